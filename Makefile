@@ -1,0 +1,44 @@
+# Set-up and everyday commands. `make test` and `make run` do everything on a fresh machine.
+BUILD     ?= build
+ASAN_BUILD ?= build-asan
+JOBS      ?= $(shell nproc)
+DEB_PACKAGES = cmake ninja-build g++ pkg-config zip \
+  zlib1g-dev libpugixml-dev libboost-dev libcurl4-openssl-dev libsqlite3-dev \
+  libfreetype-dev fonts-dejavu-core libpng-dev libsdl2-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+
+.PHONY: deps build test test-asan run bench clean
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  SUDO=$$( [ $$(id -u) -eq 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tests run under it.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@for b in $(BUILD)/out/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# Stages a device under build/device the way the installer would, then starts it.
+run: build
+	tools/stage-device.sh $(BUILD) $(BUILD)/device
+	tools/start-device.sh $(BUILD) $(BUILD)/device
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,36 @@
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order, skipping the
+# folders given after DIR. Areas and deliverables are discovered, so adding one touches no shared file.
+function(qor_add_subdirectories dir)
+  set(skip ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt
+       AND NOT child IN_LIST skip)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# qor_add_gtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...])
+# One GoogleTest executable registered with CTest; every test runs in its own temporary device
+# (see tests/support), so they run in parallel.
+function(qor_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE qor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QOR_BUILD_OUT=${QOR_OUTPUT_DIR};QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# qor_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(qor_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE qor_test_support ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

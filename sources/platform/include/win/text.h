@@ -1,0 +1,4 @@
+// Filled in by its area.
+#pragma once
+
+#include <win/types.h>

@@ -1,0 +1,11 @@
+// The device platform's Win32 surface: include this, as code written for the device does.
+#pragma once
+
+#include <win/types.h>
+#include <win/text.h>
+#include <win/com.h>
+#include <win/kernel.h>
+#include <win/files.h>
+#include <win/modules.h>
+#include <win/registry.h>
+#include <win/window.h>
