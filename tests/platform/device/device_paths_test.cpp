@@ -1,0 +1,58 @@
+#include <temp_device.h>
+#include <win/device.h>
+#include <win/device_paths.h>
+
+#include <fstream>
+
+namespace {
+
+using qor::device::FromUtf8;
+using qor::device::HostPath;
+using qor::device::ToUtf8;
+
+class DevicePathsTest : public qor::test::DeviceTest {};
+
+TEST_F(DevicePathsTest, ExistingComponentsAreFoundIgnoringCase) {
+  std::filesystem::create_directories(device_.Root() / "Program Files" / "Qor Weather");
+  std::ofstream(device_.Root() / "Windows" / "Ambrel.dll") << "x";
+
+  EXPECT_EQ(HostPath(u"\\windows\\AMBREL.DLL"), device_.Root() / "Windows" / "Ambrel.dll");
+  EXPECT_EQ(HostPath(u"\\PROGRAM FILES\\qor weather\\Nimbra.exe"),
+            device_.Root() / "Program Files" / "Qor Weather" / "Nimbra.exe");
+  // A missing component keeps the spelling given, and so do the components after it.
+  EXPECT_EQ(HostPath(u"\\windows\\New\\File.TXT"), device_.Root() / "Windows" / "New" / "File.TXT");
+}
+
+TEST_F(DevicePathsTest, PathsNeverLeaveTheDeviceRoot) {
+  EXPECT_EQ(HostPath(u"\\..\\..\\etc\\passwd"), device_.Root() / "etc" / "passwd");
+  EXPECT_EQ(HostPath(u"Windows/./x"), device_.Root() / "Windows" / "x");
+  EXPECT_EQ(HostPath(u"\\"), device_.Root());
+}
+
+TEST_F(DevicePathsTest, DevicePathOfHostPath) {
+  EXPECT_EQ(qor::device::DevicePath(device_.Root() / "Windows" / "Pellick.exe"), u"\\Windows\\Pellick.exe");
+  EXPECT_EQ(qor::device::DevicePath("/definitely/elsewhere"), u"");
+}
+
+TEST(Utf8Conversion, RoundTripsAndReplacesInvalidSequences) {
+  const std::u16string text = u"Z\u00fcrich \u65e5\u672c \U0001F600";
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+
+  struct Case { std::string bytes; std::u16string expected; };
+  const Case cases[] = {
+      {"\xC3", u"\uFFFD"},                      // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong form
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\xFF" "b", u"a\uFFFDb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.bytes), c.expected) << c.bytes;
+  EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
+}
+
+TEST(CaseFolding, FoldsBeyondAscii) {
+  EXPECT_TRUE(qor::device::EqualsIgnoreCase(u"\u00C4RGER", u"\u00e4rger"));
+  EXPECT_TRUE(qor::device::EqualsIgnoreCase(u"\u0416", u"\u0436"));
+  EXPECT_FALSE(qor::device::EqualsIgnoreCase(u"abc", u"abd"));
+}
+
+}  // namespace
