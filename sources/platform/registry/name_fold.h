@@ -1,0 +1,25 @@
+// Registry names compare without regard to case. Each name is stored beside its folded form,
+// and lookups go through the folded form only, so every comparison uses one rule.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::registry {
+
+// Case folding by code point (surrogate pairs included): lower case of the upper case, so
+// that letters with several lower forms (final sigma, long s, the Kelvin sign) meet.
+std::u16string FoldName(std::u16string_view name);
+
+// One component of a key path, as written and folded.
+struct PathComponent {
+  std::u16string_view name;
+  std::u16string fold;
+};
+
+// Splits "Software\\Qor\\X" at '\'. Empty components (a leading, trailing or doubled '\')
+// are skipped, so "\\Software\\X" and "Software\\X" name the same key.
+std::vector<PathComponent> SplitKeyPath(std::u16string_view path);
+
+}  // namespace qor::registry

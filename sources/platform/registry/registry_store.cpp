@@ -1,0 +1,468 @@
+#include "registry_store.h"
+
+#include "value_copy.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace qor::registry {
+namespace {
+
+// How long a call waits for another process's write before it gives up.
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kSchemaVersion = 1;
+
+const char* const kStatementSql[] = {
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2",
+    "SELECT 1 FROM reg_keys WHERE id = ?1",
+    "INSERT INTO reg_keys(parent, name, fold) VALUES (?1, ?2, ?3)",
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) "
+    "DELETE FROM reg_values WHERE key IN (SELECT id FROM tree)",
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) "
+    "DELETE FROM reg_keys WHERE id IN (SELECT id FROM tree)",
+    "SELECT type, data FROM reg_values WHERE key = ?1 AND fold = ?2",
+    "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "DELETE FROM reg_values WHERE key = ?1 AND fold = ?2",
+    "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",
+    // Names are UTF-16 in the file, so a name's byte length halved is its length in characters.
+    "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) / 2 FROM reg_keys WHERE parent = ?1",
+    "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) / 2, ifnull(max(length(data)), 0) "
+    "FROM reg_values WHERE key = ?1",
+};
+
+const char* const kSchemaSql =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  fold TEXT NOT NULL,"
+    "  UNIQUE(parent, fold));"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    "  key INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  fold TEXT NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  UNIQUE(key, fold));";
+
+const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE"};
+
+// Resets a cached statement when the scope that stepped it ends.
+class Use {
+ public:
+  explicit Use(sqlite3_stmt* s) : s_(s) {}
+  ~Use() { sqlite3_reset(s_); }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  sqlite3_stmt* operator*() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+// SQLite reads a null pointer as SQL NULL, so empty names and empty data get a real address.
+void BindText(sqlite3_stmt* s, int i, std::u16string_view text) {
+  sqlite3_bind_text16(s, i, text.empty() ? u"" : text.data(), static_cast<int>(text.size() * sizeof(char16_t)),
+                      SQLITE_STATIC);
+}
+
+void BindBlob(sqlite3_stmt* s, int i, const void* data, DWORD size) {
+  static const char kEmpty = 0;
+  sqlite3_bind_blob(s, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_STATIC);
+}
+
+int StepOnce(sqlite3_stmt* s) {
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  return rc;
+}
+
+}  // namespace
+
+LONG ErrorFromSqlite(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+      return ERROR_SUCCESS;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_ERROR:  // a statement that does not fit the file's tables
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_TOOBIG:
+      return ERROR_INVALID_PARAMETER;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// BEGIN IMMEDIATE takes the database's write lock at once (waiting for another process's
+// write), so the reads inside see the state that the write will change.
+class RegistryStore::Transaction {
+ public:
+  explicit Transaction(RegistryStore& store) : store_(store) {}
+  ~Transaction() {
+    if (active_) StepOnce(store_.Prepared(kRollback));
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  LONG Begin() {
+    int rc = StepOnce(store_.Prepared(kBegin));
+    active_ = rc == SQLITE_DONE;
+    return active_ ? ERROR_SUCCESS : ErrorFromSqlite(rc);
+  }
+  LONG Commit() {
+    int rc = StepOnce(store_.Prepared(kCommit));
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);  // the destructor rolls back
+    active_ = false;
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  RegistryStore& store_;
+  bool active_ = false;
+};
+
+LONG RegistryStore::Open(const std::filesystem::path& file, std::unique_ptr<RegistryStore>* store) {
+  store->reset();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
+  }
+  std::unique_ptr<RegistryStore> opened(new RegistryStore(db));
+  LONG err = opened->Initialise();
+  if (err != ERROR_SUCCESS) return err;
+  *store = std::move(opened);
+  return ERROR_SUCCESS;
+}
+
+RegistryStore::~RegistryStore() {
+  for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
+  sqlite3_close_v2(db_);
+}
+
+LONG RegistryStore::Exec(const char* sql) { return ErrorFromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr)); }
+
+LONG RegistryStore::Initialise() {
+  sqlite3_extended_result_codes(db_, 0);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Names are UTF-16 everywhere else on the device; keeping them so in the file spares a
+  // conversion on every lookup. Only takes effect when the file is new.
+  LONG err = Exec("PRAGMA encoding = 'UTF-16le'");
+  if (err != ERROR_SUCCESS) return err;
+
+  // Switching a new file to WAL needs a moment alone with it, which the busy handler does not
+  // wait for; another process opening the device at the same time just makes us try again.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
+    bool wal = false;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* mode = sqlite3_column_text(s, 0);
+        wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+      }
+    }
+    sqlite3_finalize(s);
+    if (wal) break;
+    if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED && rc != SQLITE_ROW)
+      return ErrorFromSqlite(rc);
+    if (std::chrono::steady_clock::now() > deadline) return ERROR_BUSY;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // A commit survives the death of its process at once; RegFlushKey adds the sync that makes
+  // it survive a power loss too.
+  if ((err = Exec("PRAGMA synchronous = NORMAL")) != ERROR_SUCCESS) return err;
+
+  {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &s, nullptr);
+    bool sound = false;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+      const unsigned char* verdict = sqlite3_column_text(s, 0);
+      sound = verdict && std::strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0;
+    }
+    sqlite3_finalize(s);
+    if (!sound) return rc == SQLITE_ROW ? ERROR_REGISTRY_CORRUPT : ErrorFromSqlite(rc);
+  }
+
+  if ((err = Exec("BEGIN IMMEDIATE")) != ERROR_SUCCESS) return err;
+  auto fail = [this](LONG e) {
+    Exec("ROLLBACK");
+    return e;
+  };
+  int version = -1;
+  {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    if (version < 0) return fail(ErrorFromSqlite(rc));
+  }
+  if (version != 0 && version != kSchemaVersion) return fail(ERROR_REGISTRY_CORRUPT);
+  if (version == 0) {
+    if ((err = Exec(kSchemaSql)) != ERROR_SUCCESS) return fail(err);
+    if ((err = Exec("PRAGMA user_version = 1")) != ERROR_SUCCESS) return fail(err);
+  }
+  // Preparing every statement now means a file whose tables do not match fails here, at open.
+  for (int i = 0; i < kStatementCount; ++i) {
+    int rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+    if (rc != SQLITE_OK) return fail(ERROR_REGISTRY_CORRUPT);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::u16string_view name = kRootNames[i];
+    const std::u16string fold = FoldName(name);
+    LONG found = FindChild(0, fold, &roots_[i]);
+    if (found == ERROR_FILE_NOT_FOUND) {
+      Use insert(Prepared(kInsertKey));
+      sqlite3_bind_int64(*insert, 1, 0);
+      BindText(*insert, 2, name);
+      BindText(*insert, 3, fold);
+      int rc = sqlite3_step(*insert);
+      if (rc != SQLITE_DONE) return fail(ErrorFromSqlite(rc));
+      roots_[i] = sqlite3_last_insert_rowid(db_);
+    } else if (found != ERROR_SUCCESS) {
+      return fail(found);
+    }
+  }
+  if ((err = Exec("COMMIT")) != ERROR_SUCCESS) return fail(err);
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::FindChild(KeyId parent, std::u16string_view fold, KeyId* child) {
+  Use s(Prepared(kFindChild));
+  sqlite3_bind_int64(*s, 1, parent);
+  BindText(*s, 2, fold);
+  int rc = sqlite3_step(*s);
+  if (rc == SQLITE_ROW) {
+    *child = sqlite3_column_int64(*s, 0);
+    return ERROR_SUCCESS;
+  }
+  return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : ErrorFromSqlite(rc);
+}
+
+LONG RegistryStore::KeyExists(KeyId key) {
+  Use s(Prepared(kKeyExists));
+  sqlite3_bind_int64(*s, 1, key);
+  int rc = sqlite3_step(*s);
+  if (rc == SQLITE_ROW) return ERROR_SUCCESS;
+  return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ErrorFromSqlite(rc);
+}
+
+LONG RegistryStore::MissingOr(KeyId key, LONG missing) {
+  LONG exists = KeyExists(key);
+  return exists == ERROR_SUCCESS ? missing : exists;
+}
+
+LONG RegistryStore::Walk(KeyId base, const std::vector<PathComponent>& path, KeyId* key) {
+  if (path.empty()) {
+    LONG err = KeyExists(base);
+    if (err == ERROR_SUCCESS) *key = base;
+    return err;
+  }
+  KeyId at = base;
+  for (size_t i = 0; i < path.size(); ++i) {
+    LONG err = FindChild(at, path[i].fold, &at);
+    if (err == ERROR_FILE_NOT_FOUND && i == 0) return MissingOr(base, err);
+    if (err != ERROR_SUCCESS) return err;
+  }
+  *key = at;
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::OpenPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key) {
+  return Walk(base, path, key);
+}
+
+LONG RegistryStore::CreatePath(KeyId base, const std::vector<PathComponent>& path, KeyId* key, bool* created) {
+  *created = false;
+  // Most creates find the key already there; they need no write lock.
+  LONG err = Walk(base, path, key);
+  if (err != ERROR_FILE_NOT_FOUND) return err;
+
+  Transaction tx(*this);
+  if ((err = tx.Begin()) != ERROR_SUCCESS) return err;
+  if ((err = KeyExists(base)) != ERROR_SUCCESS) return err;
+  KeyId at = base;
+  bool madeLast = false;
+  for (const PathComponent& part : path) {
+    err = FindChild(at, part.fold, &at);
+    madeLast = false;
+    if (err == ERROR_FILE_NOT_FOUND) {
+      Use insert(Prepared(kInsertKey));
+      sqlite3_bind_int64(*insert, 1, at);
+      BindText(*insert, 2, part.name);
+      BindText(*insert, 3, part.fold);
+      int rc = sqlite3_step(*insert);
+      if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+      at = sqlite3_last_insert_rowid(db_);
+      madeLast = true;
+    } else if (err != ERROR_SUCCESS) {
+      return err;
+    }
+  }
+  if ((err = tx.Commit()) != ERROR_SUCCESS) return err;
+  *key = at;
+  *created = madeLast;
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::DeleteTree(KeyId base, const std::vector<PathComponent>& path) {
+  if (path.empty()) return ERROR_INVALID_PARAMETER;
+  Transaction tx(*this);
+  LONG err = tx.Begin();
+  if (err != ERROR_SUCCESS) return err;
+  KeyId key = 0;
+  if ((err = Walk(base, path, &key)) != ERROR_SUCCESS) return err;
+  for (Statement st : {kDeleteTreeValues, kDeleteTreeKeys}) {
+    Use s(Prepared(st));
+    sqlite3_bind_int64(*s, 1, key);
+    int rc = sqlite3_step(*s);
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  return tx.Commit();
+}
+
+LONG RegistryStore::QueryValue(KeyId key, std::u16string_view fold, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+  {
+    Use s(Prepared(kQueryValue));
+    sqlite3_bind_int64(*s, 1, key);
+    BindText(*s, 2, fold);
+    int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) {
+      const DWORD storedType = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
+      const void* bytes = sqlite3_column_blob(*s, 1);
+      const int size = sqlite3_column_bytes(*s, 1);
+      return CopyValueOut(storedType, bytes, static_cast<size_t>(size), type, data, cbData);
+    }
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  return MissingOr(key, ERROR_FILE_NOT_FOUND);
+}
+
+LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, std::u16string_view fold, DWORD type,
+                             const BYTE* data, DWORD size) {
+  Transaction tx(*this);
+  LONG err = tx.Begin();
+  if (err != ERROR_SUCCESS) return err;
+  if ((err = KeyExists(key)) != ERROR_SUCCESS) return err;
+  {
+    Use s(Prepared(kSetValue));
+    sqlite3_bind_int64(*s, 1, key);
+    BindText(*s, 2, name);
+    BindText(*s, 3, fold);
+    sqlite3_bind_int64(*s, 4, type);
+    BindBlob(*s, 5, data, size);
+    int rc = sqlite3_step(*s);
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  return tx.Commit();
+}
+
+LONG RegistryStore::DeleteValue(KeyId key, std::u16string_view fold) {
+  Transaction tx(*this);
+  LONG err = tx.Begin();
+  if (err != ERROR_SUCCESS) return err;
+  {
+    Use s(Prepared(kDeleteValue));
+    sqlite3_bind_int64(*s, 1, key);
+    BindText(*s, 2, fold);
+    int rc = sqlite3_step(*s);
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  if (sqlite3_changes(db_) == 0) return MissingOr(key, ERROR_FILE_NOT_FOUND);
+  return tx.Commit();
+}
+
+LONG RegistryStore::EnumKey(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName) {
+  {
+    Use s(Prepared(kEnumKey));
+    sqlite3_bind_int64(*s, 1, key);
+    sqlite3_bind_int64(*s, 2, index);
+    int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) {
+      const void* text = sqlite3_column_text16(*s, 0);
+      const size_t length = static_cast<size_t>(sqlite3_column_bytes16(*s, 0)) / sizeof(char16_t);
+      return CopyNameOut(static_cast<const char16_t*>(text), length, name, cchName);
+    }
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  return MissingOr(key, ERROR_NO_MORE_ITEMS);
+}
+
+LONG RegistryStore::EnumValue(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD type, LPBYTE data,
+                              LPDWORD cbData) {
+  {
+    Use s(Prepared(kEnumValue));
+    sqlite3_bind_int64(*s, 1, key);
+    sqlite3_bind_int64(*s, 2, index);
+    int rc = sqlite3_step(*s);
+    if (rc == SQLITE_ROW) {
+      const void* text = sqlite3_column_text16(*s, 0);
+      const size_t length = static_cast<size_t>(sqlite3_column_bytes16(*s, 0)) / sizeof(char16_t);
+      LONG err = CopyNameOut(static_cast<const char16_t*>(text), length, name, cchName);
+      if (err != ERROR_SUCCESS) return err;
+      const DWORD storedType = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
+      const void* bytes = sqlite3_column_blob(*s, 2);
+      const int size = sqlite3_column_bytes(*s, 2);
+      return CopyValueOut(storedType, bytes, static_cast<size_t>(size), type, data, cbData);
+    }
+    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
+  }
+  return MissingOr(key, ERROR_NO_MORE_ITEMS);
+}
+
+LONG RegistryStore::QueryInfo(KeyId key, KeyInfo* info) {
+  LONG err = KeyExists(key);
+  if (err != ERROR_SUCCESS) return err;
+  {
+    Use s(Prepared(kInfoKeys));
+    sqlite3_bind_int64(*s, 1, key);
+    int rc = sqlite3_step(*s);
+    if (rc != SQLITE_ROW) return ErrorFromSqlite(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    info->subKeys = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
+    info->maxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
+  }
+  Use s(Prepared(kInfoValues));
+  sqlite3_bind_int64(*s, 1, key);
+  int rc = sqlite3_step(*s);
+  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+  info->values = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
+  info->maxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
+  info->maxValueLen = static_cast<DWORD>(sqlite3_column_int64(*s, 2));
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::Flush() {
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+  return ErrorFromSqlite(rc);
+}
+
+}  // namespace qor::registry

@@ -1,0 +1,93 @@
+// One device's registry database: the SQLite file "registry.db" in the device root, shared by
+// every process of the device.
+//
+// Keys form a tree of rows (id, parent, name, folded name); values are rows (key, name, folded
+// name, type, bytes). Ids are never reused, so a handle to a deleted key cannot reach a key
+// created later. The caller serialises access to one store (one connection per process); the
+// database itself serialises the processes: WAL, a busy time-out, and each write in its own
+// immediate transaction, committed before the call returns.
+#pragma once
+
+#include "name_fold.h"
+
+#include <win/types.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qor::registry {
+
+using KeyId = int64_t;
+
+enum class RootKey { ClassesRoot, CurrentUser, LocalMachine };
+
+struct KeyInfo {
+  DWORD subKeys = 0;
+  DWORD maxSubKeyLen = 0;     // characters
+  DWORD values = 0;
+  DWORD maxValueNameLen = 0;  // characters
+  DWORD maxValueLen = 0;      // bytes
+};
+
+class RegistryStore {
+ public:
+  // Opens (creating when missing) the database. A file that is not a sound registry database
+  // gives ERROR_REGISTRY_CORRUPT; one that cannot be opened ERROR_REGISTRY_IO_FAILED.
+  static LONG Open(const std::filesystem::path& file, std::unique_ptr<RegistryStore>* store);
+  ~RegistryStore();
+  RegistryStore(const RegistryStore&) = delete;
+  RegistryStore& operator=(const RegistryStore&) = delete;
+
+  KeyId Root(RootKey root) const { return roots_[static_cast<int>(root)]; }
+
+  LONG OpenPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
+  LONG CreatePath(KeyId base, const std::vector<PathComponent>& path, KeyId* key, bool* created);
+  LONG DeleteTree(KeyId base, const std::vector<PathComponent>& path);
+
+  LONG QueryValue(KeyId key, std::u16string_view fold, LPDWORD type, LPBYTE data, LPDWORD cbData);
+  LONG SetValue(KeyId key, std::u16string_view name, std::u16string_view fold, DWORD type, const BYTE* data,
+                DWORD size);
+  LONG DeleteValue(KeyId key, std::u16string_view fold);
+
+  LONG EnumKey(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName);
+  LONG EnumValue(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD type, LPBYTE data,
+                 LPDWORD cbData);
+  LONG QueryInfo(KeyId key, KeyInfo* info);
+
+  // Copies the write-ahead log into the database file and syncs it to the disk.
+  LONG Flush();
+
+ private:
+  enum Statement {
+    kBegin, kCommit, kRollback, kFindChild, kKeyExists, kInsertKey, kDeleteTreeValues, kDeleteTreeKeys,
+    kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kStatementCount
+  };
+  class Transaction;
+
+  explicit RegistryStore(sqlite3* db) : db_(db) {}
+  LONG Initialise();
+  LONG Exec(const char* sql);
+  sqlite3_stmt* Prepared(Statement s) const { return statements_[s]; }
+  LONG FindChild(KeyId parent, std::u16string_view fold, KeyId* child);
+  LONG KeyExists(KeyId key);  // ERROR_SUCCESS, or ERROR_KEY_DELETED
+  LONG Walk(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
+  // What a lookup that found nothing means: the entry is missing, or its key is gone.
+  LONG MissingOr(KeyId key, LONG missing);
+
+  sqlite3* db_;
+  std::array<sqlite3_stmt*, kStatementCount> statements_{};
+  std::array<KeyId, 3> roots_{};
+};
+
+// Win32 error code for an SQLite result code.
+LONG ErrorFromSqlite(int rc);
+
+}  // namespace qor::registry

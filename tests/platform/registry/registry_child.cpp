@@ -1,0 +1,85 @@
+// Child process for the registry's cross-process tests. It works on the device named by
+// QOR_DEVICE_ROOT, under HKEY_CURRENT_USER "Test".
+//
+//   registry_child write <prefix> <count>   writes <prefix><i> = i for i in [0, count)
+//   registry_child pingpong <parity> <rounds>
+//       waits until "Turn" has the given parity, then writes Turn + 1, until Turn reaches rounds
+//   registry_child stream                   writes "v<i>" (4 KiB) and "Last" = i for i = 0, 1, ...
+//       forever, printing i on stdout after each committed write
+#include <win/registry.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::u16string Name(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+HKEY OpenTestKey() {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS) {
+    std::fprintf(stderr, "cannot open the test key\n");
+    std::exit(3);
+  }
+  return key;
+}
+
+bool SetDword(HKEY key, const std::u16string& name, DWORD value) {
+  return RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+}
+
+int Write(const std::string& prefix, int count) {
+  HKEY key = OpenTestKey();
+  for (int i = 0; i < count; ++i)
+    if (!SetDword(key, Name(prefix + std::to_string(i)), static_cast<DWORD>(i))) return 4;
+  RegCloseKey(key);
+  return 0;
+}
+
+int PingPong(DWORD parity, DWORD rounds) {
+  HKEY key = OpenTestKey();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    DWORD turn = 0, size = 4;
+    LONG err = RegQueryValueEx(key, u"Turn", nullptr, nullptr, reinterpret_cast<BYTE*>(&turn), &size);
+    if (err == ERROR_SUCCESS) {
+      if (turn >= rounds) return 0;
+      if (turn % 2 == parity && !SetDword(key, u"Turn", turn + 1)) return 4;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return 5;
+    std::this_thread::yield();
+  }
+}
+
+int Stream() {
+  HKEY key = OpenTestKey();
+  std::vector<BYTE> block(4096);
+  for (DWORD i = 0;; ++i) {
+    for (size_t b = 0; b < block.size(); ++b) block[b] = static_cast<BYTE>(i * 31 + b);
+    if (RegSetValueEx(key, Name("v" + std::to_string(i)).c_str(), 0, REG_BINARY, block.data(),
+                      static_cast<DWORD>(block.size())) != ERROR_SUCCESS ||
+        !SetDword(key, u"Last", i))
+      return 4;
+    std::printf("%u\n", i);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "write" && argc == 4) return Write(argv[2], std::atoi(argv[3]));
+  if (mode == "pingpong" && argc == 4)
+    return PingPong(static_cast<DWORD>(std::atoi(argv[2])), static_cast<DWORD>(std::atoi(argv[3])));
+  if (mode == "stream") return Stream();
+  std::fprintf(stderr, "usage: registry_child write|pingpong|stream ...\n");
+  return 2;
+}

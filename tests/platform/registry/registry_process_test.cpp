@@ -1,0 +1,182 @@
+// Several processes on one registry: writes seen at once by the others, none lost, and none
+// of the committed ones lost when a writer is killed.
+#include "registry_test_util.h"
+
+#include <temp_device.h>
+#include <test_paths.h>
+#include <win/device_paths.h>
+
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using qor::test::CreateKey;
+using qor::test::DwordBytes;
+using qor::test::ReadValue;
+using qor::test::ScopedKey;
+using qor::test::SetDword;
+
+// A started registry_child; its standard output is readable when asked for.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> args, bool captureOutput = false) {
+    args.insert(args.begin(), qor::test::BuildOutput("registry_child").string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int fds[2] = {-1, -1};
+    if (captureOutput) {
+      if (pipe(fds) != 0) ADD_FAILURE() << "pipe";
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+      posix_spawn_file_actions_addclose(&actions, fds[0]);
+    }
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+      close(fds[1]);
+      output_ = fdopen(fds[0], "r");
+    }
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (output_) fclose(output_);
+  }
+
+  // The exit code, or -signal when a signal ended it.
+  int Wait() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1000;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  void Kill() { kill(pid_, SIGKILL); }
+  // Next number the child printed, or -1 at the end of its output.
+  long NextNumber() {
+    long n = -1;
+    return output_ && std::fscanf(output_, "%ld", &n) == 1 ? n : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+};
+
+class RegistryProcessTest : public qor::test::DeviceTest {};
+
+TEST_F(RegistryProcessTest, EachProcessSeesTheOthersWritesAtOnce) {
+  // The two processes take turns on one value: each waits until the other's last write shows,
+  // then answers it. Neither could move on if a write reached the other only later.
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+  ASSERT_EQ(SetDword(key.get(), u"Turn", 0), ERROR_SUCCESS);
+  const DWORD rounds = 300;
+  Child other({"pingpong", "1", std::to_string(rounds)});
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  DWORD turn = 0;
+  while (turn < rounds && std::chrono::steady_clock::now() < deadline) {
+    DWORD size = 4;
+    ASSERT_EQ(RegQueryValueEx(key.get(), u"turn", nullptr, nullptr, reinterpret_cast<BYTE*>(&turn), &size),
+              ERROR_SUCCESS);
+    if (turn < rounds && turn % 2 == 0) {
+      ASSERT_EQ(SetDword(key.get(), u"TURN", turn + 1), ERROR_SUCCESS);
+    }
+  }
+  EXPECT_EQ(turn, rounds);
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+TEST_F(RegistryProcessTest, ConcurrentWritersToOneKeyLoseNoWrite) {
+  const int count = 400;
+  Child a({"write", "A", std::to_string(count)});
+  Child b({"write", "B", std::to_string(count)});
+  {
+    ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(SetDword(key.get(), (u"P" + qor::device::FromUtf8(std::to_string(i))).c_str(), i), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(a.Wait(), 0);
+  ASSERT_EQ(b.Wait(), 0);
+
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKey(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                            nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 3u * count);
+  for (const char* prefix : {"A", "B", "P"}) {
+    for (int i = 0; i < count; ++i) {
+      const std::u16string name = qor::device::FromUtf8(prefix + std::to_string(i));
+      ASSERT_EQ(ReadValue(key.get(), name.c_str()).bytes, DwordBytes(i)) << prefix << i;
+    }
+  }
+}
+
+TEST_F(RegistryProcessTest, AWriterKilledMidStreamLeavesEveryCommittedValue) {
+  // Killed at a different point of its stream each round; each time the database must be
+  // whole and hold everything the writer reported as written.
+  for (long killAfter : {37L, 120L, 301L}) {
+    SCOPED_TRACE(killAfter);
+    qor::test::TempDevice device;
+    long reported = -1;
+    {
+      Child writer({"stream"}, true);
+      for (long n; (n = writer.NextNumber()) >= 0;) {
+        reported = n;
+        if (n >= killAfter) break;
+      }
+      writer.Kill();
+      EXPECT_EQ(writer.Wait(), -SIGKILL);
+    }
+    ASSERT_GE(reported, killAfter);
+
+    ScopedKey key;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Test", 0, 0, key.out()), ERROR_SUCCESS);
+    DWORD last = 0, size = 4;
+    ASSERT_EQ(RegQueryValueEx(key.get(), u"Last", nullptr, nullptr, reinterpret_cast<BYTE*>(&last), &size),
+              ERROR_SUCCESS);
+    EXPECT_GE(static_cast<long>(last), reported);
+    std::vector<BYTE> block(4096);
+    for (long i = 0; i <= reported; ++i) {
+      for (size_t b = 0; b < block.size(); ++b) block[b] = static_cast<BYTE>(i * 31 + b);
+      auto v = ReadValue(key.get(), qor::device::FromUtf8("v" + std::to_string(i)).c_str());
+      ASSERT_EQ(v.error, ERROR_SUCCESS) << i;
+      ASSERT_EQ(v.bytes, block) << i;
+    }
+    // The file itself is sound, as another connection sees it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((device.Root() / "registry.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    // And the registry takes new writes from a new process.
+    Child after({"write", "after", "3"});
+    EXPECT_EQ(after.Wait(), 0);
+    EXPECT_EQ(ReadValue(key.get(), u"after2").bytes, DwordBytes(2));
+  }
+}
+
+}  // namespace
