@@ -1,0 +1,183 @@
+// Registry reads and writes of a DWORD and of a 4 KiB forecast-sized value, beside the same
+// work done on a bare SQLite table of the same journal settings, so the cost of the registry
+// layer (handle lookup, name folding, key check, transaction) shows against its floor.
+#include <temp_device.h>
+#include <win/registry.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+qor::test::TempDevice& Device() {
+  static qor::test::TempDevice device;
+  return device;
+}
+
+HKEY BenchKey() {
+  static HKEY key = [] {
+    Device();
+    HKEY k = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Forecasts",
+                       0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS)
+      std::abort();
+    return k;
+  }();
+  return key;
+}
+
+const std::vector<BYTE>& Forecast() {
+  static const std::vector<BYTE> data = [] {
+    std::vector<BYTE> d(4096);
+    for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<BYTE>(i * 13);
+    return d;
+  }();
+  return data;
+}
+
+void RegSetDword(benchmark::State& state) {
+  HKEY key = BenchKey();
+  DWORD value = 0;
+  for (auto _ : state) {
+    ++value;
+    if (RegSetValueEx(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) != ERROR_SUCCESS)
+      state.SkipWithError("RegSetValueEx failed");
+  }
+}
+
+void RegQueryDword(benchmark::State& state) {
+  HKEY key = BenchKey();
+  DWORD value = 7;
+  RegSetValueEx(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+  for (auto _ : state) {
+    DWORD size = 4;
+    if (RegQueryValueEx(key, u"Schedule", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+      state.SkipWithError("RegQueryValueEx failed");
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void RegSetBinary4K(benchmark::State& state) {
+  HKEY key = BenchKey();
+  std::vector<BYTE> data = Forecast();
+  for (auto _ : state) {
+    ++data[0];
+    if (RegSetValueEx(key, u"1", 0, REG_BINARY, data.data(), 4096) != ERROR_SUCCESS)
+      state.SkipWithError("RegSetValueEx failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+void RegQueryBinary4K(benchmark::State& state) {
+  HKEY key = BenchKey();
+  RegSetValueEx(key, u"1", 0, REG_BINARY, Forecast().data(), 4096);
+  std::vector<BYTE> out(4096);
+  for (auto _ : state) {
+    DWORD size = 4096;
+    if (RegQueryValueEx(key, u"1", nullptr, nullptr, out.data(), &size) != ERROR_SUCCESS)
+      state.SkipWithError("RegQueryValueEx failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+// The floor: one table, one prepared statement, autocommit, WAL with synchronous NORMAL.
+class Baseline {
+ public:
+  Baseline() {
+    const std::string path = (Device().Root() / "baseline.db").string();
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_busy_timeout(db_, 30000);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                      "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY, v BLOB NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv(k, v) VALUES (?1, ?2)", -1, &insert_, nullptr);
+    sqlite3_prepare_v2(db_, "SELECT v FROM kv WHERE k = ?1", -1, &select_, nullptr);
+  }
+  ~Baseline() {
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(select_);
+    sqlite3_close(db_);
+  }
+  bool Insert(const char* key, const void* data, int size) {
+    sqlite3_bind_text(insert_, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(insert_, 2, data, size, SQLITE_STATIC);
+    const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
+    sqlite3_reset(insert_);
+    return ok;
+  }
+  bool Select(const char* key, void* out, int room) {
+    sqlite3_bind_text(select_, 1, key, -1, SQLITE_STATIC);
+    bool ok = sqlite3_step(select_) == SQLITE_ROW;
+    if (ok) {
+      const void* blob = sqlite3_column_blob(select_, 0);
+      const int size = sqlite3_column_bytes(select_, 0);
+      ok = size <= room;
+      if (ok) std::memcpy(out, blob, static_cast<size_t>(size));
+    }
+    sqlite3_reset(select_);
+    return ok;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+};
+
+Baseline& Bare() {
+  static Baseline baseline;
+  return baseline;
+}
+
+void SqliteInsertDword(benchmark::State& state) {
+  DWORD value = 0;
+  for (auto _ : state) {
+    ++value;
+    if (!Bare().Insert("Schedule", &value, 4)) state.SkipWithError("insert failed");
+  }
+}
+
+void SqliteSelectDword(benchmark::State& state) {
+  DWORD value = 7;
+  Bare().Insert("Schedule", &value, 4);
+  for (auto _ : state) {
+    if (!Bare().Select("Schedule", &value, 4)) state.SkipWithError("select failed");
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void SqliteInsertBinary4K(benchmark::State& state) {
+  std::vector<BYTE> data = Forecast();
+  for (auto _ : state) {
+    ++data[0];
+    if (!Bare().Insert("1", data.data(), 4096)) state.SkipWithError("insert failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+void SqliteSelectBinary4K(benchmark::State& state) {
+  Bare().Insert("1", Forecast().data(), 4096);
+  std::vector<BYTE> out(4096);
+  for (auto _ : state) {
+    if (!Bare().Select("1", out.data(), 4096)) state.SkipWithError("select failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+}  // namespace
+
+BENCHMARK(RegQueryDword);
+BENCHMARK(SqliteSelectDword);
+BENCHMARK(RegSetDword);
+BENCHMARK(SqliteInsertDword);
+BENCHMARK(RegQueryBinary4K);
+BENCHMARK(SqliteSelectBinary4K);
+BENCHMARK(RegSetBinary4K);
+BENCHMARK(SqliteInsertBinary4K);
