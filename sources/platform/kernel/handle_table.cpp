@@ -1,5 +1,7 @@
 #include <win/handle_table.h>
 
+#include "wait_internal.h"
+
 #include <condition_variable>
 #include <unordered_map>
 

@@ -1,0 +1,201 @@
+#include "named_mutex.h"
+
+#include "wait_internal.h"
+
+#include <win/device.h>
+#include <win/device_paths.h>
+#include <win/kernel.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace qor::kernel {
+namespace {
+
+constexpr size_t kMappingSize = 4096;
+
+// Name -> file name: letters, digits, '-' and '_' stay, everything else is %XX of its UTF-8
+// bytes; long names are cut and end with a hash of the whole name, so different names never
+// share a file in practice and the file name stays within the file system's limit.
+std::string FileStem(const std::u16string& name) {
+  std::string utf8 = qor::device::ToUtf8(name);
+  std::string stem;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : utf8) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+      stem += static_cast<char>(c);
+    } else {
+      stem += '%';
+      stem += hex[c >> 4];
+      stem += hex[c & 15];
+    }
+  }
+  if (stem.size() > 180) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : utf8) h = (h ^ c) * 1099511628211ull;
+    char tail[24];
+    snprintf(tail, sizeof tail, "#%016llx", static_cast<unsigned long long>(h));
+    stem = stem.substr(0, 160) + tail;
+  }
+  return stem;
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+bool InitialiseLock(pthread_mutex_t* lock) {
+  pthread_mutexattr_t attr;
+  if (pthread_mutexattr_init(&attr) != 0) return false;
+  bool ok = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
+            pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
+            pthread_mutex_init(lock, &attr) == 0;
+  pthread_mutexattr_destroy(&attr);
+  return ok;
+}
+
+// Objects of this process by device root and name, so that threads opening one name share
+// recursion counts and ownership.
+std::mutex g_openLock;
+std::map<std::string, std::weak_ptr<NamedMutex>>& OpenMutexes() {
+  static auto* open = new std::map<std::string, std::weak_ptr<NamedMutex>>;
+  return *open;
+}
+
+}  // namespace
+
+NamedMutex::NamedMutex(int refsFd, void* mapping)
+    : refsFd_(refsFd), mapping_(mapping), lock_(static_cast<pthread_mutex_t*>(mapping)) {}
+
+std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* existed) {
+  std::string key = qor::device::Root().string() + '\n' + qor::device::ToUtf8(name);
+  std::lock_guard<std::mutex> guard(g_openLock);
+  auto& table = OpenMutexes();
+  if (auto it = table.find(key); it != table.end()) {
+    if (auto mutex = it->second.lock()) {
+      *existed = true;
+      return mutex;
+    }
+    table.erase(it);
+  }
+
+  std::error_code ec;
+  auto folder = qor::device::RunFolder() / "mutex";
+  std::filesystem::create_directories(folder, ec);
+  std::string stem = (folder / FileStem(name)).string();
+  FdCloser lockFile{::open((stem + ".mtx").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+  FdCloser refsFile{::open((stem + ".refs").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+  if (lockFile.fd < 0 || refsFile.fd < 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  while (flock(lockFile.fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // Nobody else can be opening now. An exclusive refs lock means no process has the name open.
+  bool inUse = flock(refsFile.fd, LOCK_EX | LOCK_NB) != 0;
+  if (!inUse && ftruncate(lockFile.fd, kMappingSize) != 0) {
+    SetLastError(ERROR_DISK_FULL);
+    return nullptr;
+  }
+  void* mapping = mmap(nullptr, kMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, lockFile.fd, 0);
+  if (mapping == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (!inUse && !InitialiseLock(static_cast<pthread_mutex_t*>(mapping))) {
+    munmap(mapping, kMappingSize);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  // Holding the shared refs lock for as long as the object lives marks the name as open.
+  while (flock(refsFile.fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  flock(lockFile.fd, LOCK_UN);
+
+  auto mutex = std::make_shared<NamedMutex>(refsFile.fd, mapping);
+  refsFile.fd = -1;
+  table[key] = mutex;
+  *existed = inUse;
+  return mutex;
+}
+
+NamedMutex::~NamedMutex() {
+  bool keepMapping = false;
+  if (depth_ > 0) {
+    // The last handle went away while a thread still owns the lock. Unlocking is only possible
+    // from the owner; otherwise the mapping stays so the kernel can still hand the lock on
+    // (robust list) when that thread ends.
+    if (owner_ == GetCurrentThreadId())
+      pthread_mutex_unlock(lock_);
+    else
+      keepMapping = true;
+  }
+  if (!keepMapping) munmap(mapping_, kMappingSize);
+  close(refsFd_);
+}
+
+TakeResult NamedMutex::Adopt(DWORD threadId, int lockResult) {
+  if (lockResult == EOWNERDEAD) pthread_mutex_consistent(lock_);
+  owner_ = threadId;
+  depth_ = 1;
+  return lockResult == EOWNERDEAD ? TakeResult::kAbandoned : TakeResult::kTaken;
+}
+
+TakeResult NamedMutex::TryTake(DWORD threadId) {
+  if (owner_ == threadId && depth_ > 0) {
+    ++depth_;
+    return TakeResult::kTaken;
+  }
+  int r = pthread_mutex_trylock(lock_);
+  if (r != 0 && r != EOWNERDEAD) return TakeResult::kNotReady;
+  return Adopt(threadId, r);
+}
+
+DWORD NamedMutex::Wait(DWORD threadId, DWORD milliseconds) {
+  {
+    auto lock = WaitLock();
+    TakeResult r = TryTake(threadId);
+    if (r != TakeResult::kNotReady) return r == TakeResult::kTaken ? WAIT_OBJECT_0 : WAIT_ABANDONED;
+    if (milliseconds == 0) return WAIT_TIMEOUT;
+  }
+  int r;
+  if (milliseconds == INFINITE) {
+    do {
+      r = pthread_mutex_lock(lock_);
+    } while (r == EINTR);
+  } else {
+    timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000L;
+    }
+    do {
+      r = pthread_mutex_clocklock(lock_, CLOCK_MONOTONIC, &until);
+    } while (r == EINTR);
+  }
+  if (r != 0 && r != EOWNERDEAD) return r == ETIMEDOUT ? WAIT_TIMEOUT : WAIT_FAILED;
+  auto lock = WaitLock();
+  return Adopt(threadId, r) == TakeResult::kTaken ? WAIT_OBJECT_0 : WAIT_ABANDONED;
+}
+
+bool NamedMutex::Release(DWORD threadId) {
+  if (owner_ != threadId || depth_ == 0) return false;
+  if (--depth_ == 0) {
+    owner_ = 0;
+    pthread_mutex_unlock(lock_);
+  }
+  return true;
+}
+
+}  // namespace qor::kernel

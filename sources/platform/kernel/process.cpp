@@ -1,0 +1,282 @@
+// Processes: CreateProcess, OpenProcess, exit codes, TerminateProcess and ExitProcess.
+#include "wait_internal.h"
+
+#include <win/device.h>
+#include <win/device_paths.h>
+#include <win/kernel.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+// Called through syscall: the C library's declarations of these are not usable from C++ here.
+int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int SignalPidFd(int pidfd, int signal) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0)); }
+}  // namespace
+
+namespace qor::kernel {
+namespace {
+
+// What this process knows about another one. Guarded by WaitLock.
+struct ProcessState {
+  pid_t pid = 0;
+  bool child = false;  // ours: a reaper thread reports its end; otherwise watched through pidfd
+  int pidfd = -1;
+  bool ended = false;
+  DWORD exitCode = STILL_ACTIVE;
+  std::optional<DWORD> terminateCode;  // set by TerminateProcess: the code to report
+
+  ~ProcessState() {
+    if (pidfd >= 0) close(pidfd);
+  }
+  // Notices the end of a process that is not our child (its exit status is not ours to read:
+  // it reports the code given to TerminateProcess, else 0).
+  bool EndedLocked() {
+    if (!ended && !child && pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) {
+        ended = true;
+        exitCode = terminateCode.value_or(0);
+      }
+    }
+    return ended;
+  }
+};
+
+class ProcessObject : public ExitCodeObject {
+ public:
+  explicit ProcessObject(std::shared_ptr<ProcessState> state) : state(std::move(state)) {}
+  TakeResult TryTake(DWORD) override { return state->EndedLocked() ? TakeResult::kTaken : TakeResult::kNotReady; }
+  bool ChangesOutsideProcess() const override { return !state->child; }
+  DWORD ExitCodeLocked() const override { return state->EndedLocked() ? state->exitCode : STILL_ACTIVE; }
+  std::shared_ptr<ProcessState> state;
+};
+
+// The main thread of a child: ends with the child, with the child's exit code.
+class ChildMainThread : public ExitCodeObject {
+ public:
+  explicit ChildMainThread(std::shared_ptr<ProcessState> state) : state_(std::move(state)) {}
+  TakeResult TryTake(DWORD) override { return state_->ended ? TakeResult::kTaken : TakeResult::kNotReady; }
+  DWORD ExitCodeLocked() const override { return state_->ended ? state_->exitCode : STILL_ACTIVE; }
+
+ private:
+  std::shared_ptr<ProcessState> state_;
+};
+
+// Children still running, by pid (under WaitLock), so OpenProcess of a child shares its state.
+std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
+  static auto* children = new std::map<pid_t, std::weak_ptr<ProcessState>>;
+  return *children;
+}
+
+// Waits for the child's end and records it. The child is reaped (so it never stays a zombie)
+// only with WaitLock held, after it is marked ended, so TerminateProcess, which signals under
+// that lock, never reaches another process that was given the same pid later.
+void Reap(std::shared_ptr<ProcessState> state) {
+  siginfo_t info{};
+  int r;
+  do {
+    r = waitid(P_PID, static_cast<id_t>(state->pid), &info, WEXITED | WNOWAIT);
+  } while (r < 0 && errno == EINTR);
+  {
+    auto lock = WaitLock();
+    state->ended = true;
+    if (state->terminateCode)
+      state->exitCode = *state->terminateCode;
+    else if (r == 0 && info.si_code == CLD_EXITED)
+      state->exitCode = static_cast<DWORD>(info.si_status);
+    else if (r == 0)
+      state->exitCode = 128u + static_cast<DWORD>(info.si_status);  // killed by a signal, as shells say
+    else
+      state->exitCode = 0;
+    int status;
+    while (waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Children().erase(state->pid);
+  }
+  WaitCondition().notify_all();
+}
+
+std::filesystem::path ExistingFile(const std::u16string& devicePath) {
+  std::filesystem::path host = qor::device::HostPath(devicePath);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(host, ec) ? host : std::filesystem::path();
+}
+
+// The device looks for a program named without a folder in \Windows, then in the root.
+std::filesystem::path ResolveProgram(const std::u16string& name) {
+  if (name.find_first_of(u"\\/") != std::u16string::npos) return ExistingFile(name);
+  if (auto inWindows = ExistingFile(u"\\Windows\\" + name); !inWindows.empty()) return inWindows;
+  return ExistingFile(u"\\" + name);
+}
+
+// Without an application name the program is the command line's first word (quoted or not)
+// and the rest is its command line.
+void SplitCommandLine(const std::u16string& line, std::u16string* program, std::u16string* rest) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == u' ') ++i;
+  size_t end;
+  if (i < line.size() && line[i] == u'"') {
+    end = line.find(u'"', i + 1);
+    *program = line.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
+    end = end == std::u16string::npos ? line.size() : end + 1;
+  } else {
+    end = line.find(u' ', i);
+    if (end == std::u16string::npos) end = line.size();
+    *program = line.substr(i, end - i);
+  }
+  while (end < line.size() && line[end] == u' ') ++end;
+  *rest = line.substr(end);
+}
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case ENOMEM:
+    case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_INVALID_PARAMETER;
+  }
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+}  // namespace qor::kernel
+
+using namespace qor::kernel;
+
+BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
+  std::u16string program, commandLine;
+  if (lpApplicationName && *lpApplicationName) {
+    program = lpApplicationName;
+    if (lpCommandLine) commandLine = lpCommandLine;
+  } else if (lpCommandLine && *lpCommandLine) {
+    SplitCommandLine(lpCommandLine, &program, &commandLine);
+  }
+  if (program.empty()) return Fail(ERROR_INVALID_PARAMETER);
+  std::filesystem::path host = ResolveProgram(program);
+  if (host.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+
+  std::string hostPath = host.string();
+  std::string line = qor::device::ToUtf8(commandLine);
+  std::vector<char*> argv{hostPath.data()};
+  if (!line.empty()) argv.push_back(line.data());
+  argv.push_back(nullptr);
+
+  // The child belongs to the same device, whatever this process's environment says.
+  std::string rootVariable = "QOR_DEVICE_ROOT=" + qor::device::Root().string();
+  std::vector<char*> envp;
+  for (char** e = environ; e && *e; ++e)
+    if (std::string_view(*e).substr(0, 16) != "QOR_DEVICE_ROOT=") envp.push_back(*e);
+  envp.push_back(rootVariable.data());
+  envp.push_back(nullptr);
+
+  auto state = std::make_shared<ProcessState>();
+  state->child = true;
+  pid_t pid = 0;
+  int r = posix_spawn(&pid, hostPath.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  if (r != 0) return Fail(ErrorFromErrno(r));
+  state->pid = pid;
+  {
+    auto lock = WaitLock();
+    Children()[pid] = state;
+  }
+  std::thread(Reap, state).detach();
+
+  HANDLE process = InsertHandle(std::make_shared<ProcessObject>(state));
+  HANDLE thread = InsertHandle(std::make_shared<ChildMainThread>(state));
+  if (lpProcessInformation) {
+    lpProcessInformation->hProcess = process;
+    lpProcessInformation->hThread = thread;
+    lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
+    lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);  // the main thread's id is the pid
+  } else {
+    RemoveHandle(process);
+    RemoveHandle(thread);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
+  auto pid = static_cast<pid_t>(dwProcessId);
+  if (pid <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::shared_ptr<ProcessState> state;
+  {
+    auto lock = WaitLock();
+    if (auto it = Children().find(pid); it != Children().end()) state = it->second.lock();
+  }
+  if (!state) {
+    int fd = OpenPidFd(pid);
+    if (fd < 0) {
+      SetLastError(errno == ESRCH ? ERROR_INVALID_PARAMETER : ErrorFromErrno(errno));
+      return nullptr;
+    }
+    state = std::make_shared<ProcessState>();
+    state->pid = pid;
+    state->pidfd = fd;
+  }
+  HANDLE handle = InsertHandle(std::make_shared<ProcessObject>(state));
+  if (!handle) SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+  return handle;
+}
+
+BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
+  if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER);
+  if (hProcess == GetCurrentProcess()) {
+    *lpExitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  auto process = LookupHandleAs<ProcessObject>(hProcess);
+  if (!process) return Fail(ERROR_INVALID_HANDLE);
+  auto lock = WaitLock();
+  *lpExitCode = process->ExitCodeLocked();
+  return TRUE;
+}
+
+BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
+  if (hProcess == GetCurrentProcess()) ExitProcess(uExitCode);
+  auto process = LookupHandleAs<ProcessObject>(hProcess);
+  if (!process) return Fail(ERROR_INVALID_HANDLE);
+  ProcessState& state = *process->state;
+  int r;
+  {
+    auto lock = WaitLock();
+    if (state.EndedLocked()) return Fail(ERROR_ACCESS_DENIED);
+    if (!state.terminateCode) state.terminateCode = uExitCode;
+    // A child is reaped only under this lock after it is marked ended, so its pid still names it.
+    r = state.child ? kill(state.pid, SIGKILL) : SignalPidFd(state.pidfd, SIGKILL);
+  }
+  if (r != 0 && errno != ESRCH) return Fail(ErrorFromErrno(errno));
+  WaitCondition().notify_all();
+  return TRUE;
+}
+
+void ExitProcess(UINT uExitCode) {
+  // Other threads may still be running; static destructors are not run under their feet.
+  fflush(nullptr);
+  _exit(static_cast<int>(uExitCode));
+}

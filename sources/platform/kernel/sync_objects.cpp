@@ -1,0 +1,105 @@
+// CreateEvent, SetEvent, ResetEvent, CreateMutex and ReleaseMutex.
+#include "named_mutex.h"
+#include "sync_objects.h"
+#include "wait_internal.h"
+
+#include <win/kernel.h>
+
+#include <map>
+#include <string>
+
+namespace qor::kernel {
+
+bool LocalMutex::Release(DWORD threadId) {
+  if (owner_ != threadId || depth_ == 0) return false;
+  if (--depth_ == 0) owner_ = 0;
+  return true;
+}
+
+namespace {
+
+std::mutex g_eventNamesLock;
+std::map<std::u16string, std::weak_ptr<EventObject>>& NamedEvents() {
+  static auto* events = new std::map<std::u16string, std::weak_ptr<EventObject>>;
+  return *events;
+}
+
+HANDLE Publish(std::shared_ptr<KernelObject> object, bool existed) {
+  HANDLE handle = InsertHandle(std::move(object));
+  if (!handle) {
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return nullptr;
+  }
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL SetEventState(HANDLE hEvent, bool signalled) {
+  auto event = LookupHandleAs<EventObject>(hEvent);
+  if (!event) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    auto lock = WaitLock();
+    event->SetLocked(signalled);
+  }
+  if (signalled) WaitCondition().notify_all();
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace qor::kernel
+
+using namespace qor::kernel;
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCWSTR lpName) {
+  if (!lpName || !*lpName) return Publish(std::make_shared<EventObject>(bManualReset, bInitialState), false);
+  std::u16string name(lpName);
+  std::lock_guard<std::mutex> guard(g_eventNamesLock);
+  auto& events = NamedEvents();
+  if (auto it = events.find(name); it != events.end()) {
+    if (auto event = it->second.lock()) return Publish(event, true);
+  }
+  auto event = std::make_shared<EventObject>(bManualReset, bInitialState);
+  events[name] = event;
+  return Publish(event, false);
+}
+
+BOOL SetEvent(HANDLE hEvent) { return SetEventState(hEvent, true); }
+
+BOOL ResetEvent(HANDLE hEvent) { return SetEventState(hEvent, false); }
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName) {
+  DWORD self = GetCurrentThreadId();
+  if (!lpName || !*lpName) {
+    auto mutex = std::make_shared<LocalMutex>();
+    if (bInitialOwner) {
+      auto lock = WaitLock();
+      mutex->TryTake(self);
+    }
+    return Publish(mutex, false);
+  }
+  bool existed = false;
+  auto mutex = NamedMutex::Open(lpName, &existed);
+  if (!mutex) return nullptr;  // last error set by Open
+  if (bInitialOwner && !existed) mutex->Wait(self, INFINITE);
+  return Publish(mutex, existed);
+}
+
+BOOL ReleaseMutex(HANDLE hMutex) {
+  auto mutex = LookupHandleAs<MutexObject>(hMutex);
+  if (!mutex) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    auto lock = WaitLock();
+    if (!mutex->Release(GetCurrentThreadId())) {
+      SetLastError(ERROR_NOT_OWNER);
+      return FALSE;
+    }
+  }
+  WaitCondition().notify_all();
+  return TRUE;
+}

@@ -1,0 +1,54 @@
+#include "child_program.h"
+
+#include "test_paths.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace qor::test {
+
+void InstallKernelChild(const TempDevice& device) {
+  std::filesystem::copy_file(BuildOutput("kernel_test_child"), device.HostPath("\\Windows\\KernelChild.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+PROCESS_INFORMATION StartChild(const std::u16string& commandLine) {
+  PROCESS_INFORMATION pi{};
+  std::u16string line = commandLine;
+  EXPECT_TRUE(CreateProcess(kChildProgram, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+      << "error " << GetLastError();
+  return pi;
+}
+
+DWORD RunChild(const std::u16string& commandLine) {
+  PROCESS_INFORMATION pi = StartChild(commandLine);
+  if (!pi.hProcess) return 0xFFFFFFFF;
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0xFFFFFFFF;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  CloseProcessInformation(pi);
+  return code;
+}
+
+std::string ReadDeviceFile(const TempDevice& device, const std::string& devicePath) {
+  std::ifstream in(device.HostPath(devicePath), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitForDeviceFile(const TempDevice& device, const std::string& devicePath, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (std::filesystem::exists(device.HostPath(devicePath))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::filesystem::exists(device.HostPath(devicePath));
+}
+
+void CloseProcessInformation(const PROCESS_INFORMATION& pi) {
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+}
+
+}  // namespace qor::test
