@@ -11,7 +11,8 @@
 // - Named mutexes are shared by every process of one device (same QOR_DEVICE_ROOT). Each name
 //   is a robust process-shared mutex in a small file under <root>/run/mutex/, so when a holder
 //   dies (process killed, or owning thread ended) the next waiter gets it with WAIT_ABANDONED.
-//   Names are case-sensitive. Unnamed mutexes and all events live in this process only.
+//   Names are case-sensitive. Unnamed mutexes and all events live in this process only; an
+//   unnamed mutex whose owning thread ends stays owned (nothing in the suite relies on more).
 // - WaitForMultipleObjects supports bWaitAll = FALSE only (lowest signalled index wins).
 // - Time is one device clock: GetTickCount is CLOCK_MONOTONIC in milliseconds plus an offset
 //   kept in <root>/run/clock, so every process of the device sees the same tick count. The
