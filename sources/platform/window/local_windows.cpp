@@ -1,0 +1,78 @@
+#include "local_windows.h"
+
+#include <win/device_paths.h>
+
+#include <map>
+#include <unordered_map>
+
+namespace qor::window {
+namespace {
+
+std::unordered_map<uint32_t, std::shared_ptr<LocalWindow>>& Windows() {
+  static auto* windows = new std::unordered_map<uint32_t, std::shared_ptr<LocalWindow>>;
+  return *windows;
+}
+
+}  // namespace
+
+std::mutex& LocalLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::shared_ptr<LocalWindow> FindLocalWindowLocked(uint32_t hwnd) {
+  auto it = Windows().find(hwnd);
+  return it == Windows().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<LocalWindow> FindLocalWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(LocalLock());
+  return FindLocalWindowLocked(FromHwnd(hwnd));
+}
+
+void AddLocalWindow(std::shared_ptr<LocalWindow> window) {
+  std::lock_guard<std::mutex> guard(LocalLock());
+  Windows()[window->record.hwnd] = std::move(window);
+}
+
+void RemoveLocalWindow(uint32_t hwnd) {
+  std::lock_guard<std::mutex> guard(LocalLock());
+  auto it = Windows().find(hwnd);
+  if (it == Windows().end()) return;
+  if (it->second->windowClass) --it->second->windowClass->windows;
+  Windows().erase(it);
+}
+
+std::vector<std::shared_ptr<LocalWindow>> LocalDependents(uint32_t parent) {
+  std::lock_guard<std::mutex> guard(LocalLock());
+  std::vector<std::shared_ptr<LocalWindow>> children;
+  for (auto& [hwnd, window] : Windows())
+    if (window->record.parent == parent || window->record.owner == parent) children.push_back(window);
+  return children;
+}
+
+LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* found) {
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    auto window = FindLocalWindowLocked(FromHwnd(hwnd));
+    if (window && window->record.tid == CurrentThreadId()) proc = window->proc;
+  }
+  if (found) *found = proc != nullptr;
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void ForgetWindowsOfThread(DWORD threadId) {
+  std::vector<uint32_t> gone;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    for (auto& [hwnd, window] : Windows())
+      if (window->record.tid == threadId) gone.push_back(hwnd);
+  }
+  for (uint32_t hwnd : gone) {
+    RemoveWindowRecord(hwnd);
+    RemoveLocalWindow(hwnd);
+  }
+}
+
+}  // namespace qor::window

@@ -1,0 +1,66 @@
+// Windows and window classes of this process. The shared window table holds what other
+// processes may see of a window; this holds what only its own process can use (procedure,
+// user data, extra bytes, owning queue).
+#pragma once
+
+#include "thread_queue.h"
+#include "window_table.h"
+
+#include <win/window.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qor::window {
+
+struct WindowClass {
+  std::u16string name;
+  WNDPROC proc = nullptr;
+  UINT style = 0;
+  int classExtra = 0;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  const WCHAR* menuName = nullptr;
+  ATOM atom = 0;
+  int windows = 0;
+};
+
+struct LocalWindow {
+  WindowRecord record;  // the shared part, as last written
+  std::shared_ptr<WindowClass> windowClass;
+  std::weak_ptr<ThreadQueue> queue;
+  WNDPROC proc = nullptr;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<unsigned char> extra;
+  bool destroying = false;
+};
+
+// Guards every LocalWindow and WindowClass field and both maps; never held while a window
+// procedure runs.
+std::mutex& LocalLock();
+
+std::shared_ptr<LocalWindow> FindLocalWindow(HWND hwnd);  // takes the lock
+std::shared_ptr<LocalWindow> FindLocalWindowLocked(uint32_t hwnd);
+void AddLocalWindow(std::shared_ptr<LocalWindow> window);
+void RemoveLocalWindow(uint32_t hwnd);
+std::vector<std::shared_ptr<LocalWindow>> LocalDependents(uint32_t parent);
+
+std::shared_ptr<WindowClass> FindClassLocked(std::u16string_view name);
+
+// Calls the procedure of a window of the calling thread; `found` false when there is none.
+LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* found);
+
+// The thread ended: its windows are gone without messages.
+void ForgetWindowsOfThread(DWORD threadId);
+
+inline HWND ToHwnd(uint32_t value) { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value)); }
+inline uint32_t FromHwnd(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hwnd)); }
+
+}  // namespace qor::window

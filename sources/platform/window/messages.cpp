@@ -1,0 +1,315 @@
+// Sending, posting and retrieving messages.
+#include "device_state.h"
+#include "local_windows.h"
+#include "transport.h"
+#include "window_lookup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace qor::window {
+namespace {
+
+thread_local LONG t_messageTime = 0;
+
+HWND ThreadMessagesOnly() { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)); }
+
+bool Matches(HWND hwnd, UINT message, HWND filter, UINT filterMin, UINT filterMax) {
+  if (filter == ThreadMessagesOnly()) {
+    if (hwnd) return false;
+  } else if (filter && hwnd != filter) {
+    return false;
+  }
+  if (filterMin == 0 && filterMax == 0) return true;
+  return message >= filterMin && message <= filterMax;
+}
+
+// Where a window's messages go: its process, and when that is this one, its thread's queue.
+// Remote windows' processes are remembered: handles are never reused, and a window that went
+// away is forgotten when its process says so.
+struct RemoteWindows {
+  std::mutex lock;
+  unsigned generation = 0;
+  std::unordered_map<uint32_t, pid_t> pids;
+};
+RemoteWindows& Remotes() {
+  static auto* remotes = new RemoteWindows;
+  return *remotes;
+}
+
+pid_t RemotePid(uint32_t hwnd) {
+  auto& remotes = Remotes();
+  {
+    std::lock_guard<std::mutex> guard(remotes.lock);
+    if (remotes.generation != CurrentGeneration()) {
+      remotes.pids.clear();
+      remotes.generation = CurrentGeneration();
+    }
+    auto it = remotes.pids.find(hwnd);
+    if (it != remotes.pids.end()) return it->second;
+  }
+  auto record = ReadWindowRecord(hwnd);
+  if (!record || record->pid == getpid()) return 0;
+  std::lock_guard<std::mutex> guard(remotes.lock);
+  remotes.pids[hwnd] = record->pid;
+  return record->pid;
+}
+
+void ForgetRemote(uint32_t hwnd) {
+  auto& remotes = Remotes();
+  std::lock_guard<std::mutex> guard(remotes.lock);
+  remotes.pids.erase(hwnd);
+}
+
+std::vector<HWND> TopLevelWindows() {
+  auto records = ReadAllWindowRecords();
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.z > b.z; });
+  std::vector<HWND> windows;
+  for (const auto& r : records)
+    if (!(r.style & WS_CHILD)) windows.push_back(ToHwnd(r.hwnd));
+  return windows;
+}
+
+enum class SendEnd { Answered, Failed, TimedOut };
+
+SendEnd SendOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT* result) {
+  *result = 0;
+  std::shared_ptr<ThreadQueue> target;
+  DWORD owner = 0;
+  if (auto window = FindLocalWindow(hwnd)) {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    owner = window->record.tid;
+    target = window->queue.lock();
+  }
+  if (target) {
+    if (owner == CurrentThreadId()) {
+      bool found = false;
+      *result = DeliverToWindow(hwnd, message, wParam, lParam, &found);
+      return found ? SendEnd::Answered : SendEnd::Failed;
+    }
+    auto sent = std::make_shared<SentMessage>();
+    sent->hwnd = hwnd;
+    sent->message = message;
+    sent->wParam = wParam;
+    sent->lParam = lParam;
+    sent->waiter = CurrentQueuePtr();
+    if (!target->Send(sent)) return SendEnd::Failed;
+    uint64_t deadline = timeoutMs ? NowMs() + timeoutMs : 0;
+    WaitEnd end = WaitHandlingSent(*sent->waiter, [&] { return sent->done.load(); }, -1, deadline);
+    if (end == WaitEnd::TimedOut) return SendEnd::TimedOut;
+    *result = sent->result;
+    return sent->delivered ? SendEnd::Answered : SendEnd::Failed;
+  }
+
+  uint32_t value = FromHwnd(hwnd);
+  pid_t pid = RemotePid(value);
+  if (!pid) return SendEnd::Failed;
+  const COPYDATASTRUCT* copyData = nullptr;
+  if (message == WM_COPYDATA) {
+    copyData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!copyData || (copyData->cbData && !copyData->lpData)) return SendEnd::Failed;
+  } else if (CarriesPointer(message, lParam)) {
+    return SendEnd::Failed;
+  }
+  switch (RemoteSend(pid, hwnd, message, wParam, lParam, copyData, timeoutMs, result)) {
+    case RemoteResult::Answered:
+      return SendEnd::Answered;
+    case RemoteResult::TimedOut:
+      return SendEnd::TimedOut;
+    case RemoteResult::NoWindow:
+      break;
+  }
+  ForgetRemote(value);
+  return SendEnd::Failed;
+}
+
+SendEnd Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT* result) {
+  if (hwnd != HWND_BROADCAST) return SendOne(hwnd, message, wParam, lParam, timeoutMs, result);
+  for (HWND each : TopLevelWindows()) {
+    LRESULT ignored;
+    SendOne(each, message, wParam, lParam, timeoutMs, &ignored);
+  }
+  *result = 0;
+  return SendEnd::Answered;
+}
+
+bool PostOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<ThreadQueue> target;
+  if (auto window = FindLocalWindow(hwnd)) {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (!window->destroying) target = window->queue.lock();
+  }
+  if (target) return target->Post(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(NowMs()), {}});
+  if (message == WM_COPYDATA || CarriesPointer(message, lParam)) return false;
+  uint32_t value = FromHwnd(hwnd);
+  pid_t pid = RemotePid(value);
+  if (!pid) return false;
+  if (RemotePost(pid, hwnd, message, wParam, lParam)) return true;
+  ForgetRemote(value);
+  return false;
+}
+
+// The process a thread belongs to (Linux thread ids are unique on the machine).
+pid_t ProcessOfThread(DWORD threadId) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/status", threadId);
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Tgid:", 0) == 0) return static_cast<pid_t>(std::stol(line.substr(5)));
+  return 0;
+}
+
+// The next message for this thread that passes the filter; timers last and coalesced. Sets
+// `nextTimer` to when the earliest matching timer is due (0: none).
+bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove,
+                 uint64_t* nextTimer) {
+  *nextTimer = 0;
+  std::lock_guard<std::mutex> guard(queue.lock);
+  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+    if (!Matches(it->hwnd, it->message, filter, filterMin, filterMax)) continue;
+    *out = *it;
+    if (remove) queue.posted.erase(it);
+    return true;
+  }
+  if (queue.quitPosted) {
+    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, static_cast<DWORD>(NowMs()), {}};
+    if (remove) queue.quitPosted = false;
+    return true;
+  }
+  uint64_t now = NowMs();
+  Timer* due = nullptr;
+  for (auto& timer : queue.timers) {
+    if (!Matches(timer.hwnd, WM_TIMER, filter, filterMin, filterMax)) continue;
+    if (timer.due <= now && (!due || timer.due < due->due)) due = &timer;
+    if (!*nextTimer || timer.due < *nextTimer) *nextTimer = timer.due;
+  }
+  if (!due) return false;
+  *out = MSG{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), static_cast<DWORD>(now), {}};
+  // Intervals missed while the thread was busy collapse into this one message.
+  if (remove) due->due = now + due->interval;
+  return true;
+}
+
+}  // namespace
+}  // namespace qor::window
+
+using namespace qor::window;
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  Send(hwnd, message, wParam, lParam, 0, &result);
+  return result;
+}
+
+LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            PDWORD_PTR result) {
+  (void)flags;
+  LRESULT value = 0;
+  // A limit of 0 would mean "no limit" below; the caller asked for an immediate answer.
+  SendEnd end = Send(hwnd, message, wParam, lParam, timeoutMs ? timeoutMs : 1, &value);
+  if (result) *result = static_cast<DWORD_PTR>(value);
+  return end == SendEnd::Answered ? 1 : 0;
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return PostThreadMessageW(CurrentThreadId(), message, wParam, lParam);
+  if (hwnd != HWND_BROADCAST) return PostOne(hwnd, message, wParam, lParam) ? TRUE : FALSE;
+  for (HWND each : TopLevelWindows()) PostOne(each, message, wParam, lParam);
+  return TRUE;
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto queue = FindQueue(threadId))
+    return queue->Post(MSG{nullptr, message, wParam, lParam, static_cast<DWORD>(NowMs()), {}}) ? TRUE : FALSE;
+  pid_t pid = ProcessOfThread(threadId);
+  if (!pid || pid == getpid() || message == WM_COPYDATA || CarriesPointer(message, lParam)) return FALSE;
+  return RemotePostThread(pid, threadId, message, wParam, lParam) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int exitCode) {
+  ThreadQueue& queue = CurrentQueue();
+  {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.quitPosted = true;
+    queue.quitCode = exitCode;
+  }
+  queue.Wake();
+}
+
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return -1;
+  ThreadQueue& queue = CurrentQueue();
+  for (;;) {
+    queue.ClearWake();
+    HandleSentMessages(queue);
+    uint64_t nextTimer = 0;
+    if (TakeMessage(queue, msg, hwnd, filterMin, filterMax, true, &nextTimer)) {
+      t_messageTime = static_cast<LONG>(msg->time);
+      return msg->message == WM_QUIT ? FALSE : TRUE;
+    }
+    WaitOnce(queue, -1, nextTimer);
+  }
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (!msg) return FALSE;
+  ThreadQueue& queue = CurrentQueue();
+  HandleSentMessages(queue);
+  uint64_t nextTimer = 0;
+  if (!TakeMessage(queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &nextTimer)) return FALSE;
+  t_messageTime = static_cast<LONG>(msg->time);
+  return TRUE;
+}
+
+BOOL WaitMessage() {
+  ThreadQueue& queue = CurrentQueue();
+  MSG msg;
+  uint64_t nextTimer = 0;
+  queue.ClearWake();
+  HandleSentMessages(queue);
+  if (TakeMessage(queue, &msg, nullptr, 0, 0, false, &nextTimer)) return TRUE;
+  WaitOnce(queue, -1, nextTimer);
+  return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  (void)msg;
+  return FALSE;  // no keyboard layout produces characters here
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    bool live = false;
+    {
+      ThreadQueue& queue = CurrentQueue();
+      std::lock_guard<std::mutex> guard(queue.lock);
+      for (const auto& timer : queue.timers)
+        if (timer.hwnd == msg->hwnd && timer.id == msg->wParam && timer.proc == proc) live = true;
+    }
+    // A timer killed after its message was taken calls nothing.
+    if (live) proc(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(NowMs()));
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return DeliverToWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam, nullptr);
+}
+
+BOOL ReplyMessage(LRESULT result) {
+  SentMessage* sent = CurrentSentMessage();
+  if (!sent) return FALSE;
+  Reply(*sent, result);
+  return TRUE;
+}
+
+BOOL InSendMessage() { return CurrentSentMessage() ? TRUE : FALSE; }
+
+LONG GetMessageTime() { return t_messageTime; }

@@ -1,0 +1,164 @@
+#include "thread_queue.h"
+
+#include "local_windows.h"
+#include "transport.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <unordered_map>
+
+namespace qor::window {
+namespace {
+
+std::mutex g_queuesLock;
+std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
+  static auto* queues = new std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>;
+  return *queues;
+}
+
+// Ends the thread's queue when the thread ends: waiting senders get 0, windows are forgotten.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    std::deque<std::shared_ptr<SentMessage>> pending;
+    {
+      std::lock_guard<std::mutex> guard(queue->lock);
+      queue->alive = false;
+      pending.swap(queue->sent);
+      queue->timers.clear();
+    }
+    for (auto& message : pending) Reply(*message, 0, false);
+    ForgetWindowsOfThread(queue->ThreadId());
+    std::lock_guard<std::mutex> guard(g_queuesLock);
+    Queues().erase(queue->ThreadId());
+  }
+};
+
+thread_local QueueHolder t_holder;
+thread_local std::vector<SentMessage*> t_handling;
+
+}  // namespace
+
+void Reply(SentMessage& message, LRESULT result, bool delivered) {
+  if (message.replied.exchange(true)) return;
+  if (message.connection) {
+    SendReply(*message.connection, message.request, result, delivered);
+    return;
+  }
+  message.result = result;
+  message.delivered = delivered;
+  message.done.store(true);
+  if (message.waiter) message.waiter->Wake();
+}
+
+ThreadQueue::ThreadQueue(DWORD threadId)
+    : threadId_(threadId), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+ThreadQueue::~ThreadQueue() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void ThreadQueue::Wake() {
+  uint64_t one = 1;
+  ssize_t n = write(wakeFd_, &one, sizeof one);
+  (void)n;
+}
+
+void ThreadQueue::ClearWake() {
+  uint64_t value;
+  ssize_t n = read(wakeFd_, &value, sizeof value);
+  (void)n;
+}
+
+bool ThreadQueue::Post(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!alive) return false;
+    posted.push_back(msg);
+  }
+  Wake();
+  return true;
+}
+
+bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!alive) return false;
+    sent.push_back(std::move(message));
+  }
+  Wake();
+  return true;
+}
+
+DWORD CurrentThreadId() {
+  static thread_local DWORD id = static_cast<DWORD>(gettid());
+  return id;
+}
+
+uint64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+std::shared_ptr<ThreadQueue> CurrentQueuePtr() {
+  if (!t_holder.queue) {
+    auto queue = std::make_shared<ThreadQueue>(CurrentThreadId());
+    {
+      std::lock_guard<std::mutex> guard(g_queuesLock);
+      Queues()[queue->ThreadId()] = queue;
+    }
+    t_holder.queue = queue;
+  }
+  // Other processes reach this thread through the process's listener.
+  EnsureListener();
+  return t_holder.queue;
+}
+
+ThreadQueue& CurrentQueue() { return *CurrentQueuePtr(); }
+
+std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId) {
+  std::lock_guard<std::mutex> guard(g_queuesLock);
+  auto it = Queues().find(threadId);
+  return it == Queues().end() ? nullptr : it->second;
+}
+
+void HandleSentMessages(ThreadQueue& queue) {
+  for (;;) {
+    std::shared_ptr<SentMessage> message;
+    {
+      std::lock_guard<std::mutex> guard(queue.lock);
+      if (queue.sent.empty()) return;
+      message = std::move(queue.sent.front());
+      queue.sent.pop_front();
+    }
+    t_handling.push_back(message.get());
+    bool found = false;
+    LRESULT result = DeliverToWindow(message->hwnd, message->message, message->wParam, message->lParam, &found);
+    t_handling.pop_back();
+    Reply(*message, result, found);
+  }
+}
+
+WaitEnd WaitOnce(ThreadQueue& queue, int fd, uint64_t deadline) {
+  pollfd fds[2] = {{queue.WakeFd(), POLLIN, 0}, {fd, POLLIN, 0}};
+  int count = fd >= 0 ? 2 : 1;
+  int timeout = -1;
+  if (deadline) {
+    uint64_t now = NowMs();
+    if (now >= deadline) return WaitEnd::TimedOut;
+    timeout = static_cast<int>(std::min<uint64_t>(deadline - now, 1u << 30));
+  }
+  int n = poll(fds, static_cast<nfds_t>(count), timeout);
+  if (n == 0) return WaitEnd::TimedOut;
+  if (n > 0 && count == 2 && fds[1].revents) return WaitEnd::FdReady;
+  return WaitEnd::Done;
+}
+
+SentMessage* CurrentSentMessage() { return t_handling.empty() ? nullptr : t_handling.back(); }
+
+}  // namespace qor::window

@@ -1,0 +1,119 @@
+// One message queue per thread: posted messages, messages sent by other threads or processes,
+// the quit request and the thread's timers. A queue is made the first time its thread uses the
+// window functions, and ends with the thread; messages still waiting to be answered then get 0.
+#pragma once
+
+#include <win/window.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qor::window {
+
+class ThreadQueue;
+struct Connection;
+
+// A message sent to a window of this thread that waits for its answer.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  // WM_COPYDATA from another process: the copied bytes and the structure lParam points to.
+  std::vector<unsigned char> payload;
+  COPYDATASTRUCT copyData{};
+
+  // The sender: a thread of this process waiting on `done`, or a thread of another process
+  // waiting on `connection` for the answer to `request`.
+  std::shared_ptr<ThreadQueue> waiter;
+  std::atomic<bool> done{false};
+  LRESULT result = 0;
+  bool delivered = false;  // a window handled it
+  std::shared_ptr<Connection> connection;
+  uint64_t request = 0;
+
+  std::atomic<bool> replied{false};
+};
+
+// Answers a sent message; later answers to the same message are ignored. `delivered` false
+// tells the sender that no window handled it.
+void Reply(SentMessage& message, LRESULT result, bool delivered = true);
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  TIMERPROC proc = nullptr;
+  uint64_t due = 0;
+};
+
+class ThreadQueue {
+ public:
+  explicit ThreadQueue(DWORD threadId);
+  ~ThreadQueue();
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  DWORD ThreadId() const { return threadId_; }
+  // Wakes the thread from any wait in GetMessage, WaitMessage or SendMessage.
+  void Wake();
+  void ClearWake();
+  int WakeFd() const { return wakeFd_; }
+
+  // Queue a message; false when the thread has ended.
+  bool Post(const MSG& msg);
+  bool Send(std::shared_ptr<SentMessage> message);
+
+  std::mutex lock;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::vector<Timer> timers;
+  bool quitPosted = false;
+  int quitCode = 0;
+  bool alive = true;
+
+ private:
+  DWORD threadId_;
+  int wakeFd_;
+};
+
+DWORD CurrentThreadId();
+uint64_t NowMs();
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+std::shared_ptr<ThreadQueue> CurrentQueuePtr();
+// The queue of a thread of this process, null when it has none.
+std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId);
+
+// Runs every sent message waiting for this thread.
+void HandleSentMessages(ThreadQueue& queue);
+
+// Waits for `done`, a readable `fd` (when not -1) or the deadline (0 = none), running messages
+// sent to this thread meanwhile, so that two threads sending to each other do not deadlock.
+enum class WaitEnd { Done, FdReady, TimedOut };
+template <class Done>
+WaitEnd WaitHandlingSent(ThreadQueue& queue, Done done, int fd, uint64_t deadline);
+WaitEnd WaitOnce(ThreadQueue& queue, int fd, uint64_t deadline);
+
+template <class Done>
+WaitEnd WaitHandlingSent(ThreadQueue& queue, Done done, int fd, uint64_t deadline) {
+  for (;;) {
+    queue.ClearWake();
+    HandleSentMessages(queue);
+    if (done()) return WaitEnd::Done;
+    WaitEnd end = WaitOnce(queue, fd, deadline);
+    if (end != WaitEnd::Done) {
+      if (done()) return WaitEnd::Done;
+      return end;
+    }
+  }
+}
+
+// Sent-message state of the calling thread (InSendMessage, ReplyMessage).
+SentMessage* CurrentSentMessage();
+
+}  // namespace qor::window

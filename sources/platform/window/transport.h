@@ -1,0 +1,41 @@
+// Messages between processes of one device. Each process listens on one local socket under the
+// device's run/ folder; a listener thread reads what other processes send and queues it to the
+// owning thread. A sending thread keeps one connection per target process, writes the message
+// and waits on that connection for the answer, which the handling thread writes back directly.
+#pragma once
+
+#include <win/window.h>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+
+namespace qor::window {
+
+struct Connection {
+  explicit Connection(int descriptor) : fd(descriptor) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  int fd;
+  std::mutex writeLock;
+};
+
+// Starts this process's listener for the current device when it is not running yet.
+void EnsureListener();
+
+void SendReply(Connection& connection, uint64_t request, LRESULT result, bool delivered);
+
+enum class RemoteResult { Answered, NoWindow, TimedOut };
+// Sends a message to a window of process `pid` and waits for the answer (timeoutMs 0: no limit).
+// `copyData` is the COPYDATASTRUCT of a WM_COPYDATA, whose bytes travel with the message.
+RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                        const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result);
+bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Messages whose parameters point into the sender's memory cannot reach another process.
+bool CarriesPointer(UINT message, LPARAM lParam);
+
+}  // namespace qor::window

@@ -1,0 +1,195 @@
+#include "window_table.h"
+
+#include "device_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <unistd.h>
+
+namespace qor::window {
+namespace {
+
+constexpr uint32_t kMagic = 0x31545751;  // "QWT1"
+constexpr size_t kMaxText = 4096;
+
+struct FixedPart {
+  uint32_t magic;
+  uint32_t hwnd;
+  int32_t pid;
+  uint32_t tid;
+  uint64_t processStart;
+  uint32_t parent;
+  uint32_t owner;
+  uint32_t style;
+  uint32_t exStyle;
+  uint64_t z;
+  uint32_t classLength;
+  uint32_t titleLength;
+};
+
+std::string FileName(uint32_t hwnd) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x", hwnd);
+  return name;
+}
+
+std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t expected) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > sizeof(FixedPart) + 4 * kMaxText) break;
+  }
+  close(fd);
+  FixedPart fixed{};
+  if (bytes.size() < sizeof fixed) return std::nullopt;
+  std::memcpy(&fixed, bytes.data(), sizeof fixed);
+  if (fixed.magic != kMagic || (expected && fixed.hwnd != expected)) return std::nullopt;
+  if (fixed.classLength > kMaxText || fixed.titleLength > kMaxText) return std::nullopt;
+  size_t textBytes = (size_t{fixed.classLength} + fixed.titleLength) * sizeof(char16_t);
+  if (bytes.size() != sizeof fixed + textBytes) return std::nullopt;
+  WindowRecord r;
+  r.hwnd = fixed.hwnd;
+  r.pid = fixed.pid;
+  r.tid = fixed.tid;
+  r.processStart = fixed.processStart;
+  r.parent = fixed.parent;
+  r.owner = fixed.owner;
+  r.style = fixed.style;
+  r.exStyle = fixed.exStyle;
+  r.z = fixed.z;
+  r.className.resize(fixed.classLength);
+  r.title.resize(fixed.titleLength);
+  const char* p = bytes.data() + sizeof fixed;
+  std::memcpy(r.className.data(), p, fixed.classLength * sizeof(char16_t));
+  std::memcpy(r.title.data(), p + fixed.classLength * sizeof(char16_t), fixed.titleLength * sizeof(char16_t));
+  return r;
+}
+
+}  // namespace
+
+uint64_t ProcessStartTime(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  // The command name may hold spaces and parentheses; fields restart after the last ')'.
+  auto close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  const char* p = line.c_str() + close + 1;
+  // Field 3 (state) follows; start time is field 22.
+  int field = 2;
+  while (*p && field < 22) {
+    while (*p == ' ') ++p;
+    ++field;
+    if (field == 22) break;
+    while (*p && *p != ' ') ++p;
+  }
+  if (field != 22) return 0;
+  char state = 0;
+  (void)state;
+  return std::strtoull(p, nullptr, 10);
+}
+
+uint64_t OwnProcessStartTime() {
+  static const uint64_t start = ProcessStartTime(getpid());
+  return start;
+}
+
+bool IsProcessAlive(pid_t pid, uint64_t startTime) {
+  if (pid == getpid()) return startTime == OwnProcessStartTime();
+  if (pid <= 0) return false;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  uint64_t now = ProcessStartTime(pid);
+  if (now != startTime) return false;
+  // A killed process stays a zombie until its parent reaps it; it handles nothing any more.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  auto close = line.rfind(')');
+  if (close != std::string::npos && close + 2 < line.size()) {
+    char state = line[close + 2];
+    if (state == 'Z' || state == 'X') return false;
+  }
+  return true;
+}
+
+bool WriteWindowRecord(const WindowRecord& record) {
+  FixedPart fixed{};
+  fixed.magic = kMagic;
+  fixed.hwnd = record.hwnd;
+  fixed.pid = record.pid;
+  fixed.tid = record.tid;
+  fixed.processStart = record.processStart;
+  fixed.parent = record.parent;
+  fixed.owner = record.owner;
+  fixed.style = record.style;
+  fixed.exStyle = record.exStyle;
+  fixed.z = record.z;
+  std::u16string_view cls(record.className.data(), std::min(record.className.size(), kMaxText));
+  std::u16string_view title(record.title.data(), std::min(record.title.size(), kMaxText));
+  fixed.classLength = static_cast<uint32_t>(cls.size());
+  fixed.titleLength = static_cast<uint32_t>(title.size());
+  std::string bytes(reinterpret_cast<const char*>(&fixed), sizeof fixed);
+  bytes.append(reinterpret_cast<const char*>(cls.data()), cls.size() * sizeof(char16_t));
+  bytes.append(reinterpret_cast<const char*>(title.data()), title.size() * sizeof(char16_t));
+
+  // Write beside, then rename: readers in other processes see the old or the new record whole.
+  auto folder = WindowTableFolder();
+  auto final = folder / FileName(record.hwnd);
+  auto temp = folder / (FileName(record.hwnd) + ".tmp" + std::to_string(gettid()));
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  if (ok) ok = std::rename(temp.c_str(), final.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+void RemoveWindowRecord(uint32_t hwnd) {
+  auto path = WindowTableFolder() / FileName(hwnd);
+  unlink(path.c_str());
+}
+
+std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
+  if (hwnd == 0) return std::nullopt;
+  auto path = WindowTableFolder() / FileName(hwnd);
+  auto record = ReadFile(path, hwnd);
+  if (!record) return std::nullopt;
+  if (!IsProcessAlive(record->pid, record->processStart)) {
+    unlink(path.c_str());
+    return std::nullopt;
+  }
+  return record;
+}
+
+std::vector<WindowRecord> ReadAllWindowRecords() {
+  std::vector<WindowRecord> all;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(WindowTableFolder(), ec)) {
+    auto name = entry.path().filename().string();
+    if (name.size() != 8 || name.find('.') != std::string::npos) continue;
+    auto record = ReadFile(entry.path(), 0);
+    if (!record) continue;
+    if (!IsProcessAlive(record->pid, record->processStart)) {
+      unlink(entry.path().c_str());
+      continue;
+    }
+    all.push_back(std::move(*record));
+  }
+  return all;
+}
+
+}  // namespace qor::window

@@ -1,0 +1,41 @@
+// The device's window table: one small file per window under run/windows, written by the
+// owning process and read by every process of the device. A record whose process has ended
+// counts as no window and is removed when met.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::window {
+
+struct WindowRecord {
+  uint32_t hwnd = 0;
+  int32_t pid = 0;
+  uint32_t tid = 0;
+  uint64_t processStart = 0;  // start time of the owning process, against pid reuse
+  uint32_t parent = 0;
+  uint32_t owner = 0;
+  uint32_t style = 0;
+  uint32_t exStyle = 0;
+  uint64_t z = 0;  // larger is nearer the top
+  std::u16string className;
+  std::u16string title;
+};
+
+// Start time of a process (clock ticks since boot), 0 when there is no such process.
+uint64_t ProcessStartTime(pid_t pid);
+uint64_t OwnProcessStartTime();
+bool IsProcessAlive(pid_t pid, uint64_t startTime);
+
+bool WriteWindowRecord(const WindowRecord& record);
+void RemoveWindowRecord(uint32_t hwnd);
+// The record of a window whose process still runs.
+std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd);
+// Every live window of the device, in no particular order.
+std::vector<WindowRecord> ReadAllWindowRecords();
+
+}  // namespace qor::window

@@ -1,0 +1,400 @@
+// Creating and destroying windows, and the properties every window has.
+#include "local_windows.h"
+#include "shared_counters.h"
+#include "window_lookup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor::window {
+
+std::optional<WindowRecord> LookupWindow(HWND hwnd) {
+  uint32_t value = FromHwnd(hwnd);
+  if (value == 0 || hwnd == HWND_BROADCAST) return std::nullopt;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (auto window = FindLocalWindowLocked(value)) return window->record;
+  }
+  auto record = ReadWindowRecord(value);
+  // A record naming this process but unknown here was left by a thread that ended.
+  if (record && record->pid == getpid()) return std::nullopt;
+  return record;
+}
+
+void PublishLocalRecord(uint32_t hwnd) {
+  WindowRecord copy;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    auto window = FindLocalWindowLocked(hwnd);
+    if (!window) return;
+    copy = window->record;
+  }
+  WriteWindowRecord(copy);
+}
+
+namespace {
+
+// Calls a window's procedure on the calling thread, or sends across threads and processes.
+LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SendMessageW(hwnd, message, wParam, lParam);
+}
+
+void KillTimersOf(HWND hwnd, ThreadQueue& queue) {
+  std::lock_guard<std::mutex> guard(queue.lock);
+  auto& timers = queue.timers;
+  timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+               timers.end());
+}
+
+}  // namespace
+}  // namespace qor::window
+
+using namespace qor::window;
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (!className || IS_INTRESOURCE(className)) return nullptr;
+  if ((style & WS_CHILD) && !parent) return nullptr;
+  std::optional<WindowRecord> parentRecord;
+  if (parent) {
+    parentRecord = LookupWindow(parent);
+    if (!parentRecord) return nullptr;
+  }
+  auto queue = CurrentQueuePtr();
+  auto window = std::make_shared<LocalWindow>();
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    window->windowClass = FindClassLocked(className);
+    if (!window->windowClass) return nullptr;
+  }
+  uint32_t hwnd = NextWindowHandle();
+  uint64_t z = NextZOrderStamp();
+  if (!hwnd) return nullptr;
+  WindowRecord& r = window->record;
+  r.hwnd = hwnd;
+  r.pid = getpid();
+  r.tid = CurrentThreadId();
+  r.processStart = OwnProcessStartTime();
+  if (style & WS_CHILD)
+    r.parent = FromHwnd(parent);
+  else
+    r.owner = FromHwnd(parent);
+  r.style = style;
+  r.exStyle = exStyle;
+  r.z = z;
+  r.className = window->windowClass->name;
+  if (windowName) r.title = windowName;
+  window->queue = queue;
+  window->proc = window->windowClass->proc;
+  window->instance = instance;
+  window->id = (style & WS_CHILD) ? static_cast<LONG_PTR>(reinterpret_cast<ULONG_PTR>(menu)) : 0;
+  window->extra.assign(static_cast<size_t>(window->windowClass->windowExtra), 0);
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    ++window->windowClass->windows;
+  }
+  AddLocalWindow(window);
+  if (!WriteWindowRecord(r)) {
+    RemoveLocalWindow(hwnd);
+    return nullptr;
+  }
+
+  HWND handle = ToHwnd(hwnd);
+  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                   className, exStyle};
+  if (!Call(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  if (Call(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  return IsWindow(handle) ? handle : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) return FALSE;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    // Only the owning thread destroys a window, and only once.
+    if (window->record.tid != CurrentThreadId() || window->destroying) return FALSE;
+    window->destroying = true;
+  }
+  uint32_t value = FromHwnd(hwnd);
+  if (window->record.style & WS_VISIBLE) {
+    {
+      std::lock_guard<std::mutex> guard(LocalLock());
+      window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
+    }
+    PublishLocalRecord(value);
+  }
+  DeliverToWindow(hwnd, WM_DESTROY, 0, 0, nullptr);
+  // Children and owned windows go with their window.
+  auto dependents = LocalDependents(value);
+  for (auto& dependent : dependents) DestroyWindow(ToHwnd(dependent->record.hwnd));
+  KillTimersOf(hwnd, CurrentQueue());
+  DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0, nullptr);
+  RemoveWindowRecord(value);
+  RemoveLocalWindow(value);
+  return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT: {
+      auto window = FindLocalWindow(hwnd);
+      if (!window) return FALSE;
+      {
+        std::lock_guard<std::mutex> guard(LocalLock());
+        auto* text = reinterpret_cast<const WCHAR*>(lParam);
+        window->record.title = text ? std::u16string(text) : std::u16string();
+      }
+      PublishLocalRecord(FromHwnd(hwnd));
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto window = FindLocalWindow(hwnd);
+      auto* buffer = reinterpret_cast<WCHAR*>(lParam);
+      if (!window || !buffer || wParam == 0) return 0;
+      std::lock_guard<std::mutex> guard(LocalLock());
+      size_t n = std::min<size_t>(window->record.title.size(), wParam - 1);
+      std::memcpy(buffer, window->record.title.data(), n * sizeof(WCHAR));
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+      auto window = FindLocalWindow(hwnd);
+      if (!window) return 0;
+      std::lock_guard<std::mutex> guard(LocalLock());
+      return static_cast<LRESULT>(window->record.title.size());
+    }
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+BOOL IsWindow(HWND hwnd) { return LookupWindow(hwnd) ? TRUE : FALSE; }
+
+BOOL IsWindowVisible(HWND hwnd) {
+  auto record = LookupWindow(hwnd);
+  for (int depth = 0; record && depth < 64; ++depth) {
+    if (!(record->style & WS_VISIBLE)) return FALSE;
+    if (!(record->style & WS_CHILD) || !record->parent) return TRUE;
+    record = LookupWindow(ToHwnd(record->parent));
+  }
+  return FALSE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) return FALSE;
+  bool show = command != SW_HIDE;
+  bool wasVisible;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    wasVisible = (window->record.style & WS_VISIBLE) != 0;
+    if (show)
+      window->record.style |= WS_VISIBLE;
+    else
+      window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
+  }
+  if (wasVisible != show) {
+    PublishLocalRecord(FromHwnd(hwnd));
+    Call(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+  }
+  return wasVisible ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hwnd) {
+  auto record = LookupWindow(hwnd);
+  if (!record) return nullptr;
+  if (record->style & WS_CHILD) return ToHwnd(record->parent);
+  if (record->style & WS_POPUP) return ToHwnd(record->owner);
+  return nullptr;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+  // Callers may set the lowest bit to bring the window's owned windows along; handles are even.
+  hwnd = ToHwnd(FromHwnd(hwnd) & ~1u);
+  auto window = FindLocalWindow(hwnd);
+  if (window) {
+    uint64_t z = NextZOrderStamp();
+    {
+      std::lock_guard<std::mutex> guard(LocalLock());
+      window->record.z = z;
+    }
+    PublishLocalRecord(FromHwnd(hwnd));
+    return TRUE;
+  }
+  auto record = LookupWindow(hwnd);
+  if (!record) return FALSE;
+  record->z = NextZOrderStamp();
+  return WriteWindowRecord(*record) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  auto record = LookupWindow(hwnd);
+  if (!record) {
+    if (processId) *processId = 0;
+    return 0;
+  }
+  if (processId) *processId = static_cast<DWORD>(record->pid);
+  return record->tid;
+}
+
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
+  auto record = LookupWindow(hwnd);
+  if (!record || !buffer || maxCount <= 0) return 0;
+  size_t n = std::min<size_t>(record->className.size(), static_cast<size_t>(maxCount - 1));
+  std::memcpy(buffer, record->className.data(), n * sizeof(WCHAR));
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  if (!FindLocalWindow(hwnd)) return FALSE;  // another process's text is not ours to change
+  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  if (FindLocalWindow(hwnd))
+    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+  auto record = LookupWindow(hwnd);
+  if (!record) {
+    buffer[0] = 0;
+    return 0;
+  }
+  size_t n = std::min<size_t>(record->title.size(), static_cast<size_t>(maxCount - 1));
+  std::memcpy(buffer, record->title.data(), n * sizeof(WCHAR));
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+int GetWindowTextLengthW(HWND hwnd) {
+  if (FindLocalWindow(hwnd)) return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+  auto record = LookupWindow(hwnd);
+  return record ? static_cast<int>(record->title.size()) : 0;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) {
+    auto record = LookupWindow(hwnd);
+    if (!record) return 0;
+    if (index == GWL_STYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->style));
+    if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->exStyle));
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(LocalLock());
+  switch (index) {
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_USERDATA:
+      return window->userData;
+    case GWLP_ID:
+      return window->id;
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT:
+      return static_cast<LONG_PTR>(window->record.owner);
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(window->record.style));
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(window->record.exStyle));
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) return 0;
+  LONG_PTR value;
+  std::memcpy(&value, window->extra.data() + index, sizeof value);
+  return value;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  auto window = FindLocalWindow(hwnd);
+  if (!window) return 0;
+  LONG_PTR old = 0;
+  bool publish = false;
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    switch (index) {
+      case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(window->proc);
+        if (value) window->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+      case GWLP_USERDATA:
+        old = window->userData;
+        window->userData = value;
+        return old;
+      case GWLP_ID:
+        old = window->id;
+        window->id = value;
+        return old;
+      case GWLP_HINSTANCE:
+        old = reinterpret_cast<LONG_PTR>(window->instance);
+        window->instance = reinterpret_cast<HINSTANCE>(value);
+        return old;
+      case GWLP_HWNDPARENT:
+        old = static_cast<LONG_PTR>(window->record.owner);
+        window->record.owner = static_cast<uint32_t>(value);
+        publish = true;
+        break;
+      case GWL_STYLE:
+        old = static_cast<LONG>(window->record.style);
+        window->record.style = static_cast<uint32_t>(value);
+        publish = true;
+        break;
+      case GWL_EXSTYLE:
+        old = static_cast<LONG>(window->record.exStyle);
+        window->record.exStyle = static_cast<uint32_t>(value);
+        publish = true;
+        break;
+      default:
+        if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) return 0;
+        std::memcpy(&old, window->extra.data() + index, sizeof old);
+        std::memcpy(window->extra.data() + index, &value, sizeof value);
+        return old;
+    }
+  }
+  if (publish) PublishLocalRecord(FromHwnd(hwnd));
+  return old;
+}
+
+LONG GetWindowLongW(HWND hwnd, int index) {
+  auto window = FindLocalWindow(hwnd);
+  if (window && index >= 0) {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (static_cast<size_t>(index) + sizeof(LONG) > window->extra.size()) return 0;
+    LONG value;
+    std::memcpy(&value, window->extra.data() + index, sizeof value);
+    return value;
+  }
+  return static_cast<LONG>(GetWindowLongPtrW(hwnd, index));
+}
+
+LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+  auto window = FindLocalWindow(hwnd);
+  if (window && index >= 0) {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (static_cast<size_t>(index) + sizeof(LONG) > window->extra.size()) return 0;
+    LONG old;
+    std::memcpy(&old, window->extra.data() + index, sizeof old);
+    std::memcpy(window->extra.data() + index, &value, sizeof value);
+    return old;
+  }
+  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
+}

@@ -1,0 +1,177 @@
+// Windows of two processes of one device: WM_COPYDATA with its bytes, sends in both directions
+// at once, broadcasts, registered ids, and windows whose process was killed.
+#include "child_process.h"
+#include "temp_device.h"
+#include "test_paths.h"
+#include "test_window.h"
+#include "window_test_protocol.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace qor::test::protocol;
+using qor::test::ChildProcess;
+using qor::test::PumpUntil;
+using qor::test::TestWindow;
+using Clock = std::chrono::steady_clock;
+
+class CrossProcess : public qor::test::DeviceTest {
+ protected:
+  std::string Child() { return qor::test::BuildOutput("window_test_child").string(); }
+
+  // Starts a child serving a window of `className`; returns its handle.
+  HWND Serve(std::unique_ptr<ChildProcess>& child, const std::string& className) {
+    child = std::make_unique<ChildProcess>(Child(), std::vector<std::string>{"serve", className});
+    std::string line = child->ReadLine();
+    if (line.rfind("ready ", 0) != 0) return nullptr;
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoul(line.substr(6))));
+  }
+};
+
+TEST_F(CrossProcess, CopyDataCarriesItsBytesAndTheAnswerComesBack) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Receiver");
+  ASSERT_NE(remote, nullptr);
+  EXPECT_TRUE(IsWindow(remote));
+  EXPECT_EQ(FindWindowW(u"receiver", nullptr), remote) << "found from another process";
+  DWORD pid = 0;
+  GetWindowThreadProcessId(remote, &pid);
+  EXPECT_EQ(pid, static_cast<DWORD>(child->Pid()));
+  WCHAR title[16];
+  EXPECT_EQ(GetWindowTextW(remote, title, 16), 5);
+  EXPECT_EQ(std::u16string(title), u"child");
+
+  for (size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{65536}, size_t{3} << 20}) {
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + size);
+    COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(size), size ? bytes.data() : nullptr};
+    LRESULT answer = SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    EXPECT_EQ(static_cast<uint32_t>(answer), Fnv1a(bytes.data(), size)) << size << " bytes";
+  }
+}
+
+TEST_F(CrossProcess, ReceiverCanSendBackWhileTheSenderWaits) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Echo");
+  ASSERT_NE(remote, nullptr);
+  std::vector<unsigned char> received;
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m != WM_COPYDATA) return std::nullopt;
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    if (cds->dwData != kReversedReply) return 0;
+    auto* p = static_cast<const unsigned char*>(cds->lpData);
+    received.assign(p, p + cds->cbData);
+    return 1;
+  });
+  std::vector<unsigned char> bytes = {1, 2, 3, 4, 5};
+  COPYDATASTRUCT cds{kEchoReversed, 5, bytes.data()};
+  LRESULT answer = SendMessageW(remote, WM_COPYDATA, reinterpret_cast<WPARAM>(mine.hwnd()),
+                                reinterpret_cast<LPARAM>(&cds));
+  EXPECT_EQ(static_cast<uint32_t>(answer), Fnv1a(bytes.data(), bytes.size()));
+  EXPECT_EQ(received, (std::vector<unsigned char>{5, 4, 3, 2, 1}));
+  EXPECT_TRUE(SendMessageW(remote, kInSend, 0, 0)) << "the child knows the message was sent";
+}
+
+TEST_F(CrossProcess, WindowsSendingToEachOtherAtOnceDoNotDeadlock) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Peer");
+  ASSERT_NE(remote, nullptr);
+  std::atomic<LPARAM> stormGood{-1};
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m == kAnswerBack) return static_cast<LRESULT>(w + 1);
+    if (m == kStormDone) stormGood = l;
+    return std::nullopt;
+  });
+  EXPECT_EQ(SendMessageW(remote, kAskBack, reinterpret_cast<WPARAM>(mine.hwnd()), 41), 43)
+      << "the child asked us back during our send";
+
+  constexpr int kRounds = 300;
+  ASSERT_TRUE(PostMessageW(remote, kStartStorm, reinterpret_cast<WPARAM>(mine.hwnd()), kRounds));
+  int good = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(remote, kDouble, static_cast<WPARAM>(i), 0, SMTO_NORMAL, 10000, &answer) &&
+        answer == static_cast<DWORD_PTR>(2 * i))
+      ++good;
+  }
+  EXPECT_EQ(good, kRounds);
+  ASSERT_TRUE(PumpUntil([&] { return stormGood.load() >= 0; }));
+  EXPECT_EQ(stormGood.load(), kRounds);
+}
+
+TEST_F(CrossProcess, RegisteredBroadcastReachesHiddenWindowsOfOtherProcesses) {
+  std::unique_ptr<ChildProcess> first, second;
+  HWND a = Serve(first, "Listener");
+  HWND b = Serve(second, "Listener");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(IsWindowVisible(a));
+  std::set<LPARAM> seenBy;
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m == kBroadcastSeen && w == 77) seenBy.insert(l);
+    return std::nullopt;
+  });
+  UINT id = RegisterWindowMessageW(kBroadcastName);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(PostMessageW(HWND_BROADCAST, id, reinterpret_cast<WPARAM>(mine.hwnd()), 77));
+  EXPECT_TRUE(PumpUntil([&] { return seenBy.size() == 2; }));
+  EXPECT_EQ(seenBy, (std::set<LPARAM>{first->Pid(), second->Pid()}));
+}
+
+TEST_F(CrossProcess, RegisteredMessageIdsAgreeAcrossProcesses) {
+  UINT mine = RegisterWindowMessageW(u"Shared{Name}");
+  ChildProcess child(Child(), {"register", "OTHER", "shared{name}"});
+  UINT other = static_cast<UINT>(std::stoul(child.ReadLine()));
+  UINT same = static_cast<UINT>(std::stoul(child.ReadLine()));
+  EXPECT_EQ(same, mine);
+  EXPECT_NE(other, mine);
+  EXPECT_EQ(RegisterWindowMessageW(u"other"), other);
+}
+
+TEST_F(CrossProcess, PointerMessagesAreRefused) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Guarded");
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(SendMessageW(remote, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x")), 0);
+  EXPECT_FALSE(PostMessageW(remote, WM_COPYDATA, 0, 0));
+  EXPECT_FALSE(SetWindowTextW(remote, u"mine now"));
+  WCHAR title[16];
+  GetWindowTextW(remote, title, 16);
+  EXPECT_EQ(std::u16string(title), u"child");
+}
+
+TEST_F(CrossProcess, WindowOfKilledProcessAnswersAtOnce) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Doomed");
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(SendMessageW(remote, kDouble, 4, 0), 8);
+
+  // A send in progress ends when the receiving process dies.
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    child->Kill();
+  });
+  auto start = Clock::now();
+  EXPECT_EQ(SendMessageW(remote, kHang, 0, 0), 0);
+  killer.join();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+
+  start = Clock::now();
+  EXPECT_EQ(SendMessageW(remote, kDouble, 4, 0), 0);
+  EXPECT_FALSE(PostMessageW(remote, kDouble, 4, 0));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(IsWindow(remote));
+  EXPECT_EQ(FindWindowW(u"Doomed", nullptr), nullptr);
+}
+
+}  // namespace

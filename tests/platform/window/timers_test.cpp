@@ -1,0 +1,90 @@
+// Window and thread timers: delivery, low priority, coalescing, timer procedures, killing.
+#include "temp_device.h"
+#include "test_window.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using qor::test::PumpUntil;
+using qor::test::TestWindow;
+
+class Timers : public qor::test::DeviceTest {};
+
+int g_procCalls = 0;
+UINT_PTR g_procId = 0;
+void CALLBACK CountingProc(HWND, UINT message, UINT_PTR id, DWORD) {
+  if (message == WM_TIMER) ++g_procCalls;
+  g_procId = id;
+}
+
+TEST_F(Timers, WindowTimerRepeatsUntilKilled) {
+  int ticks = 0;
+  TestWindow window(u"Ticking", [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_TIMER && w == 7) ++ticks;
+    return std::nullopt;
+  });
+  EXPECT_EQ(SetTimer(window.hwnd(), 7, 20, nullptr), 7u);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 5000));
+  EXPECT_TRUE(KillTimer(window.hwnd(), 7));
+  EXPECT_FALSE(KillTimer(window.hwnd(), 7)) << "already gone";
+  int after = ticks;
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(ticks, after);
+}
+
+TEST_F(Timers, TimerMessagesAreLowPriorityAndCoalesced) {
+  TestWindow window(u"Busy");
+  SetTimer(window.hwnd(), 1, 10, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // many intervals pass unserved
+  PostMessageW(window.hwnd(), WM_USER, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER)) << "posted messages come before timers";
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(msg.wParam, 1u);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "missed intervals give one WM_TIMER";
+}
+
+TEST_F(Timers, TimerProcedureRunsFromDispatchAndThreadTimersGetTheirOwnIds) {
+  g_procCalls = 0;
+  UINT_PTR id = SetTimer(nullptr, 0, 15, CountingProc);
+  ASSERT_NE(id, 0u);
+  UINT_PTR second = SetTimer(nullptr, 0, 15, CountingProc);
+  EXPECT_NE(second, id);
+  KillTimer(nullptr, second);
+  EXPECT_TRUE(PumpUntil([] { return g_procCalls >= 2; }, 5000));
+  EXPECT_EQ(g_procId, id);
+  EXPECT_EQ(SetTimer(nullptr, id, 15, CountingProc), id) << "the caller's own timer is replaced";
+  EXPECT_TRUE(KillTimer(nullptr, id));
+
+  // A WM_TIMER taken before its timer was killed calls nothing when dispatched.
+  TestWindow window(u"Late");
+  SetTimer(window.hwnd(), 3, 10, CountingProc);
+  MSG msg;
+  ASSERT_TRUE(PumpUntil([&] { return PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != 0; }, 5000));
+  KillTimer(window.hwnd(), 3);
+  int before = g_procCalls;
+  DispatchMessageW(&msg);
+  EXPECT_EQ(g_procCalls, before);
+}
+
+TEST_F(Timers, DestroyingAWindowEndsItsTimers) {
+  TestWindow window(u"Doomed");
+  SetTimer(window.hwnd(), 5, 10, nullptr);
+  HWND hwnd = window.hwnd();
+  DestroyWindow(hwnd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(KillTimer(hwnd, 5));
+  EXPECT_EQ(SetTimer(hwnd, 5, 10, nullptr), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// A second process for the window tests: serves a window that answers the tests' messages, or
+// prints the ids it gets for registered message names.
+#include <win/window.h>
+
+#include <sys/prctl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "window_test_protocol.h"
+
+namespace {
+
+UINT g_broadcast = 0;
+
+LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  using namespace qor::test::protocol;
+  if (message == g_broadcast && g_broadcast) {
+    PostMessageW(reinterpret_cast<HWND>(wParam), kBroadcastSeen, static_cast<WPARAM>(lParam), getpid());
+    return 0;
+  }
+  switch (message) {
+    case WM_COPYDATA: {
+      auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      auto* bytes = static_cast<const unsigned char*>(cds->lpData);
+      if (cds->dwData == kEchoReversed) {
+        std::vector<unsigned char> reversed(bytes, bytes + cds->cbData);
+        std::reverse(reversed.begin(), reversed.end());
+        COPYDATASTRUCT back{kReversedReply, static_cast<DWORD>(reversed.size()), reversed.data()};
+        SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd),
+                     reinterpret_cast<LPARAM>(&back));
+      }
+      return static_cast<LRESULT>(Fnv1a(bytes, cds->cbData));
+    }
+    case kAskBack:
+      return SendMessageW(reinterpret_cast<HWND>(wParam), kAnswerBack, static_cast<WPARAM>(lParam), 0) + 1;
+    case kStartStorm: {
+      LPARAM good = 0;
+      for (LPARAM i = 0; i < lParam; ++i)
+        if (SendMessageW(reinterpret_cast<HWND>(wParam), kAnswerBack, static_cast<WPARAM>(i), 0) == i + 1) ++good;
+      PostMessageW(reinterpret_cast<HWND>(wParam), kStormDone, 0, good);
+      return 0;
+    }
+    case kDouble:
+      return static_cast<LRESULT>(wParam * 2);
+    case kHang:
+      for (;;) pause();
+    case kInSend:
+      return InSendMessage();
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+
+int Serve(const char* className) {
+  g_broadcast = RegisterWindowMessageW(qor::test::protocol::kBroadcastName);
+  auto name = Wide(className);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ServeProc;
+  wc.lpszClassName = name.c_str();
+  if (!RegisterClassW(&wc)) return 3;
+  HWND hwnd = CreateWindowExW(0, name.c_str(), u"child", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  if (!hwnd) return 4;
+  std::printf("ready %u\n", HandleToULong(hwnd));
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
+  if (argc >= 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  if (argc >= 2 && std::string(argv[1]) == "register") {
+    for (int i = 2; i < argc; ++i) std::printf("%u\n", RegisterWindowMessageW(Wide(argv[i]).c_str()));
+    return 0;
+  }
+  return 2;
+}

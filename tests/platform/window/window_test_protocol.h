@@ -1,0 +1,33 @@
+// Messages the window tests and their second process agree on.
+#pragma once
+
+#include <win/window.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace qor::test::protocol {
+
+constexpr UINT kAskBack = WM_USER + 1;     // child sends kAnswerBack(lParam) to wParam, returns its answer + 1
+constexpr UINT kAnswerBack = WM_USER + 2;  // test window answers wParam + 1
+constexpr UINT kStartStorm = WM_USER + 3;  // posted: child sends lParam kAnswerBack to wParam, then posts kStormDone
+constexpr UINT kDouble = WM_USER + 4;      // returns wParam * 2
+constexpr UINT kHang = WM_USER + 5;        // never answers
+constexpr UINT kStormDone = WM_USER + 6;   // lParam: answers that were right
+constexpr UINT kBroadcastSeen = WM_USER + 7;
+constexpr UINT kInSend = WM_USER + 8;
+
+constexpr ULONG_PTR kPlain = 0;
+constexpr ULONG_PTR kEchoReversed = 1;  // child first sends the bytes back reversed, then answers
+constexpr ULONG_PTR kReversedReply = 2;
+
+inline constexpr const WCHAR* kBroadcastName = u"QorWindowTestBroadcast";
+
+inline uint32_t Fnv1a(const unsigned char* bytes, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+}  // namespace qor::test::protocol
