@@ -1,0 +1,114 @@
+// The timers manager: id numbering and reuse, callbacks, and timers dying with their objects.
+#include "temp_device.h"
+#include "window/com_init.h"
+#include "window/timers_manager.h"
+#include "window/unique_window_class.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class TimersManager : public qor::test::DeviceTest {};
+
+class Counter : public ITimerCallback {
+ public:
+  std::vector<UINT> fired;
+  void OnTimer(UINT id) override { fired.push_back(id); }
+};
+
+void PumpFor(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The manager is one per process; each case makes its own so the numbering starts afresh.
+TEST_F(TimersManager, IdsCountFromHundredOneAndOnlyTheNewestIsReissued) {
+  CTimersManager manager;
+  Counter cb;
+  ASSERT_NE(manager.GetWindow(), nullptr);
+  EXPECT_EQ(manager.SetTimer(1000, &cb), 101u);
+  EXPECT_EQ(manager.SetTimer(1000, &cb), 102u);
+  EXPECT_TRUE(manager.KillTimer(102));
+  EXPECT_EQ(manager.SetTimer(1000, &cb), 102u) << "the newest id comes back";
+  EXPECT_TRUE(manager.KillTimer(101));
+  EXPECT_EQ(manager.SetTimer(1000, &cb), 103u) << "an older id does not";
+
+  EXPECT_FALSE(manager.KillTimer(101)) << "already killed";
+  EXPECT_FALSE(manager.KillTimer(0));
+  EXPECT_EQ(manager.SetTimer(0, &cb), 0u);
+  EXPECT_EQ(manager.SetTimer(100, nullptr), 0u);
+  EXPECT_EQ(manager.SetTimer(1000, &cb), 104u) << "refused calls used no id";
+  manager.KillTimers(&cb);
+}
+
+TEST_F(TimersManager, CallbacksFireUntilTheirObjectIsDestroyed) {
+  CTimersManager& manager = GetTimersManager();
+  ASSERT_EQ(CTimersManager::Existing(), &manager);
+  Counter keeper;
+  UINT kept = manager.SetTimer(15, &keeper);
+  UINT first, second;
+  {
+    Counter doomed;
+    first = manager.SetTimer(15, &doomed);
+    second = manager.SetTimer(25, &doomed);
+    PumpFor(120);
+    EXPECT_FALSE(doomed.fired.empty());
+    for (UINT id : doomed.fired) EXPECT_TRUE(id == first || id == second);
+  }
+  // Its timers went with it: killing them again fails, and nothing calls the dead object.
+  EXPECT_FALSE(manager.KillTimer(first));
+  EXPECT_FALSE(manager.KillTimer(second));
+  size_t before = keeper.fired.size();
+  PumpFor(80);
+  EXPECT_GT(keeper.fired.size(), before) << "other timers go on";
+  for (UINT id : keeper.fired) EXPECT_EQ(id, kept);
+  manager.KillTimer(kept);
+}
+
+TEST_F(TimersManager, KillingAfterTheMessageWasTakenCallsNothing) {
+  CTimersManager& manager = GetTimersManager();
+  Counter cb;
+  UINT id = manager.SetTimer(10, &cb);
+  MSG msg;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!PeekMessageW(&msg, manager.GetWindow(), WM_TIMER, WM_TIMER, PM_REMOVE) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(msg.wParam, id);
+  manager.KillTimer(id);
+  DispatchMessageW(&msg);
+  EXPECT_TRUE(cb.fired.empty());
+}
+
+TEST_F(TimersManager, UniqueClassNamesCarryPrefixAndGuid) {
+  CString guid = CreateGuidString();
+  EXPECT_EQ(guid.GetLength(), 38);
+  EXPECT_EQ(guid[0], u'{');
+  EXPECT_NE(CreateGuidString(), guid);
+
+  std::u16string name;
+  {
+    CUniqueWindowClass cls(u"QorTimer", DefWindowProcW, nullptr);
+    name = cls.GetName();
+    EXPECT_EQ(name.size(), 8u + 38u);
+    EXPECT_EQ(name.substr(0, 8), u"QorTimer");
+    WNDCLASSW wc;
+    EXPECT_TRUE(GetClassInfoW(nullptr, name.c_str(), &wc));
+    CUniqueWindowClass other(u"QorTimer", DefWindowProcW, nullptr);
+    EXPECT_NE(std::u16string(other.GetName()), name);
+  }
+  WNDCLASSW wc;
+  EXPECT_FALSE(GetClassInfoW(nullptr, name.c_str(), &wc)) << "unregistered with its object";
+}
+
+}  // namespace
