@@ -1,0 +1,32 @@
+#include "streams/file_mapping.h"
+
+#include <win/files.h>
+#include <win/kernel.h>
+
+CFileMapping::~CFileMapping() { Close(); }
+
+BOOL CFileMapping::Open(LPCWSTR path) {
+  Close();
+  if (!path || !*path) return FALSE;
+  m_file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (m_file == INVALID_HANDLE_VALUE) return FALSE;
+  m_mapping = CreateFileMappingW(m_file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (m_mapping) m_view = static_cast<const BYTE*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
+  const DWORD size = m_view ? GetFileSize(m_file, nullptr) : INVALID_FILE_SIZE;
+  if (size == INVALID_FILE_SIZE) {
+    Close();
+    return FALSE;
+  }
+  m_size = size;
+  return TRUE;
+}
+
+void CFileMapping::Close() {
+  if (m_view) UnmapViewOfFile(m_view);
+  if (m_mapping) CloseHandle(m_mapping);
+  if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
+  m_view = nullptr;
+  m_mapping = nullptr;
+  m_file = INVALID_HANDLE_VALUE;
+  m_size = 0;
+}

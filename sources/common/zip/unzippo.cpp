@@ -1,0 +1,177 @@
+#include "zip/unzippo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+using namespace qor::zip;
+
+namespace {
+
+constexpr DWORD kMaxNameLength = 259;
+constexpr int kIndexBaseExponent = 5;
+constexpr DWORD kEntriesForBaseExponent = 16;
+
+void LowerAscii(char* text) {
+  for (; *text; ++text)
+    if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + 32);
+}
+
+}  // namespace
+
+CUnzippo::CUnzippo() : m_index(FALSE) {}
+
+CUnzippo::~CUnzippo() { Close(); }
+
+BOOL CUnzippo::Open(LPCWSTR path, const char* password) {
+  Close();
+  if (!path || !*path) return Fail(kZipCantOpen);
+  return OpenSource(path, 0, kZipSourceFile, password);
+}
+
+BOOL CUnzippo::Open(const void* image, DWORD size, const char* password) {
+  Close();
+  if (!image || size == 0) return Fail(kZipBadFormat);
+  return OpenSource(image, size, kZipSourceImage, password);
+}
+
+BOOL CUnzippo::OpenSource(const void* source, DWORD size, int mode, const char* password) {
+  int error = ZipOpen(source, size, mode, password, &m_zip);
+  if (!error) error = LoadCentralDirectory();
+  if (!error) error = BuildIndex();
+  if (error) {
+    Close();
+    return Fail(error);
+  }
+  m_open = TRUE;
+  m_lastError = kZipOk;
+  return TRUE;
+}
+
+BOOL CUnzippo::Fail(int error) {
+  m_lastError = error;
+  return FALSE;
+}
+
+BOOL CUnzippo::IsOpen() const { return m_open && m_index.GetCount() > 0; }
+
+void CUnzippo::Close() {
+  m_index.RemoveAll();
+  std::free(m_directory);
+  m_directory = nullptr;
+  m_directorySize = 0;
+  if (m_zip) ZipClose(m_zip);
+  m_zip = nullptr;
+  m_open = FALSE;
+}
+
+// The directory copy runs from 4 bytes into the first record to the end of the source.
+int CUnzippo::LoadCentralDirectory() {
+  const DWORD size = ZipSourceSize(m_zip);
+  const DWORD offset = m_zip->directoryOffset;
+  if (static_cast<ULONGLONG>(size) < static_cast<ULONGLONG>(offset) + 4) return kZipBadFormat;
+  m_directorySize = size - offset - 4;
+  m_directory = static_cast<BYTE*>(std::malloc(std::max<DWORD>(m_directorySize, 1)));
+  if (!m_directory) return kZipNoMemory;
+  if (!ZipSeek(m_zip, offset + 4) || ZipRead(m_zip, m_directory, m_directorySize) != m_directorySize)
+    return kZipReadError;
+  return kZipOk;
+}
+
+// Sized up front so the table holds at least twice the entries and never grows while filling.
+int CUnzippo::BuildIndex() {
+  const DWORD entries = m_zip->entryCount;
+  int exponent = kIndexBaseExponent;
+  for (ULONGLONG capacity = kEntriesForBaseExponent; capacity < entries; capacity *= 2) ++exponent;
+  if (exponent > qor::maps::kMaxExponent) return kZipNoMemory;
+  m_index.SetInitialExponent(exponent);
+
+  DWORD at = 0;
+  for (DWORD i = 0; i < entries; ++i) {
+    // The fixed part, the name and the byte after it (which becomes the name's terminator)
+    // must all lie inside the copy; a damaged directory stops here instead of reading past it.
+    if (static_cast<ULONGLONG>(at) + kDirRecordSize > m_directorySize) return kZipBadFormat;
+    const BYTE* record = m_directory + at;
+    const DWORD nameLength = ReadLe16(record + dir::kNameLength);
+    if (static_cast<ULONGLONG>(at) + dir::kName + nameLength >= m_directorySize) return kZipBadFormat;
+    char* name = reinterpret_cast<char*>(m_directory + at + dir::kName);
+    name[nameLength] = 0;
+    LowerAscii(name);
+    if (!m_index.SetAt(name, at)) return kZipNoMemory;
+    const ULONGLONG next = static_cast<ULONGLONG>(at) + kDirRecordStep + nameLength +
+                           ReadLe16(record + dir::kExtraLength) + ReadLe16(record + dir::kCommentLength);
+    if (next > 0xFFFFFFFFu) return kZipBadFormat;
+    at = static_cast<DWORD>(next);
+  }
+  return kZipOk;
+}
+
+const BYTE* CUnzippo::FindEntry(const char* name) const {
+  if (!m_open || !m_directory) return nullptr;
+  if (!name || !*name) return m_index.GetCount() ? m_directory : nullptr;
+  const size_t length = std::strlen(name);
+  if (length > kMaxNameLength) return nullptr;
+  char key[kMaxNameLength + 1];
+  std::memcpy(key, name, length + 1);
+  LowerAscii(key);
+  DWORD offset = 0;
+  return m_index.Lookup(key, offset) ? m_directory + offset : nullptr;
+}
+
+BOOL CUnzippo::GetFileSize(const char* name, DWORD* size) const {
+  const BYTE* record = FindEntry(name);
+  if (!record || !size) return FALSE;
+  *size = ReadLe32(record + dir::kUncompressedSize);
+  return TRUE;
+}
+
+BOOL CUnzippo::ExtractFile(const char* name, void* buffer, DWORD size) {
+  const BYTE* record = FindEntry(name);
+  if (!record) return Fail(kZipBadFormat);
+  const DWORD entrySize = ReadLe32(record + dir::kUncompressedSize);
+  const DWORD wanted = std::min(size, entrySize);
+  if (!buffer || wanted == 0) return TRUE;
+  if (int error = ZipOpenCurrentEntry(m_zip, record)) return Fail(error);
+  const DWORD delivered = ZipReadCurrentEntry(m_zip, buffer, wanted);
+  const int error = m_zip->lastError;
+  if (error == kZipMoreData && size < entrySize && delivered == wanted) {
+    // Only the head was asked for; the rest stays unread.
+    ZipCloseCurrentEntry(m_zip);
+    m_lastError = kZipOk;
+    return TRUE;
+  }
+  ZipCloseCurrentEntry(m_zip);
+  if (error != kZipOk) return Fail(error);
+  if (delivered != wanted) return Fail(kZipMoreData);
+  m_lastError = kZipOk;
+  return TRUE;
+}
+
+BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size) {
+  DWORD entrySize = 0;
+  if (!GetFileSize(name, &entrySize)) {
+    m_lastError = kZipBadFormat;
+    return nullptr;
+  }
+  BYTE* buffer = static_cast<BYTE*>(std::malloc(std::max<DWORD>(entrySize, 1)));
+  if (!buffer) {
+    m_lastError = kZipNoMemory;
+    return nullptr;
+  }
+  if (!ExtractFile(name, buffer, entrySize)) {
+    std::free(buffer);
+    return nullptr;
+  }
+  if (size) *size = entrySize;
+  return buffer;
+}
+
+const char* CUnzippo::GetNextEntry(DWORD* cursor) const {
+  if (!cursor) return nullptr;
+  if (!m_open) {
+    *cursor = 0;
+    return nullptr;
+  }
+  const CEntryIndex::CEntry* entry = m_index.NextEntry(*cursor);
+  return entry ? entry->key : nullptr;
+}

@@ -1,0 +1,294 @@
+#include "zip/unzippo.h"
+
+#include "temp_device.h"
+#include "zip_writer.h"
+
+#include <win/device_paths.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+using qor::test::BuildZip;
+using qor::test::Bytes;
+using qor::test::SampleData;
+using qor::test::ZipEntrySpec;
+using namespace qor::zip;
+
+namespace {
+
+std::vector<uint8_t> Extract(CUnzippo& zip, const char* name) {
+  DWORD size = 0;
+  BYTE* data = zip.ExtractFileAlloc(name, &size);
+  if (!data) return {};
+  std::vector<uint8_t> out(data, data + size);
+  std::free(data);
+  return out;
+}
+
+class UnzippoTest : public qor::test::DeviceTest {
+ protected:
+  // Writes the archive into the device and returns its device path.
+  std::u16string Store(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(device_.Root() / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return u"\\" + std::u16string(name.begin(), name.end());
+  }
+};
+
+// Every kind of entry the suite meets, read back byte for byte from a file and from memory.
+TEST_F(UnzippoTest, ReadsStoredDeflatedAndEncryptedEntriesByteForByte) {
+  std::vector<ZipEntrySpec> specs;
+  int n = 0;
+  for (bool deflate : {false, true})
+    for (bool encrypted : {false, true})
+      for (bool descriptor : {false, true}) {
+        ZipEntrySpec e;
+        e.name = "entry" + std::to_string(n) + (deflate ? ".deflated" : ".stored");
+        e.data = SampleData(5000 + 1000 * static_cast<size_t>(n), static_cast<uint32_t>(n));
+        e.deflate = deflate;
+        e.password = encrypted ? "k4tr92wx" : "";
+        e.dataDescriptor = descriptor;
+        specs.push_back(e);
+        ++n;
+      }
+  // Larger than the 16 KiB input buffer, so reads span several refills.
+  specs.push_back({"big.bin", SampleData(100000, 99), true, "k4tr92wx"});
+  specs.push_back({"big-stored.bin", SampleData(40000, 98), false, "k4tr92wx"});
+  const auto archive = BuildZip(specs);
+
+  CUnzippo fromFile;
+  ASSERT_TRUE(fromFile.Open(Store("mixed.zip", archive).c_str(), "k4tr92wx"));
+  CUnzippo fromImage;
+  ASSERT_TRUE(fromImage.Open(archive.data(), static_cast<DWORD>(archive.size()), "k4tr92wx"));
+  for (CUnzippo* zip : {&fromFile, &fromImage}) {
+    ASSERT_TRUE(zip->IsOpen());
+    for (const auto& e : specs) {
+      DWORD size = 0;
+      ASSERT_TRUE(zip->GetFileSize(e.name.c_str(), &size));
+      EXPECT_EQ(size, e.data.size());
+      EXPECT_EQ(Extract(*zip, e.name.c_str()), e.data) << e.name << " error " << zip->GetLastZipError();
+    }
+  }
+}
+
+TEST_F(UnzippoTest, AWrongPasswordIsCaughtByTheCheckByte) {
+  const auto data = SampleData(300, 1);
+  for (bool deflate : {false, true})
+    for (bool descriptor : {false, true}) {
+      ZipEntrySpec e{"secret.txt", data, deflate, "right"};
+      e.dataDescriptor = descriptor;
+      const auto archive = BuildZip({e});
+      CUnzippo zip;
+      ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), "wrong"));
+      std::vector<uint8_t> out(300);
+      EXPECT_FALSE(zip.ExtractFile("secret.txt", out.data(), 300));
+      EXPECT_EQ(zip.GetLastZipError(), kZipBadPassword);
+      CUnzippo none;
+      ASSERT_TRUE(none.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+      EXPECT_FALSE(none.ExtractFile("secret.txt", out.data(), 300));
+      CUnzippo right;
+      ASSERT_TRUE(right.Open(archive.data(), static_cast<DWORD>(archive.size()), "right"));
+      EXPECT_EQ(Extract(right, "secret.txt"), data);
+    }
+}
+
+TEST_F(UnzippoTest, IndexHoldsTwiceTheEntriesAndNeverGrows) {
+  for (int count : {1, 16, 17, 33, 300}) {
+    std::vector<ZipEntrySpec> specs;
+    for (int i = 0; i < count; ++i) specs.push_back({"f" + std::to_string(i), Bytes(std::to_string(i))});
+    const auto archive = BuildZip(specs);
+    CUnzippo zip;
+    ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+    EXPECT_EQ(zip.GetIndex().GetCount(), static_cast<DWORD>(count));
+    DWORD slots = 32;
+    while (slots < 2u * static_cast<DWORD>(count)) slots *= 2;
+    EXPECT_EQ(zip.GetIndex().GetTableSize(), slots) << count << " entries";
+    EXPECT_EQ(Extract(zip, ("f" + std::to_string(count - 1)).c_str()), Bytes(std::to_string(count - 1)));
+  }
+}
+
+TEST_F(UnzippoTest, NamesCompareWithoutCaseAndIterateLowerCased) {
+  const auto archive = BuildZip({{"Skin/Main.XML", Bytes("<skin/>")}, {"Images/Logo.BMP", Bytes("BM")}});
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+  EXPECT_EQ(Extract(zip, "skin/main.xml"), Bytes("<skin/>"));
+  EXPECT_EQ(Extract(zip, "SKIN/MAIN.XML"), Bytes("<skin/>"));
+  EXPECT_EQ(zip.FindEntry("Skin/Main.XML"), zip.FindEntry("skin/main.xml"));
+  EXPECT_EQ(zip.FindEntry("skin/main.xm"), nullptr);
+  EXPECT_EQ(zip.FindEntry(std::string(300, 'a').c_str()), nullptr);
+  // A null or empty name is the directory's first entry.
+  EXPECT_EQ(Extract(zip, nullptr), Bytes("<skin/>"));
+  EXPECT_EQ(Extract(zip, ""), Bytes("<skin/>"));
+
+  std::set<std::string> names;
+  DWORD cursor = 1;
+  while (const char* name = zip.GetNextEntry(&cursor)) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"skin/main.xml", "images/logo.bmp"}));
+  zip.Close();
+  cursor = 1;
+  EXPECT_EQ(zip.GetNextEntry(&cursor), nullptr);
+  EXPECT_EQ(cursor, 0u);
+}
+
+TEST_F(UnzippoTest, ASmallBufferGetsTheHeadOfTheEntry) {
+  const auto data = SampleData(100, 7);
+  for (bool deflate : {false, true})
+    for (const char* password : {"", "pw"}) {
+      const auto archive = BuildZip({{"e", data, deflate, password}});
+      CUnzippo zip;
+      ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), password));
+      std::vector<uint8_t> head(10);
+      ASSERT_TRUE(zip.ExtractFile("e", head.data(), 10));
+      EXPECT_EQ(head, std::vector<uint8_t>(data.begin(), data.begin() + 10));
+      // A larger buffer than the entry reads exactly the entry.
+      std::vector<uint8_t> all(150, 0xEE);
+      ASSERT_TRUE(zip.ExtractFile("e", all.data(), 150));
+      EXPECT_EQ(std::vector<uint8_t>(all.begin(), all.begin() + 100), data);
+      EXPECT_EQ(all[100], 0xEE);
+    }
+}
+
+TEST_F(UnzippoTest, EmptyEntriesAndNullBuffersSucceedAtOnce) {
+  const auto archive = BuildZip({{"empty", {}}, {"full", Bytes("x")}});
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+  EXPECT_TRUE(zip.ExtractFile("full", nullptr, 10));
+  EXPECT_TRUE(zip.ExtractFile("empty", nullptr, 0));
+  DWORD size = 99;
+  BYTE* data = zip.ExtractFileAlloc("empty", &size);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, 0u);
+  std::free(data);
+  EXPECT_FALSE(zip.ExtractFile("missing", data, 1));
+  EXPECT_EQ(zip.ExtractFileAlloc("missing", &size), nullptr);
+}
+
+TEST_F(UnzippoTest, DirectoryRecordsWithExtraFieldsAndCommentsAreIndexedCompletely) {
+  std::vector<ZipEntrySpec> specs;
+  for (int i = 0; i < 5; ++i) {
+    ZipEntrySpec e{"item" + std::to_string(i), SampleData(50, static_cast<uint32_t>(i)), i % 2 == 0};
+    e.extra = std::string(static_cast<size_t>(4 + i * 3), static_cast<char>('x' + i));
+    e.comment = std::string(static_cast<size_t>(i * 7), 'c');
+    specs.push_back(e);
+  }
+  const auto archive = BuildZip(specs, "an archive comment");
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+  EXPECT_EQ(zip.GetIndex().GetCount(), 5u);
+  for (const auto& e : specs) EXPECT_EQ(Extract(zip, e.name.c_str()), e.data) << e.name;
+}
+
+// Archives made by the system's own zip tool, so the reader isn't only checked against our
+// own writer: 17 files, nested folders, mixed case, deflated and stored.
+TEST_F(UnzippoTest, ReadsArchivesMadeByTheZipTool) {
+  const auto folder = device_.Root() / "src";
+  std::filesystem::create_directories(folder / "Sub");
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (int i = 0; i < 17; ++i) {
+    const std::string name = (i % 3 ? "Sub/File" : "Top") + std::to_string(i) + ".TXT";
+    files.emplace_back(name, SampleData(static_cast<size_t>(i) * 700 + 1, static_cast<uint32_t>(i)));
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(files.back().second.data()),
+               static_cast<std::streamsize>(files.back().second.size()));
+  }
+  for (const char* options : {"-q -r", "-q -r -0", "-q -r -P tool-pass"}) {
+    const auto archive = device_.Root() / "tool.zip";
+    std::filesystem::remove(archive);
+    const std::string command =
+        "cd '" + folder.string() + "' && zip " + options + " '" + archive.string() + "' . >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    CUnzippo zip;
+    ASSERT_TRUE(zip.Open(u"\\tool.zip", "tool-pass")) << options << " error " << zip.GetLastZipError();
+    EXPECT_EQ(zip.GetIndex().GetTableSize(), 64u);  // 17 files and one folder entry
+    for (const auto& [name, data] : files) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(Extract(zip, lower.c_str()), data) << options << " " << name;
+    }
+  }
+}
+
+TEST_F(UnzippoTest, DamagedArchivesFailWithTheirErrorCodes) {
+  const auto good = BuildZip({{"a.txt", SampleData(2000, 3), true}, {"b.txt", SampleData(2000, 4)}});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int error;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"plain text named .zip", Bytes("This is not an archive, just some text.\n"), kZipBadFormat});
+  cases.push_back({"truncated before the end record", std::vector<uint8_t>(good.begin(), good.end() - 30), kZipBadFormat});
+  cases.push_back({"only the end record's signature", Bytes("PK\x05\x06"), kZipBadFormat});
+  {
+    auto spanned = good;
+    spanned[spanned.size() - 22 + 4] = 1;  // this disk
+    cases.push_back({"spanned", spanned, kZipMultiDisk});
+    auto counts = good;
+    counts[counts.size() - 22 + 8] = 1;  // entries on this disk differ from the total
+    cases.push_back({"entry counts differ", counts, kZipMultiDisk});
+  }
+  {
+    auto beyond = good;
+    beyond[beyond.size() - 22 + 19] = 0x40;  // directory offset far past the end record
+    cases.push_back({"directory past the end record", beyond, kZipBadFormat});
+    auto more = good;
+    more[more.size() - 22 + 8] = 200;
+    more[more.size() - 22 + 10] = 200;  // more entries than records
+    cases.push_back({"directory shorter than its entry count", more, kZipBadFormat});
+    auto longName = good;
+    const size_t directory = longName.size() - 22 - (46 + 5) * 2;
+    longName[directory + 28] = 0xFF;  // first name length runs past the copy
+    longName[directory + 29] = 0xFF;
+    cases.push_back({"name length past the directory", longName, kZipBadFormat});
+  }
+  for (const auto& c : cases) {
+    CUnzippo zip;
+    EXPECT_FALSE(zip.Open(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), nullptr)) << c.what;
+    EXPECT_EQ(zip.GetLastZipError(), c.error) << c.what;
+    EXPECT_FALSE(zip.IsOpen());
+    EXPECT_EQ(zip.FindEntry("a.txt"), nullptr);
+  }
+  CUnzippo file;
+  EXPECT_FALSE(file.Open(Store("text.zip", Bytes("hello, not a zip")).c_str(), nullptr));
+  EXPECT_EQ(file.GetLastZipError(), kZipBadFormat);
+  EXPECT_FALSE(file.Open(u"\\missing.zip", nullptr));
+  EXPECT_EQ(file.GetLastZipError(), kZipCantOpen);
+  EXPECT_FALSE(file.Open(static_cast<LPCWSTR>(nullptr), nullptr));
+  EXPECT_FALSE(file.Open(u"", nullptr));
+  EXPECT_FALSE(file.Open(good.data(), 0, nullptr));
+  // The failed opens left the object reusable.
+  EXPECT_TRUE(file.Open(good.data(), static_cast<DWORD>(good.size()), nullptr));
+  EXPECT_EQ(Extract(file, "b.txt"), SampleData(2000, 4));
+}
+
+TEST_F(UnzippoTest, DamagedEntryDataIsAnErrorNotSuccess) {
+  const auto data = SampleData(3000, 5);
+  const auto good = BuildZip({{"d", data, true}, {"s", data, false}});
+  // Local headers: "d" at 0 (30 + 1 name byte), "s" after d's data.
+  CUnzippo probe;
+  ASSERT_TRUE(probe.Open(good.data(), static_cast<DWORD>(good.size()), nullptr));
+  const DWORD deflatedSize = ReadLe32(probe.FindEntry("d") + dir::kCompressedSize);
+  const DWORD storedAt = ReadLe32(probe.FindEntry("s") + dir::kLocalHeaderOffset) + 31;
+
+  auto badStored = good;
+  badStored[storedAt + 100] ^= 0x01;
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(badStored.data(), static_cast<DWORD>(badStored.size()), nullptr));
+  EXPECT_TRUE(Extract(zip, "s").empty());
+  EXPECT_EQ(zip.GetLastZipError(), kZipCrcMismatch);
+
+  auto badDeflated = good;
+  for (DWORD i = 31 + deflatedSize / 3; i < 31 + deflatedSize / 3 + 20; ++i) badDeflated[i] ^= 0x5A;
+  ASSERT_TRUE(zip.Open(badDeflated.data(), static_cast<DWORD>(badDeflated.size()), nullptr));
+  EXPECT_TRUE(Extract(zip, "d").empty());
+  EXPECT_TRUE(zip.GetLastZipError() == kZipInflateError || zip.GetLastZipError() == kZipCrcMismatch)
+      << zip.GetLastZipError();
+  // The other entry still reads.
+  EXPECT_EQ(Extract(zip, "s"), data);
+}
+
+}  // namespace
