@@ -194,7 +194,15 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
   auto state = std::make_shared<ProcessState>();
   state->child = true;
   pid_t pid = 0;
-  int r = posix_spawn(&pid, hostPath.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  // The child starts with no signal blocked, whatever the calling thread had blocked.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  int r = posix_spawn(&pid, hostPath.c_str(), nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   if (r != 0) return Fail(ErrorFromErrno(r));
   state->pid = pid;
   {

@@ -73,4 +73,11 @@ TEST(LastError, IsPerThread) {
   EXPECT_EQ(GetLastError(), 1234u);
 }
 
+TEST(OutputDebugString, WritesUtf8ToStandardError) {
+  testing::internal::CaptureStderr();
+  OutputDebugString(u"~~~ 12 (+3) : caf\u00e9\n");
+  OutputDebugString(nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "~~~ 12 (+3) : caf\xc3\xa9\n");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -153,6 +154,19 @@ TEST_F(NamedMutex, WaitForMultipleTakesANamedMutex) {
   CloseHandle(t);
   CloseHandle(e);
   CloseHandle(m);
+}
+
+TEST_F(NamedMutex, LongNamesThatDifferOnlyAtTheEndAreDifferentMutexes) {
+  std::u16string base(300, u'x');
+  HANDLE a = CreateMutex(nullptr, TRUE, (base + u"1").c_str());
+  ASSERT_TRUE(a);
+  HANDLE b = CreateMutex(nullptr, FALSE, (base + u"2").c_str());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(RunOnOtherThread(TryWaitNow, b), WAIT_OBJECT_0);
+  ReleaseMutex(a);
+  CloseHandle(a);
+  CloseHandle(b);
 }
 
 TEST_F(NamedMutex, SameNameOnAnotherDeviceIsAnotherMutex) {

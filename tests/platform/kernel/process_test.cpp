@@ -25,6 +25,7 @@ TEST_F(Processes, CommandLineArrivesWholeAndExitCodeComesBack) {
   EXPECT_EQ(RunChild(line), 7u);
   EXPECT_EQ(ReadDeviceFile(device_, "\\out.txt"), qor::device::ToUtf8(line))
       << "the child must see exactly the one string it was given, in this device";
+  EXPECT_EQ(RunChild(u""), 100u) << "no command line reaches the child as an empty one";
 }
 
 TEST_F(Processes, ExitCodes) {
