@@ -60,6 +60,17 @@
 #define FILE_MAP_READ 0x0004u
 #define FILE_MAP_ALL_ACCESS 0x000F001Fu
 
+// Errors of this area that the basic list lacks.
+#ifndef ERROR_INVALID_ADDRESS
+#define ERROR_INVALID_ADDRESS 487L
+#endif
+#ifndef ERROR_FILE_INVALID
+#define ERROR_FILE_INVALID 1006L  // a 0-byte file cannot be mapped
+#endif
+#ifndef ERROR_MAPPED_ALIGNMENT
+#define ERROR_MAPPED_ALIGNMENT 1132L
+#endif
+
 // Asynchronous I/O is not offered: every call taking an OVERLAPPED must be given null.
 struct OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
@@ -140,11 +151,6 @@ LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD dwF
                      DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
 BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 
-// ---- temporary files -------------------------------------------------------------------------
-// The device's temporary folder is "\Temp\" (created on demand).
-DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
-UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName);
-
 }  // extern "C"
 
 #define CreateFile CreateFileW
@@ -159,5 +165,3 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
 #define FindFirstFile FindFirstFileW
 #define FindNextFile FindNextFileW
 #define CreateFileMapping CreateFileMappingW
-#define GetTempPath GetTempPathW
-#define GetTempFileName GetTempFileNameW

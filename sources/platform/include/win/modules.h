@@ -14,7 +14,8 @@
 
 #include <win/types.h>
 
-typedef INT_PTR (*FARPROC)();
+// Callers cast an export to its own type; this one converts to any function type cleanly.
+typedef void (*FARPROC)();
 
 #define DLL_PROCESS_DETACH 0u
 #define DLL_PROCESS_ATTACH 1u
@@ -50,7 +51,8 @@ FARPROC GetProcAddressA(HMODULE hModule, LPCSTR lpProcName);
 // Null names the program; otherwise a loaded library by its device path or its file name.
 HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 // The module's device path; a program outside the device counts as one in "\Windows".
-// Returns the characters copied (truncated to nSize - 1 with ERROR_INSUFFICIENT_BUFFER).
+// Returns the length copied; a path that does not fit is cut to nSize - 1 characters and
+// terminated, and nSize is returned with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
 

@@ -1,0 +1,238 @@
+#include "script_parser.h"
+
+#include "resource_builders.h"
+#include "script_lexer.h"
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace rescomp {
+
+bool ResourceId::operator==(const ResourceId& o) const {
+  if (isNumber != o.isNumber) return false;
+  if (isNumber) return number == o.number;
+  if (text.size() != o.text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    if (fold(text[i]) != fold(o.text[i])) return false;
+  }
+  return true;
+}
+
+std::string ResourceId::Describe() const {
+  if (isNumber) return std::to_string(number);
+  std::string s;
+  for (char16_t c : text) s += c < 0x80 ? static_cast<char>(c) : '?';
+  return "\"" + s + "\"";
+}
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& file, const std::filesystem::path& from, int line) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (from.empty()) throw std::runtime_error("cannot read " + file.string());
+    throw ScriptError(from, line, "cannot read " + file.string());
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::map<std::string, uint32_t>& TypeWords() {
+  static const std::map<std::string, uint32_t> words = {
+      {"CURSOR", kTypeCursor}, {"BITMAP", kTypeBitmap},     {"ICON", kTypeIcon},
+      {"MENU", kTypeMenu},     {"DIALOG", kTypeDialog},     {"STRING", kTypeString},
+      {"ACCELERATOR", kTypeAccelerator}, {"RCDATA", kTypeRcData}, {"GROUP_ICON", kTypeGroupIcon},
+      {"VERSION", kTypeVersion}, {"HTML", kTypeHtml}};
+  return words;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::filesystem::path& scriptPath) : script_path_(scriptPath) {}
+
+  Script Run() {
+    script_.dependencies.push_back(script_path_);
+    Lexer lexer(ReadText(script_path_, {}, 0), script_path_);
+    lexer_ = &lexer;
+    Advance();
+    while (token_.kind != TokenKind::kEnd) Statement();
+    if (!strings_.empty()) {
+      for (auto& r : BuildStringTable(strings_)) Add(std::move(r));
+    }
+    return std::move(script_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(script_path_, token_.line, message); }
+  void Advance() { token_ = lexer_->Next(); }
+
+  void Expect(TokenKind kind, const char* what) {
+    if (token_.kind != kind) Fail(std::string("expected ") + what);
+    Advance();
+  }
+
+  std::filesystem::path FileArgument() {
+    if (token_.kind != TokenKind::kString) Fail("expected a file name in quotes");
+    std::string utf8;
+    for (char16_t c : token_.string) {
+      if (c >= 0x80) Fail("file names must be ASCII");
+      utf8 += static_cast<char>(c);
+    }
+    Advance();
+    std::filesystem::path p(utf8);
+    if (p.is_relative()) p = script_path_.parent_path() / p;
+    return p.lexically_normal();
+  }
+
+  ResourceId NameArgument() {
+    ResourceId id;
+    if (token_.kind == TokenKind::kNumber) {
+      if (token_.number > 0xFFFF) Fail("resource numbers run from 0 to 65535");
+      id = ResourceId::Number(token_.number);
+    } else if (token_.kind == TokenKind::kIdentifier) {
+      auto d = defines_.find(token_.text);
+      id = d != defines_.end() ? ResourceId::Number(d->second)
+                               : ResourceId::Text(DecodeUtf8(token_.text, script_path_, token_.line));
+    } else if (token_.kind == TokenKind::kString) {
+      if (token_.string.empty()) Fail("a resource name cannot be empty");
+      id = ResourceId::Text(token_.string);
+    } else {
+      Fail("expected a resource name");
+    }
+    Advance();
+    return id;
+  }
+
+  ResourceId TypeArgument() {
+    if (token_.kind == TokenKind::kIdentifier) {
+      auto w = TypeWords().find(token_.text);
+      auto d = defines_.find(token_.text);
+      if (w == TypeWords().end() && d == defines_.end())
+        Fail("unknown resource type '" + token_.text + "' (put a named type in quotes)");
+      ResourceId id = ResourceId::Number(w != TypeWords().end() ? w->second : d->second);
+      Advance();
+      return id;
+    }
+    return NameArgument();
+  }
+
+  void Add(Resource r) {
+    for (const auto& existing : script_.resources) {
+      if (existing.type == r.type && existing.name == r.name)
+        throw ScriptError(script_path_, r.line, "resource " + r.name.Describe() + " of type " + r.type.Describe() +
+                                                    " declared twice");
+    }
+    script_.resources.push_back(std::move(r));
+  }
+
+  void Statement() {
+    int line = token_.line;
+    if (token_.kind == TokenKind::kInclude) {
+      Advance();
+      Include(FileArgument(), line);
+      return;
+    }
+    if (token_.kind == TokenKind::kDefine) {
+      Advance();
+      if (token_.kind != TokenKind::kIdentifier) Fail("expected a name after #define");
+      std::string name = token_.text;
+      Advance();
+      if (token_.kind != TokenKind::kNumber) Fail("expected a number after #define " + name);
+      defines_[name] = token_.number;
+      Advance();
+      return;
+    }
+    if (token_.kind != TokenKind::kIdentifier) Fail("expected a statement");
+    std::string keyword = token_.text;
+    Advance();
+    if (keyword == "strings") {
+      StringBlock();
+    } else if (keyword == "rcdata") {
+      ResourceId name = NameArgument();
+      Resource r{ResourceId::Number(kTypeRcData), name, {}, line};
+      r.data = WholeFile(Dependency(FileArgument()), script_path_, line);
+      Add(std::move(r));
+    } else if (keyword == "bitmap") {
+      ResourceId name = NameArgument();
+      Add(BuildBitmap(name, Dependency(FileArgument()), script_path_, line));
+    } else if (keyword == "icon") {
+      ResourceId name = NameArgument();
+      for (auto& r : BuildIcon(name, Dependency(FileArgument()), script_path_, line, next_icon_image_)) Add(std::move(r));
+    } else if (keyword == "resource") {
+      ResourceId type = TypeArgument();
+      ResourceId name = NameArgument();
+      if (type.isNumber && type.number == kTypeString) Fail("declare strings in a strings block");
+      Resource r{type, name, {}, line};
+      r.data = WholeFile(Dependency(FileArgument()), script_path_, line);
+      Add(std::move(r));
+    } else {
+      throw ScriptError(script_path_, line, "unknown statement '" + keyword + "'");
+    }
+  }
+
+  void StringBlock() {
+    Expect(TokenKind::kOpenBrace, "'{' after strings");
+    while (token_.kind != TokenKind::kCloseBrace) {
+      if (token_.kind == TokenKind::kEnd) Fail("strings block not closed");
+      uint32_t id;
+      if (token_.kind == TokenKind::kNumber) {
+        id = token_.number;
+      } else if (token_.kind == TokenKind::kIdentifier && defines_.count(token_.text)) {
+        id = defines_[token_.text];
+      } else {
+        Fail("expected a string id (a number or a defined name)");
+      }
+      if (id > 0xFFFF) Fail("string ids run from 0 to 65535");
+      int line = token_.line;
+      Advance();
+      if (token_.kind != TokenKind::kString) Fail("expected the text of string " + std::to_string(id));
+      std::u16string text;
+      while (token_.kind == TokenKind::kString) {
+        text += token_.string;
+        Advance();
+      }
+      if (text.size() > 0xFFFF) throw ScriptError(script_path_, line, "string " + std::to_string(id) + " too long");
+      if (!strings_.emplace(id, std::move(text)).second)
+        throw ScriptError(script_path_, line, "string " + std::to_string(id) + " declared twice");
+    }
+    Advance();
+  }
+
+  void Include(const std::filesystem::path& header, int line) {
+    Dependency(header);
+    std::istringstream lines(ReadText(header, script_path_, line));
+    static const std::regex define(
+        R"(^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)\s+\(?\s*(0[xX][0-9a-fA-F]+|[0-9]+)[uUlL]*\s*\)?\s*(//.*|/\*.*)?$)");
+    std::string text;
+    while (std::getline(lines, text)) {
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      std::smatch m;
+      if (!std::regex_match(text, m, define)) continue;
+      unsigned long long value = std::stoull(m[2].str(), nullptr, 0);
+      if (value <= 0xFFFFFFFFull) defines_[m[1].str()] = static_cast<uint32_t>(value);
+    }
+  }
+
+  const std::filesystem::path& Dependency(const std::filesystem::path& p) {
+    script_.dependencies.push_back(p);
+    return p;
+  }
+
+  std::filesystem::path script_path_;
+  Lexer* lexer_ = nullptr;
+  Token token_;
+  Script script_;
+  std::map<std::string, uint32_t> defines_;
+  std::map<uint32_t, std::u16string> strings_;
+  uint32_t next_icon_image_ = 1;
+};
+
+}  // namespace
+
+Script ParseScript(const std::filesystem::path& scriptPath) { return Parser(scriptPath).Run(); }
+
+}  // namespace rescomp
