@@ -48,6 +48,9 @@ LPWSTR Allocate(int capacity) {
 
 std::atomic_ref<int> Refs(Data* block) noexcept { return std::atomic_ref<int>(block->refs); }
 
+// Told by address, so that no thread reads a count another thread may be changing.
+bool IsEmptyBlock(const Data* block) noexcept { return block == &g_empty.header; }
+
 int Length(LPCWSTR text) {
   if (!text) return 0;
   size_t n = wcslen(text);
@@ -69,7 +72,7 @@ bool InSet(WCHAR c, LPCWSTR set) noexcept { return set && c && wcschr(set, c); }
 CString::CString() noexcept : m_data(EmptyText()) {}
 
 CString::CString(const CString& other) noexcept : m_data(other.m_data) {
-  if (other.Header()->refs >= 0) Refs(Header()).fetch_add(1, std::memory_order_relaxed);
+  if (!IsEmptyBlock(Header())) Refs(Header()).fetch_add(1, std::memory_order_relaxed);
 }
 
 CString::CString(CString&& other) noexcept : m_data(other.m_data) { other.m_data = EmptyText(); }
@@ -106,7 +109,7 @@ CString::~CString() { Release(); }
 
 void CString::Release() noexcept {
   Data* block = Header();
-  if (block->refs < 0) return;
+  if (IsEmptyBlock(block)) return;
   if (Refs(block).fetch_sub(1, std::memory_order_acq_rel) == 1) {
     block->~Data();
     ::operator delete(block);
@@ -138,7 +141,7 @@ void CString::PrepareWrite(int capacity) { Reserve(capacity, GetLength()); }
 
 void CString::SetLength(int length) noexcept {
   Data* block = Header();
-  if (block->refs < 0) return;  // the shared empty block stays as it is
+  if (IsEmptyBlock(block)) return;  // the shared empty block stays as it is
   block->length = length;
   m_data[length] = 0;
 }

@@ -138,10 +138,13 @@ inline constexpr size_t kWsprintfLimit = 1024;
 
 }  // namespace qor::text
 
-// The device's legacy form without a count: the caller guarantees room.
-template <class... Args>
-inline int swprintf(char16_t* buffer, const char16_t* format, const Args&... args) {
-  return qor::text::FormatToBuffer(buffer, qor::text::kUnbounded, true, format, qor::text::FormatArg(args)...);
+// The device's legacy form without a count: the caller guarantees room. (The format's type is
+// deduced so that a literal 0 count always picks the counted form below.)
+template <class Format, class... Args>
+  requires(!std::is_integral_v<Format> && std::is_convertible_v<const Format&, const char16_t*>)
+inline int swprintf(char16_t* buffer, const Format& format, const Args&... args) {
+  return qor::text::FormatToBuffer(buffer, qor::text::kUnbounded, true, static_cast<const char16_t*>(format),
+                                   qor::text::FormatArg(args)...);
 }
 // Bounded: writes at most count characters, terminator included, always terminated (when
 // count > 0); returns the length, or -1 when the text did not fit (the buffer then holds the
