@@ -58,6 +58,38 @@ TEST(HandleTable, BogusValuesAreRejected) {
   EXPECT_TRUE(CloseHandle(GetCurrentThread()));
 }
 
+// Another area's waitable object (say, a connection that becomes ready) signals through the
+// shared wait lock and NotifyWaiters; waits in progress must see it.
+class Flag : public Waitable {
+ public:
+  TakeResult TryTake(DWORD) override { return raised_ ? TakeResult::kTaken : TakeResult::kNotReady; }
+  void Raise() {
+    {
+      auto lock = WaitLock();
+      raised_ = true;
+    }
+    NotifyWaiters();
+  }
+
+ private:
+  bool raised_ = false;
+};
+
+TEST(HandleTable, WaitablesOfOtherAreasWakeWaiters) {
+  auto flag = std::make_shared<Flag>();
+  HANDLE h = InsertHandle(flag);
+  EXPECT_EQ(WaitForSingleObject(h, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+  HANDLE raiser = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        Sleep(30);
+        static_cast<Flag*>(p)->Raise();
+        return 0;
+      }, flag.get(), 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+  WaitForSingleObject(raiser, INFINITE);
+  CloseHandle(raiser);
+  CloseHandle(h);
+}
+
 TEST(LastError, IsPerThread) {
   SetLastError(1234);
   DWORD seenByOther = 99;

@@ -117,21 +117,32 @@ TEST_F(NamedMutex, SecondOpenOfANameSaysItExisted) {
   CloseHandle(again);
 }
 
-TEST_F(NamedMutex, OwnerThreadEndingHandsItOverAbandoned) {
-  HANDLE m = CreateMutex(nullptr, FALSE, u"NimbraFavoritesList");
-  ASSERT_TRUE(m);
-  HANDLE owner = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        return WaitForSingleObject(static_cast<HANDLE>(p), 0);  // ends while holding it
-      }, m, 0, nullptr);
+DWORD WINAPI TakeAndEnd(LPVOID p) { return WaitForSingleObject(static_cast<HANDLE>(p), 0); }
+
+void EndOwningThread(HANDLE mutex) {
+  HANDLE owner = CreateThread(nullptr, 0, TakeAndEnd, mutex, 0, nullptr);
   ASSERT_EQ(WaitForSingleObject(owner, 5000), WAIT_OBJECT_0);
   DWORD code = 1;
   GetExitCodeThread(owner, &code);
-  ASSERT_EQ(code, WAIT_OBJECT_0);
+  ASSERT_EQ(code, WAIT_OBJECT_0) << "the thread ended while owning the mutex";
+  CloseHandle(owner);
+}
+
+TEST_F(NamedMutex, OwnerThreadEndingHandsItOverAbandoned) {
+  HANDLE m = CreateMutex(nullptr, FALSE, u"NimbraFavoritesList");
+  ASSERT_TRUE(m);
+  EndOwningThread(m);
   EXPECT_EQ(WaitForSingleObject(m, 2000), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(m)) << "an abandoned mutex is owned by whoever got it";
   EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "abandonment is reported once";
   ReleaseMutex(m);
-  CloseHandle(owner);
+
+  EndOwningThread(m);
+  HANDLE quiet = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[] = {quiet, m};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 2000), WAIT_ABANDONED_0 + 1);
+  EXPECT_TRUE(ReleaseMutex(m));
+  CloseHandle(quiet);
   CloseHandle(m);
 }
 
