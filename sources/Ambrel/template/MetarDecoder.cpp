@@ -34,7 +34,9 @@ const MetarCode kWindUnits[] = {
 template <size_t N>
 bool LookupCode(const MetarCode (&table)[N], const char* text, size_t length, int* code) {
   for (const MetarCode& entry : table) {
-    if (std::strncmp(entry.text, text, length) == 0 && entry.text[length] == '\0') {
+    size_t i = 0;
+    while (i < length && entry.text[i] == text[i]) ++i;
+    if (i == length && entry.text[length] == '\0') {
       *code = entry.code;
       return true;
     }
@@ -197,7 +199,7 @@ int DecodeMetarReport(const char* text, MetarReport* report) {
   for (;;) {
     int run = SkipToCharSet(&cursor, nullptr, "^ \t\r\n", group, sizeof group, nullptr);
     if (run == 0) break;
-    size_t length = std::strlen(group);
+    size_t length = run < static_cast<int>(sizeof group) ? static_cast<size_t>(run) : sizeof group - 1;
     if (number < 0) {
       if (length != 4) continue;
       number = 0;

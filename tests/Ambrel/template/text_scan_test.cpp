@@ -204,3 +204,26 @@ TEST(TemplateCompareNTest, ResultIsTheDifferenceOfTheFirstDifferingPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run routines read a set once for many characters; they must decide exactly as MatchCharSet
+// does for every byte, whatever the description looks like.
+TEST(CharSetConsistencyTest, RunRoutinesDecideAsMatchCharSet) {
+  const char* sets[] = {"",     "^",          "a-z",        "^a-z",   "a-",          "xa-",
+                        "a\\-z", "\\^",        "^\\-",       "\\",     "^\\",         "\x80-\xFF",
+                        "z-a",  "^\r\n",      " \t\r\n",    "^<>",    "a-zA-Z0-9_",  "-a",
+                        "a-c-", "x^y",        "^^",         "\x90-\x10", "^\x90-\x10", "\x7F-\x80",
+                        "0-9-", "abcdefghijklmnopqrstuvwxyz0123456789!#%&ABCDEFGH"};
+  for (const char* set : sets) {
+    for (int c = 1; c < 256; ++c) {
+      const char text[2] = {static_cast<char>(c), '\0'};
+      const int expected = MatchCharSet(text[0], set);
+      EXPECT_EQ(CountCharSet(text, 1, set), expected) << "set \"" << set << "\" byte " << c;
+      const char* cursor = text;
+      EXPECT_EQ(SkipCharSet(&cursor, nullptr, set, nullptr, 0), expected) << "set \"" << set << "\" byte " << c;
+    }
+  }
+}
+
+}  // namespace
