@@ -74,9 +74,9 @@ void BindText(sqlite3_stmt* s, int i, std::u16string_view text) {
                       SQLITE_STATIC);
 }
 
-void BindBlob(sqlite3_stmt* s, int i, const void* data, DWORD size) {
+int BindBlob(sqlite3_stmt* s, int i, const void* data, DWORD size) {
   static const char kEmpty = 0;
-  sqlite3_bind_blob(s, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_STATIC);
+  return sqlite3_bind_blob(s, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_STATIC);
 }
 
 int StepOnce(sqlite3_stmt* s) {
@@ -369,6 +369,7 @@ LONG RegistryStore::QueryValue(KeyId key, std::u16string_view fold, LPDWORD type
 
 LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, std::u16string_view fold, DWORD type,
                              const BYTE* data, DWORD size) {
+  if (size > static_cast<DWORD>(INT32_MAX)) return ERROR_INVALID_PARAMETER;
   Transaction tx(*this);
   LONG err = tx.Begin();
   if (err != ERROR_SUCCESS) return err;
@@ -379,8 +380,10 @@ LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, std::u16string
     BindText(*s, 2, name);
     BindText(*s, 3, fold);
     sqlite3_bind_int64(*s, 4, type);
-    BindBlob(*s, 5, data, size);
-    int rc = sqlite3_step(*s);
+    // Larger than SQLite keeps (about 1 GB): SQLITE_TOOBIG, refused as a bad parameter.
+    int rc = BindBlob(*s, 5, data, size);
+    if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
+    rc = sqlite3_step(*s);
     if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   }
   return tx.Commit();

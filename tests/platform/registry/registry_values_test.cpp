@@ -92,6 +92,10 @@ TEST_F(RegistryValuesTest, BufferRulesOfQuery) {
             ERROR_MORE_DATA);
   EXPECT_EQ(RegQueryValueEx(key_, u"Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegSetValueEx(key_, u"Bad", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
+  // Sizes beyond what the store keeps are refused before a byte is read.
+  EXPECT_EQ(RegSetValueEx(key_, u"Huge", 0, REG_BINARY, large, 0x7FFFFFFF), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueEx(key_, u"Huge", 0, REG_BINARY, large, 0xFFFFFFFF), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueEx(key_, u"Huge", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryValuesTest, RewritingAValueChangesTypeAndBytesButKeepsNameAndPlace) {
