@@ -208,7 +208,15 @@ CString& CString::operator=(WCHAR ch) {
 
 void CString::Append(LPCWSTR text, int length) {
   if (!text || length <= 0) return;
-  int old = GetLength();
+  Data* block = Header();
+  int old = block->length;
+  if (block->capacity - old >= length && !IsShared()) {
+    // Room in an unshared block: the text (even a part of this string) lies before the end.
+    std::memcpy(m_data + old, text, static_cast<size_t>(length) * sizeof(WCHAR));
+    block->length = old + length;
+    m_data[old + length] = 0;
+    return;
+  }
   if (length > kMaxLength - old) throw qor::text::StringException(E_OUTOFMEMORY);
   if (PointsInto(text, m_data, old)) {  // appending part of itself: the block may move
     std::u16string copy(text, static_cast<size_t>(length));

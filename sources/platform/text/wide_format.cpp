@@ -66,25 +66,28 @@ void PutAscii(FormatSink& sink, const char* text, size_t length) {
 // narrow format rebuilt from the spec.
 template <class T>
 void PutNumber(FormatSink& sink, const Spec& spec, const char* lengthModifier, T value) {
-  std::string format = "%";
-  if (spec.left) format += '-';
-  if (spec.plus) format += '+';
-  if (spec.space) format += ' ';
-  if (spec.alt) format += '#';
-  if (spec.zero) format += '0';
-  if (spec.width > 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += '.' + std::to_string(spec.precision);
-  format += lengthModifier;
-  format += static_cast<char>(spec.conversion);
+  char format[48];
+  char* f = format;
+  *f++ = '%';
+  if (spec.left) *f++ = '-';
+  if (spec.plus) *f++ = '+';
+  if (spec.space) *f++ = ' ';
+  if (spec.alt) *f++ = '#';
+  if (spec.zero) *f++ = '0';
+  if (spec.width > 0) f += std::snprintf(f, 12, "%d", spec.width);
+  if (spec.precision >= 0) f += std::snprintf(f, 13, ".%d", spec.precision);
+  while (*lengthModifier) *f++ = *lengthModifier++;
+  *f++ = static_cast<char>(spec.conversion);
+  *f = 0;
   char small[128];
-  int n = std::snprintf(small, sizeof(small), format.c_str(), value);
+  int n = std::snprintf(small, sizeof(small), format, value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof(small)) {
     PutAscii(sink, small, static_cast<size_t>(n));
     return;
   }
   std::string large(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(large.data(), large.size(), format.c_str(), value);
+  std::snprintf(large.data(), large.size(), format, value);
   PutAscii(sink, large.data(), static_cast<size_t>(n));
 }
 
