@@ -4,7 +4,10 @@
 #include <win/kernel.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -65,12 +68,30 @@ void* ThreadMain(void* raw) {
   return nullptr;
 }
 
+std::mutex g_hooksLock;
+std::vector<std::function<void(DWORD)>>& TerminateHooks() {
+  static auto* hooks = new std::vector<std::function<void(DWORD)>>;
+  return *hooks;
+}
+
 std::shared_ptr<ThreadObject> ThreadOf(HANDLE handle) {
   if (handle == GetCurrentThread()) return t_self;
   return LookupHandleAs<ThreadObject>(handle);
 }
 
 }  // namespace
+
+bool IsCurrentThreadTerminated() {
+  if (!t_self) return false;
+  auto lock = WaitLock();
+  return t_self->terminated;
+}
+
+void OnThreadTerminated(std::function<void(DWORD threadId)> hook) {
+  std::lock_guard<std::mutex> guard(g_hooksLock);
+  TerminateHooks().push_back(std::move(hook));
+}
+
 }  // namespace qor::kernel
 
 using namespace qor::kernel;
@@ -151,15 +172,27 @@ BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     return FALSE;
   }
   if (thread.get() == t_self.get()) ExitThread(dwExitCode);
+  bool marked = false;
+  DWORD id;
   {
     auto lock = WaitLock();
+    id = thread->id;
     if (!thread->ended) {
       thread->ended = true;
       thread->terminated = true;
       thread->exitCode = dwExitCode;
+      marked = true;
     }
   }
   WaitCondition().notify_all();
+  if (marked) {
+    std::vector<std::function<void(DWORD)>> hooks;
+    {
+      std::lock_guard<std::mutex> guard(g_hooksLock);
+      hooks = TerminateHooks();
+    }
+    for (auto& hook : hooks) hook(id);
+  }
   return TRUE;
 }
 

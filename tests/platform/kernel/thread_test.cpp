@@ -84,6 +84,35 @@ TEST(Threads, TerminateThreadSignalsAtOnceAndKeepsTheGivenCode) {
   CloseHandle(t);
 }
 
+TEST(Threads, TerminatedThreadIsToldAndCanLeaveItsLoop) {
+  // What a message-loop owner does with the hook: wake the terminated thread so it sees it.
+  static std::atomic<DWORD> hookSawId{0};
+  static HANDLE wake = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  static std::atomic<bool> leftLoop{false};
+  qor::kernel::OnThreadTerminated([](DWORD id) {
+    hookSawId = id;
+    SetEvent(wake);
+  });
+  DWORD id = 0;
+  HANDLE t = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+        while (!qor::kernel::IsCurrentThreadTerminated()) WaitForSingleObject(wake, INFINITE);
+        leftLoop = true;
+        return 5;
+      }, nullptr, 0, &id);
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(qor::kernel::IsCurrentThreadTerminated());
+  Sleep(20);
+  ASSERT_TRUE(TerminateThread(t, 1));
+  EXPECT_EQ(hookSawId.load(), id);
+  // The thread leaves its loop on its own; its code stays the one TerminateThread gave.
+  for (int i = 0; i < 400 && !leftLoop; ++i) Sleep(5);
+  EXPECT_TRUE(leftLoop.load());
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 1u);
+  CloseHandle(t);
+}
+
 TEST(Threads, HandleMayBeClosedWhileTheThreadRuns) {
   static Gate gate;  // outlives the thread, which we can no longer wait for
   HANDLE t = CreateThread(nullptr, 0, WaitThenReturn, &gate, 0, nullptr);

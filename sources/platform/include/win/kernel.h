@@ -7,7 +7,10 @@
 //   handle signalled with the given exit code (waiters and GetExitCodeThread see it at once) and
 //   leaves the thread to run on, detached, until it returns by itself; the code it returns then
 //   is ignored. The thread keeps its own reference to everything the platform gave it, so
-//   nothing it still touches through the platform is freed under it.
+//   nothing it still touches through the platform is freed under it. The thread can see that it
+//   was terminated (qor::kernel::IsCurrentThreadTerminated), and areas that keep a thread in a
+//   blocking loop register qor::kernel::OnThreadTerminated to end that loop (for example by
+//   posting WM_QUIT to the thread), so the thread leaves soon instead of running on.
 // - Named mutexes are shared by every process of one device (same QOR_DEVICE_ROOT). Each name
 //   is a robust process-shared mutex in a small file under <root>/run/mutex/, so when a holder
 //   dies (process killed, or owning thread ended) the next waiter gets it with WAIT_ABANDONED.
@@ -29,6 +32,7 @@
 
 #include <win/types.h>
 
+#include <functional>
 #include <pthread.h>
 
 // ---- last error and handles ------------------------------------------------------------------
@@ -215,6 +219,18 @@ LPWSTR GetCommandLineW();
 // Writes the text (UTF-8) to standard error.
 void OutputDebugStringW(LPCWSTR lpOutputString);
 #define OutputDebugString OutputDebugStringW
+
+// ---- thread termination ------------------------------------------------------------------------
+namespace qor::kernel {
+
+// True on a thread that TerminateThread has marked ended.
+bool IsCurrentThreadTerminated();
+
+// Called after TerminateThread has marked a thread ended, on the calling thread, with the id of
+// the terminated thread; hooks run in registration order and are never removed.
+void OnThreadTerminated(std::function<void(DWORD threadId)> hook);
+
+}  // namespace qor::kernel
 
 // ---- test hooks: the device clock ------------------------------------------------------------
 // All of these act on the device (the file <root>/run/clock), so every process of the device
