@@ -5,7 +5,8 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
+#include <cctype>
+#include <cstring>
 #include <sstream>
 
 namespace rescomp {
@@ -205,16 +206,64 @@ class Parser {
   void Include(const std::filesystem::path& header, int line) {
     Dependency(header);
     std::istringstream lines(ReadText(header, script_path_, line));
-    static const std::regex define(
-        R"(^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)\s+\(?\s*(0[xX][0-9a-fA-F]+|[0-9]+)[uUlL]*\s*\)?\s*(//.*|/\*.*)?$)");
     std::string text;
     while (std::getline(lines, text)) {
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      std::smatch m;
-      if (!std::regex_match(text, m, define)) continue;
-      unsigned long long value = std::stoull(m[2].str(), nullptr, 0);
-      if (value <= 0xFFFFFFFFull) defines_[m[1].str()] = static_cast<uint32_t>(value);
+      std::string name;
+      uint32_t value;
+      if (ParseDefineLine(text, name, value)) defines_[name] = value;
     }
+  }
+
+  // "#define NAME 123" (also "( 0x7B )", a u/l suffix and a trailing comment); any other line
+  // of a header is not for us.
+  static bool ParseDefineLine(const std::string& line, std::string& name, uint32_t& value) {
+    size_t i = 0;
+    auto skipBlanks = [&] { while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i; };
+    skipBlanks();
+    if (i >= line.size() || line[i] != '#') return false;
+    ++i;
+    skipBlanks();
+    if (line.compare(i, 6, "define") != 0) return false;
+    i += 6;
+    size_t before = i;
+    skipBlanks();
+    if (i == before) return false;
+    size_t start = i;
+    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) ++i;
+    if (i == start || std::isdigit(static_cast<unsigned char>(line[start]))) return false;
+    name = line.substr(start, i - start);
+    skipBlanks();
+    bool paren = i < line.size() && line[i] == '(';
+    if (paren) {
+      ++i;
+      skipBlanks();
+    }
+    int base = 10;
+    if (line.compare(i, 2, "0x") == 0 || line.compare(i, 2, "0X") == 0) {
+      base = 16;
+      i += 2;
+    }
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < line.size(); ++i, ++digits) {
+      char c = line[i];
+      int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+              : (base == 16 && std::isxdigit(static_cast<unsigned char>(c))) ? (std::tolower(c) - 'a' + 10) : -1;
+      if (d < 0) break;
+      v = v * base + static_cast<uint64_t>(d);
+      if (v > 0xFFFFFFFFull) return false;
+    }
+    if (digits == 0) return false;
+    while (i < line.size() && std::strchr("uUlL", line[i])) ++i;
+    skipBlanks();
+    if (paren) {
+      if (i >= line.size() || line[i] != ')') return false;
+      ++i;
+      skipBlanks();
+    }
+    if (i < line.size() && line[i] != '\r' && line.compare(i, 2, "//") != 0 && line.compare(i, 2, "/*") != 0) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
   }
 
   const std::filesystem::path& Dependency(const std::filesystem::path& p) {
