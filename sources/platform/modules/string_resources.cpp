@@ -9,11 +9,11 @@
 #include <cstring>
 
 extern "C" int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-  if (!lpBuffer || cchBufferMax < 0) {
+  if (!lpBuffer || cchBufferMax <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (cchBufferMax > 0) lpBuffer[0] = 0;
+  lpBuffer[0] = 0;
   const auto* block = qor::resources::Find(hInstance, MAKEINTRESOURCE((uID >> 4) + 1), RT_STRING);
   if (!block) return 0;
   const unsigned char* p = block->data;
@@ -37,12 +37,6 @@ extern "C" int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int c
   if (length == 0) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
-  }
-  if (cchBufferMax == 0) {
-    // The caller gets a read-only pointer to the stored (unterminated) string.
-    const WCHAR* text = reinterpret_cast<const WCHAR*>(p);
-    std::memcpy(lpBuffer, &text, sizeof text);
-    return length;
   }
   int copied = length < cchBufferMax ? length : cchBufferMax - 1;
   std::memcpy(lpBuffer, p, static_cast<size_t>(copied) * sizeof(WCHAR));

@@ -66,8 +66,7 @@ DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID LockResource(HGLOBAL hResData);
 BOOL FreeResource(HGLOBAL hResData);
 // Copies string uID of the module's string table, truncated to cchBufferMax - 1 characters and
-// terminated; returns its length, 0 when there is no such string. With cchBufferMax 0 the
-// buffer receives a read-only pointer to the string (not terminated) and the length is returned.
+// terminated; returns its length, 0 when there is no such string (or no room for one).
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 }  // extern "C"
