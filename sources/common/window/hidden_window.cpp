@@ -111,7 +111,11 @@ DWORD WINAPI CHiddenWindow::ThreadProc(LPVOID parameter) {
 
 LRESULT CALLBACK CHiddenWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<CHiddenWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self && self->m_messageCallback) self->m_messageCallback(hwnd, message, wParam, lParam, self->m_messageContext);
+  if (self && self->m_messageCallback) {
+    self->m_messageCallback(hwnd, message, wParam, lParam, self->m_messageContext);
+    // A callback that outlasted Stop's patience leaves the window without its object.
+    self = reinterpret_cast<CHiddenWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
   switch (message) {
     case WM_DESTROY:
       PostQuitMessage(0);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -192,6 +193,42 @@ TEST_F(HiddenWindow, MessageCallbackSeesEveryMessageFirst) {
   window.Stop();
   EXPECT_EQ(seen.messages.load(), 2);
   EXPECT_TRUE(seen.destroy.load());
+}
+
+struct Stuck {
+  std::atomic<bool> inClose{false};
+  std::atomic<bool> release{false};
+};
+
+void BlockOnClose(HWND, UINT message, WPARAM, LPARAM, void* context) {
+  auto* stuck = static_cast<Stuck*>(context);
+  if (message != WM_CLOSE) return;
+  stuck->inClose = true;
+  auto end = Clock::now() + std::chrono::seconds(20);
+  while (!stuck->release && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+TEST_F(HiddenWindow, StopGivesUpOnAStuckWindowWithoutLeavingItTheObject) {
+  Stuck stuck;
+  HWND hwnd;
+  {
+    auto window = std::make_unique<CHiddenWindow>();
+    window->SetMessageCallback(BlockOnClose, &stuck);
+    ASSERT_TRUE(window->Create());
+    hwnd = window->GetWindowHandle();
+    auto start = Clock::now();
+    window->Stop();
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_TRUE(stuck.inClose.load());
+    EXPECT_EQ(window->GetWindowHandle(), nullptr);
+  }
+  // The object is gone; the thread finishes its message without touching it.
+  stuck.release = true;
+  auto end = Clock::now() + std::chrono::seconds(5);
+  while (IsWindow(hwnd) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(IsWindow(hwnd));
 }
 
 }  // namespace
