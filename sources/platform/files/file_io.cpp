@@ -54,19 +54,15 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
   auto host = qor::files::ResolveDevicePath(lpFileName);
   if (!host) return INVALID_HANDLE_VALUE;
 
-  bool reads = dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE);
   bool writes = dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL);
-  auto lock = qor::files::share::Lock();
+  bool truncates = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
 
   struct stat st;
   bool exists = ::stat(host->c_str(), &st) == 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
     if (dwCreationDisposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
-    bool truncates = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
     if ((writes || truncates) && !(st.st_mode & S_IWUSR)) return FailHandle(ERROR_ACCESS_DENIED);
-    auto id = qor::files::IdOf(st);
-    if (!qor::files::share::Allows(id, dwDesiredAccess, dwShareMode)) return FailHandle(ERROR_SHARING_VIOLATION);
   } else {
     if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING) {
       SetLastError(qor::files::ErrorFromErrno(ENOENT, *host));
@@ -77,25 +73,26 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
     if (!host) return INVALID_HANDLE_VALUE;
   }
 
-  int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+  // Opened for reading as well whenever it may be, since the sharing marks need that; what
+  // this handle may do is checked against dwDesiredAccess, not the host mode.
+  int flags = O_CLOEXEC | (writes || truncates ? O_RDWR : O_RDONLY);
   if (!exists) flags |= O_CREAT | O_EXCL;
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
   int fd = ::open(host->c_str(), flags, mode);
+  if (fd < 0 && errno == EACCES && (flags & O_RDWR)) fd = ::open(host->c_str(), (flags & ~O_RDWR) | O_WRONLY, mode);
   if (fd < 0) {
     FailWithErrno(*host);
     return INVALID_HANDLE_VALUE;
   }
-  if (exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING)) {
-    // Only writable opens reach here for TRUNCATE_EXISTING; CREATE_ALWAYS may be read-only.
-    if (::ftruncate(fd, 0) != 0) {
-      int fd2 = ::open(host->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd2 < 0) {
-        FailWithErrno(*host);
-        ::close(fd);
-        return INVALID_HANDLE_VALUE;
-      }
-      ::close(fd2);
-    }
+  // Nothing is changed before the sharing rules allow this open.
+  if (!qor::files::share::Acquire(fd, dwDesiredAccess | (truncates ? GENERIC_WRITE : 0), dwShareMode)) {
+    ::close(fd);
+    return FailHandle(ERROR_SHARING_VIOLATION);
+  }
+  if (exists && truncates && ::ftruncate(fd, 0) != 0) {
+    FailWithErrno(*host);
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
   }
   struct stat now;
   if (::fstat(fd, &now) != 0) {
@@ -103,9 +100,7 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
     ::close(fd);
     return INVALID_HANDLE_VALUE;
   }
-  auto id = qor::files::IdOf(now);
-  qor::files::share::Add(id, dwDesiredAccess, dwShareMode);
-  auto file = std::make_shared<FileObject>(fd, id, dwDesiredAccess, dwShareMode, *host,
+  auto file = std::make_shared<FileObject>(fd, qor::files::IdOf(now), dwDesiredAccess, dwShareMode, *host,
                                            (dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0);
   HANDLE handle = qor::kernel::InsertHandle(file);
   // As on the device, opening an existing file with CREATE_ALWAYS or OPEN_ALWAYS says so.

@@ -9,29 +9,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <vector>
+#include <cerrno>
 
 namespace qor::files {
 namespace {
 
-struct OpenEntry {
-  DWORD access;
-  DWORD share;
-};
-
-struct ShareState {
-  std::recursive_mutex mutex;
-  std::map<FileId, std::vector<OpenEntry>> opens;
-};
-
-ShareState& State() {
-  static ShareState* state = new ShareState;  // outlives handles closed during process exit
-  return *state;
-}
-
 bool Reads(DWORD access) { return access & (GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE); }
 bool Writes(DWORD access) { return access & (GENERIC_WRITE | GENERIC_ALL); }
+
+// One lock byte per mark, far beyond any real file length. An open holds a shared lock on each
+// mark that applies to it; another open's marks show up as conflicting locks.
+constexpr off_t kMarkBase = 0x7FFFFFFF00000000LL;
+enum Mark { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite, kDeniesDelete, kMarkCount };
+
+flock MarkRange(Mark mark, short type) {
+  flock fl{};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kMarkBase + mark;
+  fl.l_len = 1;
+  return fl;
+}
+
+// Whether an open other than fd's holds `mark`.
+bool OthersHold(int fd, Mark mark) {
+  flock fl = MarkRange(mark, F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+void ReleaseMarks(int fd) {
+  flock fl{};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kMarkBase;
+  fl.l_len = kMarkCount;
+  ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool Clashes(int fd, DWORD access, DWORD shareMode) {
+  if (Reads(access) && OthersHold(fd, kDeniesRead)) return true;
+  if (Writes(access) && OthersHold(fd, kDeniesWrite)) return true;
+  if (!(shareMode & FILE_SHARE_READ) && OthersHold(fd, kHasRead)) return true;
+  if (!(shareMode & FILE_SHARE_WRITE) && OthersHold(fd, kHasWrite)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -39,48 +61,47 @@ FileId IdOf(const struct ::stat& st) { return FileId{st.st_dev, st.st_ino}; }
 
 namespace share {
 
-std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock<std::recursive_mutex>(State().mutex); }
-
-bool Allows(const FileId& id, DWORD access, DWORD shareMode) {
-  auto lock = Lock();
-  auto it = State().opens.find(id);
-  if (it == State().opens.end()) return true;
-  for (const OpenEntry& e : it->second) {
-    if (!Reads(e.access) && !Writes(e.access)) continue;  // opens that only ask take no part
-    if (Reads(access) && !(e.share & FILE_SHARE_READ)) return false;
-    if (Writes(access) && !(e.share & FILE_SHARE_WRITE)) return false;
-    if (Reads(e.access) && !(shareMode & FILE_SHARE_READ)) return false;
-    if (Writes(e.access) && !(shareMode & FILE_SHARE_WRITE)) return false;
-  }
-  return true;
-}
-
-bool AllowsDelete(const FileId& id) {
-  auto lock = Lock();
-  auto it = State().opens.find(id);
-  if (it == State().opens.end()) return true;
-  for (const OpenEntry& e : it->second)
-    if ((Reads(e.access) || Writes(e.access)) && !(e.share & FILE_SHARE_DELETE)) return false;
-  return true;
-}
-
-void Add(const FileId& id, DWORD access, DWORD shareMode) {
-  auto lock = Lock();
-  State().opens[id].push_back(OpenEntry{access, shareMode});
-}
-
-void Remove(const FileId& id, DWORD access, DWORD shareMode) {
-  auto lock = Lock();
-  auto it = State().opens.find(id);
-  if (it == State().opens.end()) return;
-  auto& list = it->second;
-  for (auto e = list.begin(); e != list.end(); ++e) {
-    if (e->access == access && e->share == shareMode) {
-      list.erase(e);
-      break;
+bool Acquire(int fd, DWORD access, DWORD shareMode) {
+  if (!Reads(access) && !Writes(access)) return true;
+  // Marks are taken first and the clash test made afterwards: of two opens racing for the
+  // same file, at worst both are refused, never both let in.
+  bool marks[kMarkCount] = {Reads(access) != 0, Writes(access) != 0, !(shareMode & FILE_SHARE_READ),
+                            !(shareMode & FILE_SHARE_WRITE), !(shareMode & FILE_SHARE_DELETE)};
+  for (int m = 0; m < kMarkCount; ++m) {
+    if (!marks[m]) continue;
+    flock fl = MarkRange(static_cast<Mark>(m), F_RDLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      // A host file system without such locks: only the rules of this open's own calls apply.
+      if (errno == EINVAL || errno == ENOLCK || errno == EBADF) {
+        ReleaseMarks(fd);
+        return true;
+      }
+      ReleaseMarks(fd);
+      return false;
     }
   }
-  if (list.empty()) State().opens.erase(it);
+  if (Clashes(fd, access, shareMode)) {
+    ReleaseMarks(fd);
+    return false;
+  }
+  return true;
+}
+
+bool WouldRefuse(const std::filesystem::path& host, DWORD access) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // Asked with full sharing: only what the existing opens deny matters here.
+  bool refused = Clashes(fd, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  ::close(fd);
+  return refused;
+}
+
+bool RefusesDelete(const std::filesystem::path& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool refused = OthersHold(fd, kDeniesDelete);
+  ::close(fd);
+  return refused;
 }
 
 }  // namespace share
@@ -89,21 +110,18 @@ FileObject::FileObject(int fd, FileId id, DWORD access, DWORD share, std::filesy
     : fd_(fd), id_(id), access_(access), share_(share), host_(std::move(host)), deleteOnClose_(deleteOnClose) {}
 
 FileObject::~FileObject() {
-  auto lock = share::Lock();
   if (deleteOnClose_) {
     struct stat st;
     // Only when the name still names this file: it may have been moved or replaced meanwhile.
     if (::stat(host_.c_str(), &st) == 0 && IdOf(st) == id_) ::unlink(host_.c_str());
   }
-  share::Remove(id_, access_, share_);
-  ::close(fd_);
+  ::close(fd_);  // drops this open's sharing marks
 }
 
 bool FileObject::CanRead() const { return Reads(access_); }
 bool FileObject::CanWrite() const { return Writes(access_); }
 
 std::shared_ptr<FileObject> OpenHostFileForReading(const std::filesystem::path& host) {
-  auto lock = share::Lock();
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     FailWithErrno(host);
@@ -115,14 +133,12 @@ std::shared_ptr<FileObject> OpenHostFileForReading(const std::filesystem::path& 
     Fail(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  FileId id = IdOf(st);
-  if (!share::Allows(id, GENERIC_READ, FILE_SHARE_READ)) {
+  if (!share::Acquire(fd, GENERIC_READ, FILE_SHARE_READ)) {
     ::close(fd);
     Fail(ERROR_SHARING_VIOLATION);
     return nullptr;
   }
-  share::Add(id, GENERIC_READ, FILE_SHARE_READ);
-  return std::make_shared<FileObject>(fd, id, GENERIC_READ, FILE_SHARE_READ, host, false);
+  return std::make_shared<FileObject>(fd, IdOf(st), GENERIC_READ, FILE_SHARE_READ, host, false);
 }
 
 }  // namespace qor::files

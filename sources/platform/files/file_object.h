@@ -1,10 +1,11 @@
-// An open device file: the kernel object behind a file handle.
+// An open device file: the kernel object behind a file handle, and the device's sharing rules.
 //
-// Every open file takes part in the device's sharing rules for as long as it is open: a later
-// open of the same file (same host device and inode, whatever path reached it) is refused when
-// it asks for access that an earlier open does not share, or shares less than an earlier open
-// uses. Deleting, moving or replacing a file needs FILE_SHARE_DELETE from every open of it.
-// The rules hold between the opens of this process.
+// Every open with read or write access takes part in the sharing rules for as long as it is
+// open: a later open of the same file (whatever path reached it, in any process of the device)
+// is refused when it asks for access that an earlier open does not share, or shares less than
+// an earlier open uses. Deleting, moving or replacing a file needs FILE_SHARE_DELETE from every
+// open of it. The marks live as open-file-description locks on the file itself, so the host
+// kernel drops them when a handle closes or its process dies.
 #pragma once
 
 #include <win/handle_table.h>
@@ -26,9 +27,11 @@ struct FileId {
   bool operator==(const FileId& o) const { return device == o.device && inode == o.inode; }
 };
 
+FileId IdOf(const struct ::stat& st);
+
 class FileObject : public qor::kernel::KernelObject {
  public:
-  // Takes ownership of fd; the share entry must already have been granted (see ShareTable).
+  // Takes ownership of fd, whose sharing marks must already be taken (share::Acquire).
   FileObject(int fd, FileId id, DWORD access, DWORD share, std::filesystem::path host, bool deleteOnClose);
   ~FileObject() override;
 
@@ -52,23 +55,22 @@ class FileObject : public qor::kernel::KernelObject {
   std::mutex lock_;
 };
 
-// The sharing state of every open file of the process. Hold Lock() across a check and the
-// open (or the destructive operation) that it allows, so no other open slips in between.
 namespace share {
-std::unique_lock<std::recursive_mutex> Lock();
-// Whether a new open with this access and share mode fits the opens of `id`.
-bool Allows(const FileId& id, DWORD access, DWORD shareMode);
-// Whether `id` may be deleted, moved or replaced now.
-bool AllowsDelete(const FileId& id);
-void Add(const FileId& id, DWORD access, DWORD shareMode);
-void Remove(const FileId& id, DWORD access, DWORD shareMode);
+
+// Takes the sharing marks of an open with `access` and `shareMode` on fd (open for reading).
+// False, with nothing taken, when they clash with another open of the file. An open without
+// read or write access takes no part.
+bool Acquire(int fd, DWORD access, DWORD shareMode);
+// Whether a new open of the host file with this access would clash with the opens there now.
+bool WouldRefuse(const std::filesystem::path& host, DWORD access);
+// Whether an open of the host file refuses deletion (lacks FILE_SHARE_DELETE).
+bool RefusesDelete(const std::filesystem::path& host);
+
 }  // namespace share
 
 // Opens a host file for another area that needs it kept open under the sharing rules (a loaded
 // library keeps its file open for reading, sharing only reading, so it cannot be rewritten or
 // deleted under the running code). Null with the last error set on failure.
 std::shared_ptr<FileObject> OpenHostFileForReading(const std::filesystem::path& host);
-
-FileId IdOf(const struct ::stat& st);
 
 }  // namespace qor::files

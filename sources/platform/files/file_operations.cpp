@@ -46,12 +46,11 @@ std::filesystem::path TemporaryNameBeside(const std::filesystem::path& target) {
 extern "C" BOOL DeleteFileW(LPCWSTR lpFileName) {
   auto host = qor::files::ResolveDevicePath(lpFileName);
   if (!host) return FALSE;
-  auto lock = qor::files::share::Lock();
   struct stat st;
   if (::lstat(host->c_str(), &st) != 0) return FailWithErrno(*host);
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (!(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (!qor::files::share::AllowsDelete(qor::files::IdOf(st))) return Fail(ERROR_SHARING_VIOLATION);
+  if (S_ISREG(st.st_mode) && qor::files::share::RefusesDelete(*host)) return Fail(ERROR_SHARING_VIOLATION);
   return ::unlink(host->c_str()) == 0 ? TRUE : FailWithErrno(*host);
 }
 
@@ -60,7 +59,6 @@ extern "C" BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
   if (!from) return FALSE;
   auto to = qor::files::ResolveNewDevicePath(lpNewFileName);
   if (!to) return FALSE;
-  auto lock = qor::files::share::Lock();
   struct stat st;
   if (::lstat(from->c_str(), &st) != 0) return FailWithErrno(*from);
   if (qor::files::IsDeviceRoot(*from)) return Fail(ERROR_ACCESS_DENIED);
@@ -77,8 +75,7 @@ extern "C" BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
     return Fail(ERROR_PATH_NOT_FOUND);
   }
   if (S_ISDIR(st.st_mode) && IsInside(*to, *from)) return Fail(ERROR_ACCESS_DENIED);
-  if (!S_ISDIR(st.st_mode) && !qor::files::share::AllowsDelete(qor::files::IdOf(st)))
-    return Fail(ERROR_SHARING_VIOLATION);
+  if (S_ISREG(st.st_mode) && qor::files::share::RefusesDelete(*from)) return Fail(ERROR_SHARING_VIOLATION);
 
   bool caseOnly = ::lstat(existing.c_str(), &target) == 0;
   int rc = caseOnly ? ::rename(from->c_str(), to->c_str())
@@ -100,12 +97,10 @@ extern "C" BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOO
   if (!from) return FALSE;
   auto to = qor::files::ResolveNewDevicePath(lpNewFileName);
   if (!to) return FALSE;
-  auto lock = qor::files::share::Lock();
   struct stat st;
   if (::stat(from->c_str(), &st) != 0) return FailWithErrno(*from);
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (!qor::files::share::Allows(qor::files::IdOf(st), GENERIC_READ, FILE_SHARE_READ))
-    return Fail(ERROR_SHARING_VIOLATION);
+  if (qor::files::share::WouldRefuse(*from, GENERIC_READ)) return Fail(ERROR_SHARING_VIOLATION);
 
   std::filesystem::path existing = qor::device::HostPath(lpNewFileName);
   std::filesystem::path finalPath = *to;
@@ -116,8 +111,7 @@ extern "C" BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOO
     if (S_ISDIR(target.st_mode) || !(target.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
     auto targetId = qor::files::IdOf(target);
     if (targetId == qor::files::IdOf(st)) return Fail(ERROR_SHARING_VIOLATION);
-    if (!qor::files::share::Allows(targetId, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE))
-      return Fail(ERROR_SHARING_VIOLATION);
+    if (qor::files::share::WouldRefuse(existing, GENERIC_WRITE)) return Fail(ERROR_SHARING_VIOLATION);
     finalPath = existing;  // the existing name keeps its spelling
   } else if (!FolderExists(to->parent_path())) {
     return Fail(ERROR_PATH_NOT_FOUND);

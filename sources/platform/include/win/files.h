@@ -105,9 +105,11 @@ typedef WIN32_FILE_ATTRIBUTE_DATA* LPWIN32_FILE_ATTRIBUTE_DATA;
 extern "C" {
 
 // ---- files -----------------------------------------------------------------------------------
-// Sharing is honoured between the handles of this process: a second open is refused with
-// ERROR_SHARING_VIOLATION when it asks for access an earlier open does not share, or shares
-// less than an earlier open has. A file with FILE_ATTRIBUTE_READONLY refuses write access.
+// Sharing is honoured between all opens of the device, in every process: a second open is
+// refused with ERROR_SHARING_VIOLATION when it asks for access an earlier open does not share,
+// or shares less than an earlier open has; a file is deleted, moved or replaced only when its
+// opens share deletion. A mapped file and a loaded library count as open for reading, sharing
+// reading only. A file with FILE_ATTRIBUTE_READONLY refuses write access.
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
