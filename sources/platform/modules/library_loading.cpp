@@ -71,6 +71,7 @@ void ReportLoadError(const std::filesystem::path& host) {
 }
 
 FARPROC Lookup(HMODULE hModule, const std::string& symbol) {
+  auto lock = qor::modules::LockModules();  // the library stays loaded while it is searched
   auto module = qor::modules::FindByHandle(hModule);
   if (!module) return FailNull<std::remove_pointer_t<FARPROC>>(ERROR_INVALID_HANDLE);
   void* address = OwnSymbol(*module, symbol.c_str());
