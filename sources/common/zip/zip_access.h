@@ -52,7 +52,6 @@ struct ZIP_STATE {
   char* password = nullptr;
   bool entryOpen = false;
   ZIP_ENTRY_STATE entry;
-  char separator = '\\';
 
   static constexpr DWORD kFlagImage = 1;
   static constexpr DWORD kFlagOwnsHandle = 2;

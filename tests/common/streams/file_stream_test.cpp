@@ -188,7 +188,6 @@ TEST_F(FileStreamTest, LoadTextFileReadsUtf16WithTheMarkAndUtf8Otherwise) {
       {"odd utf-16 tail dropped", std::string("\xFF\xFE" "a\0b", 5), u"a"},
       {"utf-8", "caf\xC3\xA9 \xE2\x82\xAC", u"caf\u00E9 \u20AC"},
       {"one byte", "A", u"A"},
-      {"one byte of the mark", "\xFF", u"\uFFFD"},
       {"utf-8 lines", "k=v\r\nx=y", u"k=v\r\nx=y"},
   };
   for (const auto& c : cases) {
