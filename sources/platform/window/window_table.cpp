@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
 #include <unistd.h>
 
 namespace qor::window {
@@ -76,28 +75,36 @@ std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t
 
 }  // namespace
 
-uint64_t ProcessStartTime(pid_t pid) {
+namespace {
+
+// Start time (field 22) and state (field 3) from /proc/<pid>/stat; false when there is no such
+// process.
+bool ReadProcessStat(pid_t pid, uint64_t* startTime, char* state) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
   std::ifstream in(path);
   std::string line;
-  if (!std::getline(in, line)) return 0;
+  if (!std::getline(in, line)) return false;
   // The command name may hold spaces and parentheses; fields restart after the last ')'.
   auto close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  const char* p = line.c_str() + close + 1;
-  // Field 3 (state) follows; start time is field 22.
-  int field = 2;
-  while (*p && field < 22) {
-    while (*p == ' ') ++p;
-    ++field;
-    if (field == 22) break;
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  *state = line[close + 2];
+  const char* p = line.c_str() + close + 2;
+  for (int field = 3; field < 22; ++field) {
     while (*p && *p != ' ') ++p;
+    while (*p == ' ') ++p;
   }
-  if (field != 22) return 0;
+  if (!*p) return false;
+  *startTime = std::strtoull(p, nullptr, 10);
+  return true;
+}
+
+}  // namespace
+
+uint64_t ProcessStartTime(pid_t pid) {
+  uint64_t start = 0;
   char state = 0;
-  (void)state;
-  return std::strtoull(p, nullptr, 10);
+  return ReadProcessStat(pid, &start, &state) ? start : 0;
 }
 
 uint64_t OwnProcessStartTime() {
@@ -108,21 +115,11 @@ uint64_t OwnProcessStartTime() {
 bool IsProcessAlive(pid_t pid, uint64_t startTime) {
   if (pid == getpid()) return startTime == OwnProcessStartTime();
   if (pid <= 0) return false;
-  if (kill(pid, 0) != 0 && errno != EPERM) return false;
-  uint64_t now = ProcessStartTime(pid);
-  if (now != startTime) return false;
+  uint64_t start = 0;
+  char state = 0;
+  if (!ReadProcessStat(pid, &start, &state) || start != startTime) return false;
   // A killed process stays a zombie until its parent reaps it; it handles nothing any more.
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  auto close = line.rfind(')');
-  if (close != std::string::npos && close + 2 < line.size()) {
-    char state = line[close + 2];
-    if (state == 'Z' || state == 'X') return false;
-  }
-  return true;
+  return state != 'Z' && state != 'X';
 }
 
 bool WriteWindowRecord(const WindowRecord& record) {

@@ -125,13 +125,14 @@ BOOL DestroyWindow(HWND hwnd) {
     window->destroying = true;
   }
   uint32_t value = FromHwnd(hwnd);
-  if (window->record.style & WS_VISIBLE) {
-    {
-      std::lock_guard<std::mutex> guard(LocalLock());
-      window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
-    }
-    PublishLocalRecord(value);
+  bool wasVisible;
+  {
+    // Other processes see it hidden at once, while it still answers during WM_DESTROY.
+    std::lock_guard<std::mutex> guard(LocalLock());
+    wasVisible = (window->record.style & WS_VISIBLE) != 0;
+    window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
   }
+  if (wasVisible) PublishLocalRecord(value);
   DeliverToWindow(hwnd, WM_DESTROY, 0, 0, nullptr);
   // Children and owned windows go with their window.
   auto dependents = LocalDependents(value);
