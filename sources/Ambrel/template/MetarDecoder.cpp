@@ -1,8 +1,8 @@
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include "template/MetarReport.h"
+#include "template/NumberScan.h"
 #include "template/TextScan.h"
 
 namespace {
@@ -44,36 +44,6 @@ bool LookupCode(const MetarCode (&table)[N], const char* text, size_t length, in
   return false;
 }
 
-// Reads an unsigned number as scanf's "%u" (or "%<width>u") does: leading white space, an
-// optional sign, then at least one digit; the value wraps to 32 bits, a negative sign negates it.
-bool ScanUnsigned(const char* text, int width, uint32_t* value) {
-  const char* p = text;
-  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  int left = width > 0 ? width : 1 << 30;
-  bool negative = false;
-  if (left > 0 && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-    --left;
-  }
-  uint64_t number = 0;
-  bool overflow = false;
-  int digits = 0;
-  while (left > 0 && *p >= '0' && *p <= '9') {
-    uint64_t next = number * 10 + static_cast<uint64_t>(*p - '0');
-    if (number > (UINT64_MAX - 9) / 10) overflow = true;
-    number = next;
-    ++p;
-    --left;
-    ++digits;
-  }
-  if (digits == 0) return false;
-  if (overflow) number = UINT64_MAX;
-  if (negative) number = ~number + 1;
-  *value = static_cast<uint32_t>(number);
-  return true;
-}
-
 class MetarGroupDecoder {
  public:
   explicit MetarGroupDecoder(MetarReport& report) : m_report(report) {}
@@ -93,7 +63,7 @@ class MetarGroupDecoder {
       direction = -1;
     } else {
       uint32_t value;
-      if (!ScanUnsigned(group, 3, &value)) return false;
+      if (!ScanUnsignedText(group, 3, &value)) return false;
       direction = static_cast<int32_t>(value);
     }
     const char* p = group + 3;
@@ -119,14 +89,14 @@ class MetarGroupDecoder {
   static bool DigitRun(const char** cursor, uint32_t* value) {
     char digits[256];
     if (SkipCharSet(cursor, nullptr, "0-9", digits, sizeof digits) == 0) return false;
-    return ScanUnsigned(digits, 0, value);
+    return ScanUnsignedText(digits, 0, value);
   }
 
   bool Visibility(const char* group, size_t length) {
     if ((m_report.flags & kMetarHasVisibility) != 0 || length != 4) return false;
     if (!IsAllCharSet(group, nullptr, "0-9")) return false;
     uint32_t metres;
-    if (!ScanUnsigned(group, 0, &metres)) return false;
+    if (!ScanUnsignedText(group, 0, &metres)) return false;
     m_report.visibility = metres >= 9999 ? -1 : static_cast<int32_t>(metres);
     m_report.flags |= kMetarHasVisibility;
     return true;
