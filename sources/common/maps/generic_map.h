@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace qor::maps {
@@ -244,6 +245,6 @@ class CGenericMap {
 
 // Removal by key for any map of this kind; true when the key was present.
 template <class K, class V>
-inline bool MapRemoveKey(CGenericMap<K, V>& map, const K& key) {
+inline bool MapRemoveKey(CGenericMap<K, V>& map, const std::type_identity_t<K>& key) {
   return map.RemoveKey(key) != FALSE;
 }
