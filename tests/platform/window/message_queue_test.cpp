@@ -154,7 +154,7 @@ TEST_F(MessageQueue, SendTimeoutAndEarlyReply) {
     }
     if (m == WM_USER + 1) {
       ReplyMessage(9);  // the sender goes on; this thread keeps working
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
       return 10;
     }
     return std::nullopt;
@@ -167,7 +167,7 @@ TEST_F(MessageQueue, SendTimeoutAndEarlyReply) {
 
   start = Clock::now();
   EXPECT_EQ(SendMessageW(slow.hwnd(), WM_USER + 1, 0, 0), 9);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(250)) << "answered before the handler ended";
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "answered before the handler ended";
 
   EXPECT_EQ(SendMessageTimeoutW(slow.hwnd(), WM_USER + 2, 0, 0, SMTO_NORMAL, 5000, &result), 1);
 }

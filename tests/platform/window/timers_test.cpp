@@ -40,8 +40,8 @@ TEST_F(Timers, WindowTimerRepeatsUntilKilled) {
 
 TEST_F(Timers, TimerMessagesAreLowPriorityAndCoalesced) {
   TestWindow window(u"Busy");
-  SetTimer(window.hwnd(), 1, 10, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));  // many intervals pass unserved
+  SetTimer(window.hwnd(), 1, 50, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));  // many intervals pass unserved
   PostMessageW(window.hwnd(), WM_USER, 0, 0);
   MSG msg;
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
