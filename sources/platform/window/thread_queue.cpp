@@ -136,10 +136,17 @@ void HandleSentMessages(ThreadQueue& queue) {
       message = std::move(queue.sent.front());
       queue.sent.pop_front();
     }
-    t_handling.push_back(message.get());
+    // The sender waits for an answer even when the window procedure throws.
+    struct Handling {
+      SentMessage& message;
+      explicit Handling(SentMessage& m) : message(m) { t_handling.push_back(&m); }
+      ~Handling() {
+        t_handling.pop_back();
+        Reply(message, 0, false);  // ignored when answered already
+      }
+    } handling(*message);
     bool found = false;
     LRESULT result = DeliverToWindow(message->hwnd, message->message, message->wParam, message->lParam, &found);
-    t_handling.pop_back();
     Reply(*message, result, found);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -140,9 +141,15 @@ bool ReadFrame(const std::shared_ptr<Connection>& connection) {
   if (!ReadExact(connection->fd, &frame, sizeof frame)) return false;
   if (frame.magic != kFrameMagic || frame.payloadBytes > kMaxPayload) return false;
   if (frame.kind != kSend && frame.kind != kPost && frame.kind != kThreadPost) return false;
-  std::vector<unsigned char> payload(frame.payloadBytes);
-  if (frame.payloadBytes && !ReadExact(connection->fd, payload.data(), payload.size())) return false;
-  HandleFrame(connection, frame, payload);
+  // Whatever one peer sends (a size this process cannot hold, say) ends that connection only.
+  try {
+    std::vector<unsigned char> payload(frame.payloadBytes);
+    if (frame.payloadBytes && !ReadExact(connection->fd, payload.data(), payload.size())) return false;
+    HandleFrame(connection, frame, payload);
+  } catch (const std::exception&) {
+    if (frame.kind == kSend) SendReply(*connection, frame.request, 0, false);
+    return false;
+  }
   return true;
 }
 
@@ -327,6 +334,7 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
     frame.dwData = copyData->dwData;
     frame.payloadBytes = copyData->lpData ? copyData->cbData : 0;
     payload = copyData->lpData;
+    if (frame.payloadBytes > kMaxPayload) return RemoteResult::NoWindow;
   }
   auto connection = Deliver(pid, frame, payload, frame.payloadBytes);
   if (!connection) return RemoteResult::NoWindow;

@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <atomic>
+#include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -172,6 +177,38 @@ TEST_F(CrossProcess, WindowOfKilledProcessAnswersAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_FALSE(IsWindow(remote));
   EXPECT_EQ(FindWindowW(u"Doomed", nullptr), nullptr);
+}
+
+TEST_F(CrossProcess, GarbageOnTheSocketEndsOnlyThatConnection) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Sturdy");
+  ASSERT_NE(remote, nullptr);
+  auto path = device_.Root() / "run" / "sockets" / std::to_string(child->Pid());
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  std::vector<std::vector<unsigned char>> junk = {
+      std::vector<unsigned char>(7, 0xEE),                     // not even a header
+      std::vector<unsigned char>(64, 0x00),                    // wrong magic
+      std::vector<unsigned char>(200, 0xFF),                   // huge sizes everywhere
+  };
+  // A header that promises a send with more bytes than follow, then hangs up.
+  std::vector<unsigned char> truncated(64, 0);
+  uint32_t magic = 0x314D5751, kind = 1, bytes = 1000;
+  std::memcpy(truncated.data(), &magic, 4);
+  std::memcpy(truncated.data() + 4, &kind, 4);
+  std::memcpy(truncated.data() + 48, &bytes, 4);
+  junk.push_back(truncated);
+
+  for (const auto& data : junk) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    close(fd);
+  }
+  EXPECT_EQ(SendMessageW(remote, kDouble, 21, 0), 42) << "the receiver still serves everyone else";
 }
 
 }  // namespace
