@@ -1,6 +1,10 @@
 // An invisible window with a thread and a message loop of its own, so that other processes can
 // reach an object by window messages (WM_COPYDATA above all) while its owner does something
 // else. Callbacks are set by the owner before Create and run on the window's thread.
+//
+// The service's windows, the client proxies' reply windows and the component loader's
+// transport all run on this one mechanism: a subclass or owner picks the class name, sets the
+// callbacks and, where the target is found anew for every send, overrides GetTarget.
 #pragma once
 
 #include <win/cstring.h>
@@ -53,6 +57,7 @@ class CHiddenWindow {
   static DWORD WINAPI ThreadProc(LPVOID parameter);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+ protected:
   CString m_className;
   HANDLE m_thread;
   std::atomic<HWND> m_window;
@@ -63,5 +68,7 @@ class CHiddenWindow {
   MessageCallback m_messageCallback;
   void* m_messageContext;
   std::atomic<bool> m_stopping;
+
+ private:
   std::shared_ptr<ThreadLink> m_link;
 };
