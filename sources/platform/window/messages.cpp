@@ -4,6 +4,8 @@
 #include "transport.h"
 #include "window_lookup.h"
 
+#include <win/kernel.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +217,8 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   // A limit of 0 would mean "no limit" below; the caller asked for an immediate answer.
   SendEnd end = Send(hwnd, message, wParam, lParam, timeoutMs ? timeoutMs : 1, &value);
   if (result) *result = static_cast<DWORD_PTR>(value);
+  if (end == SendEnd::TimedOut) SetLastError(ERROR_TIMEOUT);
+  if (end == SendEnd::Failed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return end == SendEnd::Answered ? 1 : 0;
 }
 

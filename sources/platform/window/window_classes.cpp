@@ -2,6 +2,7 @@
 #include "local_windows.h"
 
 #include <win/device_paths.h>
+#include <win/kernel.h>
 
 #include <algorithm>
 #include <map>
@@ -40,12 +41,21 @@ std::shared_ptr<WindowClass> FindClassLocked(std::u16string_view name) {
 using namespace qor::window;
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
-  if (!wc || !wc->lpfnWndProc) return 0;
+  if (!wc || !wc->lpfnWndProc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   auto name = NameOf(wc->lpszClassName);
-  if (name.empty() || wc->cbWndExtra < 0 || wc->cbClsExtra < 0) return 0;
+  if (name.empty() || wc->cbWndExtra < 0 || wc->cbClsExtra < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   std::lock_guard<std::mutex> guard(LocalLock());
   auto key = Folded(name);
-  if (Classes().count(key)) return 0;
+  if (Classes().count(key)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
   auto cls = std::make_shared<WindowClass>();
   cls->name = std::u16string(name);
   cls->proc = wc->lpfnWndProc;
@@ -67,7 +77,14 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
   auto name = NameOf(className);
   std::lock_guard<std::mutex> guard(LocalLock());
   auto it = Classes().find(Folded(name));
-  if (it == Classes().end() || it->second->windows > 0) return FALSE;
+  if (it == Classes().end()) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  if (it->second->windows > 0) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
   Classes().erase(it);
   return TRUE;
 }

@@ -3,6 +3,8 @@
 #include "shared_counters.h"
 #include "window_lookup.h"
 
+#include <win/kernel.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,23 +57,34 @@ using namespace qor::window;
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (!className || IS_INTRESOURCE(className)) return nullptr;
-  if ((style & WS_CHILD) && !parent) return nullptr;
-  std::optional<WindowRecord> parentRecord;
-  if (parent) {
-    parentRecord = LookupWindow(parent);
-    if (!parentRecord) return nullptr;
+  if (!className || IS_INTRESOURCE(className)) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return nullptr;
+  }
+  if ((style & WS_CHILD) && !parent) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (parent && !LookupWindow(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
   }
   auto queue = CurrentQueuePtr();
   auto window = std::make_shared<LocalWindow>();
   {
     std::lock_guard<std::mutex> guard(LocalLock());
     window->windowClass = FindClassLocked(className);
-    if (!window->windowClass) return nullptr;
+  }
+  if (!window->windowClass) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return nullptr;
   }
   uint32_t hwnd = NextWindowHandle();
   uint64_t z = NextZOrderStamp();
-  if (!hwnd) return nullptr;
+  if (!hwnd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   WindowRecord& r = window->record;
   r.hwnd = hwnd;
   r.pid = getpid();
@@ -98,18 +111,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   AddLocalWindow(window);
   if (!WriteWindowRecord(r)) {
     RemoveLocalWindow(hwnd);
+    SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
 
   HWND handle = ToHwnd(hwnd);
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                    className, exStyle};
-  if (!Call(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+  if (!Call(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
+      Call(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);
-    return nullptr;
-  }
-  if (Call(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    DestroyWindow(handle);
+    SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
   return IsWindow(handle) ? handle : nullptr;
@@ -117,11 +129,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND hwnd) {
   auto window = FindLocalWindow(hwnd);
-  if (!window) return FALSE;
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
   {
     std::lock_guard<std::mutex> guard(LocalLock());
     // Only the owning thread destroys a window, and only once.
-    if (window->record.tid != CurrentThreadId() || window->destroying) return FALSE;
+    if (window->record.tid != CurrentThreadId() || window->destroying) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
     window->destroying = true;
   }
   uint32_t value = FromHwnd(hwnd);

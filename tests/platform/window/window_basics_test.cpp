@@ -2,6 +2,7 @@
 #include "temp_device.h"
 #include "test_window.h"
 
+#include <win/kernel.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST_F(WindowBasics, ClassIsUniqueIgnoringCaseAndStaysWhileWindowsUseIt) {
   ASSERT_NE(RegisterClassW(&wc), 0);
   wc.lpszClassName = u"BASICSCLASS";
   EXPECT_EQ(RegisterClassW(&wc), 0) << "a second class of the same name";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
   WNDCLASSW info{};
   ASSERT_TRUE(GetClassInfoW(nullptr, u"basicsclass", &info));
@@ -44,6 +46,7 @@ TEST_F(WindowBasics, ClassIsUniqueIgnoringCaseAndStaysWhileWindowsUseIt) {
   EXPECT_TRUE(UnregisterClassW(u"BasicsClass", nullptr));
   EXPECT_FALSE(GetClassInfoW(nullptr, u"BasicsClass", &info));
   EXPECT_EQ(CreateWindowExW(0, u"BasicsClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
 }
 
 TEST_F(WindowBasics, LifecycleMessagesAndHandlesNeverReused) {
