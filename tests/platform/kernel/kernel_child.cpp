@@ -6,6 +6,8 @@
 //                                until it is killed
 //   hold-mutex-for <name> <file> <ms>  takes the named mutex, creates the device file, holds
 //                                it for <ms>, releases it and exits 0
+//   count-under-mutex <name> <file> <n>  n times, under the named mutex: reads the number in
+//                                the device file and writes it back plus one
 //   sleep <ms>                   sleeps, then exits 0
 #include <win/kernel.h>
 
@@ -54,6 +56,24 @@ int main() {
     WriteDeviceFile(args[2], "held");
     Sleep(static_cast<DWORD>(std::stoul(args[3])));
     if (!ReleaseMutex(mutex)) return 102;
+    CloseHandle(mutex);
+    return 0;
+  }
+  if (verb == "count-under-mutex" && args.size() == 4) {
+    HANDLE mutex = CreateMutex(nullptr, FALSE, qor::device::FromUtf8(args[1]).c_str());
+    if (!mutex) return 101;
+    auto path = qor::device::HostPath(qor::device::FromUtf8(args[2]));
+    for (int i = std::stoi(args[3]); i > 0; --i) {
+      if (WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0) return 102;
+      long value = 0;
+      {
+        std::ifstream in(path);
+        in >> value;
+      }
+      Sleep(0);  // widen the window a missing exclusion would show in
+      std::ofstream(path, std::ios::trunc) << value + 1;
+      ReleaseMutex(mutex);
+    }
     CloseHandle(mutex);
     return 0;
   }

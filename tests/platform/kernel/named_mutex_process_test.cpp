@@ -85,4 +85,35 @@ TEST_F(NamedMutexAcrossProcesses, ChildWaitsWhileWeHoldIt) {
   CloseHandle(m);
 }
 
+TEST_F(NamedMutexAcrossProcesses, ExcludesOtherProcessesUnderContention) {
+  PROCESS_INFORMATION a = StartChild(u"count-under-mutex QorCity \\count.txt 300");
+  PROCESS_INFORMATION b = StartChild(u"count-under-mutex QorCity \\count.txt 300");
+  ASSERT_TRUE(a.hProcess && b.hProcess);
+  for (HANDLE h : {a.hProcess, b.hProcess}) {
+    ASSERT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(h, &code);
+    EXPECT_EQ(code, 0u);
+  }
+  EXPECT_EQ(ReadDeviceFile(device_, "\\count.txt"), "600") << "an update was lost: the lock did not exclude";
+  CloseProcessInformation(a);
+  CloseProcessInformation(b);
+}
+
+TEST_F(NamedMutexAcrossProcesses, NameHeldOnlyByAKilledProcessStartsAfresh) {
+  PROCESS_INFORMATION child = StartChild(u"hold-mutex QorCity \\held");
+  ASSERT_TRUE(child.hProcess);
+  ASSERT_TRUE(WaitForDeviceFile(device_, "\\held", 10000));
+  ASSERT_TRUE(TerminateProcess(child.hProcess, 1));
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 10000), WAIT_OBJECT_0);
+
+  HANDLE m = CreateMutex(nullptr, FALSE, u"QorCity");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "no live process has the name open";
+  EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_OBJECT_0);
+  ReleaseMutex(m);
+  CloseHandle(m);
+  CloseProcessInformation(child);
+}
+
 }  // namespace
