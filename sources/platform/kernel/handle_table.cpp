@@ -48,9 +48,8 @@ std::unique_lock<std::mutex> WaitLock() { return std::unique_lock<std::mutex>(Th
 std::condition_variable& WaitCondition() { return TheWaitState().changed; }
 
 void NotifyWaiters() {
-  // Taking the lock orders the notification after any waiter's check of the state it was
-  // about to wait on, so no wake-up is lost even when the caller changed the state unlocked.
-  { std::lock_guard<std::mutex> guard(TheWaitState().lock); }
+  // State changes are made under WaitLock, and waiters check the state under it before they
+  // sleep, so notifying without the lock loses no wake-up; and it may be called either way.
   TheWaitState().changed.notify_all();
 }
 

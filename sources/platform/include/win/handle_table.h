@@ -35,8 +35,8 @@ enum class TakeResult {
 
 class Waitable : public KernelObject {
  public:
-  // Called with WaitLock held; never blocks. Takes the object for `threadId` when it is
-  // signalled for that thread.
+  // Called with WaitLock held; must neither block nor call the platform's wait functions.
+  // Takes the object for `threadId` when it is signalled for that thread.
   virtual TakeResult TryTake(DWORD threadId) = 0;
 
   // True for objects whose state can change without NotifyWaiters being called in this process
@@ -45,10 +45,11 @@ class Waitable : public KernelObject {
   virtual bool ChangesOutsideProcess() const { return false; }
 };
 
-// The lock guarding every in-process waitable's state.
+// The lock guarding every in-process waitable's state. A subclass changes the state that
+// TryTake looks at only while holding it (it is not recursive).
 std::unique_lock<std::mutex> WaitLock();
-// Wakes every waiting thread so it re-checks its objects; call after signalling, with or
-// without WaitLock held.
+// Wakes every waiting thread so it re-checks its objects; call after changing the state,
+// with or without WaitLock held.
 void NotifyWaiters();
 
 // Adds an object to the table and returns its new handle; nullptr only when the object is null.
