@@ -231,4 +231,31 @@ TEST_F(HiddenWindow, StopGivesUpOnAStuckWindowWithoutLeavingItTheObject) {
   EXPECT_FALSE(IsWindow(hwnd));
 }
 
+std::atomic<bool> g_refuseCreation{false};
+
+LRESULT CALLBACK SometimesRefusing(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE && g_refuseCreation) return FALSE;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(HiddenWindow, CreateFailsWhenItsWindowCannotBeMade) {
+  // A class of that name that is in use stays registered, and its procedure refuses new windows.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SometimesRefusing;
+  wc.lpszClassName = u"TakenClass";
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND holder = CreateWindowExW(0, u"TakenClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(holder, nullptr);
+  g_refuseCreation = true;
+
+  CHiddenWindow window;
+  auto start = Clock::now();
+  EXPECT_FALSE(window.Create(u"TakenClass"));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << "the ended thread tells at once";
+  EXPECT_EQ(window.GetWindowHandle(), nullptr);
+  g_refuseCreation = false;
+  DestroyWindow(holder);
+  EXPECT_TRUE(window.Create(u"TakenClass")) << "usable again once the name is free";
+}
+
 }  // namespace
