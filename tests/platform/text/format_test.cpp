@@ -75,6 +75,21 @@ TEST(Format, ConversionsFollowTheDeviceRules) {
   for (const FormatCase& c : cases) EXPECT_EQ(c.got, c.expected) << Show(c.got);
 }
 
+TEST(Format, MalformedFormatsStopAtTheirEnd) {
+  // A format may come from a translation file; a cut or odd specification must not read past it.
+  const FormatCase cases[] = {
+      {Fmt(u"a%"), u"a"},          {Fmt(u"a%-"), u"a"},      {Fmt(u"a%5"), u"a"},
+      {Fmt(u"a%.", 1), u"a"},      {Fmt(u"a%l"), u"a"},      {Fmt(u"a%I6"), u"a6"},
+      {Fmt(u"a%I"), u"a"},         {Fmt(u"a%hh"), u"a"},     {Fmt(u"%k%q"), u"k"},
+  };
+  for (const FormatCase& c : cases) EXPECT_EQ(c.got, c.expected) << Show(c.got);
+  char16_t out[8];
+  EXPECT_EQ(swscanf(u"12", u"%"), 0);
+  EXPECT_EQ(swscanf(u"12", u"%I6", out), 0);
+  EXPECT_EQ(swscanf(u"12", u"%[12", out), 1) << "an unclosed set ends at the format's end";
+  EXPECT_EQ(std::u16string(out), u"12");
+}
+
 TEST(Format, PercentNWritesNothing) {
   int written = -1;
   EXPECT_EQ(Fmt(u"ab%ncd", &written), u"abcd");
