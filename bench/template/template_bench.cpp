@@ -2,10 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "fake_weather.h"
 #include "template/MetarReport.h"
+#include "template/TemplateInterpreter.h"
 #include "template/TemplateCompiler.h"
 #include "template/TemplateNode.h"
 #include "template/TemplateVocabulary.h"
@@ -92,5 +96,67 @@ void BM_Decode10000MetarReports(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reports.size()));
 }
 BENCHMARK(BM_Decode10000MetarReports)->Unit(benchmark::kMillisecond);
+
+std::string ReadFixture(const char* name) {
+  std::ifstream in(qor::test::SourceRoot() / "tests/fixtures/template" / name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class BenchHost : public ITemplateHost {
+ public:
+  DWORD RequestPage(const std::u16string&, const std::u16string&, const std::vector<TemplateFormParam>&, DWORD,
+                    std::string* out) override {
+    *out = page;
+    return 0;
+  }
+  IWeatherInfo* CreateWeatherInfo() override { return new FakeWeatherInfo; }
+  std::span<const TemplateItemField> ItemFields() override { return kFields; }
+  void GetLocalTime(SYSTEMTIME* now) override { *now = SYSTEMTIME{2026, 12, 6, 12, 18, 30, 0, 0}; }
+
+  static constexpr TemplateItemField kFields[] = {
+      {"sky", 1, 1, 0},        {"tmpr", 2, 2, 0},      {"tmprLo", 2, 2, 1},        {"tmprHi", 2, 2, 2},
+      {"humidity", 3, 1, 0},   {"pressure", 4, 3, 0},  {"windSpeed", 5, 4, 1},     {"windGustSpeed", 5, 4, 2},
+      {"windDirection", 6, 5, 0}, {"probPrecipitation", 7, 1, 0},
+  };
+  std::string page;
+};
+
+// The realistic fixture template over its page with the day rows repeated up to 200 KiB.
+void BM_RunRealisticTemplateOver200KiBPage(benchmark::State& state) {
+  const std::string text = ReadFixture("forecast.tpl");
+  const std::string fixture = ReadFixture("forecast.html");
+  const size_t rowsStart = fixture.find("<tr class=\"day\">");
+  const size_t rowsEnd = fixture.find("</table>");
+  if (text.empty() || rowsStart == std::string::npos || rowsEnd == std::string::npos) {
+    state.SkipWithError("fixtures not found");
+    return;
+  }
+  BenchHost host;
+  const std::string rows = fixture.substr(rowsStart, rowsEnd - rowsStart);
+  host.page = fixture.substr(0, rowsStart);
+  while (host.page.size() < 200 * 1024) host.page += rows;
+  host.page += fixture.substr(rowsEnd);
+
+  CTemplateVocabulary vocabulary;
+  vocabulary.Build();
+  CTemplateCompiler compiler(&vocabulary);
+  TemplateGlobalScope().ClearScope();
+  TemplateGlobalScope().Declare("CityCode", kTemplateStringType);
+  CTemplateNode* root = nullptr;
+  if (compiler.Compile(text.data(), static_cast<int>(text.size()), &root, nullptr) != 0) {
+    state.SkipWithError("the fixture template does not compile");
+    return;
+  }
+  size_t items = 0;
+  for (auto _ : state) {
+    FakeWeatherData sink;
+    CTemplateInterpreter interpreter(0, &host);
+    interpreter.Run(root, "ABC", &sink);
+    items = sink.items.size();
+  }
+  state.counters["items"] = static_cast<double>(items);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(host.page.size()));
+}
+BENCHMARK(BM_RunRealisticTemplateOver200KiBPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
