@@ -10,8 +10,9 @@
 //   the device, where LONG is 32 bits: "%ld" / "%lu" / "%lx" read 32 bits, "%lld", "%I64d" and
 //   "%I64u" read 64, "%Id" reads a pointer-sized value. "%p" is 16 upper-case hex digits. A null
 //   string pointer prints "(null)". "%n" is refused (its argument is skipped, nothing is written).
-//   The formatting functions are templates over their arguments, so that passing a class object
-//   (a CString, say) where the format needs text is a compile error, not garbage at run time.
+//   The formatting functions are templates over their arguments: a string object (CString) is
+//   passed as its text, and any other class object is a compile error rather than garbage read
+//   back by va_arg at run time.
 // - Scanning (swscanf): "%s" stores wide text, "%S" / "%hs" 8-bit text; "%d", "%u", "%x" store
 //   32 bits, also with "l"; "%hd" 16; "%lld" / "%I64d" 64; "%f" a float, "%lf" a double. A number
 //   too large for its target keeps its low bits, as on the device.
@@ -162,8 +163,7 @@ inline int _snwprintf(char16_t* buffer, size_t count, const char16_t* format, co
 // At most 1024 characters with the terminator, as on the device; returns the length written.
 template <class... Args>
 inline int wsprintfW(char16_t* buffer, const char16_t* format, const Args&... args) {
-  int n = qor::text::FormatToBuffer(buffer, qor::text::kWsprintfLimit, false, format, qor::text::FormatArg(args)...);
-  return n;
+  return qor::text::FormatToBuffer(buffer, qor::text::kWsprintfLimit, false, format, qor::text::FormatArg(args)...);
 }
 #define wsprintf wsprintfW
 // Length the text would have, without the terminator.
