@@ -4,7 +4,19 @@
 // handle can be stored in the registry or sent to another process. Windows of every process of
 // the device are visible to FindWindow, EnumWindows and IsWindow; messages reach windows of other
 // processes too. Across processes only integers travel, except WM_COPYDATA, whose bytes are copied
-// into the receiver; other messages that carry pointers are refused there.
+// into the receiver; other messages that carry pointers are refused there (send answers 0, post
+// answers FALSE).
+//
+// Behaviour on Linux, where it differs from what a caller might assume:
+// - Thread and process ids are the Linux tid and pid (as in the kernel area).
+// - A window of a process that has ended is no window: IsWindow is FALSE, FindWindow skips it,
+//   a send returns 0 at once; a send in progress when the receiver dies returns 0 too.
+// - A thread that ends takes its windows with it, without WM_DESTROY; senders waiting on it get 0.
+// - DestroyWindow works on the owning thread only (another thread posts WM_CLOSE).
+// - Class names are one namespace per process, compared ignoring case; the instance handle given
+//   with a class is kept but not used to tell classes apart.
+// - SendMessageTimeout uses its time limit only; the flags are accepted and ignored.
+// - TranslateMessage makes no WM_CHAR: key messages arrive already translated, if at all.
 #pragma once
 
 #include <win/types.h>
