@@ -16,7 +16,7 @@
 // - Class names are one namespace per process, compared ignoring case; the instance handle given
 //   with a class is kept but not used to tell classes apart.
 // - SendMessageTimeout uses its time limit only; the flags are accepted and ignored.
-// - TranslateMessage makes no WM_CHAR: key messages arrive already translated, if at all.
+// - TranslateMessage makes no WM_CHAR (there is no keyboard layout to translate with).
 #pragma once
 
 #include <win/types.h>
