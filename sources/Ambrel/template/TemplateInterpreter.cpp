@@ -243,7 +243,9 @@ std::string CTemplateInterpreter::EvaluateOperator(const CTemplateNode* node) {
   std::string left = EvaluateExpression(node->Child(0));
   const int order = std::strcmp(left.c_str(), right.c_str());
   switch (op->id) {
-    case kOperatorConcat: return left + right;
+    case kOperatorConcat:
+      if (left.size() >= kMaxTextLength) return left.substr(0, kMaxTextLength);
+      return left + right.substr(0, kMaxTextLength - left.size());
     case kOperatorEqual: return Truth(left == right);
     case kOperatorNotEqual: return Truth(left != right);
     case kOperatorLess: return Truth(order < 0);

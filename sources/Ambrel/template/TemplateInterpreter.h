@@ -51,8 +51,12 @@ class CTemplateInterpreter {
  public:
   // A `while` ends after this many passes in a row that leave the cursor and the area where they
   // found them: such a loop makes no progress through the page and would otherwise run forever.
-  static constexpr int kMaxIdlePasses = 10000;
+  // Loops that count with texts ("." added per pass) run a few dozen passes at most.
+  static constexpr int kMaxIdlePasses = 1000;
   static constexpr int kMaxRequestsPerUrl = 5;
+  // Joined texts are cut at this length. Templates build URLs and keys of a few hundred bytes; the
+  // bound keeps a template that doubles a text in a loop from exhausting memory and time.
+  static constexpr size_t kMaxTextLength = 64 * 1024;
 
   CTemplateInterpreter(DWORD runMode, ITemplateHost* host);
   ~CTemplateInterpreter();

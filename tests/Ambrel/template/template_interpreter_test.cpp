@@ -285,3 +285,14 @@ TEST_F(TemplateTraceTest, NoTraceWithoutDebugLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateLoopTest, ATextDoubledInALoopStaysBounded) {
+  TemplateRunner runner;
+  EXPECT_EQ(runner.Evaluate("<p>x</p>", "string s = \"a\"; while (s != \"b\") s = s + s;",
+                            "\"\" + (s == \"\")"),
+            "");  // the loop ended; the text stopped growing at its bound
+}
+
+}  // namespace
