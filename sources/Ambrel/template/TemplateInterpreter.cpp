@@ -83,6 +83,7 @@ void CTemplateInterpreter::Run(const CTemplateNode* root, const char* cityCode, 
   m_formParams.clear();
   ReplacePage(std::string());
   m_itemsMade = false;
+  m_loopPasses = 0;
   m_trace = false;
   m_traceFailed = false;
 
@@ -166,7 +167,8 @@ std::string CTemplateInterpreter::EndVar() const {
 
 void CTemplateInterpreter::RunWhile(const CTemplateNode* statement) {
   int idlePasses = 0;
-  while (m_status == 0) {
+  while (m_status == 0 && m_loopPasses < kMaxLoopPasses) {
+    ++m_loopPasses;
     CTemplateList arguments = EvaluateArguments(statement);
     if (m_status != 0 || arguments.Text(0).empty()) break;
     const char* cursorBefore = m_cursor;

@@ -53,6 +53,10 @@ class CTemplateInterpreter {
   // found them: such a loop makes no progress through the page and would otherwise run forever.
   // Loops that count with texts ("." added per pass) run a few dozen passes at most.
   static constexpr int kMaxIdlePasses = 1000;
+  // All `while` loops of a run together make at most this many passes; past it every loop ends at
+  // its next check. A page of 200 KiB gives a scraping loop a few thousand passes; only a loop
+  // that cycles without end gets near the bound, which guarantees that every run ends.
+  static constexpr long kMaxLoopPasses = 1000000;
   static constexpr int kMaxRequestsPerUrl = 5;
   // Joined texts are cut at this length. Templates build URLs and keys of a few hundred bytes; the
   // bound keeps a template that doubles a text in a loop from exhausting memory and time.
@@ -135,6 +139,7 @@ class CTemplateInterpreter {
   SYSTEMTIME m_today{};
   SYSTEMTIME m_itemDate{};
   bool m_itemsMade = false;
+  long m_loopPasses = 0;
   std::vector<TemplateFormParam> m_formParams;
 
   bool m_trace = false;

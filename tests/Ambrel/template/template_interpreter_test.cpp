@@ -296,3 +296,18 @@ TEST(TemplateLoopTest, ATextDoubledInALoopStaysBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateLoopTest, ALoopThatCyclesThroughThePageEnds) {
+  TemplateRunner runner;
+  // Each pass ends where the one before began: never idle, yet never done.
+  EXPECT_EQ(runner.Evaluate("<p>x</p>",
+                            "string t; string u; while (\"forever\") { u = t;"
+                            " if (u == \"\") { skip_to_text(\"<p>\", false); t = \"1\"; }"
+                            " if (u == \"1\") { go_start; t = \"\"; } }",
+                            "\"ended\""),
+            "ended");
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+main { map m { key_value("n", "0") } string s; s = m[s + "x"]; select_area(p, q) }

@@ -1,0 +1,1 @@
+main { go_start }

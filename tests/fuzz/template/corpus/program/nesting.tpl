@@ -1,0 +1,1 @@
+main { if ((((((("a"))))))) skip_tags; while (!!!"") { ; } }

@@ -1,0 +1,4 @@
+main {
+  string x = "a";
+  if (x == "a" + "b" && !is_today("c")) go_start
+}
