@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ struct CounterBlock {
 };
 
 constexpr size_t kMapBytes = 4096;
-constexpr uint32_t kFirstHandle = 0x00020000;
+constexpr uint32_t kFirstHandle = 0x00100000;
+constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
 
 struct Mapping {
   unsigned generation = 0;
@@ -56,11 +58,21 @@ CounterBlock* Block() {
 
 }  // namespace
 
+// Each device starts its handles at a random even value, so that a process that moves to another
+// device (each test makes its own) does not meet its old windows' values among the new device's.
+static uint32_t RandomBase() {
+  std::random_device random;
+  uint32_t offset = static_cast<uint32_t>(random()) % kBaseSpread;
+  return (kFirstHandle + offset) & ~1u;
+}
+
 uint32_t NextWindowHandle() {
   CounterBlock* block = Block();
   if (!block) return 0;
-  uint32_t n = std::atomic_ref<uint32_t>(block->nextHandle).fetch_add(1) + 1;
-  return kFirstHandle + 2 * n;
+  std::atomic_ref<uint32_t> next(block->nextHandle);
+  uint32_t current = next.load();
+  if (current == 0) next.compare_exchange_strong(current, RandomBase());  // the first process sets it
+  return next.fetch_add(2) + 2;
 }
 
 uint64_t NextZOrderStamp() {

@@ -211,4 +211,28 @@ TEST_F(CrossProcess, GarbageOnTheSocketEndsOnlyThatConnection) {
   EXPECT_EQ(SendMessageW(remote, kDouble, 21, 0), 42) << "the receiver still serves everyone else";
 }
 
+TEST_F(CrossProcess, ANewDeviceStartsAfreshInTheSameProcess) {
+  UINT firstId = RegisterWindowMessageW(u"OnlyOnTheFirstDevice");
+  TestWindow old(u"Old");
+  ASSERT_NE(old.hwnd(), nullptr);
+
+  qor::test::TempDevice second;  // this process now works on another device
+  EXPECT_EQ(FindWindowW(u"Old", nullptr), nullptr) << "the first device's table is not this one";
+  EXPECT_EQ(RegisterWindowMessageW(u"SomethingElse"), firstId) << "ids are counted per device";
+
+  // The listener follows the process to the new device.
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "OnSecond");
+  ASSERT_NE(remote, nullptr);
+  TestWindow mine(u"Mine", [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == kAnswerBack) return static_cast<LRESULT>(w + 1);
+    return std::nullopt;
+  });
+  EXPECT_EQ(SendMessageW(remote, kDouble, 5, 0), 10);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(remote, &pid);
+  EXPECT_EQ(pid, static_cast<DWORD>(child->Pid()));
+  EXPECT_EQ(SendMessageW(remote, kAskBack, reinterpret_cast<WPARAM>(mine.hwnd()), 1), 3);
+}
+
 }  // namespace
