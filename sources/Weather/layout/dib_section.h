@@ -1,0 +1,33 @@
+// The device-independent bitmaps behind CBitmapBuffer: pixel memory with the Windows layout
+// (bottom-up rows, 4-byte stride), named by an HBITMAP so that buffers can be attached to
+// sections made elsewhere. Sections live in this process until deleted.
+#pragma once
+
+#include <win/types.h>
+
+#include <vector>
+
+namespace qor::layout {
+
+struct DibDescription {
+  int width = 0;
+  int height = 0;  // positive: bottom-up rows
+  int bpp = 0;
+  DWORD compression = 0;  // 0 plain RGB, 3 bit fields
+  DWORD masks[3] = {0, 0, 0};
+  std::vector<DWORD> colours;  // colour table as 0x00RRGGBB
+};
+
+constexpr DWORD kBiRgb = 0;
+constexpr DWORD kBiBitfields = 3;
+
+// Bytes per row: the row's bits rounded up to a multiple of 4 bytes.
+inline int DibStride(int width, int bpp) { return (((width * bpp + 7) / 8) + 3) & ~3; }
+
+// A new zero-filled section, or null when the description is unusable or memory runs out.
+HBITMAP CreateDibSection(const DibDescription& description, BYTE** bits);
+// What the section is and where its pixels are; false for an unknown handle.
+bool QueryDibSection(HBITMAP bitmap, DibDescription* description, BYTE** bits);
+bool DeleteDibSection(HBITMAP bitmap);
+
+}  // namespace qor::layout

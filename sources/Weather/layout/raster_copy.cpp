@@ -1,0 +1,53 @@
+#include "bitmap_buffer.h"
+#include "pixel565.h"
+#include "raster_clip.h"
+
+#include <cstring>
+
+using namespace qor::layout;
+
+bool CBitmapBuffer::Copy(CBitmapBuffer& dst, int x, int y, int w, int h, const CBitmapBuffer& src,
+                         int sx, int sy) {
+  if (dst.IsEmpty() || src.IsEmpty() || dst.m_bpp != src.m_bpp) return false;
+  ClipRect r{x, y, w, h, sx, sy};
+  switch (ClipToSource(dst, src, r)) {
+    case ClipResult::kRefused: return false;
+    case ClipResult::kEmpty: return true;
+    case ClipResult::kDraw: break;
+  }
+  const int bpp = dst.m_bpp;
+  const size_t bytes = static_cast<size_t>(bpp) * r.w / 8;
+  const size_t dstOffset = static_cast<size_t>(bpp) * r.x / 8;
+  const size_t srcOffset = static_cast<size_t>(bpp) * r.sx / 8;
+  for (int row = 0; row < r.h; ++row) {
+    // memmove: a buffer may copy within itself
+    std::memmove(dst.Row(r.y + row) + dstOffset, src.Row(r.sy + row) + srcOffset, bytes);
+  }
+  return true;
+}
+
+bool CBitmapBuffer::FillRect(CBitmapBuffer& dst, int x, int y, int w, int h, COLORREF colour,
+                             int alpha) {
+  if (dst.IsEmpty() || dst.m_bpp != 16) return false;
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  w = std::min(w, dst.m_width - x);
+  h = std::min(h, dst.m_height - y);
+  if (alpha <= 0 || w <= 0 || h <= 0) return true;
+  const WORD pixel = ColorToPixel(colour);
+  for (int row = 0; row < h; ++row) {
+    WORD* p = dst.Row16(y + row) + x;
+    if (alpha >= 255) {
+      for (int i = 0; i < w; ++i) p[i] = pixel;
+    } else {
+      for (int i = 0; i < w; ++i) p[i] = BlendPixel(p[i], pixel, static_cast<unsigned>(alpha));
+    }
+  }
+  return true;
+}
