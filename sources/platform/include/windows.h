@@ -9,3 +9,6 @@
 #include <win/modules.h>
 #include <win/registry.h>
 #include <win/window.h>
+#include <win/gdi.h>
+#include <win/system_info.h>
+#include <win/window_rects.h>

@@ -1,0 +1,286 @@
+// Device contexts: memory DCs over a selected bitmap, window DCs over a window's part of its
+// top-level surface, and the screen DC.
+#include "gdi_objects.h"
+
+#include <win/kernel.h>
+#include <win/system_info.h>
+#include <win/window.h>
+#include <win/window_rects.h>
+
+#include <algorithm>
+
+namespace qor::gdi {
+namespace {
+
+// A memory DC starts with a 1 x 1 monochrome bitmap, as on Windows, so that selecting a bitmap
+// always gives back a handle that can be selected again.
+HBITMAP DefaultBitmap() {
+  static HBITMAP bitmap = [] {
+    auto b = std::make_shared<BitmapObject>();
+    b->stock = true;
+    Surface& s = b->surface;
+    s.width = s.height = 1;
+    s.bpp = 1;
+    s.stride = 4;
+    s.storage.assign(4, 0);
+    s.bits = s.storage.data();
+    s.colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    return static_cast<HBITMAP>(InsertObject(b));
+  }();
+  return bitmap;
+}
+
+void InitState(DcState* state) {
+  state->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  state->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+  state->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+HDC MakeDc(DcKind kind, HWND hwnd) {
+  auto dc = std::make_shared<DcObject>();
+  dc->dcKind = kind;
+  dc->hwnd = hwnd;
+  InitState(&dc->state);
+  if (kind == DcKind::Memory) {
+    dc->state.bitmap = DefaultBitmap();
+  }
+  return static_cast<HDC>(InsertObject(dc));
+}
+
+void Unselect(HBITMAP bitmap, HDC hdc) {
+  auto b = LookupBitmap(bitmap);
+  if (b && !b->stock && b->selectedInto == hdc) b->selectedInto = nullptr;
+}
+
+}  // namespace
+
+bool ResolveTarget(const DcObject& dc, Target* t) {
+  switch (dc.dcKind) {
+    case DcKind::Memory:
+      t->bitmap = LookupBitmap(dc.state.bitmap);
+      t->origin = POINT{0, 0};
+      break;
+    case DcKind::Screen:
+      t->bitmap = LookupBitmap(qor::gdi::ScreenSurface());
+      t->origin = POINT{0, 0};
+      break;
+    case DcKind::Window: {
+      HBITMAP handle = nullptr;
+      t->bitmap = SurfaceOfTopLevel(TopLevelOf(dc.hwnd), &handle);
+      SIZE size{0, 0};
+      if (!t->bitmap || !WindowPlacementInSurface(dc.hwnd, &t->origin, &size)) return false;
+      t->clip = RECT{t->origin.x, t->origin.y, t->origin.x + size.cx, t->origin.y + size.cy};
+      break;
+    }
+  }
+  if (!t->bitmap) return false;
+  const Surface& s = t->bitmap->surface;
+  RECT whole{0, 0, s.width, s.height};
+  if (dc.dcKind == DcKind::Window) {
+    RECT both;
+    if (!IntersectRect(&both, &t->clip, &whole)) both = RECT{0, 0, 0, 0};
+    t->clip = both;
+  } else {
+    t->clip = whole;
+  }
+  if (dc.hasClip) {
+    RECT extra{dc.clip.left + t->origin.x, dc.clip.top + t->origin.y, dc.clip.right + t->origin.x,
+               dc.clip.bottom + t->origin.y};
+    RECT both;
+    if (!IntersectRect(&both, &t->clip, &extra)) both = RECT{0, 0, 0, 0};
+    t->clip = both;
+  }
+  return true;
+}
+
+bool ClipToTarget(const Target& t, RECT r, RECT* out) {
+  OffsetRect(&r, t.origin.x, t.origin.y);
+  return IntersectRect(out, &r, &t.clip) != FALSE;
+}
+
+}  // namespace qor::gdi
+
+using namespace qor::gdi;
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return MakeDc(DcKind::Screen, nullptr);
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return MakeDc(DcKind::Window, hwnd);
+}
+
+int ReleaseDC(HWND /*hwnd*/, HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc || dc->dcKind == DcKind::Memory) return 0;
+  RemoveObject(hdc);
+  return 1;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+  if (!paint) return nullptr;
+  HDC hdc = GetDC(hwnd);
+  *paint = PAINTSTRUCT{};
+  paint->hdc = hdc;
+  if (hdc) {
+    RECT r{0, 0, 0, 0};
+    GetClientRect(hwnd, &r);
+    paint->rcPaint = r;
+  }
+  return hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
+HDC CreateCompatibleDC(HDC hdc) {
+  if (hdc && !LookupDc(hdc)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return MakeDc(DcKind::Memory, nullptr);
+}
+
+BOOL DeleteDC(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return FALSE;
+  Unselect(dc->state.bitmap, hdc);
+  for (const DcState& s : dc->saved) Unselect(s.bitmap, hdc);
+  RemoveObject(hdc);
+  return TRUE;
+}
+
+int SaveDC(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return 0;
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int savedDc) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return FALSE;
+  int count = static_cast<int>(dc->saved.size());
+  int index = savedDc < 0 ? count + savedDc : savedDc - 1;  // negative: relative to the newest
+  if (index < 0 || index >= count) return FALSE;
+  HBITMAP before = dc->state.bitmap;
+  dc->state = dc->saved[static_cast<size_t>(index)];
+  dc->saved.resize(static_cast<size_t>(index));
+  if (before != dc->state.bitmap) {
+    Unselect(before, hdc);
+    if (auto b = LookupBitmap(dc->state.bitmap); b && !b->stock) b->selectedInto = hdc;
+  }
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  auto dc = LookupDc(hdc);
+  auto o = LookupObject(object);
+  if (!dc || !o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  DcState& s = dc->state;
+  HGDIOBJ old = nullptr;
+  switch (o->kind) {
+    case ObjectKind::Bitmap: {
+      if (dc->dcKind != DcKind::Memory) return nullptr;
+      auto b = std::static_pointer_cast<BitmapObject>(o);
+      if (!b->stock && b->selectedInto && b->selectedInto != hdc) return nullptr;  // one DC at a time
+      old = s.bitmap;
+      Unselect(s.bitmap, hdc);
+      s.bitmap = static_cast<HBITMAP>(object);
+      if (!b->stock) b->selectedInto = hdc;
+      return old;
+    }
+    case ObjectKind::Brush: old = s.brush; s.brush = static_cast<HBRUSH>(object); return old;
+    case ObjectKind::Pen: old = s.pen; s.pen = static_cast<HPEN>(object); return old;
+    case ObjectKind::Font: old = s.font; s.font = static_cast<HFONT>(object); return old;
+    case ObjectKind::Dc: return nullptr;
+  }
+  return nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return nullptr;
+  switch (type) {
+    case OBJ_BITMAP: return dc->state.bitmap;
+    case OBJ_BRUSH: return dc->state.brush;
+    case OBJ_PEN: return dc->state.pen;
+    case OBJ_FONT: return dc->state.font;
+    default: return nullptr;
+  }
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  if (hdc && !LookupDc(hdc)) return 0;
+  auto s = qor::device_settings::Current();
+  switch (index) {
+    case HORZRES: return s.screenWidth;
+    case VERTRES: return s.screenHeight;
+    case HORZSIZE: return s.screenWidth * 254 / (s.dpiX * 10);
+    case VERTSIZE: return s.screenHeight * 254 / (s.dpiY * 10);
+    case BITSPIXEL: return 16;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case LOGPIXELSX: return s.dpiX;
+    case LOGPIXELSY: return s.dpiY;
+    case TECHNOLOGY: return 1;     // a raster display
+    case RASTERCAPS: return 0x0001 | 0x0008 | 0x0080 | 0x0800;  // blits, bitmaps over 64K, DIBs, stretching
+    default: return 0;
+  }
+}
+
+COLORREF GetTextColor(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  return dc ? dc->state.textColor : CLR_INVALID;
+}
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->state.textColor;
+  dc->state.textColor = color & 0x00FFFFFF;
+  return old;
+}
+COLORREF GetBkColor(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  return dc ? dc->state.bkColor : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->state.bkColor;
+  dc->state.bkColor = color & 0x00FFFFFF;
+  return old;
+}
+int GetBkMode(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  return dc ? dc->state.bkMode : 0;
+}
+int SetBkMode(HDC hdc, int mode) {
+  auto dc = LookupDc(hdc);
+  if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  int old = dc->state.bkMode;
+  dc->state.bkMode = mode;
+  return old;
+}
+
+HBITMAP qor::gdi::CurrentBitmap(HDC hdc) {
+  auto dc = LookupDc(hdc);
+  if (!dc) return nullptr;
+  switch (dc->dcKind) {
+    case DcKind::Memory: return dc->state.bitmap;
+    case DcKind::Screen: return ScreenSurface();
+    case DcKind::Window: {
+      HBITMAP handle = nullptr;
+      SurfaceOfTopLevel(TopLevelOf(dc->hwnd), &handle);
+      return handle;
+    }
+  }
+  return nullptr;
+}

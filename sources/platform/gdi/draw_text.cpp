@@ -1,0 +1,161 @@
+// DrawText with the device's behaviour: lines broken at CR/LF (and at blanks with
+// DT_WORDBREAK), '&' prefixes underlining the next character unless DT_NOPREFIX, DT_VCENTER and
+// DT_BOTTOM honoured only for a single line, DT_END_ELLIPSIS cutting a line that is too wide.
+#include "text_render.h"
+
+#include <win/text.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace qor::gdi;
+
+namespace {
+
+struct Line {
+  std::u16string text;
+  std::vector<int> underlined;  // unit indexes
+};
+
+// Removes mnemonic prefixes: "&x" underlines x, "&&" is a literal '&', a trailing '&' vanishes.
+Line StripPrefixes(const std::u16string& raw, bool prefixes) {
+  Line line;
+  if (!prefixes) {
+    line.text = raw;
+    return line;
+  }
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'&') {
+      if (i + 1 >= raw.size()) break;
+      ++i;
+      if (raw[i] != u'&') line.underlined.push_back(static_cast<int>(line.text.size()));
+    }
+    line.text += raw[i];
+  }
+  return line;
+}
+
+bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
+
+// Breaks one paragraph into lines no wider than `width` at blanks; a word wider than the line
+// stays whole on its own line.
+void WrapParagraph(FontFace& face, const std::u16string& text, int width, std::vector<std::u16string>* out) {
+  std::vector<int> widths = UnitWidths(face, text.data(), static_cast<int>(text.size()));
+  size_t start = 0;
+  while (start < text.size()) {
+    int used = 0;
+    size_t end = start, lastBreak = std::u16string::npos;
+    while (end < text.size()) {
+      if (IsBlank(text[end])) lastBreak = end;
+      if (used + widths[end] > width && end > start) break;
+      used += widths[end];
+      ++end;
+    }
+    if (end < text.size() && lastBreak != std::u16string::npos && lastBreak > start) {
+      end = lastBreak;
+    } else if (end < text.size()) {
+      // No blank to break at: the word runs on to its end.
+      while (end < text.size() && !IsBlank(text[end])) ++end;
+    }
+    size_t cut = end;
+    while (cut > start && IsBlank(text[cut - 1])) --cut;
+    out->push_back(text.substr(start, cut - start));
+    start = end;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+  }
+  if (text.empty()) out->push_back(std::u16string());
+}
+
+// Cuts a line so that it and "..." fit the width.
+void AddEllipsis(FontFace& face, Line* line, int width) {
+  std::vector<int> widths = UnitWidths(face, line->text.data(), static_cast<int>(line->text.size()));
+  int total = 0;
+  for (int w : widths) total += w;
+  if (total <= width) return;
+  int room = width - LineWidth(face, u"...", 3);
+  size_t keep = 0;
+  int used = 0;
+  while (keep < widths.size() && used + widths[keep] <= room) used += widths[keep++];
+  line->text = line->text.substr(0, keep) + u"...";
+  line->underlined.erase(std::remove_if(line->underlined.begin(), line->underlined.end(),
+                                        [keep](int i) { return i >= static_cast<int>(keep); }),
+                         line->underlined.end());
+}
+
+}  // namespace
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  auto dc = LookupDc(hdc);
+  if (!dc || !rect || !text) return 0;
+  auto face = RealizeFont(dc->state.font);
+  if (!face) return 0;
+  if (count < 0) count = static_cast<int>(wcslen(text));
+  const std::u16string whole(text, static_cast<size_t>(count));
+  const bool single = format & DT_SINGLELINE;
+  const int width = rect->right - rect->left;
+  const int lineHeight = face->Metrics().Height();
+
+  std::vector<Line> lines;
+  if (single) {
+    std::u16string flat;
+    for (WCHAR c : whole)
+      if (c != u'\r' && c != u'\n') flat += c;
+    lines.push_back(StripPrefixes(flat, !(format & DT_NOPREFIX)));
+  } else {
+    size_t start = 0;
+    while (start <= whole.size()) {
+      size_t end = whole.find_first_of(u"\r\n", start);
+      std::u16string paragraph = whole.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+      if (format & DT_WORDBREAK) {
+        Line stripped = StripPrefixes(paragraph, !(format & DT_NOPREFIX));
+        std::vector<std::u16string> wrapped;
+        WrapParagraph(*face, stripped.text, width, &wrapped);
+        for (auto& w : wrapped) lines.push_back(Line{w, {}});
+      } else {
+        lines.push_back(StripPrefixes(paragraph, !(format & DT_NOPREFIX)));
+      }
+      if (end == std::u16string::npos) break;
+      start = end + ((whole[end] == u'\r' && end + 1 < whole.size() && whole[end + 1] == u'\n') ? 2 : 1);
+      if (start == whole.size()) break;  // a final line break adds no empty line
+    }
+  }
+  if (format & DT_END_ELLIPSIS)
+    for (Line& line : lines) AddEllipsis(*face, &line, width);
+
+  int widest = 0;
+  std::vector<int> lineWidths;
+  for (const Line& line : lines) {
+    lineWidths.push_back(LineWidth(*face, line.text.data(), static_cast<int>(line.text.size())));
+    widest = std::max(widest, lineWidths.back());
+  }
+  const int totalHeight = lineHeight * static_cast<int>(lines.size());
+
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + totalHeight;
+    return totalHeight;
+  }
+
+  int y = rect->top;
+  if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
+
+  Target t;
+  if (!ResolveTarget(*dc, &t)) return 0;
+  RECT clip = t.clip;
+  if (!(format & DT_NOCLIP) && !ClipToTarget(t, *rect, &clip)) clip = RECT{0, 0, 0, 0};
+  Surface& s = t.bitmap->surface;
+  for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - lineWidths[i]) / 2;
+    else if (format & DT_RIGHT) x = rect->right - lineWidths[i];
+    if (dc->state.bkMode == OPAQUE) {
+      RECT cell{x, y, x + lineWidths[i], y + lineHeight}, c;
+      if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) FillRaw(s, c, EncodeColor(s, dc->state.bkColor));
+    }
+    DrawLine(t, clip, x, y, *face, lines[i].text.data(), static_cast<int>(lines[i].text.size()), dc->state.textColor,
+             lines[i].underlined);
+  }
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
+  return totalHeight;
+}

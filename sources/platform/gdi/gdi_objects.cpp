@@ -1,0 +1,229 @@
+#include "gdi_objects.h"
+
+#include "font_engine.h"
+
+#include <win/kernel.h>
+
+#include <array>
+#include <unordered_map>
+
+namespace qor::gdi {
+namespace {
+
+constexpr ULONG_PTR kStockBase = 0x100;
+constexpr int kStockCount = 16;
+constexpr ULONG_PTR kFirstHandle = 0x10000;
+
+struct Table {
+  std::mutex lock;
+  std::unordered_map<ULONG_PTR, std::shared_ptr<GdiObject>> objects;
+  ULONG_PTR next = kFirstHandle;
+};
+
+Table& Objects() {
+  static Table* table = new Table;  // outlives every static destructor that may still draw
+  return *table;
+}
+
+std::shared_ptr<GdiObject> MakeStock(int index) {
+  auto brush = [](COLORREF c, bool hollow = false) {
+    auto b = std::make_shared<BrushObject>();
+    b->color = c;
+    b->hollow = hollow;
+    return std::shared_ptr<GdiObject>(b);
+  };
+  auto pen = [](COLORREF c, int style = PS_SOLID) {
+    auto p = std::make_shared<PenObject>();
+    p->color = c;
+    p->style = style;
+    return std::shared_ptr<GdiObject>(p);
+  };
+  std::shared_ptr<GdiObject> o;
+  switch (index) {
+    case WHITE_BRUSH: o = brush(RGB(255, 255, 255)); break;
+    case LTGRAY_BRUSH: o = brush(RGB(192, 192, 192)); break;
+    case GRAY_BRUSH: o = brush(RGB(128, 128, 128)); break;
+    case DKGRAY_BRUSH: o = brush(RGB(64, 64, 64)); break;
+    case BLACK_BRUSH: o = brush(RGB(0, 0, 0)); break;
+    case NULL_BRUSH: o = brush(0, true); break;
+    case WHITE_PEN: o = pen(RGB(255, 255, 255)); break;
+    case BLACK_PEN: o = pen(RGB(0, 0, 0)); break;
+    case NULL_PEN: o = pen(0, PS_NULL); break;
+    case SYSTEM_FONT: {
+      auto f = std::make_shared<FontObject>();
+      f->logFont.lfHeight = 0;  // the default size for the screen's dpi
+      f->logFont.lfWeight = FW_BOLD;
+      const char16_t face[] = u"Tahoma";
+      for (size_t i = 0; i < sizeof face / sizeof face[0]; ++i) f->logFont.lfFaceName[i] = face[i];
+      o = f;
+      break;
+    }
+    default: return nullptr;
+  }
+  o->stock = true;
+  return o;
+}
+
+}  // namespace
+
+HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) {
+  if (!object) return nullptr;
+  Table& t = Objects();
+  std::lock_guard<std::mutex> guard(t.lock);
+  ULONG_PTR value = t.next;
+  t.next += 4;
+  t.objects.emplace(value, std::move(object));
+  return reinterpret_cast<HGDIOBJ>(value);
+}
+
+std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle) {
+  auto value = reinterpret_cast<ULONG_PTR>(handle);
+  if (!value) return nullptr;
+  Table& t = Objects();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(value);
+  if (it != t.objects.end()) return it->second;
+  if (value >= kStockBase && value < kStockBase + kStockCount) {
+    auto stock = MakeStock(static_cast<int>(value - kStockBase));
+    if (stock) t.objects.emplace(value, stock);
+    return stock;
+  }
+  return nullptr;
+}
+
+bool RemoveObject(HGDIOBJ handle) {
+  std::shared_ptr<GdiObject> doomed;  // destroyed outside the lock
+  Table& t = Objects();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(reinterpret_cast<ULONG_PTR>(handle));
+  if (it == t.objects.end() || it->second->stock) return false;
+  doomed = std::move(it->second);
+  t.objects.erase(it);
+  return true;
+}
+
+bool BrushColor(HBRUSH brush, COLORREF* color) {
+  auto value = reinterpret_cast<ULONG_PTR>(brush);
+  if (value >= 1 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) {
+    *color = GetSysColor(static_cast<int>(value - 1));
+    return true;
+  }
+  auto b = LookupBrush(brush);
+  if (!b || b->hollow) return false;
+  *color = b->color;
+  return true;
+}
+
+}  // namespace qor::gdi
+
+using namespace qor::gdi;
+
+HGDIOBJ GetStockObject(int index) {
+  if (index < 0 || index >= kStockCount || !MakeStock(index)) return nullptr;
+  return reinterpret_cast<HGDIOBJ>(kStockBase + static_cast<ULONG_PTR>(index));
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  auto o = LookupObject(object);
+  if (!o || o->kind == ObjectKind::Dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (o->stock) return TRUE;  // stock objects stay
+  if (o->kind == ObjectKind::Bitmap) {
+    auto bitmap = std::static_pointer_cast<BitmapObject>(o);
+    if (bitmap->selectedInto) return FALSE;  // still selected: Windows refuses too
+  }
+  return RemoveObject(object) ? TRUE : FALSE;
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+  auto o = LookupObject(object);
+  if (!o) return 0;
+  switch (o->kind) {
+    case ObjectKind::Bitmap: return OBJ_BITMAP;
+    case ObjectKind::Brush: return OBJ_BRUSH;
+    case ObjectKind::Pen: return OBJ_PEN;
+    case ObjectKind::Font: return OBJ_FONT;
+    case ObjectKind::Dc:
+      return std::static_pointer_cast<DcObject>(o)->dcKind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC;
+  }
+  return 0;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto b = std::make_shared<BrushObject>();
+  b->color = color & 0x00FFFFFF;
+  return static_cast<HBRUSH>(InsertObject(b));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+  if (!brush) return nullptr;
+  auto b = std::make_shared<BrushObject>();
+  b->color = brush->lbColor & 0x00FFFFFF;
+  b->hollow = brush->lbStyle == BS_NULL;
+  return static_cast<HBRUSH>(InsertObject(b));
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  auto p = std::make_shared<PenObject>();
+  p->style = style;
+  p->width = width < 1 ? 1 : width;
+  p->color = color & 0x00FFFFFF;
+  return static_cast<HPEN>(InsertObject(p));
+}
+
+int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+  auto o = LookupObject(object);
+  if (!o) return 0;
+  switch (o->kind) {
+    case ObjectKind::Bitmap: {
+      auto b = std::static_pointer_cast<BitmapObject>(o);
+      const Surface& s = b->surface;
+      BITMAP bm{0, s.width, s.height, s.stride, 1, static_cast<WORD>(s.bpp), b->dibSection ? s.bits : nullptr};
+      if (!buffer) return b->dibSection ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
+      if (b->dibSection && size >= static_cast<int>(sizeof(DIBSECTION))) {
+        DIBSECTION ds{};
+        ds.dsBm = bm;
+        ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+        ds.dsBmih.biWidth = s.width;
+        ds.dsBmih.biHeight = s.bottomUp ? s.height : -s.height;
+        ds.dsBmih.biPlanes = 1;
+        ds.dsBmih.biBitCount = static_cast<WORD>(s.bpp);
+        ds.dsBmih.biCompression = s.compression;
+        ds.dsBmih.biSizeImage = static_cast<DWORD>(s.ByteSize());
+        ds.dsBmih.biClrUsed = static_cast<DWORD>(s.colors.size());
+        ds.dsBitfields[0] = s.red.mask;
+        ds.dsBitfields[1] = s.green.mask;
+        ds.dsBitfields[2] = s.blue.mask;
+        *static_cast<DIBSECTION*>(buffer) = ds;
+        return sizeof(DIBSECTION);
+      }
+      if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+      *static_cast<BITMAP*>(buffer) = bm;
+      return sizeof(BITMAP);
+    }
+    case ObjectKind::Brush: {
+      if (!buffer) return sizeof(LOGBRUSH);
+      if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;
+      auto b = std::static_pointer_cast<BrushObject>(o);
+      *static_cast<LOGBRUSH*>(buffer) = LOGBRUSH{static_cast<UINT>(b->hollow ? BS_NULL : BS_SOLID), b->color, 0};
+      return sizeof(LOGBRUSH);
+    }
+    case ObjectKind::Pen: {
+      if (!buffer) return sizeof(LOGPEN);
+      if (size < static_cast<int>(sizeof(LOGPEN))) return 0;
+      auto p = std::static_pointer_cast<PenObject>(o);
+      *static_cast<LOGPEN*>(buffer) = LOGPEN{static_cast<UINT>(p->style), POINT{p->width, 0}, p->color};
+      return sizeof(LOGPEN);
+    }
+    case ObjectKind::Font: {
+      if (!buffer) return sizeof(LOGFONTW);
+      if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
+      *static_cast<LOGFONTW*>(buffer) = std::static_pointer_cast<FontObject>(o)->logFont;
+      return sizeof(LOGFONTW);
+    }
+    case ObjectKind::Dc: return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,119 @@
+// The process's GDI objects (bitmaps, brushes, pens, fonts, device contexts) behind their
+// handles. Handles are never reused while the process runs; stock objects have fixed handles
+// and outlive DeleteObject.
+#pragma once
+
+#include "surface.h"
+
+#include <win/gdi.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qor::gdi {
+
+class FontFace;
+
+enum class ObjectKind { Bitmap, Brush, Pen, Font, Dc };
+
+struct GdiObject {
+  explicit GdiObject(ObjectKind k) : kind(k) {}
+  virtual ~GdiObject() = default;
+  ObjectKind kind;
+  bool stock = false;
+};
+
+struct BitmapObject : GdiObject {
+  BitmapObject() : GdiObject(ObjectKind::Bitmap) {}
+  // Drawing on one bitmap from two threads at once is the caller's business, as on Windows;
+  // the lock only keeps the surface itself consistent when a window surface is resized.
+  std::mutex lock;
+  Surface surface;
+  bool dibSection = false;
+  HDC selectedInto = nullptr;
+};
+
+struct BrushObject : GdiObject {
+  BrushObject() : GdiObject(ObjectKind::Brush) {}
+  COLORREF color = 0;
+  bool hollow = false;
+};
+
+struct PenObject : GdiObject {
+  PenObject() : GdiObject(ObjectKind::Pen) {}
+  int style = PS_SOLID;
+  int width = 1;
+  COLORREF color = 0;
+};
+
+struct FontObject : GdiObject {
+  FontObject() : GdiObject(ObjectKind::Font) {}
+  LOGFONTW logFont{};
+};
+
+enum class DcKind { Memory, Window, Screen };
+
+struct DcState {
+  HBITMAP bitmap = nullptr;
+  HBRUSH brush = nullptr;
+  HPEN pen = nullptr;
+  HFONT font = nullptr;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+};
+
+struct DcObject : GdiObject {
+  DcObject() : GdiObject(ObjectKind::Dc) {}
+  DcKind dcKind = DcKind::Memory;
+  HWND hwnd = nullptr;
+  DcState state;
+  std::vector<DcState> saved;
+  // Window DCs: where the window's client area lies in the surface, and the part of the
+  // surface it may draw on.
+  POINT origin{0, 0};
+  RECT clip{0, 0, 0, 0};
+  bool hasClip = false;
+};
+
+HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object);
+std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle);
+bool RemoveObject(HGDIOBJ handle);
+
+template <class T>
+std::shared_ptr<T> LookupAs(HGDIOBJ handle, ObjectKind kind) {
+  auto object = LookupObject(handle);
+  if (!object || object->kind != kind) return nullptr;
+  return std::static_pointer_cast<T>(object);
+}
+inline std::shared_ptr<DcObject> LookupDc(HDC hdc) { return LookupAs<DcObject>(hdc, ObjectKind::Dc); }
+inline std::shared_ptr<BitmapObject> LookupBitmap(HGDIOBJ h) { return LookupAs<BitmapObject>(h, ObjectKind::Bitmap); }
+inline std::shared_ptr<BrushObject> LookupBrush(HGDIOBJ h) { return LookupAs<BrushObject>(h, ObjectKind::Brush); }
+inline std::shared_ptr<PenObject> LookupPen(HGDIOBJ h) { return LookupAs<PenObject>(h, ObjectKind::Pen); }
+inline std::shared_ptr<FontObject> LookupFont(HGDIOBJ h) { return LookupAs<FontObject>(h, ObjectKind::Font); }
+
+// The brush of a FillRect argument: a real brush, or (COLOR_xxx + 1) for a system colour.
+// False for a hollow or unknown brush.
+bool BrushColor(HBRUSH brush, COLORREF* color);
+
+// What a DC draws on: its surface, where its coordinates start and what it may touch.
+struct Target {
+  std::shared_ptr<BitmapObject> bitmap;
+  POINT origin{0, 0};
+  RECT clip{0, 0, 0, 0};  // in surface coordinates, within the surface
+};
+bool ResolveTarget(const DcObject& dc, Target* target);
+
+// Clips a rectangle given in DC coordinates; returns it in surface coordinates.
+bool ClipToTarget(const Target& target, RECT r, RECT* out);
+
+// The surface behind a top-level window, made or resized to the window's size.
+std::shared_ptr<BitmapObject> SurfaceOfTopLevel(HWND topLevel, HBITMAP* handle);
+HWND TopLevelOf(HWND hwnd);
+// Where a window's client area starts in its top-level window's surface, and its size.
+bool WindowPlacementInSurface(HWND hwnd, POINT* origin, SIZE* size);
+
+std::shared_ptr<FontFace> RealizeFont(HFONT font);
+
+}  // namespace qor::gdi
