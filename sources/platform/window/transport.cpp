@@ -135,49 +135,111 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, st
   if (!queue->Send(message)) SendReply(*connection, frame.request, 0, false);
 }
 
-// False when the connection is finished (closed by the peer, or it sent something malformed).
-bool ReadFrame(const std::shared_ptr<Connection>& connection) {
-  Frame frame;
-  if (!ReadExact(connection->fd, &frame, sizeof frame)) return false;
-  if (frame.magic != kFrameMagic || frame.payloadBytes > kMaxPayload) return false;
-  if (frame.kind != kSend && frame.kind != kPost && frame.kind != kThreadPost) return false;
-  // Whatever one peer sends (a size this process cannot hold, say) ends that connection only.
-  try {
-    std::vector<unsigned char> payload(frame.payloadBytes);
-    if (frame.payloadBytes && !ReadExact(connection->fd, payload.data(), payload.size())) return false;
-    HandleFrame(connection, frame, payload);
-  } catch (const std::exception&) {
-    if (frame.kind == kSend) SendReply(*connection, frame.request, 0, false);
-    return false;
-  }
+// What one connection has delivered so far. The listener never blocks on a connection: it takes
+// what is there and comes back when poll says more arrived, so a slow or stuck peer delays
+// nobody else.
+struct Incoming {
+  explicit Incoming(std::shared_ptr<Connection> c) : connection(std::move(c)) {}
+  std::shared_ptr<Connection> connection;
+  Frame header{};
+  size_t headerHave = 0;
+  bool haveHeader = false;
+  std::vector<unsigned char> payload;
+  size_t payloadHave = 0;
+};
+
+bool ReadError() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
+
+// A whole frame has arrived: hand it on and get ready for the next.
+void Complete(Incoming& in) {
+  HandleFrame(in.connection, in.header, in.payload);
+  in.headerHave = 0;
+  in.haveHeader = false;
+  in.payload = {};
+  in.payloadHave = 0;
+}
+
+// False when a header is malformed.
+bool HeaderDone(Incoming& in) {
+  const Frame& f = in.header;
+  if (f.magic != kFrameMagic || f.payloadBytes > kMaxPayload) return false;
+  if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost) return false;
+  in.haveHeader = true;
+  in.payload.resize(f.payloadBytes);
+  in.payloadHave = 0;
+  if (f.payloadBytes == 0) Complete(in);
   return true;
 }
 
+// False when the connection is finished (closed by the peer, or it sent something malformed).
+bool Pump(Incoming& in) {
+  const int fd = in.connection->fd;
+  for (;;) {
+    // Most of a large payload goes straight where it will stay.
+    size_t missing = in.haveHeader ? in.payload.size() - in.payloadHave : 0;
+    if (missing >= 4096) {
+      ssize_t n = recv(fd, in.payload.data() + in.payloadHave, missing, MSG_DONTWAIT);
+      if (n == 0) return false;
+      if (n < 0) return ReadError();
+      in.payloadHave += static_cast<size_t>(n);
+      if (in.payloadHave == in.payload.size()) Complete(in);
+      if (static_cast<size_t>(n) < missing) return true;
+      continue;
+    }
+    unsigned char chunk[16384];
+    ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0) return false;
+    if (n < 0) return ReadError();
+    size_t at = 0, got = static_cast<size_t>(n);
+    while (at < got) {
+      if (!in.haveHeader) {
+        size_t take = std::min(sizeof(Frame) - in.headerHave, got - at);
+        std::memcpy(reinterpret_cast<unsigned char*>(&in.header) + in.headerHave, chunk + at, take);
+        in.headerHave += take;
+        at += take;
+        if (in.headerHave == sizeof(Frame) && !HeaderDone(in)) return false;
+      } else {
+        size_t take = std::min(in.payload.size() - in.payloadHave, got - at);
+        std::memcpy(in.payload.data() + in.payloadHave, chunk + at, take);
+        in.payloadHave += take;
+        at += take;
+        if (in.payloadHave == in.payload.size()) Complete(in);
+      }
+    }
+    if (got < sizeof chunk) return true;
+  }
+}
+
+// Whatever one peer sends (a size this process cannot hold, say) ends that connection only.
+bool PumpSafely(Incoming& in) {
+  try {
+    return Pump(in);
+  } catch (const std::exception&) {
+    if (in.haveHeader && in.header.kind == kSend) SendReply(*in.connection, in.header.request, 0, false);
+    return false;
+  }
+}
+
 void ListenerMain(int listenFd, int stopFd) {
-  std::vector<std::shared_ptr<Connection>> connections;
+  std::vector<Incoming> connections;
   std::vector<pollfd> fds;
   for (;;) {
     fds.assign({{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}});
-    for (auto& c : connections) fds.push_back({c->fd, POLLIN, 0});
+    for (auto& c : connections) fds.push_back({c.connection->fd, POLLIN, 0});
     int n = poll(fds.data(), fds.size(), -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[0].revents) break;
-    std::vector<std::shared_ptr<Connection>> keep;
+    std::vector<Incoming> keep;
     keep.reserve(connections.size() + 1);
     for (size_t i = 0; i < connections.size(); ++i) {
-      if (!fds[i + 2].revents || ReadFrame(connections[i])) keep.push_back(connections[i]);
+      if (!fds[i + 2].revents || PumpSafely(connections[i])) keep.push_back(std::move(connections[i]));
     }
     if (fds[1].revents & POLLIN) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        // A sender that stops halfway through a message must not hold the listener forever.
-        timeval limit{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        keep.push_back(std::make_shared<Connection>(fd));
-      }
+      if (fd >= 0) keep.emplace_back(std::make_shared<Connection>(fd));
     }
     connections.swap(keep);
   }

@@ -199,16 +199,26 @@ TEST_F(CrossProcess, GarbageOnTheSocketEndsOnlyThatConnection) {
   std::memcpy(truncated.data() + 48, &bytes, 4);
   junk.push_back(truncated);
 
-  for (const auto& data : junk) {
+  auto connectRaw = [&] {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  for (const auto& data : junk) {
+    int fd = connectRaw();
     ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
     close(fd);
   }
+  // A peer that stops halfway through a message and stays connected holds up no one.
+  int stalled = connectRaw();
+  ASSERT_EQ(write(stalled, truncated.data(), 20), 20);
+  auto start = Clock::now();
   EXPECT_EQ(SendMessageW(remote, kDouble, 21, 0), 42) << "the receiver still serves everyone else";
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  close(stalled);
 }
 
 TEST_F(CrossProcess, ANewDeviceStartsAfreshInTheSameProcess) {
