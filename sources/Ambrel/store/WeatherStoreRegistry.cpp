@@ -1,4 +1,6 @@
 // The store's registry side: loading clients, requests and forecasts, and writing them back.
+// Locks are always taken in one order, the store's own lock first and the named mutex second,
+// so that two threads of the service can never hold one each while waiting for the other.
 #include "data/WeatherData.h"
 #include "registry/key_tree.h"
 #include "registry/mutex_lock.h"
@@ -33,8 +35,8 @@ CString NumberName(UINT32 number) {
 }  // namespace
 
 void CWeatherStore::LoadClients() {
-  CMutexLock mutex(kClientsMutex);
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  CMutexLock mutex(kClientsMutex);
   m_clients.RemoveAll();
   m_clientIds.RemoveAll();
   m_lastClientId = 0;
@@ -57,8 +59,8 @@ void CWeatherStore::LoadClients() {
 }
 
 void CWeatherStore::LoadRequests() {
-  CMutexLock mutex(kRequestsMutex);
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  CMutexLock mutex(kRequestsMutex);
   m_requests.RemoveAll();
   m_requestClients.clear();
 
@@ -97,8 +99,8 @@ void CWeatherStore::LoadRequests() {
 }
 
 void CWeatherStore::LoadForecasts() {
-  CMutexLock mutex(kWeatherMutex);
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  CMutexLock mutex(kWeatherMutex);
   ClearForecasts();
   CVORegistry forecasts(HKEY_LOCAL_MACHINE, kForecastsKey);
   if (!forecasts.GetKey()) return;
@@ -124,8 +126,8 @@ void CWeatherStore::LoadForecasts() {
 }
 
 void CWeatherStore::SaveRequests() {
-  CMutexLock mutex(kRequestsMutex);
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  CMutexLock mutex(kRequestsMutex);
   CVORegistry component(HKEY_LOCAL_MACHINE, kComponentKey, TRUE);
   if (!component.GetKey()) return;
 
