@@ -1,0 +1,115 @@
+// Sending one request through WinInet and streaming its answer to the requester.
+#include "http/requests_queue.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kReceiveTimeoutMs = 45000;
+
+// A header's text, or empty; the buffer is 512 bytes as the answer's headers are short.
+CString QueryHeader(HINTERNET request, DWORD level) {
+  WCHAR text[256] = {};
+  DWORD size = sizeof(text) - sizeof(WCHAR);
+  if (!HttpQueryInfoW(request, level, text, &size, nullptr)) return CString();
+  return CString(text);
+}
+
+class InternetHandles {
+ public:
+  HINTERNET open = nullptr, connect = nullptr, request = nullptr;
+  ~InternetHandles() {
+    for (HINTERNET handle : {request, connect, open})
+      if (handle) InternetCloseHandle(handle);
+  }
+};
+
+}  // namespace
+
+DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
+  if (request->url.IsEmpty() || request->method.IsEmpty()) return HTTP_STATUS_BAD_URL;
+  WCHAR host[128] = {};
+  WCHAR path[512] = {};
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = _countof(host);
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = _countof(path);
+  if (!InternetCrackUrlW(request->url, 0, 0, &parts)) return HTTP_STATUS_BAD_URL;
+
+  DWORD status = HTTP_STATUS_DONE;
+  {
+    InternetHandles handles;
+    handles.open = InternetOpenW(u"Pellick", m_accessType,
+                                 m_accessType == INTERNET_OPEN_TYPE_PROXY ? static_cast<LPCWSTR>(m_proxyServer) : nullptr,
+                                 nullptr, 0);
+    DWORD timeout = kReceiveTimeoutMs;
+    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS || parts.nPort == INTERNET_DEFAULT_HTTPS_PORT;
+    if (!handles.open || !InternetSetOptionW(nullptr, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout))) {
+      status = HTTP_STATUS_NO_CONNECTION;
+    } else {
+      handles.connect = InternetConnectW(handles.open, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP,
+                                         secure ? INTERNET_FLAG_SECURE : 0, 1);
+    }
+    if (status == HTTP_STATUS_DONE && !handles.connect) status = HTTP_STATUS_NO_CONNECTION;
+    if (status == HTTP_STATUS_DONE) {
+      // Certificates are checked: a server that cannot prove who it is gets no request.
+      DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | (secure ? INTERNET_FLAG_SECURE : 0);
+      handles.request = HttpOpenRequestW(handles.connect, request->method, path, u"HTTP/1.0", nullptr, nullptr, flags, 1);
+      if (!handles.request) status = HTTP_STATUS_NO_CONNECTION;
+    }
+    if (status == HTTP_STATUS_DONE) {
+      {
+        std::lock_guard<std::mutex> guard(m_activeLock);
+        m_activeRequest = m_stop ? nullptr : handles.request;
+      }
+      if (m_stop) status = HTTP_STATUS_CANCELLED;
+    }
+    if (status == HTTP_STATUS_DONE &&
+        !HttpSendRequestW(handles.request, request->headers, static_cast<DWORD>(request->headers.GetLength()),
+                          request->body.empty() ? nullptr : request->body.data(),
+                          static_cast<DWORD>(request->body.size())))
+      status = HTTP_STATUS_SEND_FAILED;
+    if (status == HTTP_STATUS_DONE) {
+      DWORD contentLength = 0;
+      CString lengthText = QueryHeader(handles.request, HTTP_QUERY_CONTENT_LENGTH);
+      if (swscanf(lengthText, u"%u", &contentLength) != 1) contentLength = 0;
+      CString type = QueryHeader(handles.request, HTTP_QUERY_CONTENT_TYPE);
+      EnterCriticalSection(&m_callbacksLock);
+      BOOL goOn = Notify(request, 0, HTTP_EVENT_CONTENT_TYPE, contentLength, 0, static_cast<LPCWSTR>(type),
+                         static_cast<DWORD>((type.GetLength() + 1) * sizeof(WCHAR)));
+      LeaveCriticalSection(&m_callbacksLock);
+      status = goOn ? ReadAnswer(request, handles.request, contentLength) : HTTP_STATUS_REFUSED;
+    }
+    {
+      std::lock_guard<std::mutex> guard(m_activeLock);
+      m_activeRequest = nullptr;
+    }
+  }
+  DWORD now = GetTickCount();
+  m_lastUse = now ? now : 1;
+  return status;
+}
+
+DWORD CHttpClient::CRequestsQueue::ReadAnswer(HTTP_REQUEST* request, HINTERNET handle, DWORD contentLength) {
+  DWORD total = 0;
+  DWORD status = HTTP_STATUS_DONE;
+  do {
+    // Nobody waits for the answer of a cancelled request; reading on would only hold the queue.
+    if (IsCancelled(request) || m_stop) return HTTP_STATUS_CANCELLED;
+    DWORD bytes = 0;
+    if (!ReadChunk(handle, &bytes)) {
+      status = HTTP_STATUS_READ_FAILED;
+    } else if (bytes == 0) {
+      return total > 0 ? HTTP_STATUS_DONE : HTTP_STATUS_EMPTY_ANSWER;
+    } else {
+      total += bytes;
+    }
+    EnterCriticalSection(&m_callbacksLock);
+    if (!Notify(request, status, HTTP_EVENT_CHUNK, std::max(contentLength, total), total, m_buffer, bytes))
+      status = HTTP_STATUS_REFUSED;
+    LeaveCriticalSection(&m_callbacksLock);
+  } while (status == HTTP_STATUS_DONE);
+  return status;
+}

@@ -1,0 +1,101 @@
+// The HTTP client's request queue: requests of the process served one at a time by a worker
+// thread over a Connection Manager connection, their answers streamed to the requester's
+// callback in chunks of at most 4096 bytes. A reader thread performs the blocking reads so that
+// the worker can bound each by a time limit.
+#pragma once
+
+#include "http/http_request.h"
+#include "http/name_value_pairs.h"
+
+#include <win/kernel.h>
+#include <win/wininet.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class CHttpClient {
+ public:
+  class CRequestsQueue;
+};
+
+class CHttpClient::CRequestsQueue {
+ public:
+  CRequestsQueue();
+  ~CRequestsQueue();
+  CRequestsQueue(const CRequestsQueue&) = delete;
+  CRequestsQueue& operator=(const CRequestsQueue&) = delete;
+
+  // The request id, or 0 when the URL is empty, the method null or empty, the callback null or
+  // memory exhausted. A pending request of the same callback for the same URL is not added
+  // again: its id is returned. texts 1 and 2 are accepted and not used.
+  DWORD AddRequest(LPCWSTR url, const NAME_VALUE_LIST* headers, const NAME_VALUE_LIST* formFields, LPCWSTR method,
+                   LPCWSTR text1, LPCWSTR text2, DWORD flags, IHttpClientCallback* callback);
+  // The listed requests get no further events; the one being served ends with status 1.
+  void CancelRequests(const DWORD* ids, DWORD count);
+  // Cancels every pending request of a callback (its owner is going away).
+  void RemoveCallback(IHttpClientCallback* callback);
+  // unlink 0: marks every request of that id cancelled. unlink 1: removes and deletes the first
+  // request of that id (the one being served is only marked: the worker removes it).
+  void RemoveRequest(DWORD id, BOOL unlink);
+
+ private:
+  struct Reader;
+
+  static DWORD WINAPI WorkerProc(LPVOID self);
+  static DWORD WINAPI ReaderProc(LPVOID self);
+  void WorkerLoop();
+  void ReaderLoop();
+  HTTP_REQUEST* TakeHead();
+  DWORD Serve(HTTP_REQUEST* request);
+  BOOL Connect(DWORD flags);
+  BOOL HoldReusableConnection(bool anyCost);
+  void ReleaseHeldConnection();
+  bool AskToConnectAnyway();
+  DWORD SendRequest(HTTP_REQUEST* request);
+  DWORD ReadAnswer(HTTP_REQUEST* request, HINTERNET handle, DWORD contentLength);
+  // Hands one read of `handle` to the reader; false when it did not finish in time or failed.
+  bool ReadChunk(HINTERNET handle, DWORD* bytesRead);
+  // With the callbacks lock held: the request's callback (null once cancelled) and event call.
+  BOOL Notify(HTTP_REQUEST* request, DWORD result, DWORD event, DWORD value1, DWORD value2, const void* data,
+              DWORD size);
+  bool IsCancelled(HTTP_REQUEST* request);
+  void Unlink(DWORD id);
+  void WakeConnectionWait();
+
+  CRITICAL_SECTION m_queueLock;
+  CRITICAL_SECTION m_callbacksLock;
+  std::unique_ptr<HTTP_REQUEST> m_head;
+  HTTP_REQUEST* m_tail = nullptr;
+  DWORD m_lastId = 0;
+
+  HANDLE m_connection = nullptr;
+  DWORD m_connectionKind = 0;  // 1: obtained with the free-connections restriction
+  DWORD m_lastUse = 0;         // tick count of the last transfer, 0 = none
+  DWORD m_accessType = INTERNET_OPEN_TYPE_PRECONFIG;
+  CString m_proxyServer;
+  CString m_promptText;
+  CString m_promptCaption;
+
+  HANDLE m_stopEvent = nullptr;
+  HANDLE m_wakeEvent = nullptr;
+  HANDLE m_workEvent = nullptr;  // a request was added
+  HANDLE m_worker = nullptr;
+  HANDLE m_readerThread = nullptr;
+
+  DWORD m_currentId = 0;
+  bool m_currentInteractive = false;
+  volatile LONG m_stop = 0;
+
+  // The transfer in progress, so that destruction can cut it short.
+  std::mutex m_activeLock;
+  HINTERNET m_activeRequest = nullptr;
+
+  std::unique_ptr<Reader> m_reader;
+  BYTE m_buffer[4096];
+};
+
+typedef CHttpClient::CRequestsQueue CRequestsQueue;
+
+// The process-wide queue, built on first use and destroyed at process exit.
+CRequestsQueue* GetRequestsQueue();

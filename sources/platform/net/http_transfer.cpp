@@ -1,0 +1,241 @@
+#include "http_transfer.h"
+
+#include <win/wininet.h>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+namespace qor::net {
+
+namespace {
+
+// The body waiting to be read is bounded so that a slow reader slows the download instead of
+// holding the whole answer in memory.
+constexpr size_t kMaxPendingBytes = 256 * 1024;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string TrimSpaces(std::string text) {
+  size_t first = text.find_first_not_of(" \t\r\n");
+  size_t last = text.find_last_not_of(" \t\r\n");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(TransferSpec spec) : m_spec(std::move(spec)) {}
+
+HttpTransfer::~HttpTransfer() {
+  Abort();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+DWORD HttpTransfer::Start() {
+  InitCurlOnce();
+  m_thread = std::thread([this] { Run(); });
+  std::unique_lock<std::mutex> guard(m_lock);
+  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_spec.receiveTimeoutMs),
+                                  [this] { return m_headersDone || m_finished || m_aborted; });
+  if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!ready) {
+    m_aborted = true;
+    m_changed.notify_all();
+    return ERROR_INTERNET_TIMEOUT;
+  }
+  if (m_headersDone) return ERROR_SUCCESS;
+  return FinalError();
+}
+
+DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
+  *read = 0;
+  std::unique_lock<std::mutex> guard(m_lock);
+  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_spec.receiveTimeoutMs), [this] {
+    return m_aborted || m_finished || m_pendingOffset < m_pending.size();
+  });
+  if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!ready) return ERROR_INTERNET_TIMEOUT;
+  size_t available = m_pending.size() - m_pendingOffset;
+  if (available == 0) return m_result == CURLE_OK ? ERROR_SUCCESS : FinalError();
+  size_t count = std::min<size_t>(available, size);
+  std::memcpy(buffer, m_pending.data() + m_pendingOffset, count);
+  m_pendingOffset += count;
+  if (m_pendingOffset == m_pending.size()) {
+    m_pending.clear();
+    m_pendingOffset = 0;
+  }
+  *read = static_cast<DWORD>(count);
+  m_changed.notify_all();  // room for the download again
+  return ERROR_SUCCESS;
+}
+
+void HttpTransfer::Abort() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_aborted = true;
+  m_changed.notify_all();
+}
+
+bool HttpTransfer::FindHeader(const std::string& name, std::string& value) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (const auto& header : m_headers) {
+    if (strcasecmp(header.first.c_str(), name.c_str()) == 0) {
+      value = header.second;
+      return true;
+    }
+  }
+  return false;
+}
+
+long HttpTransfer::StatusCode() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_status;
+}
+
+DWORD HttpTransfer::FinalError() const {
+  switch (m_result) {
+    case CURLE_OK:
+      return ERROR_SUCCESS;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+      return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+      return ERROR_INTERNET_TIMEOUT;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return ERROR_INTERNET_INVALID_URL;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return ERROR_INTERNET_SEC_CERT_ERRORS;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR:
+      return m_aborted ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    default:
+      return ERROR_INTERNET_CONNECTION_ABORTED;
+  }
+}
+
+size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* context) {
+  auto* self = static_cast<HttpTransfer*>(context);
+  std::string line(data, size * count);
+  std::lock_guard<std::mutex> guard(self->m_lock);
+  if (self->m_aborted) return 0;
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    // A new answer (after a redirect or an interim answer): its headers replace the last ones.
+    self->m_headers.clear();
+    size_t space = line.find(' ');
+    self->m_status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+    return size * count;
+  }
+  std::string trimmed = TrimSpaces(line);
+  if (trimmed.empty()) {
+    bool followed = IsRedirect(self->m_status) &&
+                    std::any_of(self->m_headers.begin(), self->m_headers.end(),
+                                [](const auto& h) { return strcasecmp(h.first.c_str(), "Location") == 0; });
+    bool interim = self->m_status >= 100 && self->m_status < 200;
+    if (!followed && !interim) {
+      self->m_headersDone = true;
+      self->m_changed.notify_all();
+    }
+    return size * count;
+  }
+  size_t colon = trimmed.find(':');
+  if (colon != std::string::npos)
+    self->m_headers.emplace_back(TrimSpaces(trimmed.substr(0, colon)), TrimSpaces(trimmed.substr(colon + 1)));
+  return size * count;
+}
+
+size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* context) {
+  auto* self = static_cast<HttpTransfer*>(context);
+  std::unique_lock<std::mutex> guard(self->m_lock);
+  self->m_changed.wait(guard, [self] {
+    return self->m_aborted || self->m_pending.size() - self->m_pendingOffset < kMaxPendingBytes;
+  });
+  if (self->m_aborted) return 0;
+  self->m_pending.append(data, size * count);
+  self->m_headersDone = true;
+  self->m_changed.notify_all();
+  return size * count;
+}
+
+int HttpTransfer::OnProgress(void* context, int64_t, int64_t, int64_t, int64_t) {
+  auto* self = static_cast<HttpTransfer*>(context);
+  std::lock_guard<std::mutex> guard(self->m_lock);
+  return self->m_aborted ? 1 : 0;
+}
+
+void HttpTransfer::Run() {
+  CURL* curl = curl_easy_init();
+  CURLcode result = CURLE_FAILED_INIT;
+  curl_slist* headers = nullptr;
+  if (curl) {
+    curl_easy_setopt(curl, CURLOPT_URL, m_spec.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_spec.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
+    // The answer's bytes are delivered as the server sent them.
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, m_spec.proxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_spec.extraCaFile.empty()) {
+      // The extra file joins the system's store rather than replacing it.
+      curl_easy_setopt(curl, CURLOPT_CAINFO, m_spec.extraCaFile.c_str());
+      curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    long seconds = static_cast<long>((m_spec.receiveTimeoutMs + 999) / 1000);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_spec.receiveTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
+
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_spec.method.c_str());
+    if (!m_spec.body.empty() || m_spec.method == "POST") {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_spec.body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_spec.body.c_str());
+    }
+    for (const auto& line : m_spec.headerLines) headers = curl_slist_append(headers, line.c_str());
+    // Nothing added that the caller did not give, apart from what HTTP/1.0 needs.
+    headers = curl_slist_append(headers, "Expect:");
+    headers = curl_slist_append(headers, "Accept:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    result = curl_easy_perform(curl);
+  }
+  curl_slist_free_all(headers);
+  if (curl) curl_easy_cleanup(curl);
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_result = result;
+  m_finished = true;
+  m_changed.notify_all();
+}
+
+}  // namespace qor::net
