@@ -1,0 +1,8 @@
+// The objects behind CreateWeatherSource and CreateWeatherSourceManager.
+#include "objects/ObjectFactories.h"
+#include "sources/WeatherSource.h"
+#include "sources/WeatherSourceManager.h"
+
+IWeatherSource* qor::ambrel::NewWeatherSource() { return new CWeatherSource(); }
+
+IWeatherSourceManager* qor::ambrel::NewWeatherSourceManager() { return new CWeatherSourceManager(); }
