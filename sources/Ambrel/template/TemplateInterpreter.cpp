@@ -169,10 +169,12 @@ void CTemplateInterpreter::RunWhile(const CTemplateNode* statement) {
   int idlePasses = 0;
   while (m_status == 0 && m_loopPasses < kMaxLoopPasses) {
     ++m_loopPasses;
-    CTemplateList arguments = EvaluateArguments(statement);
-    if (m_status != 0 || arguments.Text(0).empty()) break;
+    // A pass is the condition and the body: a condition that searches forward and a body that
+    // returns to the start make no progress together.
     const char* cursorBefore = m_cursor;
     const int remainingBefore = m_remaining;
+    CTemplateList arguments = EvaluateArguments(statement);
+    if (m_status != 0 || arguments.Text(0).empty()) break;
     ExecuteStatement(statement->Child(1));
     if (m_cursor == cursorBefore && m_remaining == remainingBefore) {
       if (++idlePasses >= kMaxIdlePasses) break;

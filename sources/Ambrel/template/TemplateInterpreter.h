@@ -56,7 +56,7 @@ class CTemplateInterpreter {
   // All `while` loops of a run together make at most this many passes; past it every loop ends at
   // its next check. A page of 200 KiB gives a scraping loop a few thousand passes; only a loop
   // that cycles without end gets near the bound, which guarantees that every run ends.
-  static constexpr long kMaxLoopPasses = 1000000;
+  static constexpr long kMaxLoopPasses = 100000;
   static constexpr int kMaxRequestsPerUrl = 5;
   // Joined texts are cut at this length. Templates build URLs and keys of a few hundred bytes; the
   // bound keeps a template that doubles a text in a loop from exhausting memory and time.

@@ -311,3 +311,16 @@ TEST(TemplateLoopTest, ALoopThatCyclesThroughThePageEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateLoopTest, AConditionThatSearchesAndABodyThatReturnsMakeNoProgress) {
+  TemplateRunner runner;
+  runner.host.pages["p"] = {0, "<p>x</p>"};
+  EXPECT_EQ(runner.Run("main { open_url(\"p\", \"GET\");"
+                       " while (skip_to_text_between_tags(\"x\", false)) { add_day; go_start; } }"),
+            3u);
+  EXPECT_EQ(runner.data.items.size(), static_cast<size_t>(CTemplateInterpreter::kMaxIdlePasses));
+}
+
+}  // namespace
