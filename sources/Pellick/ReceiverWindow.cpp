@@ -1,0 +1,220 @@
+#include "ReceiverWindow.h"
+
+#include "receiver/ReceiverNames.h"
+
+#include <win/registry.h>
+#include <win/text.h>
+#include <win/window.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr UINT_PTR kIdleTimer = 100;
+constexpr DWORD kDefaultIdleMs = 20000;
+
+// Messages and replies being handled right now, in any thread; the program is idle at 0.
+std::atomic<int> g_busy{0};
+
+class BusyScope {
+ public:
+  BusyScope() { ++g_busy; }
+  ~BusyScope() { --g_busy; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+BOOL ReadInt(CStream* stream, DWORD* value) {
+  BYTE bytes[4];
+  if (!stream->Read(bytes, 4)) return FALSE;
+  *value = static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 | static_cast<DWORD>(bytes[2]) << 16 |
+           static_cast<DWORD>(bytes[3]) << 24;
+  return TRUE;
+}
+
+BOOL ReadText(CStream* stream, CString* text) {
+  DWORD count = 0;
+  if (!ReadInt(stream, &count)) return FALSE;
+  // A count beyond the bytes that are left is a damaged record, not a reason to allocate.
+  DWORD left = stream->GetSize() - stream->GetPosition();
+  if (count > left / 2) return FALSE;
+  CString value;
+  LPWSTR buffer = value.GetBuffer(static_cast<int>(count));
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE unit[2];
+    if (!stream->Read(unit, 2)) {
+      value.ReleaseBuffer(0);
+      return FALSE;
+    }
+    buffer[i] = static_cast<WCHAR>(unit[0] | unit[1] << 8);
+  }
+  value.ReleaseBuffer(static_cast<int>(count));
+  *text = value;
+  return TRUE;
+}
+
+}  // namespace
+
+CReceiverWindow::CReceiverWindow() : m_requests(5) {
+  InitializeCriticalSection(&m_mapLock);
+  SetCopyDataCallback(&CReceiverWindow::CopyDataThunk, this);
+  SetMessageCallback(&CReceiverWindow::MessageThunk, this);
+}
+
+CReceiverWindow::~CReceiverWindow() {
+  Close();
+  Stop();
+  DeleteCriticalSection(&m_mapLock);
+}
+
+BOOL CReceiverWindow::Open() {
+  if (!Create(RECEIVER_WINDOW_CLASS)) return FALSE;
+  SetWindowTextW(GetWindowHandle(), RECEIVER_WINDOW_CLASS);
+  return TRUE;
+}
+
+void CReceiverWindow::RunUntilClosed() {
+  if (m_thread) WaitForSingleObject(m_thread, INFINITE);
+}
+
+DWORD CReceiverWindow::IdlePeriod() {
+  HKEY key = nullptr;
+  DWORD value = 0;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", 0, KEY_READ, &key) ==
+      ERROR_SUCCESS) {
+    DWORD type = 0, size = sizeof(value);
+    if (RegQueryValueExW(key, u"ReceiverIdleTime", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+      value = 0;
+    RegCloseKey(key);
+  }
+  return value ? value : kDefaultIdleMs;
+}
+
+LRESULT CReceiverWindow::CopyDataThunk(HWND sender, const COPYDATASTRUCT* data, void* context) {
+  return static_cast<CReceiverWindow*>(context)->OnCopyData(sender, data);
+}
+
+void CReceiverWindow::MessageThunk(HWND, UINT message, WPARAM wParam, LPARAM, void* context) {
+  if (message == WM_TIMER) static_cast<CReceiverWindow*>(context)->OnTimer(wParam);
+}
+
+LRESULT CReceiverWindow::OnCopyData(HWND sender, const COPYDATASTRUCT* data) {
+  if (!m_timerStarted) {
+    SetTimer(GetWindowHandle(), kIdleTimer, IdlePeriod(), nullptr);
+    m_timerStarted = true;
+  }
+  BusyScope busy;
+  if (!data) return 0;
+  if (data->dwData == RECEIVER_MSG_REQUEST) {
+    if (!data->lpData || !data->cbData) return 0;
+    CByteStorage stream;
+    if (!stream.Write(data->lpData, data->cbData) || !stream.Seek(0)) return 0;
+    RECEIVER_REQUEST request;
+    if (!ReadRequest(&stream, &request)) return 0;
+    // The pairs travel as the request's form fields: a page asked for with fields must get them.
+    DWORD id = GetRequestsQueue()->AddRequest(request.url, nullptr, &m_pairs, request.method, nullptr, nullptr,
+                                              request.flags, this);
+    if (!id) return 0;
+    EnterCriticalSection(&m_mapLock);
+    m_requests.SetAt(id, sender);
+    LeaveCriticalSection(&m_mapLock);
+    return id;
+  }
+  if (data->dwData == RECEIVER_MSG_CANCEL) {
+    DWORD count = data->lpData ? data->cbData / 4 : 0;
+    std::vector<DWORD> ids(count);
+    const BYTE* bytes = static_cast<const BYTE*>(data->lpData);
+    for (DWORD i = 0; i < count; ++i)
+      ids[i] = static_cast<DWORD>(bytes[4 * i]) | static_cast<DWORD>(bytes[4 * i + 1]) << 8 |
+               static_cast<DWORD>(bytes[4 * i + 2]) << 16 | static_cast<DWORD>(bytes[4 * i + 3]) << 24;
+    if (count) GetRequestsQueue()->CancelRequests(ids.data(), count);
+    // A cancelled request gets no reply, so its entry would keep the program alive.
+    EnterCriticalSection(&m_mapLock);
+    for (DWORD id : ids) m_requests.RemoveKey(id);
+    LeaveCriticalSection(&m_mapLock);
+    return 1;
+  }
+  return 0;
+}
+
+BOOL CReceiverWindow::ReadRequest(CStream* stream, RECEIVER_REQUEST* request) {
+  DWORD version = 0, count = 0;
+  CString dropped;
+  if (!stream || !request || !ReadInt(stream, &version) || version != RECEIVER_REQUEST_VERSION) return FALSE;
+  if (!ReadInt(stream, &request->flags) || !ReadText(stream, &request->method) || !ReadText(stream, &request->url) ||
+      !ReadText(stream, &dropped) || !ReadText(stream, &dropped) || !ReadInt(stream, &count))
+    return FALSE;
+  if (count > (stream->GetSize() - stream->GetPosition()) / 8) return FALSE;
+  NAME_VALUE_LIST pairs;
+  for (DWORD i = 0; i < count; ++i) {
+    CString name, value;
+    if (!ReadText(stream, &name) || !ReadText(stream, &value) || !AddNameValuePair(&pairs, name, value)) return FALSE;
+  }
+  m_pairs = std::move(pairs);
+  return TRUE;
+}
+
+BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD, DWORD, const void* data,
+                                  DWORD size) {
+  switch (event) {
+    case HTTP_EVENT_START: {
+      m_answer.Reset();
+      BYTE id[4] = {static_cast<BYTE>(requestId), static_cast<BYTE>(requestId >> 8),
+                    static_cast<BYTE>(requestId >> 16), static_cast<BYTE>(requestId >> 24)};
+      return m_answer.Write(id, 4);
+    }
+    case HTTP_EVENT_CONTENT_TYPE:
+      return TRUE;
+    case HTTP_EVENT_CHUNK:
+      return !size || m_answer.Write(data, size);
+    case HTTP_EVENT_FINISHED:
+      OnRequestDone(result, requestId);
+      m_answer.Reset();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
+  BusyScope busy;
+  HWND requester = nullptr;
+  EnterCriticalSection(&m_mapLock);
+  bool found = m_requests.Lookup(id, requester);
+  if (found) m_requests.RemoveKey(id);
+  LeaveCriticalSection(&m_mapLock);
+  if (!found) return;
+  // Every reply starts with its id, also when the request failed before its start.
+  BYTE* bytes = m_answer.GetBuffer();
+  DWORD startId = m_answer.GetSize() >= 4 ? static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
+                                                static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24
+                                          : 0;
+  if (m_answer.GetSize() < 4 || startId != id) {
+    m_answer.Reset();
+    BYTE idBytes[4] = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8), static_cast<BYTE>(id >> 16),
+                       static_cast<BYTE>(id >> 24)};
+    m_answer.Write(idBytes, 4);
+  }
+  SendCopyData(requester, status, m_answer.GetBuffer(), m_answer.GetSize());
+}
+
+void CReceiverWindow::OnTimer(UINT_PTR id) {
+  if (id != kIdleTimer || g_busy.load() != 0) return;
+  EnterCriticalSection(&m_mapLock);
+  bool empty = m_requests.GetCount() == 0;
+  LeaveCriticalSection(&m_mapLock);
+  if (empty) {
+    KillTimer(GetWindowHandle(), kIdleTimer);
+    PostMessageW(GetWindowHandle(), WM_CLOSE, 0, 0);
+  }
+}
+
+void CReceiverWindow::Close() {
+  GetRequestsQueue()->RemoveCallback(this);
+  EnterCriticalSection(&m_mapLock);
+  m_requests.RemoveAll();
+  FreeNameValuePairs(&m_pairs);
+  LeaveCriticalSection(&m_mapLock);
+}

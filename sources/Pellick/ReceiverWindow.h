@@ -1,0 +1,50 @@
+// The receiver program's one window: takes requests of other processes by WM_COPYDATA, performs
+// them on the process's HTTP request queue and sends each answer back to the window that asked.
+// Ends the program once it has been idle for a timer period with nothing outstanding.
+#pragma once
+
+#include "http/requests_queue.h"
+#include "maps/scalar_map.h"
+#include "streams/byte_storage.h"
+#include "window/hidden_window.h"
+
+struct RECEIVER_REQUEST {
+  DWORD flags = 0;
+  CString method;
+  CString url;
+};
+
+class CReceiverWindow : public CHiddenWindow, public IHttpClientCallback {
+ public:
+  CReceiverWindow();
+  ~CReceiverWindow() override;
+
+  // Creates the window under the receiver's class and name; 1 on success.
+  BOOL Open();
+  // Blocks until the window has been closed and its thread has ended.
+  void RunUntilClosed();
+
+  LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
+  // Reads a request record; 1 on success. The pairs replace the kept ones.
+  BOOL ReadRequest(CStream* stream, RECEIVER_REQUEST* request);
+  void OnTimer(UINT_PTR id);
+  BOOL OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2, const void* data,
+                   DWORD size) override;
+  void OnRequestDone(DWORD status, DWORD id);
+  // Frees the pairs and the map, and takes this window's requests off the queue.
+  void Close();
+
+  // The idle period: HKLM "\Software\Qor Software House\Shared\Weather" "ReceiverIdleTime" in
+  // milliseconds, 20000 when missing or 0.
+  static DWORD IdlePeriod();
+
+ private:
+  static LRESULT CopyDataThunk(HWND sender, const COPYDATASTRUCT* data, void* context);
+  static void MessageThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* context);
+
+  CScalarMap<DWORD, HWND> m_requests;
+  CRITICAL_SECTION m_mapLock;
+  CByteStorage m_answer;
+  NAME_VALUE_LIST m_pairs;
+  bool m_timerStarted = false;
+};

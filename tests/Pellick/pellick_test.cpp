@@ -1,0 +1,200 @@
+// The receiver program as its clients meet it: started by the client when missing, performing
+// requests on a local server, answering malformed messages with 0, ending itself when idle.
+#include "receiver/ReceiverClient.h"
+#include "receiver/ReceiverNames.h"
+#include "streams/byte_storage.h"
+#include "temp_device.h"
+#include "test_http_server.h"
+#include "test_paths.h"
+
+#include <win/kernel.h>
+#include <win/registry.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::vector<BYTE> Int(DWORD v) {
+  return {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
+}
+
+std::vector<BYTE> Text(const std::u16string& text) {
+  std::vector<BYTE> bytes = Int(static_cast<DWORD>(text.size()));
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<BYTE>(unit));
+    bytes.push_back(static_cast<BYTE>(unit >> 8));
+  }
+  return bytes;
+}
+
+std::vector<BYTE> Record(DWORD version, const std::u16string& method, const std::u16string& url) {
+  std::vector<BYTE> all;
+  for (const auto& part : {Int(version), Int(0), Text(method), Text(url), Text(u""), Text(u""), Int(0)})
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (condition()) return true;
+    Sleep(20);
+  }
+  return condition();
+}
+
+class PellickTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::path windows = device_.Root() / "Windows";
+    std::filesystem::create_directories(windows);
+    std::filesystem::copy_file(qor::test::BuildOutput("Pellick.exe"), windows / "Pellick.exe");
+    SetIdleTime(400);
+    auto& routes = server_.Routes();
+    routes.Get("/weather", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("sunny, 21 C", "text/plain");
+    });
+    routes.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("form " + req.body, "text/plain");
+    });
+    routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("no such page", "text/plain");
+    });
+    ASSERT_TRUE(server_.Start());
+  }
+
+  void TearDown() override {
+    // A receiver left over by a failed test must not outlive its device.
+    if (HWND receiver = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(receiver, &pid);
+      if (pid && pid != GetCurrentProcessId()) kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+  }
+
+  static void SetIdleTime(DWORD ms) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"ReceiverIdleTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ms), sizeof(ms));
+    RegCloseKey(key);
+  }
+
+  static std::string Bytes(const CByteStorage& stream) {
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+  }
+
+  qor::test::TestHttpServer server_;
+};
+
+TEST_F(PellickTest, TheClientStartsTheReceiverWhichFetchesAndThenEndsWhenIdle) {
+  ASSERT_EQ(FindWindowW(RECEIVER_WINDOW_CLASS, nullptr), nullptr);
+  CReceiverClient client;
+  CByteStorage answer;
+  std::u16string url = server_.WideUrl("/weather");
+  EXPECT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &answer, 60000), 0u);
+  EXPECT_EQ(Bytes(answer), "sunny, 21 C");
+  ASSERT_EQ(server_.Seen().size(), 1u);
+  EXPECT_EQ(server_.Seen()[0].Header("User-Agent"), "Pellick");
+
+  HWND first = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr);
+  ASSERT_NE(first, nullptr);
+  // Idle with nothing outstanding: the program ends by itself.
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(first); }, 10000));
+
+  // The next request starts it again.
+  CByteStorage again;
+  EXPECT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &again, 60000), 0u);
+  EXPECT_EQ(Bytes(again), "sunny, 21 C");
+  HWND second = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr);
+  EXPECT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+}
+
+TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
+  SetIdleTime(20000);
+  CReceiverClient client;
+  NAME_VALUE_LIST pairs;
+  AddNameValuePair(&pairs, u"city", u"San Jose");
+  CByteStorage form, missing, badUrl;
+  std::u16string formUrl = server_.WideUrl("/form"), missingUrl = server_.WideUrl("/missing");
+  EXPECT_EQ(client.SendRequestAndWait(formUrl.c_str(), &pairs, u"POST", u"p1", u"p2", 0, &form, 60000), 0u);
+  EXPECT_EQ(Bytes(form), "form city=San+Jose");
+  EXPECT_EQ(client.SendRequestAndWait(missingUrl.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &missing, 60000), 0u);
+  EXPECT_EQ(Bytes(missing), "no such page");
+  EXPECT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 60000), 9u);
+  EXPECT_EQ(badUrl.GetSize(), 0u);
+}
+
+// Talks to the receiver window directly, as a client built elsewhere would.
+class Requester {
+ public:
+  Requester() {
+    window_.SetCopyDataCallback(&Requester::OnReply, this);
+    window_.Create();
+  }
+  LRESULT Send(HWND receiver, ULONG_PTR kind, const std::vector<BYTE>& data) {
+    return window_.SendCopyData(receiver, kind, data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()));
+  }
+  bool WaitReply(ULONG_PTR* status, std::vector<BYTE>* bytes) {
+    return WaitFor(
+        [&] {
+          std::lock_guard<std::mutex> guard(lock_);
+          if (replies_.empty()) return false;
+          *status = replies_.front().first;
+          *bytes = replies_.front().second;
+          return true;
+        },
+        30000);
+  }
+
+ private:
+  static LRESULT OnReply(HWND, const COPYDATASTRUCT* data, void* context) {
+    auto* self = static_cast<Requester*>(context);
+    const BYTE* bytes = static_cast<const BYTE*>(data->lpData);
+    std::lock_guard<std::mutex> guard(self->lock_);
+    self->replies_.emplace_back(data->dwData, std::vector<BYTE>(bytes, bytes + data->cbData));
+    return 0;
+  }
+  CHiddenWindow window_;
+  std::mutex lock_;
+  std::vector<std::pair<ULONG_PTR, std::vector<BYTE>>> replies_;
+};
+
+TEST_F(PellickTest, MalformedMessagesAreAnsweredZeroAndFailedRequestsReplyWithTheirIdOnly) {
+  SetIdleTime(20000);
+  CReceiverClient client;
+  HWND receiver = client.StartReceiver();
+  ASSERT_NE(receiver, nullptr);
+  Requester requester;
+
+  std::u16string url = server_.WideUrl("/weather");
+  std::vector<BYTE> good = Record(4, u"GET", url);
+  EXPECT_EQ(requester.Send(receiver, 1, Record(3, u"GET", url)), 0);  // old version
+  EXPECT_EQ(requester.Send(receiver, 1, std::vector<BYTE>(good.begin(), good.end() - 5)), 0);  // cut short
+  std::vector<BYTE> huge = good;
+  huge[8] = 0xFF;  // a method length far beyond the record
+  huge[9] = 0xFF;
+  EXPECT_EQ(requester.Send(receiver, 1, huge), 0);
+  EXPECT_EQ(requester.Send(receiver, 1, {}), 0);
+  EXPECT_EQ(requester.Send(receiver, 7, good), 0);
+  EXPECT_EQ(requester.Send(receiver, 2, Int(4242)), 1);  // cancelling an unknown id
+
+  LRESULT id = requester.Send(receiver, 1, Record(4, u"GET", u"http://"));
+  ASSERT_GT(id, 0);
+  ULONG_PTR status = 0;
+  std::vector<BYTE> reply;
+  ASSERT_TRUE(requester.WaitReply(&status, &reply));
+  EXPECT_EQ(status, 9u);
+  EXPECT_EQ(reply, Int(static_cast<DWORD>(id)));
+}
+
+}  // namespace
