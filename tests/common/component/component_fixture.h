@@ -1,0 +1,28 @@
+// A device with the probe component library installed, and another process that broadcasts
+// the component's message.
+#pragma once
+
+#include "temp_device.h"
+
+#include <win/types.h>
+
+#include <string>
+
+namespace qor::test {
+
+// Device path of the installed probe library.
+inline constexpr LPCWSTR kProbeLibrary = u"\\Windows\\ProbeComponent.dll";
+
+class ComponentTest : public DeviceTest {
+ protected:
+  // Copies a build output file into the device.
+  void Install(const std::string& buildName, const std::string& devicePath);
+  // Installs the probe library and names it as the component's "DLL".
+  void InstallProbeAs(LPCWSTR component);
+  // Runs the notifier process to broadcast the component's message; true when it handled it.
+  bool Broadcast(const std::string& component, unsigned wParam);
+  // How many times the probe's WeatherServer was detached.
+  DWORD DetachCount();
+};
+
+}  // namespace qor::test
