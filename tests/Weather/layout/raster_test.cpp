@@ -5,7 +5,12 @@
 #include "picture_support.h"
 #include "skin_image.h"
 
+#include "colour_conversion.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using layout_test::MakeBuffer;
 using layout_test::PixelAt;
@@ -272,6 +277,84 @@ TEST(SkinImageTest, CreateMakesAPictureAndAMaskOfTheSameSize) {
   EXPECT_EQ(5, image.Mask()->GetWidth());
   EXPECT_FALSE(image.Create(5, 3, 9));
   EXPECT_TRUE(image.IsEmpty());
+}
+
+// Whole pictures: a soft round mask in every depth over a patterned picture, drawn at full and
+// part alpha and partly off the left edge, so one hash per format pins every blend path.
+CBitmapBufferPtr SoftDisc(int format) {
+  auto mask = MakeBuffer(format, 48, 32, {});
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const double d = std::hypot(x - 24.0, y - 16.0);
+      const int v = std::clamp(static_cast<int>(255 - (d - 9) * 40), 0, 255);
+      layout_test::SetPixel(*mask, x, y, format == BB_FORMAT_8BPP ? v : format == BB_FORMAT_4BPP ? v >> 4 : v >= 128);
+    }
+  }
+  return mask;
+}
+
+CBitmapBufferPtr Pattern() {
+  auto picture = MakeBuffer(BB_FORMAT_RGB565, 48, 32, {});
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x)
+      layout_test::SetPixel(*picture, x, y, ((x * 31 / 47) << 11) | ((y * 63 / 31) << 5) | (((x + y) & 8) ? 31 : 0));
+  return picture;
+}
+
+CBitmapBufferPtr GreyRamp() {
+  auto grey = MakeBuffer(BB_FORMAT_8BPP, 48, 32, {});
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) layout_test::SetPixel(*grey, x, y, (x * 255 / 47 + y * 3) & 0xFF);
+  return grey;
+}
+
+CBitmapBufferPtr Backdrop() {
+  auto dst = MakeBuffer(BB_FORMAT_RGB565, 64, 48, {});
+  FillGradient(*dst, 0, 0, 64, 48, RGB(20, 40, 160), 255, 60, 0);
+  return dst;
+}
+
+struct PinnedPicture {
+  const char* name;
+  std::function<bool(CBitmapBuffer&)> draw;
+  uint64_t hash;
+};
+
+TEST(PinnedPictureTest, EveryMaskFormat) {
+  const auto picture = Pattern();
+  const auto grey = GreyRamp();
+  const PinnedPicture cases[] = {
+      {"blend_mask1", [&](CBitmapBuffer& d) {
+         const auto m = SoftDisc(BB_FORMAT_1BPP);
+         return CBitmapBuffer::BlendMasked(d, 2, 2, 48, 32, *picture, 0, 0, *m, 255) &&
+                CBitmapBuffer::BlendMasked(d, -9, 15, 48, 32, *picture, 0, 0, *m, 150);
+       }, 0xEBC298129C1F012Cull},
+      {"blend_mask4", [&](CBitmapBuffer& d) {
+         const auto m = SoftDisc(BB_FORMAT_4BPP);
+         return CBitmapBuffer::BlendMasked(d, 3, 2, 48, 32, *picture, 0, 0, *m, 255) &&
+                CBitmapBuffer::BlendMasked(d, -9, 15, 47, 32, *picture, 1, 0, *m, 150);
+       }, 0xD81BCFD260C3C354ull},
+      {"blend_mask8", [&](CBitmapBuffer& d) {
+         const auto m = SoftDisc(BB_FORMAT_8BPP);
+         return CBitmapBuffer::BlendMasked(d, 2, 2, 48, 32, *picture, 0, 0, *m, 255) &&
+                CBitmapBuffer::BlendMasked(d, -9, 15, 48, 32, *picture, 0, 0, *m, 150);
+       }, 0x10B6694666B6AF6Eull},
+      {"fill_mask1_and_mask8", [&](CBitmapBuffer& d) {
+         return CBitmapBuffer::FillMasked(d, 2, 2, 48, 32, RGB(250, 200, 0), 0, 0, *SoftDisc(BB_FORMAT_1BPP), 255) &&
+                CBitmapBuffer::FillMasked(d, 20, 15, 48, 32, RGB(0, 250, 120), 0, 0, *SoftDisc(BB_FORMAT_8BPP), 180);
+       }, 0xEFD654ACD7354396ull},
+      {"grey_masked8", [&](CBitmapBuffer& d) {
+         const auto m = SoftDisc(BB_FORMAT_8BPP);
+         return CBitmapBuffer::CopyMasked8(d, 2, 2, 48, 32, *grey, 0, 0, *m, RGB(200, 30, 30)) &&
+                CBitmapBuffer::CopyMasked8(d, 20, 15, 48, 32, *grey, 0, 0, *m, static_cast<COLORREF>(-1));
+       }, 0x4BEB6939113AC434ull},
+  };
+  for (const PinnedPicture& c : cases) {
+    auto dst = Backdrop();
+    ASSERT_TRUE(c.draw(*dst)) << c.name;
+    layout_test::SavePicture(*dst, c.name);
+    EXPECT_EQ(c.hash, layout_test::PictureHash(*dst)) << c.name << " (picture saved under layout_pictures)";
+  }
 }
 
 }  // namespace
