@@ -83,7 +83,7 @@ class CTemplateInterpreter {
   // The evaluated arguments of one keyword statement.
   class CTemplateList {
    public:
-    CTemplateList(const CTemplateNode* statement) : m_statement(statement) {}
+    explicit CTemplateList(const CTemplateNode* statement) : m_statement(statement) {}
     int Boolean(size_t i) const;
     const std::string& Text(size_t i) const;
     const CTemplateNode* Pointer(size_t i) const;
