@@ -12,3 +12,5 @@
 #include <win/gdi.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
+#include <win/menus.h>
+#include <win/controls.h>

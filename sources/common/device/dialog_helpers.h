@@ -1,0 +1,31 @@
+// Dialog and control helpers: fonts and sizes per control class, anchoring children in their
+// parent, the separator line and the dialog title strip, help.
+#pragma once
+
+#include "device/dialog_fonts.h"
+
+#include <windows.h>
+
+void ClampComboHeight(HWND combo, int minHeight, int maxHeight);
+void LimitWindowHeight(HWND window, int height);
+void DrawSeparatorLine(HDC dc, int y, int width);
+HWND CreateSipPref(HWND dialog);
+void InitDialogControls(DIALOG_FONTS* fonts, HWND dialog, BOOL useListFont);
+
+// Anchor flags of AnchorChildWindow.
+#define ANCHOR_LEFT 0x01
+#define ANCHOR_TOP 0x02
+#define ANCHOR_RIGHT 0x04
+#define ANCHOR_BOTTOM 0x08
+#define ANCHOR_KEEP_WIDTH 0x10
+#define ANCHOR_KEEP_HEIGHT 0x20
+#define ANCHOR_HCENTER 0x40
+#define ANCHOR_VCENTER 0x80
+
+// Positions a child in its parent's client area; 1 when it moved.
+int AnchorChildWindow(HWND child, DWORD flags, int left, int top, int right, int bottom);
+// The rectangle AnchorChildWindow gives a child rectangle `r` in a client area of the given size.
+RECT AnchorRect(RECT r, int clientWidth, int clientHeight, DWORD flags, int left, int top, int right, int bottom);
+
+void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold);
+void ShowHelp(LPCWSTR topic);

@@ -1,0 +1,49 @@
+#include "control_base.h"
+
+#include <win/window_rects.h>
+
+namespace qor::controls {
+
+ControlState* StateOf(HWND hwnd) { return reinterpret_cast<ControlState*>(GetWindowLongPtrW(hwnd, 0)); }
+
+LRESULT ControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ControlState* (*make)()) {
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(make()));
+      if (cs) qor::window_rects::SetInitialRect(hwnd, cs->x, cs->y, cs->cx, cs->cy);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_NCDESTROY: {
+      delete StateOf(hwnd);
+      SetWindowLongPtrW(hwnd, 0, 0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_SETFONT:
+      if (ControlState* s = StateOf(hwnd)) s->font = reinterpret_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT: {
+      ControlState* s = StateOf(hwnd);
+      return s ? reinterpret_cast<LRESULT>(s->font) : 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+int FontLineHeight(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (font) SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  DeleteDC(dc);
+  return tm.tmHeight;
+}
+
+void NotifyParent(HWND hwnd, WORD code) {
+  HWND parent = GetParent(hwnd);
+  if (!parent) return;
+  WORD id = static_cast<WORD>(GetWindowLongPtrW(hwnd, GWLP_ID));
+  SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+}  // namespace qor::controls

@@ -1,0 +1,38 @@
+// What every control keeps and does alike: its state object in the window's extra bytes, its
+// font, its first rectangle. A control class's procedure handles its own messages and passes
+// the rest to ControlDefault.
+#pragma once
+
+#include <win/controls.h>
+#include <win/gdi.h>
+#include <win/window.h>
+
+namespace qor::controls {
+
+struct ControlState {
+  virtual ~ControlState() = default;
+  HFONT font = nullptr;
+};
+
+// The control's state; null before WM_NCCREATE and after WM_NCDESTROY.
+ControlState* StateOf(HWND hwnd);
+
+template <class T>
+T* StateAs(HWND hwnd) {
+  return dynamic_cast<T*>(StateOf(hwnd));
+}
+
+// Makes the state on WM_NCCREATE (via `make`), records the first rectangle, answers
+// WM_SETFONT / WM_GETFONT, deletes the state on WM_NCDESTROY, and otherwise calls
+// DefWindowProc.
+LRESULT ControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ControlState* (*make)());
+
+// Height of a line of text in the control's font.
+int FontLineHeight(HFONT font);
+
+// Tells the parent of a control about an event (WM_COMMAND with the control's id).
+void NotifyParent(HWND hwnd, WORD code);
+
+void RegisterControlClasses();
+
+}  // namespace qor::controls
