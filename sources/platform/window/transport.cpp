@@ -220,7 +220,18 @@ bool PumpSafely(Incoming& in) {
   }
 }
 
-void ListenerMain(int listenFd, int stopFd) {
+// Tells a listener to end. Whoever lets go of it last closes it, so the descriptor stays valid
+// for the listener until it has seen the signal.
+struct StopSignal {
+  explicit StopSignal(int descriptor) : fd(descriptor) {}
+  ~StopSignal() { close(fd); }
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+  int fd;
+};
+
+void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
+  const int stopFd = stop->fd;
   std::vector<Incoming> connections;
   std::vector<pollfd> fds;
   for (;;) {
@@ -244,13 +255,12 @@ void ListenerMain(int listenFd, int stopFd) {
     connections.swap(keep);
   }
   close(listenFd);
-  close(stopFd);
 }
 
 struct ListenerState {
   std::mutex lock;
   unsigned generation = 0;
-  int stopFd = -1;
+  std::shared_ptr<StopSignal> stop;
   std::string socketPath;
 };
 
@@ -260,11 +270,11 @@ ListenerState& Listener() {
 }
 
 void StopListenerLocked(ListenerState& state) {
-  if (state.stopFd < 0) return;
+  if (!state.stop) return;
   uint64_t one = 1;
-  ssize_t n = write(state.stopFd, &one, sizeof one);
+  ssize_t n = write(state.stop->fd, &one, sizeof one);
   (void)n;
-  state.stopFd = -1;  // the listener thread closes it
+  state.stop.reset();
   if (!state.socketPath.empty()) unlink(state.socketPath.c_str());
   state.socketPath.clear();
 }
@@ -342,7 +352,7 @@ void EnsureListener() {
   auto& state = Listener();
   unsigned generation = CurrentGeneration();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (state.stopFd >= 0 && state.generation == generation) return;
+  if (state.stop && state.generation == generation) return;
   StopListenerLocked(state);
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
@@ -363,8 +373,8 @@ void EnsureListener() {
     close(listenFd);
     return;
   }
-  std::thread(ListenerMain, listenFd, stopFd).detach();
-  state.stopFd = stopFd;
+  state.stop = std::make_shared<StopSignal>(stopFd);
+  std::thread(ListenerMain, listenFd, state.stop).detach();
   state.generation = generation;
   state.socketPath = address.sun_path[0] ? std::string(address.sun_path) : std::string();
 }
