@@ -58,7 +58,7 @@ bool TemplateIsToday(const std::string& text, const SYSTEMTIME& today) {
 }
 
 uint32_t TemplateGetDay(int offsetDays, const SYSTEMTIME& today) {
-  const SYSTEMTIME date = AddDays(today, offsetDays);
+  const SYSTEMTIME date = TemplateAddDays(today, offsetDays);
   if (date.wMonth < 1 || date.wMonth > 12) return 0;
   uint32_t day = date.wDay;
   for (int m = 1; m < date.wMonth; ++m) day += static_cast<uint32_t>(kMonthLengths[m - 1]);
@@ -66,7 +66,7 @@ uint32_t TemplateGetDay(int offsetDays, const SYSTEMTIME& today) {
   return day;
 }
 
-uint32_t TemplateGetDayOfMonth(int offsetDays, const SYSTEMTIME& today) { return AddDays(today, offsetDays).wDay; }
+uint32_t TemplateGetDayOfMonth(int offsetDays, const SYSTEMTIME& today) { return TemplateAddDays(today, offsetDays).wDay; }
 
 std::string TemplateGetFileName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -144,7 +144,7 @@ int MetarConditionCode(const MetarReport& report) {
   return 7;
 }
 
-SYSTEMTIME AddDays(const SYSTEMTIME& date, int days) {
+SYSTEMTIME TemplateAddDays(const SYSTEMTIME& date, int days) {
   using namespace std::chrono;
   const year_month_day from{year{date.wYear}, month{date.wMonth}, day{1}};
   const sys_days moved = sys_days{from} + std::chrono::days{static_cast<int>(date.wDay) - 1 + days};

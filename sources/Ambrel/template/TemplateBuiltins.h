@@ -37,4 +37,4 @@ DWORD UnitBits(int unitClass, const std::string& text);
 int MetarConditionCode(const MetarReport& report);
 
 // `date` moved by whole days (negative moves back); the day of the week follows.
-SYSTEMTIME AddDays(const SYSTEMTIME& date, int days);
+SYSTEMTIME TemplateAddDays(const SYSTEMTIME& date, int days);

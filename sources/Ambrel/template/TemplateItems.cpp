@@ -36,7 +36,7 @@ SYSTEMTIME DateOnly(const SYSTEMTIME& time) {
 bool CTemplateInterpreter::NextItemDate(const CTemplateNode* statement, SYSTEMTIME* date) {
   Variable* dayOfMonth = GetVariableObject(statement, "dayOfMonth");
   if (dayOfMonth == nullptr || dayOfMonth->type != kTemplateStringType) {
-    *date = m_itemsMade ? AddDays(m_itemDate, 1) : DateOnly(m_today);
+    *date = m_itemsMade ? TemplateAddDays(m_itemDate, 1) : DateOnly(m_today);
     return true;
   }
   uint32_t day;

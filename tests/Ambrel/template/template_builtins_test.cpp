@@ -38,7 +38,7 @@ TEST(TemplateDatesTest, DayOfYearAndDayOfMonthWithOffsets) {
   EXPECT_EQ(TemplateGetDay(1, Day(2026, 12, 31, 4)), 1u);
   EXPECT_EQ(TemplateGetDayOfMonth(0, Day(2026, 12, 12, 6)), 12u);
   EXPECT_EQ(TemplateGetDayOfMonth(3, Day(2024, 2, 27, 2)), 1u);  // 28, 29, then 1 March
-  SYSTEMTIME moved = AddDays(Day(2026, 12, 31, 4), 1);
+  SYSTEMTIME moved = TemplateAddDays(Day(2026, 12, 31, 4), 1);
   EXPECT_EQ(moved.wYear, 2027);
   EXPECT_EQ(moved.wMonth, 1);
   EXPECT_EQ(moved.wDay, 1);
