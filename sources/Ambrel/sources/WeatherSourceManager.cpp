@@ -104,23 +104,34 @@ HRESULT CWeatherSourceManager::AddSource(IWeatherSource* source) {
   const INT32 defaultCodeType = source->GetDefaultCodeType();
 
   CMutexLock lock(kSourcesMutex);
-  INT32 id = source->GetId();
-  if (id != 0) {
-    m_maxSourceId = std::max(m_maxSourceId, id);
-  } else {
-    // A new source must not take an id that another process gave out since this list was read:
-    // that process's source would be overwritten in the registry.
+  // Other processes may have given out ids since this list was read. A new id must not be one
+  // of theirs (their source would be overwritten), and the stored highest id must never go
+  // back.
+  {
     CVORegistry key(HKEY_LOCAL_MACHINE, kSourcesKey, FALSE, FALSE);
     DWORD stored = 0;
     if (key.GetKey() && key.QueryDWORD(kMaxSourceIdValue, &stored))
       m_maxSourceId = std::max(m_maxSourceId, static_cast<INT32>(stored));
+  }
+  INT32 id = source->GetId();
+  const bool newId = id == 0;
+  if (!newId) {
+    m_maxSourceId = std::max(m_maxSourceId, id);
+  } else {
     id = ++m_maxSourceId;
     source->SetId(id);
   }
 
   const INT32 index = FindSource(id);
   if (index < 0) {
-    if (CheckNewSource(name, file, defaultCodeType) != WEATHER_SOURCE_OK) return E_FAIL;
+    if (CheckNewSource(name, file, defaultCodeType) != WEATHER_SOURCE_OK) {
+      // A refused source leaves no trace: neither the id it would have had nor a used number.
+      if (newId) {
+        source->SetId(0);
+        --m_maxSourceId;
+      }
+      return E_FAIL;
+    }
     source->AddRef();
     m_sources.push_back(source);
   } else if (m_sources[static_cast<size_t>(index)] != source) {
