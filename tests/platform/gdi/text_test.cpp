@@ -1,0 +1,150 @@
+// Fonts and text: LOGFONT height rules, measurement that agrees with drawing, DrawText's flags
+// and a pinned picture of drawn text.
+#include "gdi_test_support.h"
+
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using qor::test::MemoryCanvas;
+
+namespace {
+
+HFONT MakeFont(int height, int weight = FW_NORMAL, const char16_t* face = u"Tahoma") {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+  return CreateFontIndirectW(&lf);
+}
+
+class FontCanvas : public ::testing::Test {
+ protected:
+  void Use(HFONT font) {
+    if (font_) DeleteObject(SelectObject(canvas_.dc(), old_));
+    font_ = font;
+    old_ = SelectObject(canvas_.dc(), font);
+  }
+  void TearDown() override {
+    if (font_) DeleteObject(SelectObject(canvas_.dc(), old_));
+  }
+  int Width(const char16_t* text) {
+    SIZE size{};
+    GetTextExtentPoint32W(canvas_.dc(), text, static_cast<int>(std::char_traits<char16_t>::length(text)), &size);
+    return size.cx;
+  }
+  MemoryCanvas canvas_{300, 120};
+  HFONT font_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(FontCanvas, NegativeHeightIsTheEmPositiveHeightIsTheCell) {
+  TEXTMETRICW tm{};
+  Use(MakeFont(-26));
+  ASSERT_TRUE(GetTextMetricsW(canvas_.dc(), &tm));
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 26);
+  EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  Use(MakeFont(30));
+  ASSERT_TRUE(GetTextMetricsW(canvas_.dc(), &tm));
+  EXPECT_EQ(tm.tmHeight, 30);
+  EXPECT_LT(tm.tmHeight - tm.tmInternalLeading, 30);
+  Use(MakeFont(30, FW_BOLD));
+  ASSERT_TRUE(GetTextMetricsW(canvas_.dc(), &tm));
+  EXPECT_EQ(tm.tmWeight, FW_BOLD);
+}
+
+TEST_F(FontCanvas, BoldAndMonospaceFacesStandInForTheDeviceFaces) {
+  Use(MakeFont(-20));
+  const int normal = Width(u"Weather");
+  Use(MakeFont(-20, FW_BOLD));
+  EXPECT_GT(Width(u"Weather"), normal);
+  Use(MakeFont(-20, FW_NORMAL, u"Courier New"));
+  EXPECT_EQ(Width(u"iiii"), Width(u"WWWW"));
+}
+
+TEST_F(FontCanvas, ExtentsAddUpAndFitCountsWholeCharacters) {
+  Use(MakeFont(-20));
+  const char16_t* text = u"Partly cloudy";
+  const int n = 13;
+  int dx[n] = {};
+  int fit = -1;
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentExPointW(canvas_.dc(), text, n, 60, &fit, dx, &size));
+  EXPECT_EQ(dx[n - 1], size.cx);
+  EXPECT_EQ(size.cx, Width(text));
+  for (int i = 1; i < n; ++i) EXPECT_GE(dx[i], dx[i - 1]);
+  ASSERT_GT(fit, 0);
+  ASSERT_LT(fit, n);
+  EXPECT_LE(dx[fit - 1], 60);
+  EXPECT_GT(dx[fit], 60);
+}
+
+TEST_F(FontCanvas, DrawTextCalcRectMeasuresLinesAndPrefixes) {
+  Use(MakeFont(-20));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(canvas_.dc(), &tm);
+  RECT r{10, 10, 300, 10};
+  EXPECT_EQ(DrawTextW(canvas_.dc(), u"Sunny\r\nWindy", -1, &r, DT_CALCRECT), 2 * tm.tmHeight);
+  EXPECT_EQ(r.bottom - r.top, 2 * tm.tmHeight);
+  EXPECT_EQ(r.right - r.left, std::max(Width(u"Sunny"), Width(u"Windy")));
+  // '&' marks a mnemonic unless DT_NOPREFIX; "&&" is a literal ampersand.
+  RECT a{0, 0, 300, 0}, b{0, 0, 300, 0}, c{0, 0, 300, 0};
+  DrawTextW(canvas_.dc(), u"&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextW(canvas_.dc(), u"&File", -1, &b, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(canvas_.dc(), u"A&&B", -1, &c, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(a.right, Width(u"File"));
+  EXPECT_EQ(b.right, Width(u"&File"));
+  EXPECT_EQ(c.right, Width(u"A&B"));
+  // Word wrapping breaks at blanks within the width.
+  RECT w{0, 0, Width(u"Rain and") + 2, 0};
+  EXPECT_EQ(DrawTextW(canvas_.dc(), u"Rain and snow", -1, &w, DT_CALCRECT | DT_WORDBREAK), 2 * tm.tmHeight);
+}
+
+// The device honours DT_VCENTER and DT_BOTTOM only together with DT_SINGLELINE.
+TEST_F(FontCanvas, VerticalPlacementOnlyForASingleLine) {
+  Use(MakeFont(-20));
+  auto firstInkRow = [&](UINT format) {
+    RECT all{0, 0, 300, 120};
+    FillRect(canvas_.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawTextW(canvas_.dc(), u"Fog", -1, &all, format);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (GetPixel(canvas_.dc(), x, y) != RGB(255, 255, 255)) return y;
+    return -1;
+  };
+  const int top = firstInkRow(DT_LEFT);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(firstInkRow(DT_VCENTER), top);
+  EXPECT_EQ(firstInkRow(DT_BOTTOM), top);
+  EXPECT_GT(firstInkRow(DT_VCENTER | DT_SINGLELINE), top + 30);
+  EXPECT_GT(firstInkRow(DT_BOTTOM | DT_SINGLELINE), firstInkRow(DT_VCENTER | DT_SINGLELINE));
+}
+
+TEST_F(FontCanvas, EndEllipsisFitsTheRectangle) {
+  Use(MakeFont(-20));
+  RECT r{0, 0, Width(u"Thunderstorms"), 0};
+  RECT calc = r;
+  DrawTextW(canvas_.dc(), u"Thunderstorms with hail", -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+  EXPECT_LE(calc.right, r.right);
+  EXPECT_GT(calc.right, r.right - Width(u"W..."));
+}
+
+// One hash pins the whole picture of a fixed string in a fixed font; the PNG is kept in the
+// build folder for people to look at when it changes.
+TEST_F(FontCanvas, DrawTextPixelsArePinned) {
+  Use(MakeFont(-26, FW_BOLD));
+  RECT all{0, 0, 300, 120};
+  FillRect(canvas_.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(canvas_.dc(), RGB(0, 0, 128));
+  SetBkMode(canvas_.dc(), TRANSPARENT);
+  RECT text{8, 8, 292, 112};
+  DrawTextW(canvas_.dc(), u"Qor Weather: 21\u00B0C & sunny", -1, &text, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+  auto folder = qor::test::BuildOutput() / "pictures";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(qor::gdi::SaveDCAsPng(canvas_.dc(), (folder / "drawtext_pinned.png").string()));
+  EXPECT_EQ(qor::test::PixelHash(canvas_.bitmap()), 1020372305667334361ull) << "picture changed: see " << (folder / "drawtext_pinned.png");
+}
+
+}  // namespace
