@@ -1,6 +1,8 @@
 #include "template/HtmlScan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "template/TextScan.h"
 
@@ -34,7 +36,10 @@ void SkipQuotesThenBlanks(const char** cursor, int* count) {
   SkipCharSet(cursor, count, kBlanks, nullptr, 0);
 }
 
-bool MatchMetaRefresh(const char* cursor, int count, std::string* url) {
+// `urlMarks` holds every place where "url=" starts, in page order, so that finding the next one
+// does not rescan the page for each meta element.
+bool MatchMetaRefresh(const char* page, const char* cursor, int count, const std::vector<int>& urlMarks,
+                      std::string* url) {
   if (!MatchText(&cursor, &count, "<meta", 0)) return false;
   if (SkipCharSet(&cursor, &count, kBlanks, nullptr, 0) == 0) return false;
   if (!MatchText(&cursor, &count, "http-equiv", 0)) return false;
@@ -46,7 +51,11 @@ bool MatchMetaRefresh(const char* cursor, int count, std::string* url) {
   if (!MatchText(&cursor, &count, "content", 0)) return false;
   SkipCharSet(&cursor, &count, kBlanks, nullptr, 0);
   if (!MatchText(&cursor, &count, "=", 1)) return false;
-  if (!SkipToText(&cursor, &count, "url=", 0, 0)) return false;
+  const int position = static_cast<int>(cursor - page);
+  auto next = std::lower_bound(urlMarks.begin(), urlMarks.end(), position);
+  if (next == urlMarks.end() || *next + 4 - position > count) return false;
+  count -= *next + 4 - position;
+  cursor = page + *next + 4;
   const char* start = cursor;
   int length = SkipCharSet(&cursor, &count, "^\"<>", nullptr, 0);
   if (length == 0) return false;
@@ -161,9 +170,13 @@ void TrimChars(char* text, const char* set) {
 }
 
 bool FindMetaRefresh(const char* page, int length, std::string* url) {
+  std::vector<int> urlMarks;
+  for (int i = 0; i + 4 <= length; ++i) {
+    if (TemplateCompareN(page + i, "url=", 4, 0) == 0) urlMarks.push_back(i);
+  }
   for (int i = 0; i < length; ++i) {
     if (page[i] != '<') continue;  // every match starts with "<meta"
-    if (MatchMetaRefresh(page + i, length - i, url)) return true;
+    if (MatchMetaRefresh(page, page + i, length - i, urlMarks, url)) return true;
   }
   return false;
 }

@@ -160,4 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefreshCase{"<meta http-equiv=\"refresh\" content=\"0;url=", false, ""},
         RefreshCase{"text <meta http-equiv=\"refresh\" content=\"0\"> later url=late", true, "late"}));
 
+TEST(HtmlScanTest, ManyRefreshLookalikesAreSearchedOnce) {
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += "<meta http-equiv=refresh content=";
+  page += "url=\"";
+  std::string url;
+  EXPECT_FALSE(FindMetaRefresh(page.data(), static_cast<int>(page.size()), &url));
+  page += "x";
+  page.replace(page.size() - 2, 1, "");  // "url=x": now every lookalike leads to it
+  EXPECT_TRUE(FindMetaRefresh(page.data(), static_cast<int>(page.size()), &url));
+  EXPECT_EQ(url, "x");
+}
+
 }  // namespace
