@@ -1,5 +1,7 @@
-// Source pixels and plain colours through 1, 4 or 8-bit masks at a global alpha.
+// Source pixels and plain colours through 1, 4 or 8-bit masks at a global alpha. Each row is
+// turned into coverages of 256 first (opaque = 256, transparent = 0), then mixed in one pass.
 #include "bitmap_buffer.h"
+#include "blend_span.h"
 #include "pixel565.h"
 #include "raster_clip.h"
 
@@ -7,36 +9,50 @@ using namespace qor::layout;
 
 namespace {
 
-void BlendRow1(WORD* d, const WORD* s, const BYTE* m, int mx, int w, unsigned alpha) {
-  for (int i = 0; i < w; ++i) {
-    if (!MaskBit(m, mx + i)) continue;
-    d[i] = alpha == 255 ? s[i] : BlendPixel(d[i], s[i], alpha);
+// Coverage of a mask row from column mx, n columns, at the global alpha (1-255).
+void Coverage8(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+  m += mx;
+  if (alpha == 255) {
+    for (int i = 0; i < n; ++i) a[i] = static_cast<uint16_t>(m[i] + (m[i] == 255));
+  } else {
+    for (int i = 0; i < n; ++i) a[i] = static_cast<uint16_t>((m[i] * alpha) >> 8);
   }
 }
 
-void BlendRow4(WORD* d, const WORD* s, const BYTE* m, int mx, int w, unsigned alpha) {
-  for (int i = 0; i < w; ++i) {
-    const unsigned n = MaskNibble(m, mx + i);
-    if (n == 0) continue;
-    if (alpha == 255) {
-      d[i] = n == 15 ? s[i] : MixPixel16(d[i], s[i], n);
-    } else {
-      const unsigned a = (n * alpha) / 16;
-      if (a != 0) d[i] = BlendPixel(d[i], s[i], a);
-    }
+void Coverage4(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+  // alpha 255: (d x (16 - v) + s x v) / 16 is the blend at 16 v of 256
+  uint16_t level[16];
+  for (unsigned v = 0; v < 16; ++v)
+    level[v] = static_cast<uint16_t>(alpha == 255 ? (v == 15 ? 256 : v * 16) : (v * alpha) / 16);
+  int i = 0;
+  if (mx & 1) a[i++] = level[m[mx >> 1] & 0x0F];  // an odd start takes the low nibble first
+  const BYTE* p = m + ((mx + i) >> 1);
+  for (; i + 1 < n; i += 2, ++p) {
+    a[i] = level[*p >> 4];
+    a[i + 1] = level[*p & 0x0F];
   }
+  if (i < n) a[i] = level[*p >> 4];  // an odd end takes the high nibble of the last byte
 }
 
-void BlendRow8(WORD* d, const WORD* s, const BYTE* m, int w, unsigned alpha) {
-  for (int i = 0; i < w; ++i) {
-    unsigned a = m[i];
-    if (a == 0) continue;
-    if (alpha == 255) {
-      d[i] = a == 255 ? s[i] : BlendPixel(d[i], s[i], a);
-    } else {
-      a = (a * alpha) / 256;
-      if (a != 0) d[i] = BlendPixel(d[i], s[i], a);
-    }
+void Coverage1(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+  const uint16_t on = static_cast<uint16_t>(alpha == 255 ? 256 : alpha);
+  int i = 0;
+  for (; i < n && ((mx + i) & 7); ++i) a[i] = static_cast<uint16_t>(MaskBit(m, mx + i) * on);
+  const BYTE* p = m + ((mx + i) >> 3);
+  for (; i + 8 <= n; i += 8, ++p) {
+    const unsigned bits = *p;
+    for (int k = 0; k < 8; ++k) a[i + k] = static_cast<uint16_t>(((bits >> (7 - k)) & 1u) * on);
+  }
+  for (; i < n; ++i) a[i] = static_cast<uint16_t>(MaskBit(m, mx + i) * on);
+}
+
+void Coverage(int maskBpp, const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+  if (maskBpp == 8) {
+    Coverage8(m, mx, n, alpha, a);
+  } else if (maskBpp == 4) {
+    Coverage4(m, mx, n, alpha, a);
+  } else {
+    Coverage1(m, mx, n, alpha, a);
   }
 }
 
@@ -58,16 +74,15 @@ bool CBitmapBuffer::BlendMasked(CBitmapBuffer& dst, int x, int y, int w, int h,
     case ClipResult::kDraw: break;
   }
   if (!MaskCovers(mask, r)) return false;
+  uint16_t coverage[kSpanChunk];
   for (int row = 0; row < r.h; ++row) {
     WORD* d = dst.Row16(r.y + row) + r.x;
     const WORD* s = src.Row16(r.sy + row) + r.sx;
     const BYTE* m = mask.Row(r.sy + row);
-    if (maskBpp == 1) {
-      BlendRow1(d, s, m, r.sx, r.w, a);
-    } else if (maskBpp == 4) {
-      BlendRow4(d, s, m, r.sx, r.w, a);
-    } else {
-      BlendRow8(d, s, m + r.sx, r.w, a);
+    for (int done = 0; done < r.w; done += kSpanChunk) {
+      const int n = std::min(kSpanChunk, r.w - done);
+      Coverage(maskBpp, m, r.sx + done, n, a, coverage);
+      BlendSpan(d + done, s + done, coverage, n);
     }
   }
   return true;
@@ -86,25 +101,14 @@ bool CBitmapBuffer::FillMasked(CBitmapBuffer& dst, int x, int y, int w, int h, C
     case ClipResult::kDraw: break;
   }
   const WORD pixel = ColorToPixel(colour);
+  uint16_t coverage[kSpanChunk];
   for (int row = 0; row < r.h; ++row) {
     WORD* d = dst.Row16(r.y + row) + r.x;
     const BYTE* m = mask.Row(r.sy + row);
-    if (mask.m_bpp == 1) {
-      for (int i = 0; i < r.w; ++i) {
-        if (MaskBit(m, r.sx + i)) d[i] = a == 255 ? pixel : BlendPixel(d[i], pixel, a);
-      }
-    } else {
-      m += r.sx;
-      for (int i = 0; i < r.w; ++i) {
-        unsigned v = m[i];
-        if (v == 0) continue;
-        if (a != 255) v = (v * a) / 256;
-        if (v == 255) {
-          d[i] = pixel;
-        } else if (v != 0) {
-          d[i] = BlendPixel(d[i], pixel, v);
-        }
-      }
+    for (int done = 0; done < r.w; done += kSpanChunk) {
+      const int n = std::min(kSpanChunk, r.w - done);
+      Coverage(mask.m_bpp, m, r.sx + done, n, a, coverage);
+      BlendColourSpan(d + done, pixel, coverage, n);
     }
   }
   return true;

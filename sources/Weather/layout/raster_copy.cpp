@@ -19,6 +19,14 @@ bool CBitmapBuffer::Copy(CBitmapBuffer& dst, int x, int y, int w, int h, const C
   const size_t bytes = static_cast<size_t>(bpp) * r.w / 8;
   const size_t dstOffset = static_cast<size_t>(bpp) * r.x / 8;
   const size_t srcOffset = static_cast<size_t>(bpp) * r.sx / 8;
+  const bool wholeRows = r.x == 0 && r.sx == 0 && r.w == dst.m_width && r.w == src.m_width &&
+                         dst.m_stride == src.m_stride && dst.m_topDown == src.m_topDown;
+  if (wholeRows) {
+    // the rows lie back to back in both buffers: one move, padding included
+    const int first = dst.m_topDown ? 0 : r.h - 1;
+    std::memmove(dst.Row(r.y + first), src.Row(r.sy + first), static_cast<size_t>(dst.m_stride) * r.h);
+    return true;
+  }
   for (int row = 0; row < r.h; ++row) {
     // memmove: a buffer may copy within itself
     std::memmove(dst.Row(r.y + row) + dstOffset, src.Row(r.sy + row) + srcOffset, bytes);

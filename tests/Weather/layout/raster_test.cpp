@@ -163,6 +163,22 @@ TEST(CopyTest, NegativeDestinationShiftsTheSourceAndClipsToBothBuffers) {
   EXPECT_EQ(7u, PixelAt(*dst, 24, 0));
 }
 
+TEST(CopyTest, FullWidthRowsLandOnTheirRowsInEveryDepth) {
+  for (int format : {BB_FORMAT_1BPP, BB_FORMAT_4BPP, BB_FORMAT_8BPP, BB_FORMAT_RGB565}) {
+    std::vector<uint32_t> values;
+    for (uint32_t i = 0; i < 5 * 4; ++i) values.push_back(i % 2 ? i : 1);
+    auto src = MakeBuffer(format, 5, 4, values);
+    auto dst = MakeBuffer(format, 5, 6, {});
+    ASSERT_TRUE(CBitmapBuffer::Copy(*dst, 0, 3, 5, 9, *src, 0, 1));  // source rows 1-3 to rows 3-5
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        const uint32_t expected = y < 3 ? 0 : PixelAt(*src, x, y - 2);
+        EXPECT_EQ(expected, PixelAt(*dst, x, y)) << "format " << format << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(CopyTest, RefusesMixedDepthsAndASourceStartBeforeTheBuffer) {
   auto dst = MakeBuffer(BB_FORMAT_RGB565, 4, 4, std::vector<uint32_t>(16, 9));
   auto src8 = MakeBuffer(BB_FORMAT_8BPP, 4, 4, {});

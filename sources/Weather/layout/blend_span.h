@@ -1,0 +1,41 @@
+// The inner loop of every masked blend: each pixel mixed with its own coverage a of 256
+// (0 keeps the destination, 256 takes the source, between: d + floor((s - d) x a / 256) per
+// channel, which is (d x (256 - a) + s x a) / 256 with no negative term). Written without
+// branches and in 16-bit steps so the compiler turns it into vector code.
+#pragma once
+
+#include <win/types.h>
+
+#include <cstdint>
+
+namespace qor::layout {
+
+// Pixels a row is cut into for the coverage scratch buffer.
+constexpr int kSpanChunk = 256;
+
+inline void BlendSpan(WORD* d, const WORD* s, const uint16_t* a, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint16_t ai = a[i], bi = static_cast<uint16_t>(256 - ai);
+    const uint16_t dp = d[i], sp = s[i];
+    const uint16_t r = static_cast<uint16_t>(static_cast<uint16_t>((dp >> 11) * bi + (sp >> 11) * ai) >> 8);
+    const uint16_t g = static_cast<uint16_t>(
+        static_cast<uint16_t>(((dp >> 5) & 63) * bi + ((sp >> 5) & 63) * ai) >> 8);
+    const uint16_t b = static_cast<uint16_t>(static_cast<uint16_t>((dp & 31) * bi + (sp & 31) * ai) >> 8);
+    d[i] = static_cast<WORD>((r << 11) | (g << 5) | b);
+  }
+}
+
+// The same with one colour for every pixel.
+inline void BlendColourSpan(WORD* d, WORD colour, const uint16_t* a, int n) {
+  const uint16_t sr = colour >> 11, sg = (colour >> 5) & 63, sb = colour & 31;
+  for (int i = 0; i < n; ++i) {
+    const uint16_t ai = a[i], bi = static_cast<uint16_t>(256 - ai);
+    const uint16_t dp = d[i];
+    const uint16_t r = static_cast<uint16_t>(static_cast<uint16_t>((dp >> 11) * bi + sr * ai) >> 8);
+    const uint16_t g = static_cast<uint16_t>(static_cast<uint16_t>(((dp >> 5) & 63) * bi + sg * ai) >> 8);
+    const uint16_t b = static_cast<uint16_t>(static_cast<uint16_t>((dp & 31) * bi + sb * ai) >> 8);
+    d[i] = static_cast<WORD>((r << 11) | (g << 5) | b);
+  }
+}
+
+}  // namespace qor::layout
