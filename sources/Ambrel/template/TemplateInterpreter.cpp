@@ -20,20 +20,25 @@ const std::string& Truth(bool value) { return value ? kTrue : kEmpty; }
 
 // ---- argument lists ---------------------------------------------------------------------------
 
-void CTemplateInterpreter::CTemplateList::Add(int kind, std::string text, int boolean, const CTemplateNode* pointer) {
-  m_values.push_back(Value{kind, std::move(text), boolean, pointer});
+void CTemplateInterpreter::CTemplateList::Add(std::string text, int boolean, const CTemplateNode* pointer) {
+  m_values.push_back(Value{std::move(text), boolean, pointer});
+}
+
+bool CTemplateInterpreter::CTemplateList::Is(size_t i, int kind) const {
+  const CTemplateKeyword* keyword = m_statement != nullptr ? m_statement->Keyword() : nullptr;
+  return keyword != nullptr && i < keyword->arguments.size() && i < m_values.size() && keyword->arguments[i] == kind;
 }
 
 int CTemplateInterpreter::CTemplateList::Boolean(size_t i) const {
-  return i < m_values.size() && m_values[i].kind == kTemplateArgBoolean ? m_values[i].boolean : 0;
+  return Is(i, kTemplateArgBoolean) ? m_values[i].boolean : 0;
 }
 
 const std::string& CTemplateInterpreter::CTemplateList::Text(size_t i) const {
-  return i < m_values.size() && m_values[i].kind == kTemplateArgExpression ? m_values[i].text : kEmpty;
+  return Is(i, kTemplateArgExpression) ? m_values[i].text : kEmpty;
 }
 
 const CTemplateNode* CTemplateInterpreter::CTemplateList::Pointer(size_t i) const {
-  return i < m_values.size() && m_values[i].kind == kTemplateArgIdentifier ? m_values[i].pointer : nullptr;
+  return Is(i, kTemplateArgIdentifier) ? m_values[i].pointer : nullptr;
 }
 
 // ---- the run ----------------------------------------------------------------------------------
@@ -138,7 +143,7 @@ CTemplateInterpreter::CTemplateList CTemplateInterpreter::EvaluateArguments(cons
     const int kind = keyword->arguments[i];
     switch (kind) {
       case kTemplateArgBoolean:
-        list.Add(kind, std::string(), argument != nullptr ? argument->Value() : 0, nullptr);
+        list.Add(std::string(), argument != nullptr ? argument->Value() : 0, nullptr);
         break;
       case kTemplateArgIdentifier: {
         const CTemplateNode* pointer = nullptr;
@@ -146,11 +151,11 @@ CTemplateInterpreter::CTemplateList CTemplateInterpreter::EvaluateArguments(cons
           Variable* variable = GetVariableObject(statement, argument->Name());
           if (variable != nullptr && variable->type == kTemplatePointerType) pointer = variable->pointer;
         }
-        list.Add(kind, std::string(), 0, pointer);
+        list.Add(std::string(), 0, pointer);
         break;
       }
       default:
-        list.Add(kind, EvaluateExpression(argument), 0, nullptr);
+        list.Add(EvaluateExpression(argument), 0, nullptr);
         break;
     }
   }

@@ -87,15 +87,16 @@ class CTemplateInterpreter {
     int Boolean(size_t i) const;
     const std::string& Text(size_t i) const;
     const CTemplateNode* Pointer(size_t i) const;
-    void Add(int kind, std::string text, int boolean, const CTemplateNode* pointer);
+    void Add(std::string text, int boolean, const CTemplateNode* pointer);
 
    private:
     struct Value {
-      int kind;
       std::string text;
       int boolean;
       const CTemplateNode* pointer;
     };
+    // Whether argument i exists and the keyword takes that kind of argument there.
+    bool Is(size_t i, int kind) const;
     const CTemplateNode* m_statement;
     std::vector<Value> m_values;
   };
