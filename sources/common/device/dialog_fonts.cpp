@@ -27,11 +27,12 @@ int ScaledFontHeight(int height, int dpiY, BOOL largeFonts) {
   return height < 0 ? height - grow : height + grow;
 }
 
-HFONT CreateScaledFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE quality) {
-  BOOL large = UseLargeFonts();
+namespace {
+
+HFONT MakeFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE quality) {
   LOGFONTW lf{};
-  lf.lfHeight = ScaledFontHeight(height, GetScreenDpiY(), large);
-  lf.lfWeight = large ? FW_NORMAL : weight;
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
   lf.lfItalic = italic ? 1 : 0;
   lf.lfCharSet = ANSI_CHARSET;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
@@ -40,6 +41,13 @@ HFONT CreateScaledFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE q
   lf.lfPitchAndFamily = 0;
   if (face) wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
   return CreateFontIndirectW(&lf);
+}
+
+}  // namespace
+
+HFONT CreateScaledFont(LPCWSTR face, int height, int weight, BOOL italic, BYTE quality) {
+  BOOL large = UseLargeFonts();
+  return MakeFont(face, ScaledFontHeight(height, GetScreenDpiY(), large), large ? FW_NORMAL : weight, italic, quality);
 }
 
 int DialogFontHeight(BOOL smartphone, int dpiY, BOOL largeFonts) {
@@ -67,9 +75,10 @@ HFONT GetDialogFont(BOOL bold) {
 
 HFONT GetListFont() {
   DIALOG_FONTS* fonts = GetDialogFonts();
+  // The list font's large sizes are its own table, not the dialog fonts' growth.
   if (!fonts->list)
-    fonts->list = CreateScaledFont(u"Tahoma", ListFontHeight(GetScreenDpiY(), UseLargeFonts()), FW_NORMAL, FALSE,
-                                   DEFAULT_QUALITY);
+    fonts->list = MakeFont(u"Tahoma", ListFontHeight(GetScreenDpiY(), UseLargeFonts()), FW_NORMAL, FALSE,
+                           DEFAULT_QUALITY);
   return fonts->list;
 }
 
