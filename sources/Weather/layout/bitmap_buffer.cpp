@@ -2,6 +2,8 @@
 
 #include "dib_section.h"
 
+#include <win/gdi.h>
+
 using qor::layout::DibDescription;
 
 CBitmapBuffer::~CBitmapBuffer() { Destroy(); }
@@ -85,12 +87,23 @@ bool CBitmapBuffer::TakeSection(HBITMAP bitmap, bool owns) {
   return true;
 }
 
-// Memory device contexts come with the drawing core; until a buffer can be selected into one,
-// an owning buffer has none to give.
-HDC CBitmapBuffer::GetDC() { return m_dc; }
+HDC CBitmapBuffer::GetDC() {
+  if (m_dc || !m_owns || !m_bitmap) return m_dc;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  if (screen) ::ReleaseDC(nullptr, screen);
+  if (!dc) return nullptr;
+  m_savedDc = SaveDC(dc);
+  SelectObject(dc, m_bitmap);
+  m_dc = dc;
+  return m_dc;
+}
 
 void CBitmapBuffer::ReleaseDC() {
   if (m_owns && m_dc) {
+    // restoring the saved state selects the bitmap out before the context goes
+    RestoreDC(m_dc, m_savedDc);
+    DeleteDC(m_dc);
     m_dc = nullptr;
     m_savedDc = 0;
   }

@@ -1,6 +1,5 @@
-// The device-independent bitmaps behind CBitmapBuffer: pixel memory with the Windows layout
-// (bottom-up rows, 4-byte stride), named by an HBITMAP so that buffers can be attached to
-// sections made elsewhere. Sections live in this process until deleted.
+// The device-independent bitmaps behind CBitmapBuffer, described the way the engine thinks of
+// them and made, read back and deleted through the drawing core (the screen's device context).
 #pragma once
 
 #include <win/types.h>
@@ -24,7 +23,7 @@ constexpr DWORD kBiBitfields = 3;
 // Bytes per row: the row's bits rounded up to a multiple of 4 bytes.
 inline int DibStride(int width, int bpp) { return (((width * bpp + 7) / 8) + 3) & ~3; }
 
-// A new zero-filled section, or null when the description is unusable or memory runs out.
+// A new section, or null when the description is unusable or the system refuses.
 HBITMAP CreateDibSection(const DibDescription& description, BYTE** bits);
 // What the section is and where its pixels are; false for an unknown handle.
 bool QueryDibSection(HBITMAP bitmap, DibDescription* description, BYTE** bits);

@@ -1,5 +1,23 @@
 #include "font_cell.h"
 
-// The handle is made by the drawing core's font renderer; the cell keeps the description so
-// that nothing about the asked font is lost before then.
-CFontCell::~CFontCell() = default;
+#include "com/QorException.h"
+
+#include <windows.h>
+
+CFontCell::~CFontCell() {
+  if (m_font) DeleteObject(m_font);
+}
+
+CSharedFont CreateSharedFont(const LOGFONTW& logFont) {
+  HFONT font = CreateFontIndirectW(&logFont);
+  if (!font) {
+    const DWORD error = GetLastError();
+    CQorException::ThrowWin32Error(error ? error : ERROR_INVALID_PARAMETER);
+  }
+  try {
+    return std::make_shared<CFontCell>(font, logFont);
+  } catch (...) {
+    DeleteObject(font);
+    throw;
+  }
+}

@@ -1,33 +1,29 @@
-// A font shared by data-bag values: the logical font a layout or skin asked for and, once made,
-// its handle; the handle goes with the last holder.
+// A font shared by data-bag values: the font object and the logical font it was made from; the
+// object is deleted when the last holder lets go.
 #pragma once
 
+#include <win/gdi.h>
 #include <win/types.h>
 
 #include <memory>
 
-struct LAYOUT_FONT {
-  LONG height = 0;  // negative: character height in pixels
-  LONG weight = 0;
-  BYTE charSet = 1;
-  BYTE quality = 0;  // 5: ClearType
-  WCHAR faceName[32] = {};
-};
-
 class CFontCell {
  public:
-  explicit CFontCell(const LAYOUT_FONT& font) : m_font(font) {}
+  // Takes over a font handle (may be null).
+  CFontCell(HFONT font, const LOGFONTW& logFont) : m_font(font), m_logFont(logFont) {}
   CFontCell(const CFontCell&) = delete;
   CFontCell& operator=(const CFontCell&) = delete;
   ~CFontCell();
 
-  const LAYOUT_FONT& GetLogFont() const { return m_font; }
-  // The font object; null while no font renderer is bound to this program.
-  HFONT GetHandle() const { return m_handle; }
+  HFONT GetHandle() const { return m_font; }
+  const LOGFONTW& GetLogFont() const { return m_logFont; }
 
  private:
-  LAYOUT_FONT m_font;
-  HFONT m_handle = nullptr;
+  HFONT m_font;
+  LOGFONTW m_logFont;
 };
 
 typedef std::shared_ptr<CFontCell> CSharedFont;
+
+// Makes the font; throws CQorException with the system's error as an HRESULT when it can't.
+CSharedFont CreateSharedFont(const LOGFONTW& logFont);

@@ -111,15 +111,15 @@ void CXmlDataProcessor::ReadFont(const pugi::xml_node& element, CSharedFont& fon
     height += (screen.dpiY + 48) / 96;
   const CString faceText = Utf8Text(face);
   if (faceText.GetLength() < 1 || faceText.GetLength() > 31) CQorException::ThrowCheckFailed();
-  LAYOUT_FONT logFont;
-  logFont.height = -height;
-  logFont.weight = weight ? weight : (EqualsNoCase(element.attribute("Bold").value(), "y") ? 700 : 400);
-  logFont.charSet = 1;
-  logFont.quality = EqualsNoCase(element.attribute("ClearType").value(), "y") ? 5 : 0;
-  std::memcpy(logFont.faceName, faceText.GetString(), faceText.GetLength() * sizeof(WCHAR));
+  LOGFONTW logFont{};
+  logFont.lfHeight = -height;
+  logFont.lfWeight = weight ? weight : (EqualsNoCase(element.attribute("Bold").value(), "y") ? 700 : 400);
+  logFont.lfCharSet = 1;
+  logFont.lfQuality = EqualsNoCase(element.attribute("ClearType").value(), "y") ? 5 : 0;
+  std::memcpy(logFont.lfFaceName, faceText.GetString(), faceText.GetLength() * sizeof(WCHAR));
   COLORREF readColour = 0;
   if (colour) readColour = ScanHex(RequiredAttribute(element, "Color"));
-  font = std::make_shared<CFontCell>(logFont);
+  font = CreateSharedFont(logFont);
   if (colour) *colour = readColour;
 }
 

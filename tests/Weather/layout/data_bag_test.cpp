@@ -84,7 +84,7 @@ TEST(DataBagTest, AKeyOfAnotherKindGivesThatGettersEmptyAnswer) {
   int value = 9;
   ASSERT_TRUE(GetDataBagInt(bag, u"R", value));
   EXPECT_EQ(0, value);
-  CSharedFont font = std::make_shared<CFontCell>(LAYOUT_FONT{});
+  CSharedFont font = std::make_shared<CFontCell>(nullptr, LOGFONTW{});
   ASSERT_TRUE(GetDataBagFont(bag, u"N", font));
   EXPECT_EQ(nullptr, font);
   POINT point{4, 4};
@@ -104,7 +104,7 @@ TEST(DataBagTest, ALongBagIsFreedWithoutDeepRecursion) {
 class LoadDataBagTest : public ::testing::Test {
  protected:
   void SetUp() override { qor::layout::SetScreenFacts(qor::layout::ScreenFacts{}); }
-  void TearDown() override { qor::layout::SetScreenFacts(qor::layout::ScreenFacts{}); }
+  void TearDown() override { qor::layout::ResetScreenFacts(); }
 
   CDataBag Load(const char* xml) {
     pugi::xml_document document;
@@ -150,11 +150,12 @@ TEST_F(LoadDataBagTest, ReadsEveryKindAndSkipsChildrenThatFail) {
   CSharedFont font;
   ASSERT_TRUE(GetDataBagFont(bag, u"F", font));
   ASSERT_NE(nullptr, font);
-  EXPECT_EQ(-13, font->GetLogFont().height);
-  EXPECT_EQ(700, font->GetLogFont().weight);
-  EXPECT_EQ(5, font->GetLogFont().quality);
-  EXPECT_EQ(1, font->GetLogFont().charSet);
-  EXPECT_EQ(u"Tahoma", std::u16string(font->GetLogFont().faceName));
+  EXPECT_NE(nullptr, font->GetHandle());
+  EXPECT_EQ(-13, font->GetLogFont().lfHeight);
+  EXPECT_EQ(700, font->GetLogFont().lfWeight);
+  EXPECT_EQ(5, font->GetLogFont().lfQuality);
+  EXPECT_EQ(1, font->GetLogFont().lfCharSet);
+  EXPECT_EQ(u"Tahoma", std::u16string(font->GetLogFont().lfFaceName));
   for (const char16_t* skipped : {u"Zero", u"Long", u"Bad", u"Short", u"U"})
     EXPECT_EQ(nullptr, FindDataBagItem(bag, skipped)) << std::string(skipped, skipped + 4);
   ASSERT_TRUE(GetDataBagInt(bag, u"After", value));
@@ -172,13 +173,13 @@ TEST_F(LoadDataBagTest, FontHeightsFollowScaleAndLargeFonts) {
   CSharedFont font;
   COLORREF colour = 0;
   processor.ReadFont(document.first_child(), font, &colour, 400, true);
-  EXPECT_EQ(-(26 + 2), font->GetLogFont().height);  // scaled, then (192 + 48) / 96 added
-  EXPECT_EQ(400, font->GetLogFont().weight);
+  EXPECT_EQ(-(26 + 2), font->GetLogFont().lfHeight);  // scaled, then (192 + 48) / 96 added
+  EXPECT_EQ(400, font->GetLogFont().lfWeight);
   EXPECT_EQ(0x1A2B3Cu, colour);
   document.first_child().append_attribute("Fixed") = "Y";
   processor.ReadFont(document.first_child(), font, nullptr, 0, false);
-  EXPECT_EQ(-13, font->GetLogFont().height);
-  EXPECT_EQ(400, font->GetLogFont().weight);
+  EXPECT_EQ(-13, font->GetLogFont().lfHeight);
+  EXPECT_EQ(400, font->GetLogFont().lfWeight);
 }
 
 TEST_F(LoadDataBagTest, ParseRectNeedsFourNumbers) {

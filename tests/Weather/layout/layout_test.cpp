@@ -46,7 +46,7 @@ class FakeDataSource : public IDialogDataSource {
 
 class LayoutTest : public ::testing::Test {
  protected:
-  void TearDown() override { qor::layout::SetScreenFacts(ScreenFacts{}); }
+  void TearDown() override { qor::layout::ResetScreenFacts(); }
 
   CRefPtr<CDialogScript> Load(const char* xml, const ScreenFacts& screen) {
     qor::layout::SetScreenFacts(screen);
@@ -255,10 +255,10 @@ TEST_F(LayoutTest, ScrollYAndDefaultFontValues) {
   ASSERT_TRUE(GetDataBagFont(bag, DataBagId(LAYOUT_ID_FONT), own));
   ASSERT_TRUE(GetDataBagFont(bag, DataBagId(LAYOUT_ID_FONT_BOLD), bold));
   ASSERT_TRUE(GetDataBagFont(bag, DataBagId(LAYOUT_ID_FONT_NORMAL), normal));
-  EXPECT_EQ(-24, own->GetLogFont().height);  // scaled to the screen
-  EXPECT_EQ(400, own->GetLogFont().weight);
-  EXPECT_EQ(700, bold->GetLogFont().weight);
-  EXPECT_EQ(400, normal->GetLogFont().weight);
+  EXPECT_EQ(-24, own->GetLogFont().lfHeight);  // scaled to the screen
+  EXPECT_EQ(400, own->GetLogFont().lfWeight);
+  EXPECT_EQ(700, bold->GetLogFont().lfWeight);
+  EXPECT_EQ(400, normal->GetLogFont().lfWeight);
   int colour = 0;
   ASSERT_TRUE(GetDataBagInt(bag, DataBagId(LAYOUT_ID_FONT_COLOR), colour));
   EXPECT_EQ(0xFF0000, colour);

@@ -7,6 +7,8 @@
 
 #include "colour_conversion.h"
 
+#include <win/gdi.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,6 +74,39 @@ TEST(BitmapBufferTest, AttachWrapsAnExistingSectionAndDeletesItOnlyWhenOwned) {
   EXPECT_FALSE(none.Attach(nullptr, true));
   EXPECT_FALSE(none.Attach(section, true));  // gone already
   EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(BitmapBufferTest, OwnedBuffersGiveAMemoryContextThatDrawsIntoTheirPixels) {
+  CBitmapBuffer buffer;
+  ASSERT_TRUE(buffer.Create(4, 2, BB_FORMAT_RGB565));
+  HDC dc = buffer.GetDC();
+  ASSERT_NE(nullptr, dc);
+  EXPECT_EQ(dc, buffer.GetDC());  // made once
+  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+  RECT rect{1, 0, 3, 1};
+  ::FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+  EXPECT_EQ(0u, PixelAt(buffer, 0, 0));
+  EXPECT_EQ(0xF800u, PixelAt(buffer, 1, 0));
+  EXPECT_EQ(0xF800u, PixelAt(buffer, 2, 0));
+  EXPECT_EQ(0u, PixelAt(buffer, 1, 1));
+  buffer.ReleaseDC();
+  EXPECT_EQ(0, GetObjectType(dc));  // the context is gone, the pixels stay
+  EXPECT_EQ(0xF800u, PixelAt(buffer, 1, 0));
+
+  // a borrowed bitmap: the caller's context, never deleted by the wrapper
+  HDC callers = CreateCompatibleDC(nullptr);
+  {
+    CBitmapBuffer borrowed;
+    ASSERT_TRUE(borrowed.AttachSelected(buffer.GetBitmap(), callers));
+    EXPECT_EQ(callers, borrowed.GetDC());
+    CBitmapBuffer unowned;
+    ASSERT_TRUE(unowned.Attach(buffer.GetBitmap(), false));
+    EXPECT_EQ(nullptr, unowned.GetDC());
+  }
+  EXPECT_NE(0u, GetObjectType(callers));
+  EXPECT_NE(0u, GetObjectType(buffer.GetBitmap()));
+  DeleteDC(callers);
 }
 
 // One destination pixel, one source pixel, one mask value: the result of each blend.
