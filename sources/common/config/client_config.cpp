@@ -1,7 +1,7 @@
 #include "config/client_config.h"
 
 #include "config/app_path.h"
-#include "config/measurement_locale.h"
+#include "device/screen_helpers.h"
 #include "maps/string_map.h"
 #include "registry/vo_registry.h"
 
@@ -52,7 +52,7 @@ void CClientConfig::Load() {
   };
 
   m_bUpdateOnAdd = dword(u"Update on add", 1) != 0;
-  m_dwUnits = dword(u"Units", qor::config::IsMetricMeasurement() ? kMetricUnits : kUsUnits);
+  m_dwUnits = dword(u"Units", IsMetricLocale() ? kMetricUnits : kUsUnits);
   m_dwViewsOptions = dword(u"Views options", 16);
   m_dwNumOnScreen = dword(u"Num on screen", 3);
   m_dwOptionsTab = dword(u"Options tab", 0);

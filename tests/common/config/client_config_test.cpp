@@ -7,6 +7,7 @@
 #include "temp_device.h"
 
 #include <win/registry.h>
+#include <win/system_info.h>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,9 @@ CString ReadSettingText(LPCWSTR name) {
 }
 
 void SetMeasure(LPCWSTR measure) {
-  CVORegistry key(HKEY_LOCAL_MACHINE, u"\\System\\Platform", TRUE, TRUE);
-  ASSERT_TRUE(key.SetString(u"Measure", measure));
+  qor::device_settings::Settings settings = qor::device_settings::Current();
+  settings.measure = measure;
+  ASSERT_TRUE(qor::device_settings::Write(settings));
 }
 
 void SetAppPath(LPCWSTR path) {
@@ -52,6 +54,7 @@ struct LocaleCase {
 };
 
 TEST_F(ClientConfigTest, FirstStartTakesDefaultsByLocaleAndCreatesNothing) {
+  // The device's own default is the U.S. system.
   const LocaleCase cases[] = {{nullptr, 0x301}, {u"0", 0x110}, {u"1", 0x301}};
   for (const LocaleCase& c : cases) {
     SCOPED_TRACE(c.measure ? Narrow(c.measure) : "missing");
