@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -146,6 +147,45 @@ TEST_F(PackedSkinTest, AMissingArchiveFailsEachTimeAndIsTriedAgain) {
   EXPECT_FALSE(skin->GetBitmap(u"Sun.bmp", bitmap, true));
   Pack("\\Skins\\Late.dat");
   EXPECT_TRUE(skin->GetBitmap(u"Sun.bmp", bitmap, true));
+}
+
+TEST_F(PackedSkinTest, DamagedArchivesReadNothingAndDoNotCrash) {
+  Pack("\\Skins\\Good.dat");
+  std::ifstream in(device_.HostPath("\\Skins\\Good.dat"), std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 200u);
+  std::string flipped = good;
+  for (size_t i = 40; i < flipped.size() / 2; i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+  const std::pair<const char*, std::string> damaged[] = {
+      {"garbage", std::string(300, 'x')},
+      {"first half", good.substr(0, good.size() / 2)},
+      {"no directory end", good.substr(0, good.size() - 10)},
+      {"entries scrambled", flipped},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    WriteText(device_.HostPath("\\Skins\\Bad.dat"), bytes);
+    CRefPtr<CSkin> skin = OpenSkin(u"\\Skins\\Bad.dat");
+    CSkinReadScope scope(skin.Get(), true, true);
+    CBitmapBufferPtr bitmap;
+    CSharedBytes file;
+    // whatever still reads must be the real content; nothing else may appear
+    if (skin->GetBitmap(u"Sun.bmp", bitmap, false)) {
+      EXPECT_EQ(3, bitmap->GetWidth()) << what;
+    }
+    if (skin->GetFile(u"notes.txt", file, false)) {
+      EXPECT_EQ("raw bytes\n", std::string(file->begin(), file->end())) << what;
+    }
+  }
+}
+
+TEST_F(PackedSkinTest, ThePackingToolRefusesWhatItCannotRead) {
+  WriteText(source_ / "Broken.png", "not a png at all");
+  const std::string tool = "'" + qor::test::BuildOutput("skinpack").string() + "'";
+  const std::string target = " '" + device_.HostPath("\\Skins\\Refused.dat").string() + "' 2>/dev/null";
+  EXPECT_NE(0, std::system((tool + " '" + source_.string() + "'" + target).c_str()));
+  EXPECT_NE(0, std::system((tool + " '" + (source_ / "absent").string() + "'" + target).c_str()));
+  EXPECT_NE(0, std::system((tool + target).c_str()));
+  EXPECT_FALSE(std::filesystem::exists(device_.HostPath("\\Skins\\Refused.dat")));
 }
 
 // A reader over a map of names to bytes that counts what it is asked.
