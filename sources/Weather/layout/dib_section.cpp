@@ -10,7 +10,11 @@ namespace qor::layout {
 HBITMAP CreateDibSection(const DibDescription& description, BYTE** bits) {
   if (bits) *bits = nullptr;
   const int bpp = description.bpp;
+  // Also keeps the size arithmetic below in range: no picture of the device comes near this.
+  constexpr int kMaxSide = 32768;
   if (description.width <= 0 || description.height <= 0) return nullptr;
+  if (description.width > kMaxSide || description.height > kMaxSide) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   const size_t tableEntries = bpp <= 8 ? (size_t{1} << bpp) : (description.compression == kBiBitfields ? 3 : 0);
   std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + tableEntries * 4, 0);
   BITMAPINFOHEADER header{};

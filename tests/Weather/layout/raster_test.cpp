@@ -22,7 +22,8 @@ namespace {
 constexpr uint32_t kBlack = 0x0000, kWhite = 0xFFFF;
 
 TEST(BitmapBufferTest, CreateRefusesBadSizesAndFormatsAndLeavesAnEmptyBuffer) {
-  struct Case { int w, h, format; } cases[] = {{0, 5, 3}, {5, 0, 3}, {-1, 5, 3}, {5, -4, 3}, {4, 4, 6}, {4, 4, -1}};
+  struct Case { int w, h, format; } cases[] = {
+      {0, 5, 3}, {5, 0, 3}, {-1, 5, 3}, {5, -4, 3}, {4, 4, 6}, {4, 4, -1}, {0x7FFFFFFF, 2, 3}, {2, 100000, 2}};
   for (const Case& c : cases) {
     CBitmapBuffer buffer;
     ASSERT_TRUE(buffer.Create(3, 3, BB_FORMAT_RGB565));
