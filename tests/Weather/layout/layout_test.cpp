@@ -273,4 +273,24 @@ TEST_F(LayoutTest, OfTwoLayoutsWithOneNameTheLaterWins) {
   EXPECT_EQ(nullptr, script->m_layouts->Find(u"Missing"));
 }
 
+TEST_F(LayoutTest, CutAndBrokenDocumentsLoadWhatTheyHold) {
+  // pugixml keeps what it read before the error; loading must cope with any such tree
+  const std::string whole = kThreeScreens;
+  for (size_t cut = 0; cut < whole.size(); cut += 7) {
+    qor::layout::SetScreenFacts(Screen(480, 640, 192, true));
+    pugi::xml_document document;
+    document.load_buffer(whole.data(), cut);
+    CRefPtr<CDialogScript> script = LoadDialogScript(document);
+    ASSERT_TRUE(script);
+    CString name;
+    if (script->m_rules->Evaluate(nullptr, name)) {
+      // a cut may end inside the name
+      const std::u16string chosen = Text(name);
+      EXPECT_TRUE(std::u16string(u"Portrait").starts_with(chosen) ||
+                  std::u16string(u"Landscape").starts_with(chosen) || std::u16string(u"Keys").starts_with(chosen))
+          << cut;
+    }
+  }
+}
+
 }  // namespace

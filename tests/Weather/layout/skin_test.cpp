@@ -307,4 +307,24 @@ TEST(BitmapFileTest, BytesThatAreNotABitmapGiveNothing) {
   for (const Case& c : cases) EXPECT_FALSE(BitmapFromFileBytes(c.bytes.data(), c.bytes.size())) << c.what;
 }
 
+TEST(BitmapFileTest, MutatedFilesNeverReadOutsideTheirBytes) {
+  // every header field bent in turn, and the file cut at every length
+  const auto good = Bmp(5, 3, 16, 3, 3 * 12);
+  uint32_t x = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bytes = good;
+    for (int k = 0; k < 1 + round % 4; ++k) {
+      x = x * 1103515245u + 12345u;
+      bytes[(x >> 8) % 70] = static_cast<uint8_t>(x >> 20);
+    }
+    bytes.resize(bytes.size() - (round % 23));
+    CBitmapBufferPtr bitmap = BitmapFromFileBytes(bytes.data(), bytes.size());
+    if (bitmap) {
+      EXPECT_LE(bitmap->GetWidth(), 32768);
+      EXPECT_GT(bitmap->GetStride(), 0);
+    }
+  }
+  for (size_t cut = 0; cut < good.size(); ++cut) BitmapFromFileBytes(good.data(), cut);
+}
+
 }  // namespace
