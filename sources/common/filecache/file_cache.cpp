@@ -151,8 +151,7 @@ void CFileCache::Clear() {
 void CFileCache::InsertRecord(const CACHE_FILE_REC& record) {
   if (const CACHE_FILE_REC* old = m_files.LookupPtr(record.number)) {
     m_totalSize -= std::min(m_totalSize, old->size);
-    DWORD named = 0;
-    if (m_names.Lookup(old->name, named) && named == record.number) m_names.RemoveKey(old->name);
+    ForgetName(old->name, record.number);
   }
   m_files.SetAt(record.number, record);
   m_names.SetAt(record.name, record.number);
@@ -164,11 +163,24 @@ void CFileCache::RemoveRecord(DWORD number) {
   if (!record) return;
   const CString file = GetFileName(number);
   if (IsExistingFile(file)) DeleteFileW(file);
-  DWORD named = 0;
-  // The name may have been given to a newer file since; that mapping stays.
-  if (m_names.Lookup(record->name, named) && named == number) m_names.RemoveKey(record->name);
+  ForgetName(record->name, number);
   m_totalSize -= std::min(m_totalSize, record->size);
   m_files.RemoveKey(number);
+}
+
+// The name may have been given to a newer file since; that mapping stays. When it was this
+// file's, another file of the same name (the same URL stored twice) takes it over.
+void CFileCache::ForgetName(const CString& name, DWORD number) {
+  DWORD named = 0;
+  if (!m_names.Lookup(name, named) || named != number) return;
+  m_names.RemoveKey(name);
+  DWORD cursor = m_files.GetStartPosition();
+  while (const auto* entry = m_files.NextEntry(cursor)) {
+    if (entry->key != number && entry->value.name == name) {
+      m_names.SetAt(name, entry->key);
+      return;
+    }
+  }
 }
 
 void CFileCache::ForgetRecords() {

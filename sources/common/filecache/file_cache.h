@@ -97,6 +97,7 @@ class CFileCache {
   bool AddRecord(DWORD number, DWORD group, DWORD extra, DWORD size, LPCWSTR name);
   void InsertRecord(const CACHE_FILE_REC& record);
   void RemoveRecord(DWORD number);
+  void ForgetName(const CString& name, DWORD number);
   void Purge();
   void DeleteCacheFiles();
   void MoveCacheFiles(const CString& from, const CString& to);

@@ -300,6 +300,21 @@ TEST_F(FileCacheTest, RemoveAndClearTouchOnlyCacheFiles) {
   EXPECT_EQ(Listing(), (std::set<std::string>{"readme.txt", "999"}));
 }
 
+TEST_F(FileCacheTest, ANameStoredTwiceStaysFoundWhileEitherFileIsThere) {
+  CFileCache cache;
+  cache.SetFolder(u"\\Cache\\");
+  const DWORD older = AddText(cache, "first", u"http://h/same");
+  const DWORD newer = AddText(cache, "second", u"http://h/same");
+  EXPECT_EQ(cache.FindByName(u"http://h/same"), newer);
+  ASSERT_TRUE(cache.RemoveFile(newer));
+  EXPECT_EQ(cache.FindByName(u"http://h/same"), older);
+  // Renaming by replacement hands the old name over likewise.
+  const DWORD third = AddText(cache, "third", u"http://h/same");
+  ASSERT_EQ(AddText(cache, "renamed", u"http://h/other", third), third);
+  EXPECT_EQ(cache.FindByName(u"http://h/same"), older);
+  EXPECT_EQ(cache.FindByName(u"http://h/other"), third);
+}
+
 TEST_F(FileCacheTest, DestructorDropsTheOldCopy) {
   {
     CFileCache cache;

@@ -1,0 +1,75 @@
+// A file cache that fills itself from the network. An owner asks for a URL; the download is
+// queued with the process's HTTP request queue, written into "00000" in the cache folder while
+// it arrives, stored under a number with the URL as its name, and announced to the receivers.
+// The queue serves one request at a time, so one download file serves every download.
+//
+// Events arrive on the queue's worker thread and the receivers are called there; owners call
+// from their own thread. The cache's lock guards the maps and the download file; the file
+// cache's lock guards the index.
+#pragma once
+
+#include "filecache/file_cache.h"
+#include "http/http_request.h"
+#include "inetcache/internet_cache_receiver.h"
+#include "maps/scalar_map.h"
+#include "streams/file_stream.h"
+
+class CInternetCache : public CFileCache, public IHttpClientCallback, public IInternetCacheReceiveCallback {
+ public:
+  // Method "GET", no request flags, downloads on.
+  CInternetCache();
+  // Withdraws this cache from the queue (no event reaches it afterwards), deletes "00000".
+  ~CInternetCache() override;
+
+  // Switching off cancels every download of this cache and refuses new ones until it is
+  // switched on again; then as CFileCache::Enable.
+  BOOL Enable(BOOL on, LPCWSTR folder) override;
+
+  // Method and request flags of every later download.
+  void SetRequestMethod(LPCWSTR method, DWORD flags);
+  // Registers a receiver (null is ignored; one registration per object).
+  void AddReceiver(IInternetCacheReceiveCallback* callback);
+
+  // Queues a download of url, to be stored under `number` (0: a new number) with the group and
+  // extra word. Asking again for a URL still pending downloads it once. FALSE when downloads are
+  // off or the queue refuses.
+  BOOL RequestFile(DWORD number, DWORD group, DWORD extra, LPCWSTR url);
+  // Downloads a cached file again from the URL it was recorded with, keeping its number, group
+  // and extra word. FALSE for an unknown number.
+  BOOL RefreshFile(DWORD number);
+  // Cancels this cache's downloads, then refreshes every file of the group. FALSE (and nothing
+  // cancelled) when the group has no file; otherwise TRUE when at least one was queued.
+  BOOL RefreshGroup(DWORD group);
+  // Cancels every download of this cache in the queue and forgets them.
+  void CancelAll();
+
+  BOOL OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2, const void* data,
+                   DWORD size) override;
+  // Derived caches that want the announcements register themselves with AddReceiver; this
+  // default does nothing.
+  void OnFileReceived(DWORD number, DWORD group, DWORD reserved, DWORD result) override;
+
+ private:
+  class CScope;
+  BOOL Queue(LPCWSTR url, DWORD* id);
+  bool IsKnown(DWORD id) const;
+  bool WaitUntilKnown(DWORD id);
+  BOOL BeginDownload(DWORD id);
+  BOOL WriteChunk(DWORD id, const void* data, DWORD size);
+  void EndDownload(DWORD id, DWORD status);
+  void DiscardDownload();
+  void Announce(DWORD number, DWORD group, DWORD result);
+
+  CString m_method;
+  DWORD m_flags = 0;
+  bool m_downloads = true;
+  CScalarMap<DWORD, INT_FILE_INFO> m_requests;
+  CScalarMap<DWORD, CACHE_FILE_REC> m_refreshes;
+  CScalarMap<IInternetCacheReceiveCallback*, DWORD> m_receivers;
+  int m_registering = 0;  // RequestFile calls between queueing and recording their id
+  CFileStream m_download;
+  CString m_downloadPath;
+  DWORD m_downloadId = 0;
+  CString m_contentType;
+  mutable CRITICAL_SECTION m_lock;
+};
