@@ -8,12 +8,19 @@
 
 #include <cstdint>
 
+// Wider vector units are used where the processor has them, chosen once at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define QOR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QOR_VECTOR_CLONES
+#endif
+
 namespace qor::layout {
 
 // Pixels a row is cut into for the coverage scratch buffer.
 constexpr int kSpanChunk = 256;
 
-inline void BlendSpan(WORD* d, const WORD* s, const uint16_t* a, int n) {
+QOR_VECTOR_CLONES inline void BlendSpan(WORD* d, const WORD* s, const uint16_t* a, int n) {
   for (int i = 0; i < n; ++i) {
     const uint16_t ai = a[i], bi = static_cast<uint16_t>(256 - ai);
     const uint16_t dp = d[i], sp = s[i];
@@ -26,7 +33,7 @@ inline void BlendSpan(WORD* d, const WORD* s, const uint16_t* a, int n) {
 }
 
 // The same with one colour for every pixel.
-inline void BlendColourSpan(WORD* d, WORD colour, const uint16_t* a, int n) {
+QOR_VECTOR_CLONES inline void BlendColourSpan(WORD* d, WORD colour, const uint16_t* a, int n) {
   const uint16_t sr = colour >> 11, sg = (colour >> 5) & 63, sb = colour & 31;
   for (int i = 0; i < n; ++i) {
     const uint16_t ai = a[i], bi = static_cast<uint16_t>(256 - ai);
