@@ -75,6 +75,11 @@ TEST(BitmapBufferTest, AttachWrapsAnExistingSectionAndDeletesItOnlyWhenOwned) {
   EXPECT_FALSE(none.Attach(nullptr, true));
   EXPECT_FALSE(none.Attach(section, true));  // gone already
   EXPECT_TRUE(none.IsEmpty());
+  // a bitmap without pixel memory of its own is refused, and deleted when it was handed over
+  HBITMAP plain = CreateCompatibleBitmap(nullptr, 4, 4);
+  ASSERT_NE(nullptr, plain);
+  EXPECT_FALSE(none.Attach(plain, true));
+  EXPECT_EQ(0u, GetObjectType(plain));
 }
 
 TEST(BitmapBufferTest, OwnedBuffersGiveAMemoryContextThatDrawsIntoTheirPixels) {
