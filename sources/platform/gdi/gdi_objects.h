@@ -8,7 +8,6 @@
 #include <win/gdi.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace qor::gdi {
@@ -26,9 +25,8 @@ struct GdiObject {
 
 struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(ObjectKind::Bitmap) {}
-  // Drawing on one bitmap from two threads at once is the caller's business, as on Windows;
-  // the lock only keeps the surface itself consistent when a window surface is resized.
-  std::mutex lock;
+  // Drawing on one bitmap from two threads at once is the caller's business, as on Windows. A
+  // window surface replaced on resize stays alive while a drawing call still holds it.
   Surface surface;
   bool dibSection = false;
   HDC selectedInto = nullptr;
