@@ -7,7 +7,11 @@
 
 #include <vector>
 
-CInternetCache::CInternetCache() : m_method(u"GET") { InitializeCriticalSection(&m_lock); }
+CInternetCache::CInternetCache() : m_method(u"GET") {
+  InitializeCriticalSection(&m_lock);
+  // The process-wide queue is built now, so that it outlives a cache that lives until exit.
+  GetRequestsQueue();
+}
 
 CInternetCache::~CInternetCache() {
   // Under the queue's callbacks lock: once this returns no event reaches this object.
