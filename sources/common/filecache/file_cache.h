@@ -35,7 +35,8 @@ class CFileCache {
   virtual BOOL Enable(BOOL on, LPCWSTR folder);
   // Moves the finished file at sourcePath into the cache under `number` (replacing that file and
   // its record) or, for number 0, under a new number. The group 0 means the file's own number.
-  // Returns the number, 0 when nothing was stored (the source is then left where it was).
+  // Returns the number, 0 when nothing was stored (a source that could not be moved in stays
+  // where it was; a file too large for the size limit is purged at once).
   virtual DWORD AddFile(DWORD group, DWORD extra, LPCWSTR name, LPCWSTR sourcePath, DWORD number);
   // The same for bytes in memory; an empty buffer stores nothing.
   virtual DWORD AddData(DWORD group, DWORD extra, LPCWSTR name, const BYTE* data, DWORD size, DWORD number);
@@ -75,7 +76,9 @@ class CFileCache {
   // Writes "index.dat" anew from the records, creating the folder when missing.
   BOOL SaveIndex();
 
-  // The cache lock; recursive, so derived classes may hold it around calls of this class.
+  // The cache lock; recursive, so derived classes may hold it around calls of this class. An
+  // internet cache stores its downloads under it from the request queue's worker, so it must not
+  // be held around calls that reach the queue (requests, refreshes, cancels, Enable).
   void Lock() const { EnterCriticalSection(&m_lock); }
   void Unlock() const { LeaveCriticalSection(&m_lock); }
   class CLockScope {
