@@ -118,7 +118,11 @@ LRESULT CReceiverWindow::OnCopyData(HWND sender, const COPYDATASTRUCT* data) {
                                               request.flags, this);
     if (!id) return 0;
     EnterCriticalSection(&m_mapLock);
-    m_requests.SetAt(id, sender);
+    HWND first = nullptr;
+    if (m_requests.Lookup(id, first) && first != sender)
+      m_sharers.emplace_back(id, sender);
+    else
+      m_requests.SetAt(id, sender);
     LeaveCriticalSection(&m_mapLock);
     return id;
   }
@@ -132,7 +136,10 @@ LRESULT CReceiverWindow::OnCopyData(HWND sender, const COPYDATASTRUCT* data) {
     if (count) GetRequestsQueue()->CancelRequests(ids.data(), count);
     // A cancelled request gets no reply, so its entry would keep the program alive.
     EnterCriticalSection(&m_mapLock);
-    for (DWORD id : ids) m_requests.RemoveKey(id);
+    for (DWORD id : ids) {
+      m_requests.RemoveKey(id);
+      std::erase_if(m_sharers, [id](const auto& sharer) { return sharer.first == id; });
+    }
     LeaveCriticalSection(&m_mapLock);
     return 1;
   }
@@ -181,11 +188,17 @@ BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DW
 void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
   BusyScope busy;
   HWND requester = nullptr;
+  std::vector<HWND> requesters;
   EnterCriticalSection(&m_mapLock);
-  bool found = m_requests.Lookup(id, requester);
-  if (found) m_requests.RemoveKey(id);
+  if (m_requests.Lookup(id, requester)) {
+    m_requests.RemoveKey(id);
+    requesters.push_back(requester);
+  }
+  for (const auto& sharer : m_sharers)
+    if (sharer.first == id) requesters.push_back(sharer.second);
+  std::erase_if(m_sharers, [id](const auto& sharer) { return sharer.first == id; });
   LeaveCriticalSection(&m_mapLock);
-  if (!found) return;
+  if (requesters.empty()) return;
   // Every reply starts with its id, also when the request failed before its start.
   BYTE* bytes = m_answer.GetBuffer();
   DWORD startId = m_answer.GetSize() >= 4 ? static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
@@ -197,7 +210,7 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
                        static_cast<BYTE>(id >> 24)};
     m_answer.Write(idBytes, 4);
   }
-  SendCopyData(requester, status, m_answer.GetBuffer(), m_answer.GetSize());
+  for (HWND each : requesters) SendCopyData(each, status, m_answer.GetBuffer(), m_answer.GetSize());
 }
 
 void CReceiverWindow::OnTimer(UINT_PTR id) {
@@ -215,6 +228,7 @@ void CReceiverWindow::Close() {
   GetRequestsQueue()->RemoveCallback(this);
   EnterCriticalSection(&m_mapLock);
   m_requests.RemoveAll();
+  m_sharers.clear();
   FreeNameValuePairs(&m_pairs);
   LeaveCriticalSection(&m_mapLock);
 }

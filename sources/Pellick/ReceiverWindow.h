@@ -8,6 +8,9 @@
 #include "streams/byte_storage.h"
 #include "window/hidden_window.h"
 
+#include <utility>
+#include <vector>
+
 struct RECEIVER_REQUEST {
   DWORD flags = 0;
   CString method;
@@ -43,6 +46,9 @@ class CReceiverWindow : public CHiddenWindow, public IHttpClientCallback {
   static void MessageThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* context);
 
   CScalarMap<DWORD, HWND> m_requests;
+  // Further requesters of an id: the queue gives a pending request's id to a second request for
+  // the same URL, and each requester must get its reply.
+  std::vector<std::pair<DWORD, HWND>> m_sharers;
   CRITICAL_SECTION m_mapLock;
   CByteStorage m_answer;
   NAME_VALUE_LIST m_pairs;

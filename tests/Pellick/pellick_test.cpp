@@ -15,6 +15,7 @@
 
 #include <signal.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -67,10 +68,22 @@ class PellickTest : public qor::test::DeviceTest {
       res.status = 404;
       res.set_content("no such page", "text/plain");
     });
+    routes.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock<std::mutex> guard(gateLock_);
+      gateChanged_.wait_for(guard, std::chrono::seconds(20), [this] { return gateOpen_; });
+      res.set_content("held answer", "text/plain");
+    });
     ASSERT_TRUE(server_.Start());
   }
 
+  void OpenGate() {
+    std::lock_guard<std::mutex> guard(gateLock_);
+    gateOpen_ = true;
+    gateChanged_.notify_all();
+  }
+
   void TearDown() override {
+    OpenGate();
     // A receiver left over by a failed test must not outlive its device.
     if (HWND receiver = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr)) {
       DWORD pid = 0;
@@ -92,6 +105,9 @@ class PellickTest : public qor::test::DeviceTest {
     return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize());
   }
 
+  std::mutex gateLock_;
+  std::condition_variable gateChanged_;
+  bool gateOpen_ = false;
   qor::test::TestHttpServer server_;
 };
 
@@ -132,6 +148,44 @@ TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
   EXPECT_EQ(Bytes(missing), "no such page");
   EXPECT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 60000), 9u);
   EXPECT_EQ(badUrl.GetSize(), 0u);
+}
+
+class Replies : public IReceiverReplyCallback {
+ public:
+  void OnReceiverReply(DWORD status, DWORD id, const void* data, DWORD size) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    got_.push_back(std::to_string(status) + ":" + std::to_string(id) + ":" +
+                   (data ? std::string(static_cast<const char*>(data), size) : std::string()));
+  }
+  std::vector<std::string> Got() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return got_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> got_;
+};
+
+TEST_F(PellickTest, RequestersOfOneUrlPendingTogetherEachGetTheAnswer) {
+  SetIdleTime(20000);
+  std::u16string url = server_.WideUrl("/held");
+  CReceiverClient clientA, clientB;  // two requesting windows, as two processes would have
+  Replies first, second, other;
+  DWORD a = clientA.SendRequest(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &first);
+  DWORD b = clientA.SendRequest(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &second);
+  DWORD c = clientB.SendRequest(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &other);
+  ASSERT_NE(a, 0u);
+  // One transfer serves them all: the queue hands out the pending request's id again.
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(c, a);
+  OpenGate();
+  std::string expected = "0:" + std::to_string(a) + ":held answer";
+  EXPECT_TRUE(WaitFor([&] { return !first.Got().empty() && !second.Got().empty() && !other.Got().empty(); }, 30000));
+  EXPECT_EQ(first.Got(), std::vector<std::string>{expected});
+  EXPECT_EQ(second.Got(), std::vector<std::string>{expected});
+  EXPECT_EQ(other.Got(), std::vector<std::string>{expected});
+  EXPECT_EQ(server_.Seen().size(), 1u);
 }
 
 // Talks to the receiver window directly, as a client built elsewhere would.

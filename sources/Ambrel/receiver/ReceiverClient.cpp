@@ -144,7 +144,13 @@ DWORD CReceiverClient::SendRequest(LPCWSTR url, const NAME_VALUE_LIST* pairs, LP
           }
         }
         m_early.clear();
-        if (id && !answered) m_pending.SetAt(id, callback);
+        IReceiverReplyCallback* first = nullptr;
+        if (id && !answered) {
+          if (m_pending.Lookup(id, first) && first != callback)
+            m_sharers.emplace_back(id, callback);
+          else
+            m_pending.SetAt(id, callback);
+        }
         LeaveCriticalSection(&m_mapLock);
       }
     }
@@ -167,7 +173,12 @@ void CReceiverClient::OnReply(ULONG_PTR status, const BYTE* data, DWORD size) {
   IReceiverReplyCallback* callback = nullptr;
   if (m_pending.Lookup(id, callback)) {
     m_pending.RemoveKey(id);
-    callback->OnReceiverReply(static_cast<DWORD>(status), id, size > 4 ? data + 4 : nullptr, size - 4);
+    std::vector<IReceiverReplyCallback*> callbacks{callback};
+    for (const auto& sharer : m_sharers)
+      if (sharer.first == id) callbacks.push_back(sharer.second);
+    std::erase_if(m_sharers, [id](const auto& sharer) { return sharer.first == id; });
+    for (IReceiverReplyCallback* each : callbacks)
+      each->OnReceiverReply(static_cast<DWORD>(status), id, size > 4 ? data + 4 : nullptr, size - 4);
   } else if (m_sending) {
     m_early.push_back(EarlyReply{status, id, std::vector<BYTE>(data + 4, data + size)});
   }
@@ -197,7 +208,18 @@ void CReceiverClient::CancelRequests(IReceiverReplyCallback* callback) {
   IReceiverReplyCallback* owner = nullptr;
   while (cursor && m_pending.GetNext(cursor, id, owner))
     if (owner == callback) ids.push_back(id);
-  for (DWORD each : ids) m_pending.RemoveKey(each);
+  for (DWORD each : ids) {
+    m_pending.RemoveKey(each);
+    // A sharer of a forgotten entry takes its place.
+    for (auto sharer = m_sharers.begin(); sharer != m_sharers.end(); ++sharer) {
+      if (sharer->first == each && sharer->second != callback) {
+        m_pending.SetAt(each, sharer->second);
+        m_sharers.erase(sharer);
+        break;
+      }
+    }
+  }
+  std::erase_if(m_sharers, [callback](const auto& sharer) { return sharer.second == callback; });
   LeaveCriticalSection(&m_mapLock);
 }
 

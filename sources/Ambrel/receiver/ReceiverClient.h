@@ -10,6 +10,7 @@
 
 #include <win/kernel.h>
 
+#include <utility>
 #include <vector>
 
 class IReceiverReplyCallback {
@@ -56,6 +57,9 @@ class CReceiverClient : public CHiddenWindow {
   CRITICAL_SECTION m_sendLock;
   CRITICAL_SECTION m_mapLock;
   CScalarMap<DWORD, IReceiverReplyCallback*> m_pending;
+  // Further callbacks of an id: the receiver gives a pending request's id to a second request
+  // for the same URL from this process, and each callback must get its reply.
+  std::vector<std::pair<DWORD, IReceiverReplyCallback*>> m_sharers;
   // While a request is being sent, replies for ids not yet in the map are kept here, so that an
   // answer that overtakes its own request id is delivered all the same.
   bool m_sending = false;

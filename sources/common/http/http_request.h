@@ -14,6 +14,8 @@
 // Request states.
 #define HTTP_REQUEST_PENDING 0u
 #define HTTP_REQUEST_CANCELLED 1u
+// Its final event is being delivered: a new request for the same URL is a new request.
+#define HTTP_REQUEST_FINISHED 2u
 
 // Events passed to IHttpClientCallback::OnHttpEvent.
 #define HTTP_EVENT_START 0u

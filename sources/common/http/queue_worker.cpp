@@ -112,6 +112,11 @@ DWORD CHttpClient::CRequestsQueue::Serve(HTTP_REQUEST* request) {
   if (status == HTTP_STATUS_DONE && IsCancelled(request)) status = HTTP_STATUS_CANCELLED;
 
   EnterCriticalSection(&m_callbacksLock);
+  // No longer pending: a requester that asks for the same URL again once it has its answer
+  // (even from this very callback) must get a new request, not the id of this finished one.
+  EnterCriticalSection(&m_queueLock);
+  if (request->state == HTTP_REQUEST_PENDING) request->state = HTTP_REQUEST_FINISHED;
+  LeaveCriticalSection(&m_queueLock);
   Notify(request, status, HTTP_EVENT_FINISHED, 0, 0, nullptr, 0);
   LeaveCriticalSection(&m_callbacksLock);
   return status;

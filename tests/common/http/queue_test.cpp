@@ -227,6 +227,33 @@ TEST_F(QueueTest, AddRequestRefusesMissingArgumentsAndMergesADuplicate) {
   ASSERT_TRUE(callback.WaitFinished(2));
 }
 
+// Asks for its URL once more when its first answer is finished, from inside the callback.
+class AskAgain : public RecordingCallback {
+ public:
+  AskAgain(CRequestsQueue& queue, std::u16string url) : queue_(queue), url_(std::move(url)) {}
+  BOOL OnHttpEvent(DWORD result, DWORD id, DWORD event, DWORD v1, DWORD v2, const void* data, DWORD size) override {
+    BOOL goOn = RecordingCallback::OnHttpEvent(result, id, event, v1, v2, data, size);
+    if (event == HTTP_EVENT_FINISHED && !second_)
+      second_ = queue_.AddRequest(url_.c_str(), nullptr, nullptr, u"GET", nullptr, nullptr, 0, this);
+    return goOn;
+  }
+  DWORD second_ = 0;
+
+ private:
+  CRequestsQueue& queue_;
+  std::u16string url_;
+};
+
+TEST_F(QueueTest, AskingAgainForAFinishedUrlMakesANewRequest) {
+  CRequestsQueue queue;
+  AskAgain callback(queue, server_.WideUrl("/hello"));
+  DWORD first = Get(queue, "/hello", &callback);
+  ASSERT_TRUE(callback.WaitFinished(2));
+  EXPECT_NE(callback.second_, first);
+  EXPECT_EQ(callback.Status(callback.second_), 0);
+  EXPECT_EQ(callback.Body(callback.second_), "hello world");
+}
+
 TEST_F(QueueTest, RefusingAnEventEndsTheRequestWithStatus2) {
   for (int refuse : {0, 1, 2}) {
     CRequestsQueue queue;

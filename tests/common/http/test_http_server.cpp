@@ -18,7 +18,8 @@ TestHttpServer::~TestHttpServer() {
 
 bool TestHttpServer::Start() {
   if (!server_->is_valid()) return false;
-  server_->set_logger([this](const httplib::Request& request, const httplib::Response&) {
+  // Recorded before the answer goes out, so a client that has its answer finds its request here.
+  server_->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     SeenRequest seen{request.method, request.path, request.version, {}, request.body};
     for (const auto& header : request.headers) seen.headers.emplace(header.first, header.second);
     std::lock_guard<std::mutex> guard(lock_);

@@ -1,0 +1,172 @@
+// The WinInet calls over a local server: what a caller of the raw calls can observe.
+#include "raw_http_server.h"
+#include "temp_device.h"
+#include "test_http_server.h"
+
+#include <win/kernel.h>
+#include <win/wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+class WinInetTest : public qor::test::DeviceTest {
+ protected:
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void WaitReleased() {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait_for(guard, std::chrono::seconds(30), [this] { return released_; });
+  }
+
+  // Opens session, connection and request for `path` on 127.0.0.1:port.
+  bool Open(int port, const char16_t* path, const char16_t* method = u"GET") {
+    session_ = InternetOpenW(u"TestAgent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session_) return false;
+    connect_ = InternetConnectW(session_, u"127.0.0.1", static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+                                INTERNET_SERVICE_HTTP, 0, 1);
+    if (!connect_) return false;
+    request_ = HttpOpenRequestW(connect_, method, path, u"HTTP/1.0", nullptr, nullptr, 0, 1);
+    return request_ != nullptr;
+  }
+  ~WinInetTest() override {
+    for (HINTERNET h : {request_, connect_, session_})
+      if (h) InternetCloseHandle(h);
+  }
+
+  std::string ReadAll() {
+    std::string body;
+    char buffer[4096];
+    DWORD got = 0;
+    while (InternetReadFile(request_, buffer, sizeof(buffer), &got) && got) body.append(buffer, got);
+    return body;
+  }
+
+  std::u16string Query(DWORD level) {
+    WCHAR text[256] = {};
+    DWORD size = sizeof(text);
+    if (!HttpQueryInfoW(request_, level, text, &size, nullptr)) return u"<none>";
+    return text;
+  }
+
+  HINTERNET session_ = nullptr, connect_ = nullptr, request_ = nullptr;
+  // Held answers are let go in TearDown, before the server (destroyed with the fixture) stops.
+  std::unique_ptr<qor::test::TestHttpServer> server_ = std::make_unique<qor::test::TestHttpServer>();
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool released_ = false;
+};
+
+TEST_F(WinInetTest, RedirectsAreFollowedAndTheLastAnswersHeadersAreReported) {
+  qor::test::TestHttpServer& server = *server_;
+  server.Routes().Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+  server.Routes().Get("/new", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("moved here", "text/x-moved");
+  });
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(Open(server.Port(), u"/old"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(Query(HTTP_QUERY_CONTENT_TYPE), u"text/x-moved");
+  EXPECT_EQ(Query(HTTP_QUERY_CONTENT_LENGTH), u"10");
+  DWORD status = 0, size = sizeof(status);
+  ASSERT_TRUE(HttpQueryInfoW(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr));
+  EXPECT_EQ(status, 200u);
+  EXPECT_EQ(ReadAll(), "moved here");
+  ASSERT_EQ(server.Seen().size(), 2u);
+  EXPECT_EQ(server.Seen()[1].Header("User-Agent"), "TestAgent");
+}
+
+TEST_F(WinInetTest, CompressedBodiesArriveAsSentAndMissingHeadersAreReportedMissing) {
+  const std::string gzipBytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xff\xff", 15);
+  qor::test::RawHttpServer raw("HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + gzipBytes);
+  ASSERT_TRUE(raw.Start());
+  ASSERT_TRUE(Open(raw.Port(), u"/z"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(Query(HTTP_QUERY_CONTENT_LENGTH), u"<none>");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HTTP_HEADER_NOT_FOUND));
+  EXPECT_EQ(ReadAll(), gzipBytes);
+  ASSERT_EQ(raw.Requests().size(), 1u);
+  EXPECT_EQ(raw.Requests()[0].find("Accept-Encoding"), std::string::npos);
+}
+
+TEST_F(WinInetTest, ClosingTheRequestEndsAReadBlockedInAnotherThread) {
+  qor::test::TestHttpServer& server = *server_;
+  server.Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("abc", 3);
+      WaitReleased();
+      return false;
+    });
+  });
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(Open(server.Port(), u"/slow"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  char buffer[4096];
+  DWORD got = 0;
+  ASSERT_TRUE(InternetReadFile(request_, buffer, sizeof(buffer), &got));
+  EXPECT_EQ(std::string(buffer, got), "abc");
+
+  BOOL blockedRead = TRUE;
+  DWORD error = 0;
+  auto started = std::chrono::steady_clock::now();
+  std::thread reader([&] {
+    DWORD count = 0;
+    blockedRead = InternetReadFile(request_, buffer, sizeof(buffer), &count);
+    error = GetLastError();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(InternetCloseHandle(request_));
+  HINTERNET closed = request_;
+  request_ = nullptr;
+  reader.join();
+  EXPECT_FALSE(blockedRead);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  // The closed handle is gone for good.
+  EXPECT_FALSE(InternetReadFile(closed, buffer, sizeof(buffer), &got));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(WinInetTest, TheReceiveTimeOutEndsAWaitForAnAnswer) {
+  qor::test::TestHttpServer& server = *server_;
+  server.Routes().Get("/never", [this](const httplib::Request&, httplib::Response& res) {
+    WaitReleased();
+    res.set_content("late", "text/plain");
+  });
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(Open(server.Port(), u"/never"));
+  DWORD timeout = 300;
+  ASSERT_TRUE(InternetSetOptionW(request_, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout)));
+  DWORD read = 0, size = sizeof(read);
+  ASSERT_TRUE(InternetQueryOptionW(request_, INTERNET_OPTION_RECEIVE_TIMEOUT, &read, &size));
+  EXPECT_EQ(read, 300u);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+}
+
+TEST_F(WinInetTest, HandlesOfTheWrongKindAreRefused) {
+  ASSERT_TRUE(Open(1, u"/"));
+  DWORD got = 0;
+  char buffer[16];
+  EXPECT_FALSE(InternetReadFile(session_, buffer, sizeof(buffer), &got));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INCORRECT_HANDLE_TYPE));
+  EXPECT_EQ(InternetConnectW(request_, u"h", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0), nullptr);
+  EXPECT_FALSE(HttpSendRequestW(connect_, nullptr, 0, nullptr, 0));
+  // Nobody listens on port 1.
+  EXPECT_FALSE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+}
+
+}  // namespace
