@@ -1,15 +1,27 @@
 #!/bin/sh
-# Stages a device folder from the build outputs, as the device's installer would:
-# the files into their device folders. Grows as deliverables land.
+# Stages a device folder from the build outputs, as the device's installer would: the libraries
+# into \Windows, the programs that InstallComponent places into a setup folder, the main
+# programs into their AppPath, then the installer step (the component's DLL value and
+# InstallComponent, which registers the service and the built-in source).
 set -eu
 build=$1
 device=$2
 out=$build/out
-mkdir -p "$device/Windows" "$device/Program Files/Qor Weather" "$device/run"
-for f in Ambrel.dll Pellick.exe Drisken.dll Maroval.dll Tessoly.dll Quillon.exe Sendal.dll Quillon.dll; do
-  [ -f "$out/$f" ] && cp -f "$out/$f" "$device/Windows/"
+setup="Temp/Qor Weather Setup"
+mkdir -p "$device/Windows" "$device/Program Files/Qor Weather" "$device/run" "$device/$setup"
+for f in Ambrel.dll coredll.dll Drisken.dll Maroval.dll Tessoly.dll Sendal.dll; do
+  if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Windows/"; fi
+done
+for f in Pellick.exe Quillon.exe Quillon.dll; do
+  if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/$setup/"; fi
 done
 for f in Nimbra.exe Corvale.exe; do
-  [ -f "$out/$f" ] && cp -f "$out/$f" "$device/Program Files/Qor Weather/"
+  if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Program Files/Qor Weather/"; fi
 done
+# A service host left running from an earlier start would hold the old library.
+if [ -f "$device/run/servicehost.pid" ]; then
+  kill "$(cat "$device/run/servicehost.pid")" 2>/dev/null || true
+  rm -f "$device/run/servicehost.pid"
+fi
+QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup"
 echo "device staged in $device"

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Starts the staged device: the service host and whatever programs exist so far.
+# Starts the staged device: the service host, which runs the registered device services (the
+# weather service "QSW") until it is ended with Ctrl-C or SIGTERM.
 set -eu
 build=$1
 device=$(cd "$2" && pwd)
 export QOR_DEVICE_ROOT="$device"
 out=$build/out
-if [ -x "$out/servicehost" ]; then
-  exec "$out/servicehost"
-fi
-echo "device staged at $device; no device programs are built yet"
+echo "device at $device; service host starting (Ctrl-C ends it)"
+echo $$ > "$device/run/servicehost.pid"
+exec "$out/servicehost"

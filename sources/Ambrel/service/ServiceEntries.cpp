@@ -1,17 +1,40 @@
 // The device-service entries through which the service host runs this library as the service
 // "QSW". The service has no stream interface: opening, reading, writing and seeking do nothing.
 #include "objects/Exports.h"
+#include "service/WeatherService.h"
+
+#include <mutex>
+#include <new>
 
 namespace {
-// One body for every stream entry.
+
 constexpr DWORD kNothingDone = 0;
+
+std::mutex g_serviceLock;
+CWeatherService* g_service = nullptr;
+
 }  // namespace
 
-// The service object and its windows come with the service host's side of the library; until
-// then the service starts empty and Deinit has nothing to stop.
-DWORD_PTR QSW_Init(DWORD_PTR /*context*/) { return 1; }
+DWORD_PTR QSW_Init(DWORD_PTR /*context*/) {
+  std::lock_guard<std::mutex> lock(g_serviceLock);
+  if (g_service == nullptr) {
+    // Without memory for the service the host still counts it as started; Deinit then has
+    // nothing to stop.
+    try {
+      g_service = new CWeatherService();
+    } catch (const std::bad_alloc&) {
+      g_service = nullptr;
+    }
+  }
+  return 1;
+}
 
-BOOL QSW_Deinit(DWORD_PTR /*deviceContext*/) { return 0; }
+BOOL QSW_Deinit(DWORD_PTR /*deviceContext*/) {
+  std::lock_guard<std::mutex> lock(g_serviceLock);
+  delete g_service;
+  g_service = nullptr;
+  return 0;
+}
 
 DWORD_PTR QSW_Open(DWORD_PTR, DWORD, DWORD) { return kNothingDone; }
 

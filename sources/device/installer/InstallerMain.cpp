@@ -1,0 +1,69 @@
+// The device installer's last step for the weather component: records where its library is
+// (the component's "DLL" value) and calls the library's InstallComponent with the folder that
+// holds the freshly copied programs.
+//
+//   qorinstall <device folder>            install from that folder
+//   qorinstall --uninstall [--keep-sources]
+#include <windows.h>
+#include <win/device_paths.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr LPCWSTR kComponentKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel";
+constexpr LPCWSTR kLibrary = u"\\Windows\\Ambrel.dll";
+
+typedef HRESULT (*InstallFn)(LPCWSTR folder);
+typedef INT32 (*UninstallFn)(INT32 keepSources);
+
+bool RecordLibrary() {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kComponentKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS)
+    return false;
+  const LONG written = RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(kLibrary),
+                                      static_cast<DWORD>((wcslen(kLibrary) + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  return written == ERROR_SUCCESS;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: qorinstall <device folder> | qorinstall --uninstall [--keep-sources]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const bool uninstall = std::strcmp(argv[1], "--uninstall") == 0;
+  if (!uninstall && !RecordLibrary()) {
+    std::fprintf(stderr, "qorinstall: cannot write the component's registry key\n");
+    return 1;
+  }
+  HMODULE library = LoadLibraryW(kLibrary);
+  if (library == nullptr) {
+    std::fprintf(stderr, "qorinstall: cannot load \\Windows\\Ambrel.dll\n");
+    return 1;
+  }
+  int code = 0;
+  if (uninstall) {
+    auto entry = reinterpret_cast<UninstallFn>(GetProcAddressW(library, u"UninstallComponent"));
+    const bool keep = argc > 2 && std::strcmp(argv[2], "--keep-sources") == 0;
+    code = entry ? (entry(keep ? 1 : 0), 0) : 1;
+  } else {
+    auto entry = reinterpret_cast<InstallFn>(GetProcAddressW(library, u"InstallComponent"));
+    const std::u16string folder = qor::device::FromUtf8(argv[1]);
+    const HRESULT result = entry ? entry(folder.c_str()) : E_FAIL;
+    if (FAILED(result)) {
+      std::fprintf(stderr, "qorinstall: InstallComponent failed (0x%08X)\n", static_cast<unsigned>(result));
+      code = 1;
+    }
+  }
+  FreeLibrary(library);
+  return code;
+}

@@ -1,0 +1,189 @@
+// Installing the service on a device and taking it away again, inside the test process (no
+// service host runs, so activation finds nothing to ask).
+#include <gtest/gtest.h>
+
+#include <win/device_paths.h>
+#include <win/registry.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "install/FileDelete.h"
+#include "objects/Exports.h"
+#include "sources/SourceKeys.h"
+#include "store/StoreKeys.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool KeyExists(LPCWSTR path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool ReadDword(const std::u16string& path, LPCWSTR name, DWORD* value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD size = sizeof *value;
+  DWORD type = 0;
+  const bool ok = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+                  type == REG_DWORD;
+  RegCloseKey(key);
+  return ok;
+}
+
+std::u16string ReadText(const std::u16string& path, LPCWSTR name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<no key>";
+  WCHAR text[512] = {};
+  DWORD size = sizeof text - 2;
+  DWORD type = 0;
+  const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS ? std::u16string(text) : u"<no value>";
+}
+
+void WriteRequest(const std::u16string& name, LPCWSTR valueName, DWORD type, const void* data, DWORD size) {
+  const std::u16string path = std::u16string(qor::ambrel::kRequestsKey) + u"\\" + name;
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+  RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void WriteRequestFile(const std::u16string& name, const std::u16string& file) {
+  WriteRequest(name, u"file", REG_SZ, file.c_str(), static_cast<DWORD>((file.size() + 1) * 2));
+}
+
+void WriteRequestSource(const std::u16string& name, DWORD source) {
+  WriteRequest(name, u"source", REG_DWORD, &source, sizeof source);
+}
+
+std::u16string RequestKey(const std::u16string& name) { return std::u16string(qor::ambrel::kRequestsKey) + u"\\" + name; }
+
+class InstallationTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    fs::create_directories(device_.Root() / "Windows");
+    fs::create_directories(device_.Root() / "Setup");
+    fs::copy_file(qor::test::BuildOutput("Ambrel.dll"), device_.Root() / "Windows/Ambrel.dll");
+    fs::copy_file(qor::test::BuildOutput("StubProvider.dll"), device_.Root() / "Windows/Stub.dll");
+    for (const char* name : {"Pellick.exe", "Quillon.exe", "Quillon.dll"}) std::ofstream(device_.Root() / "Setup" / name) << name;
+  }
+
+  INT32 AddSource(LPCWSTR name, LPCWSTR file, INT32 id = 0) {
+    IWeatherSource* source = CreateWeatherSource();
+    source->AddRef();
+    source->SetId(id);
+    source->SetName(name);
+    source->SetFile(file);
+    const INT32 added = SUCCEEDED(CreateWeatherSourceManager()->AddSource(source)) ? source->GetId() : 0;
+    source->Release();
+    return added;
+  }
+};
+
+TEST_F(InstallationTest, AnEmptyFolderIsRefusedAndChangesNothing) {
+  EXPECT_EQ(InstallComponent(u""), E_INVALIDARG);
+  EXPECT_EQ(InstallComponent(nullptr), E_INVALIDARG);
+  EXPECT_FALSE(KeyExists(u"Services\\QSW"));
+  EXPECT_FALSE(KeyExists(qor::ambrel::kSourcesKey));
+  EXPECT_TRUE(fs::exists(device_.Root() / "Setup/Pellick.exe"));
+}
+
+TEST_F(InstallationTest, PlacesTheProgramsAndRegistersTheService) {
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  EXPECT_TRUE(fs::exists(device_.Root() / "Windows/Pellick.exe"));
+  EXPECT_TRUE(fs::exists(device_.Root() / "Windows/Quillon.exe"));
+  EXPECT_TRUE(fs::exists(device_.Root() / "Windows/Quillon.cpl"));
+  EXPECT_FALSE(fs::exists(device_.Root() / "Setup/Pellick.exe")) << "the delivered copy goes once placed";
+
+  const std::u16string service = u"Services\\QSW";
+  EXPECT_EQ(ReadText(service, u"Dll"), u"Ambrel.dll");
+  EXPECT_EQ(ReadText(service, u"Prefix"), u"QSW");
+  EXPECT_EQ(ReadText(service, u"DisplayName"), u"Qor Shared Weather Service");
+  DWORD order = 0;
+  ASSERT_TRUE(ReadDword(service, u"Order", &order));
+  EXPECT_EQ(order, 8u);
+}
+
+TEST_F(InstallationTest, RequestsThatNameTheirSourceByFileAreBroughtUpToDate) {
+  const INT32 stub = AddSource(u"Stub", u"\\Windows\\Stub.dll");
+  ASSERT_NE(stub, 0);
+  WriteRequestFile(u"1", u"\\WINDOWS\\stub.DLL");
+  WriteRequestFile(u"2", u"\\Windows\\Gone.dll");
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+
+  DWORD source = 0;
+  EXPECT_TRUE(ReadDword(RequestKey(u"1"), u"source", &source));
+  EXPECT_EQ(source, static_cast<DWORD>(stub));
+  EXPECT_EQ(ReadText(RequestKey(u"1"), u"file"), u"<no value>");
+  EXPECT_FALSE(ReadDword(RequestKey(u"2"), u"source", &source));
+  EXPECT_EQ(ReadText(RequestKey(u"2"), u"file"), u"<no value>");
+}
+
+TEST_F(InstallationTest, AnOldBuiltInSourceGivesWayToTheNewOne) {
+  fs::copy_file(device_.Root() / "Windows/Stub.dll", device_.Root() / "Windows/OldForeca.dll");
+  ASSERT_EQ(AddSource(u"Stub", u"\\Windows\\Stub.dll", 2), 2);
+  ASSERT_EQ(AddSource(u"foreca", u"\\Windows\\OldForeca.dll", 3), 3);
+  WriteRequestSource(u"1", 3);
+  WriteRequestSource(u"2", 2);
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+
+  DWORD source = 0;
+  ASSERT_TRUE(ReadDword(RequestKey(u"1"), u"source", &source));
+  EXPECT_EQ(source, 1u);
+  ASSERT_TRUE(ReadDword(RequestKey(u"2"), u"source", &source));
+  EXPECT_EQ(source, 2u);
+  IWeatherSourceManager* sources = CreateWeatherSourceManager();
+  sources->Reload();
+  EXPECT_EQ(sources->GetSourceById(3), nullptr);
+  EXPECT_NE(sources->GetSourceById(2), nullptr);
+  EXPECT_FALSE(fs::exists(device_.Root() / "Windows/OldForeca.dll"));
+}
+
+TEST_F(InstallationTest, UninstallRemovesWhatInstallCreatedAndKeepsTheSourcesWhenAsked) {
+  ASSERT_NE(AddSource(u"Stub", u"\\Windows\\Stub.dll"), 0);
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  std::ofstream(device_.Root() / "Windows/NimbraService.htm") << "help";
+  EXPECT_EQ(UninstallComponent(1), 0);
+  EXPECT_FALSE(KeyExists(u"Services\\QSW"));
+  EXPECT_TRUE(KeyExists(qor::ambrel::kSourcesKey));
+  for (const char* name : {"Pellick.exe", "Quillon.exe", "Quillon.cpl", "NimbraService.htm"})
+    EXPECT_FALSE(fs::exists(device_.Root() / "Windows" / name)) << name;
+  EXPECT_TRUE(fs::exists(device_.Root() / "Windows/Ambrel.dll")) << "the library itself stays";
+
+  EXPECT_EQ(UninstallComponent(0), 0);
+  EXPECT_FALSE(KeyExists(qor::ambrel::kSourcesKey));
+}
+
+TEST_F(InstallationTest, DeleteFileWithRetries) {
+  using qor::ambrel::DeleteFileWithRetries;
+  std::ofstream(device_.Root() / "Windows/old.dll") << "old";
+  EXPECT_TRUE(DeleteFileWithRetries(u"\\Windows\\old.dll"));
+  EXPECT_FALSE(fs::exists(device_.Root() / "Windows/old.dll"));
+  EXPECT_TRUE(DeleteFileWithRetries(u"\\Windows\\never.dll")) << "nothing to delete";
+  EXPECT_TRUE(DeleteFileWithRetries(u""));
+  EXPECT_TRUE(DeleteFileWithRetries(nullptr));
+  EXPECT_EQ(DeleteComponentFiles(), 0);
+}
+
+TEST_F(InstallationTest, AFileThatCannotBeDeletedIsGivenUpOnUntouched) {
+  // A folder stands for a file that stays in use: it can't be deleted as a file.
+  fs::create_directories(device_.Root() / "Windows/busy.dll");
+  std::ofstream(device_.Root() / "Windows/busy.dll/content") << "kept";
+  EXPECT_FALSE(qor::ambrel::DeleteFileWithRetries(u"\\Windows\\busy.dll"));
+  std::ifstream kept(device_.Root() / "Windows/busy.dll/content");
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "kept");
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The service running inside the test process, reached through the server proxy as a client
+// would: its windows, a request's road from AddRequest to the client's OnWeatherData, and the
+// network watch.
+#include <gtest/gtest.h>
+
+#include <win/device_paths.h>
+#include <win/registry.h>
+#include <win/window.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commands/CommandIds.h"
+#include "engine/WeatherDownloader.h"
+#include "objects/Exports.h"
+#include "recording_client.h"
+#include "service/NetworkState.h"
+#include "service/WeatherService.h"
+#include "store/StoreKeys.h"
+#include "store/WeatherStore.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+namespace {
+
+size_t CountLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+class WeatherServiceTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(device_.Root() / "Windows");
+    std::filesystem::copy_file(qor::test::BuildOutput("StubProvider.dll"), device_.Root() / "Windows/Stub.dll");
+    IWeatherSource* source = CreateWeatherSource();
+    source->AddRef();
+    source->SetName(u"Stub");
+    source->SetFile(u"\\Windows\\Stub.dll");
+    ASSERT_EQ(CreateWeatherSourceManager()->AddSource(source), S_OK);
+    sourceId_ = source->GetId();
+    source->Release();
+  }
+
+  void TearDown() override {
+    if (server_) server_->Release();
+    QSW_Deinit(1);
+  }
+
+  IWeatherServer* Server() {
+    if (!server_) {
+      server_ = CreateWeatherServer();
+      server_->AddRef();
+    }
+    return server_;
+  }
+
+  size_t Fetches() { return CountLines(device_.Root() / "fetches.log"); }
+
+  INT32 sourceId_ = 0;
+  IWeatherServer* server_ = nullptr;
+};
+
+TEST_F(WeatherServiceTest, InitStartsTheThreeWindowsAndDeinitClosesThem) {
+  EXPECT_EQ(QSW_Init(0), 1u);
+  const HWND command = FindWindowW(kWeatherServiceClass, nullptr);
+  const HWND worker = FindWindowW(kWeatherWorkerClass, nullptr);
+  EXPECT_NE(command, nullptr);
+  EXPECT_NE(worker, nullptr);
+  EXPECT_EQ(QSW_IOControl(0, 0, nullptr, 0, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(QSW_Read(0, nullptr, 0), 0u);
+  EXPECT_EQ(QSW_Deinit(1), 0);
+  EXPECT_FALSE(IsWindow(command));
+  EXPECT_FALSE(IsWindow(worker));
+  EXPECT_EQ(FindWindowW(kWeatherServiceClass, nullptr), nullptr);
+  EXPECT_EQ(QSW_Deinit(1), 0) << "a second Deinit has nothing to stop";
+}
+
+TEST_F(WeatherServiceTest, ARequestTravelsFromTheClientToTheProviderAndBack) {
+  QSW_Init(0);
+  auto* client = new CRecordingClient();
+  client->AddRef();
+  INT32 clientId = 0;
+  ASSERT_EQ(Server()->RegisterClient(u"tester", nullptr, &clientId), S_OK);
+  ASSERT_EQ(Server()->Attach(client, u"tester", &clientId), S_OK);
+  INT32 requestId = 0;
+  ASSERT_EQ(Server()->AddRequest(sourceId_, u"Springfield", &requestId), S_OK);
+  ASSERT_NE(requestId, 0);
+
+  ASSERT_EQ(Server()->UpdateRequest(0, requestId), S_OK);
+  const std::string data = "data " + std::to_string(requestId) + " 3 0";
+  ASSERT_TRUE(client->WaitFor("notice 1"));
+  EXPECT_EQ(client->Lines(), (std::vector<std::string>{"notice 0", data, "notice 1"}));
+  EXPECT_EQ(Fetches(), 1u);
+
+  // A second client of the same request gets the stored data as it attaches.
+  IWeatherServer* second = CreateWeatherServer();
+  second->AddRef();
+  auto* other = new CRecordingClient();
+  other->AddRef();
+  INT32 otherId = 0;
+  ASSERT_EQ(second->RegisterClient(u"second", nullptr, &otherId), S_OK);
+  ASSERT_EQ(second->Attach(other, u"second", &otherId), S_OK);
+  INT32 sameRequest = 0;
+  ASSERT_EQ(second->AddRequest(sourceId_, u"Springfield", &sameRequest), S_OK);
+  EXPECT_EQ(sameRequest, requestId);
+  EXPECT_TRUE(other->WaitFor(data));
+
+  // A due-only update of fresh data fetches nothing and sends no notice.
+  client->Forget();
+  ASSERT_EQ(Server()->UpdateAll(1), S_OK);
+  ASSERT_EQ(Server()->UpdateRequest(0, requestId), S_OK);  // a forced one after it, as a marker
+  ASSERT_TRUE(client->WaitFor("notice 1"));
+  EXPECT_EQ(client->Lines(), (std::vector<std::string>{"notice 0", data, "notice 1"}));
+  EXPECT_EQ(Fetches(), 2u);
+
+  second->Release();
+  other->Release();
+  client->Release();
+}
+
+TEST_F(WeatherServiceTest, RemovingTheLastHolderPurgesTheRequest) {
+  QSW_Init(0);
+  auto* client = new CRecordingClient();
+  client->AddRef();
+  INT32 id = 0;
+  ASSERT_EQ(Server()->RegisterClient(u"tester", nullptr, &id), S_OK);
+  ASSERT_EQ(Server()->Attach(client, u"tester", &id), S_OK);
+  INT32 requestId = 0;
+  ASSERT_EQ(Server()->AddRequest(sourceId_, u"Springfield", &requestId), S_OK);
+  ASSERT_EQ(Server()->UpdateRequest(0, requestId), S_OK);
+  ASSERT_TRUE(client->WaitFor("notice 1"));
+
+  ASSERT_EQ(Server()->RemoveRequest(requestId), S_OK);
+  REQUEST_REC request;
+  EXPECT_FALSE(GetWeatherStore().GetRequest(static_cast<UINT32>(requestId), request));
+  EXPECT_EQ(GetWeatherStore().GetForecast(static_cast<UINT32>(requestId)), nullptr);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, qor::ambrel::kForecastsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0;
+  DWORD size = 0;
+  const std::u16string value = qor::device::FromUtf8(std::to_string(requestId));
+  EXPECT_NE(RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  client->Release();
+}
+
+TEST_F(WeatherServiceTest, UpdateMessagesWithoutClientOrRequestStartNoRun) {
+  QSW_Init(0);
+  const HWND worker = FindWindowW(kWeatherWorkerClass, nullptr);
+  GetWeatherStore().RegisterClient(u"tester", u"");
+  GetWeatherStore().AddRequest(GetWeatherStore().FindClient(u"tester"), REQUEST_REC{static_cast<UINT32>(sourceId_),
+                                                                                   u"Springfield"});
+  PostMessageW(worker, WM_WEATHER_UPDATE_ALL, 0, 0);
+  // A message for one client, posted after, shows when the worker has handled the first.
+  PostMessageW(worker, WM_WEATHER_UPDATE_ALL, GetWeatherStore().FindClient(u"tester"), 0);
+  for (int i = 0; i < 200 && Fetches() == 0; ++i) Sleep(25);
+  EXPECT_EQ(Fetches(), 1u);
+}
+
+TEST(NetworkWatch, OnlyAChangeFromAKnownStateToAConnectedOneCounts) {
+  using namespace qor::ambrel;
+  EXPECT_FALSE(IsConnectChange(NETWORK_UNKNOWN, NETWORK_ONLINE)) << "the first check only learns";
+  EXPECT_FALSE(IsConnectChange(NETWORK_ONLINE, NETWORK_ONLINE));
+  EXPECT_FALSE(IsConnectChange(NETWORK_ONLINE, NETWORK_OFFLINE));
+  EXPECT_TRUE(IsConnectChange(NETWORK_OFFLINE, NETWORK_DESKTOP));
+  EXPECT_TRUE(IsConnectChange(NETWORK_DESKTOP, NETWORK_ONLINE));
+}
+
+TEST(NetworkWatch, TheScheduleWordChoosesTheRun) {
+  using namespace qor::ambrel;
+  struct Case {
+    int state;
+    UINT32 schedule;
+    bool run;
+    bool scheduled;
+  } const cases[] = {
+      {NETWORK_DESKTOP, 0x1003C, true, false},  // refetch what is not done or older than 3 minutes
+      {NETWORK_ONLINE, 0x1003C, true, true},
+      {NETWORK_DESKTOP, 0x003C, true, true},
+      {NETWORK_ONLINE, 0x10000, true, true},
+      {NETWORK_ONLINE, 0x0000, false, false},
+  };
+  for (const Case& c : cases) {
+    const NETWORK_RUN run = RunOnConnect(c.state, c.schedule);
+    EXPECT_EQ(run.run, c.run) << std::hex << c.schedule << " state " << c.state;
+    if (c.run) {
+      EXPECT_EQ(run.scheduled, c.scheduled) << std::hex << c.schedule << " state " << c.state;
+    }
+  }
+}
+
+}  // namespace

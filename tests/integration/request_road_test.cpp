@@ -1,0 +1,132 @@
+// A request's whole road through real processes: a client program adds it through its proxy,
+// the service in the service host fetches it through the receiver program from a local HTTP
+// server, stores it, and sends it to every attached client between the two notices.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/CommandIds.h"
+#include "device_session.h"
+#include "sources/SourceKeys.h"
+#include "store/StoreKeys.h"
+#include "temp_device.h"
+#include "test_http_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Lines from the first "notice 0" on.
+Lines FromFirstNotice(const Lines& lines, size_t skip = 0) {
+  Lines out;
+  bool started = false;
+  for (const std::string& line : lines) {
+    if (line == "notice 0" && skip-- == 0) started = true;
+    if (started) out.push_back(line);
+  }
+  return out;
+}
+
+class RequestRoadTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<qor::test::TestHttpServer>();
+    server_->Routes().Get("/forecast", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("<html><body><td>" + request.get_param_value("city") + "</td><td>hi=21</td></body></html>",
+                           "text/html");
+    });
+    ASSERT_TRUE(server_->Start());
+    ASSERT_TRUE(session_.Start());
+  }
+
+  // A template source that scrapes the local server's page.
+  INT32 AddTemplateSource() {
+    fs::create_directories(device_.Root() / "Templates");
+    std::ofstream(device_.Root() / "Templates/local.tpl")
+        << "main {\n  string tmprHi;\n  open_url(\"" << server_->Url("/forecast?city=") << "\" + CityCode, \"GET\");\n"
+        << "  skip_to_text(\"hi=\", false); begin_var; skip_to_chars(\"<\"); tmprHi = end_var;\n  add_day\n}\n";
+    return session_.AddSource(u"Local page", u"\\Templates\\local.tpl");
+  }
+
+  // The first chunk of a stored forecast is the value named by its request id.
+  bool ForecastStored(INT32 request) {
+    return session_.ValueExists(qor::ambrel::kForecastsKey, Wide(std::to_string(request)));
+  }
+  std::u16string RequestKey(INT32 request) {
+    return std::u16string(qor::ambrel::kRequestsKey) + u"\\" + Wide(std::to_string(request));
+  }
+
+  std::unique_ptr<qor::test::TestHttpServer> server_;
+  CDeviceSession session_{device_};
+};
+
+TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  const std::string sourceText = std::to_string(source);
+
+  session_.StartClient("first", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1", "stay"});
+  ASSERT_TRUE(session_.WaitForLine("first", "notice 1")) << ::testing::PrintToString(session_.ClientLines("first"));
+  const INT32 request = RequestIdIn(session_.ClientLines("first"));
+  ASSERT_NE(request, 0);
+  const std::string data = "data " + std::to_string(request);
+  EXPECT_EQ(FromFirstNotice(session_.ClientLines("first")), (Lines{"notice 0", data + " 3 1", "notice 1"}));
+  EXPECT_TRUE(ForecastStored(request)) << "stored in the registry";
+  ASSERT_EQ(server_->Seen().size(), 1u);
+  EXPECT_EQ(server_->Seen()[0].path, "/forecast");
+
+  // A second client of the same city gets the stored forecast as it adds the request.
+  const pid_t second = session_.StartClient("second", {"attach", "add", sourceText, "Oslo", "stay"});
+  ASSERT_TRUE(session_.WaitForLine("second", data + " 3 1"));
+  EXPECT_EQ(RequestIdIn(session_.ClientLines("second")), request);
+
+  // With the server gone the run fails; the stored items stay and every holder hears of it.
+  server_.reset();
+  const pid_t third = session_.StartClient("third", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
+  EXPECT_EQ(session_.WaitClient(third), 0);
+  const Lines failed = FromFirstNotice(session_.ClientLines("first"), 1);
+  ASSERT_EQ(failed.size(), 3u) << ::testing::PrintToString(session_.ClientLines("first"));
+  EXPECT_EQ(failed[0], "notice 0");
+  EXPECT_EQ(failed[1].rfind(data + " ", 0), 0u);
+  EXPECT_NE(failed[1], data + " 3 1") << "a failure status";
+  EXPECT_EQ(failed[1].substr(failed[1].size() - 2), " 1") << "the old item is kept";
+  EXPECT_EQ(failed[2], "notice 1");
+
+  // A client killed while attached holds up neither the service nor the next run.
+  session_.KillClient(second);
+  const pid_t fourth = session_.StartClient("fourth", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
+  EXPECT_EQ(session_.WaitClient(fourth, 30000), 0);
+  EXPECT_EQ(FromFirstNotice(session_.ClientLines("first"), 2).size(), 3u);
+}
+
+TEST_F(RequestRoadTest, RemovingARequestPurgesItAndUninstallStopsTheService) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  const pid_t client = session_.StartClient(
+      "only", {"attach", "add", std::to_string(source), "Bergen", "update", "0", "wait", "notice 1", "remove", "0"});
+  EXPECT_EQ(session_.WaitClient(client), 0);
+  const INT32 request = RequestIdIn(session_.ClientLines("only"));
+  ASSERT_NE(request, 0);
+  EXPECT_TRUE(session_.WaitForLine("only", "removed " + std::to_string(request)));
+  EXPECT_FALSE(ForecastStored(request));
+  EXPECT_FALSE(session_.KeyExists(RequestKey(request)));
+
+  ASSERT_EQ(session_.RunInstaller({"--uninstall"}), 0);
+  EXPECT_EQ(FindWindowW(kWeatherServiceClass, nullptr), nullptr) << "the service was stopped in its host";
+  EXPECT_EQ(FindWindowW(kWeatherWorkerClass, nullptr), nullptr);
+  EXPECT_FALSE(session_.KeyExists(u"Services\\QSW"));
+  EXPECT_FALSE(session_.KeyExists(qor::ambrel::kSourcesKey));
+  EXPECT_FALSE(fs::exists(device_.Root() / "Windows/Pellick.exe"));
+  EXPECT_EQ(session_.StopHost(), 0) << "the host itself runs on and ends cleanly";
+}
+
+}  // namespace
