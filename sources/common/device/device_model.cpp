@@ -1,5 +1,7 @@
 #include "device/device_model.h"
 
+#include "device/per_device_value.h"
+
 #include <string>
 
 namespace {
@@ -112,8 +114,8 @@ DWORD DetectDeviceModel() {
 }
 
 DWORD GetDeviceModel() {
-  static const DWORD model = DetectDeviceModel();
-  return model;
+  static CPerDeviceValue<DWORD> model;
+  return model.Get([](DWORD* v) { return *v = DetectDeviceModel(), true; });
 }
 
 BOOL DeviceBitBltForModel(DWORD model, HDC dc, int x, int y, int width, int height, HDC source, int sx, int sy,

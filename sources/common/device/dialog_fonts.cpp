@@ -3,6 +3,10 @@
 #include "device/screen_helpers.h"
 #include "localizer/localizer.h"
 
+#include <win/device.h>
+
+#include <mutex>
+
 DIALOG_FONTS::~DIALOG_FONTS() {
   if (normal) DeleteObject(normal);
   if (bold) DeleteObject(bold);
@@ -11,6 +15,20 @@ DIALOG_FONTS::~DIALOG_FONTS() {
 
 DIALOG_FONTS* GetDialogFonts() {
   static DIALOG_FONTS fonts;
+  static std::mutex lock;
+  static unsigned generation = 0;
+  {
+    // Fonts are made for one device's screen; a process that moves to another device makes
+    // them again.
+    std::lock_guard<std::mutex> guard(lock);
+    if (generation != qor::device::RootGeneration()) {
+      generation = qor::device::RootGeneration();
+      for (HFONT* f : {&fonts.normal, &fonts.bold, &fonts.list}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+      }
+    }
+  }
   InitScreenDpi();
   return &fonts;
 }

@@ -1,13 +1,27 @@
 #include "device/screen_helpers.h"
 
+#include "device/per_device_value.h"
 #include "localizer/localizer.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-int g_dpiX = 0;
-int g_dpiY = 0;
+struct Dpi {
+  int x = 0;
+  int y = 0;
+};
+
+CPerDeviceValue<Dpi> g_dpi;
+
+bool ReadDpi(Dpi* dpi) {
+  HDC screen = GetDC(nullptr);
+  dpi->y = GetDeviceCaps(screen, LOGPIXELSY);
+  dpi->x = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi->x != 0;  // kept once the horizontal value is known
+}
 
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
@@ -21,61 +35,47 @@ int MulDivRound(int value, int multiplier, int divisor) {
   return static_cast<int>(value < 0 ? -result : result);
 }
 
-void InitScreenDpi() {
-  if (g_dpiX) return;
-  HDC screen = GetDC(nullptr);
-  g_dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-  g_dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-}
+void InitScreenDpi() { GetScreenDpiX(); }
 
-int GetScreenDpiX() {
-  InitScreenDpi();
-  return g_dpiX;
-}
+int GetScreenDpiX() { return g_dpi.Get(ReadDpi).x; }
 
-int GetScreenDpiY() {
-  InitScreenDpi();
-  return g_dpiY;
-}
+int GetScreenDpiY() { return g_dpi.Get(ReadDpi).y; }
 
 int ScaleY(int value) { return MulDivRound(value, GetScreenDpiY(), 96); }
 
 BOOL IsHiResScreen() {
-  static int cached = -1;
-  if (cached < 0) cached = ScreenWidth() > 400 ? 1 : 0;
-  return cached;
+  static CPerDeviceValue<BOOL> cached;
+  return cached.Get([](BOOL* v) { return *v = ScreenWidth() > 400, true; });
 }
 
 BOOL Is320x320Screen() {
-  static int cached = -1;
-  if (cached < 0) cached = ScreenWidth() == 320 && ScreenHeight() == 320 ? 1 : 0;
-  return cached;
+  static CPerDeviceValue<BOOL> cached;
+  return cached.Get([](BOOL* v) { return *v = ScreenWidth() == 320 && ScreenHeight() == 320, true; });
 }
 
 BOOL IsSquareScreen() {
-  static int cached = -1;
-  if (cached < 0) cached = ScreenWidth() == ScreenHeight() ? 1 : 0;
-  return cached;
+  static CPerDeviceValue<BOOL> cached;
+  return cached.Get([](BOOL* v) { return *v = ScreenWidth() == ScreenHeight(), true; });
 }
 
 BOOL IsSmartphone() {
-  static int cached = -1;
-  if (cached < 0) {
+  static CPerDeviceValue<BOOL> cached;
+  return cached.Get([](BOOL* v) {
     WCHAR platform[128] = {};
-    cached = SystemParametersInfoW(SPI_GETPLATFORMTYPE, 128, platform, 0) && _wcsicmp(platform, u"Smartphone") == 0;
-  }
-  return cached;
+    *v = SystemParametersInfoW(SPI_GETPLATFORMTYPE, 128, platform, 0) && _wcsicmp(platform, u"Smartphone") == 0;
+    return true;  // a failing call is kept as "not a Smartphone"
+  });
 }
 
 BOOL IsOsBuildAbove22999() {
-  static int cached = -1;
-  if (cached >= 0) return cached;
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof info;
-  if (!GetVersionExW(&info)) return FALSE;
-  cached = info.dwBuildNumber > 22999 ? 1 : 0;
-  return cached;
+  static CPerDeviceValue<BOOL> cached;
+  return cached.Get([](BOOL* v) {
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExW(&info)) return false;  // not kept: asked again next time
+    *v = info.dwBuildNumber > 22999;
+    return true;
+  });
 }
 
 int OSVersionClassOf(DWORD major, DWORD minor, DWORD build) {
@@ -91,13 +91,13 @@ int OSVersionClassOf(DWORD major, DWORD minor, DWORD build) {
 }
 
 int GetOSVersionClass() {
-  static int cached = -1;
-  if (cached < 0) {
+  static CPerDeviceValue<int> cached;
+  return cached.Get([](int* v) {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
-    cached = GetVersionExW(&info) ? OSVersionClassOf(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber) : 0;
-  }
-  return cached;
+    *v = GetVersionExW(&info) ? OSVersionClassOf(info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber) : 0;
+    return true;
+  });
 }
 
 DWORD GetPhoneStatus() {

@@ -2,7 +2,10 @@
 
 #include "streams/file_mapping.h"
 
+#include <win/device.h>
+
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -145,11 +148,17 @@ CString LocalizeString(const CString& text) { return GetLocalizer().TranslateStr
 CString LocalizeText(LPCWSTR text) { return GetLocalizer().TranslateText(text); }
 
 BOOL IsSmartphonePlatform() {
-  static const BOOL smartphone = [] {
+  // Kept for the program's device; a process that moves to another device asks again.
+  static std::mutex lock;
+  static unsigned generation = 0;
+  static BOOL smartphone = FALSE;
+  static bool known = false;
+  std::lock_guard<std::mutex> guard(lock);
+  if (!known || generation != qor::device::RootGeneration()) {
+    known = true;
     WCHAR platform[128] = {};
-    return SystemParametersInfoW(SPI_GETPLATFORMTYPE, 128, platform, 0) && _wcsicmp(platform, u"Smartphone") == 0
-               ? TRUE
-               : FALSE;
-  }();
+    smartphone = SystemParametersInfoW(SPI_GETPLATFORMTYPE, 128, platform, 0) && _wcsicmp(platform, u"Smartphone") == 0;
+    generation = qor::device::RootGeneration();
+  }
   return smartphone;
 }
