@@ -7,16 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/CommandIds.h"
 #include "device_session.h"
+#include "foreca_reply_bytes.h"
 #include "sources/SourceKeys.h"
 #include "store/StoreKeys.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+constexpr char kNdfdPath[] = "/forecasts/xml/SOAP_server/ndfdXMLclient.php";
+
+std::string ReadFixture(const std::string& path) {
+  std::ifstream in(qor::test::SourceRoot() / path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::u16string& keyPath, LPCWSTR name, DWORD type, const std::u16string& text) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+  RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+}
 
 // Lines from the first "notice 0" on.
 Lines FromFirstNotice(const Lines& lines, size_t skip = 0) {
@@ -44,8 +63,32 @@ class RequestRoadTest : public qor::test::DeviceTest {
       response.set_content("<html><body><td>" + request.get_param_value("city") + "</td><td>hi=21</td></body></html>",
                            "text/html");
     });
+    const std::string ndfd = ReadFixture("tests/fixtures/dwml/01-emxsys-NDFDTimeSeriesExample.xml");
+    server_->Routes().Get(kNdfdPath, [ndfd](const httplib::Request&, httplib::Response& response) {
+      response.set_content(ndfd, "text/xml");
+    });
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    foreca_test::Record today;
+    today.day = now.wDay;
+    today.month = now.wMonth;
+    today.year = now.wYear;
+    const std::string reply = foreca_test::Reply({today});
+    server_->Routes().Get("/mirror/weather/foreca_index.php", [reply](const httplib::Request&, httplib::Response& response) {
+      response.set_content(reply, "application/octet-stream");
+    });
     ASSERT_TRUE(server_->Start());
     ASSERT_TRUE(session_.Start());
+  }
+
+  // A client's whole road for one city of a source: attach, add, update, wait for the run's end.
+  // Returns the lines from the run's first notice on, with the request id.
+  Lines RoadOf(const std::string& client, INT32 source, const std::string& city, INT32* request) {
+    const pid_t process =
+        session_.StartClient(client, {"attach", "add", std::to_string(source), city, "update", "0", "wait", "notice 1"});
+    EXPECT_EQ(session_.WaitClient(process), 0) << ::testing::PrintToString(session_.ClientLines(client));
+    *request = RequestIdIn(session_.ClientLines(client));
+    return FromFirstNotice(session_.ClientLines(client));
   }
 
   // A template source that scrapes the local server's page.
@@ -127,6 +170,35 @@ TEST_F(RequestRoadTest, RemovingARequestPurgesItAndUninstallStopsTheService) {
   EXPECT_FALSE(session_.KeyExists(qor::ambrel::kSourcesKey));
   EXPECT_FALSE(fs::exists(device_.Root() / "Windows/Pellick.exe"));
   EXPECT_EQ(session_.StopHost(), 0) << "the host itself runs on and ends cleanly";
+}
+
+TEST_F(RequestRoadTest, AProviderPlugInFetchesThroughTheReceiver) {
+  fs::copy_file(qor::test::BuildOutput("Drisken.dll"), device_.Root() / "Windows/Drisken.dll");
+  WriteText(u"Software\\Qor Software House\\Shared\\Weather\\Providers", u"NdfdHost", REG_SZ,
+            Wide(server_->Url("")));
+  const INT32 source = session_.AddSource(u"NDFD", u"\\Windows\\Drisken.dll");
+  ASSERT_NE(source, 0);
+  INT32 request = 0;
+  const Lines lines = RoadOf("nimbra", source, "2460|-4800", &request);
+  ASSERT_NE(request, 0);
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "notice 0");
+  EXPECT_EQ(lines[1].rfind("data " + std::to_string(request) + " 3 ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "notice 1");
+  EXPECT_TRUE(ForecastStored(request));
+  ASSERT_EQ(server_->Seen().size(), 1u);
+  EXPECT_EQ(server_->Seen()[0].path, kNdfdPath);
+}
+
+TEST_F(RequestRoadTest, TheBuiltInProviderFetchesFromItsMirror) {
+  std::u16string mirrors = Wide("127.0.0.1:" + std::to_string(server_->Port()) + "/mirror");
+  mirrors += u'\0';
+  WriteText(qor::ambrel::kSettingsKey, u"ForecaServers", REG_MULTI_SZ, mirrors);
+  INT32 request = 0;
+  const Lines lines = RoadOf("nimbra", 1, "42", &request);
+  ASSERT_NE(request, 0);
+  EXPECT_EQ(lines, (Lines{"notice 0", "data " + std::to_string(request) + " 3 1", "notice 1"}));
+  EXPECT_TRUE(ForecastStored(request));
 }
 
 }  // namespace

@@ -114,6 +114,25 @@ TEST_F(InstallationTest, PlacesTheProgramsAndRegistersTheService) {
   EXPECT_EQ(order, 8u);
 }
 
+TEST_F(InstallationTest, TheBuiltInProviderBecomesSourceOneAndTheDefault) {
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  IWeatherSourceManager* sources = CreateWeatherSourceManager();
+  sources->Reload();
+  EXPECT_EQ(sources->GetDefaultSourceId(), 1);
+  IWeatherSource* builtIn = sources->GetSourceById(1);
+  ASSERT_NE(builtIn, nullptr);
+  EXPECT_EQ(std::u16string(builtIn->GetFile()), u"\\Windows\\Ambrel.dll");
+  IWeatherProvider* provider = CreateWeatherProvider();
+  provider->AddRef();
+  EXPECT_EQ(std::u16string(builtIn->GetName()), std::u16string(provider->GetName()));
+  provider->Release();
+
+  // Installing again rewrites it in place.
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  sources->Reload();
+  EXPECT_EQ(sources->GetCount(), 1);
+}
+
 TEST_F(InstallationTest, RequestsThatNameTheirSourceByFileAreBroughtUpToDate) {
   const INT32 stub = AddSource(u"Stub", u"\\Windows\\Stub.dll");
   ASSERT_NE(stub, 0);
