@@ -1,19 +1,14 @@
 #include "control_base.h"
 
-#include <win/window_rects.h>
-
 namespace qor::controls {
 
 ControlState* StateOf(HWND hwnd) { return reinterpret_cast<ControlState*>(GetWindowLongPtrW(hwnd, 0)); }
 
 LRESULT ControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ControlState* (*make)()) {
   switch (message) {
-    case WM_NCCREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    case WM_NCCREATE:
       SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(make()));
-      if (cs) qor::window_rects::SetInitialRect(hwnd, cs->x, cs->y, cs->cx, cs->cy);
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     case WM_NCDESTROY: {
       delete StateOf(hwnd);
       SetWindowLongPtrW(hwnd, 0, 0);

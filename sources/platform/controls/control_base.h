@@ -22,7 +22,7 @@ T* StateAs(HWND hwnd) {
   return dynamic_cast<T*>(StateOf(hwnd));
 }
 
-// Makes the state on WM_NCCREATE (via `make`), records the first rectangle, answers
+// Makes the state on WM_NCCREATE (via `make`), answers
 // WM_SETFONT / WM_GETFONT, deletes the state on WM_NCDESTROY, and otherwise calls
 // DefWindowProc.
 LRESULT ControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ControlState* (*make)());

@@ -2,6 +2,7 @@
 // client area; windows have no frame, so the client area is the window.
 #include <win/system_info.h>
 #include <win/window.h>
+#include <win/window_creation.h>
 #include <win/window_rects.h>
 
 #include <atomic>
@@ -70,6 +71,15 @@ void Prune() {
     if (!IsWindow(reinterpret_cast<HWND>(k))) gone.push_back(k);
   Forget(gone);
 }
+
+// Every window starts with the rectangle CreateWindowEx was given.
+void RecordCreation(HWND hwnd, const CREATESTRUCTW& create) {
+  qor::window_rects::SetInitialRect(hwnd, create.x, create.y, create.cx, create.cy);
+}
+
+struct ObserveCreation {
+  ObserveCreation() { qor::window::AddCreationObserver(&RecordCreation); }
+} observeCreation;
 
 }  // namespace
 

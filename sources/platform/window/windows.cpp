@@ -4,6 +4,7 @@
 #include "window_lookup.h"
 
 #include <win/kernel.h>
+#include <win/window_creation.h>
 
 #include <unistd.h>
 
@@ -118,6 +119,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   HWND handle = ToHwnd(hwnd);
   CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                    className, exStyle};
+  NotifyCreation(handle, cs);
   if (!Call(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
       Call(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(handle);

@@ -31,6 +31,21 @@ class WindowDc : public qor::test::DeviceTest {
   HWND child_ = nullptr;
 };
 
+TEST_F(WindowDc, WindowsStartWithTheRectangleTheyWereCreatedWith) {
+  HWND plain = CreateWindowExW(0, u"GdiTestWindow", u"", WS_CHILD, 3, 4, 50, 60, top_, nullptr, nullptr, nullptr);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(plain, &r));
+  EXPECT_EQ(r.left, 23);  // the parent is at (20, 30)
+  EXPECT_EQ(r.top, 34);
+  EXPECT_EQ(r.right - r.left, 50);
+  EXPECT_EQ(r.bottom - r.top, 60);
+  HWND full = CreateWindowExW(0, u"GdiTestWindow", u"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(GetWindowRect(full, &r));
+  EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+  DestroyWindow(full);
+}
+
 TEST_F(WindowDc, RectanglesFollowMoves) {
   RECT r{};
   ASSERT_TRUE(GetWindowRect(child_, &r));

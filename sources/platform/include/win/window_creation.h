@@ -1,0 +1,16 @@
+// Observers of window creation, for areas that keep their own per-window state (the drawing
+// area keeps each window's rectangle from the one CreateWindowEx was given).
+#pragma once
+
+#include <win/window.h>
+
+namespace qor::window {
+
+// Called on the creating thread for every window CreateWindowEx makes, before WM_NCCREATE.
+using CreationObserver = void (*)(HWND hwnd, const CREATESTRUCTW& create);
+void AddCreationObserver(CreationObserver observer);
+
+// Calls the observers; CreateWindowEx does this.
+void NotifyCreation(HWND hwnd, const CREATESTRUCTW& create);
+
+}  // namespace qor::window
