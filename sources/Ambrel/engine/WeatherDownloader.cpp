@@ -95,9 +95,17 @@ void CWeatherDownloader::SetClientWindows(CClientWindows* windows) {
   }
 }
 
-bool CWeatherDownloader::CanSend() {
+void CWeatherDownloader::SendToHolders(UINT32 requestId) {
+  CIdSet clients;
+  GetWeatherStore().GetRequestClients(requestId, clients);
+  // The windows are looked up under the lock: the service may be stopping and take its
+  // client-window map away.
   std::lock_guard<std::mutex> lock(m_repliesLock);
-  return m_commandWindow != nullptr && m_replies != nullptr;
+  if (!m_replies || m_commandWindow == nullptr || m_clientWindows == nullptr) return;
+  for (UINT32 clientId : clients) {
+    HWND window = m_clientWindows->WindowOf(clientId);
+    if (window != nullptr) m_replies->SendForecast(window, requestId);
+  }
 }
 
 bool CWeatherDownloader::NotifyClient(HWND client, UINT32 requestId) {
@@ -202,21 +210,8 @@ void CWeatherDownloader::ProcessRequests() {
     store.StoreFetched(result.get());
   }
 
-  if (!entries.empty() && CanSend()) {
-    CClientWindows* windows = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(m_repliesLock);
-      windows = m_clientWindows;
-    }
-    for (const auto& [requestId, fetched] : entries) {
-      if (!fetched || windows == nullptr) continue;
-      CIdSet clients;
-      store.GetRequestClients(requestId, clients);
-      for (UINT32 clientId : clients) {
-        HWND window = windows->WindowOf(clientId);
-        if (window != nullptr) NotifyClient(window, requestId);
-      }
-    }
+  for (const auto& [requestId, fetched] : entries) {
+    if (fetched) SendToHolders(requestId);
   }
   if (anyDue) BroadcastNotice(1);
 }

@@ -57,7 +57,8 @@ class CWeatherDownloader {
   void FetchRequest(const REQUEST_REC& request, IWeatherData* data);
   void FetchFromLibrary(IWeatherSource* source, const REQUEST_REC& request, IWeatherData* data);
   void FetchFromTemplate(IWeatherSource* source, const REQUEST_REC& request, IWeatherData* data);
-  bool CanSend();
+  // The request's stored data to the window of every attached client that holds it.
+  void SendToHolders(UINT32 requestId);
 
   std::atomic<bool> m_running{false};
   INT32 m_mode = 0;
