@@ -2,7 +2,7 @@
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
 JOBS      ?= $(shell nproc)
-DEB_PACKAGES = cmake ninja-build g++ pkg-config zip \
+DEB_PACKAGES = cmake ninja-build g++ pkg-config zip openssl \
   zlib1g-dev libpugixml-dev libboost-dev libcurl4-openssl-dev libsqlite3-dev \
   libfreetype-dev fonts-dejavu-core libpng-dev libsdl2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
