@@ -113,17 +113,29 @@ LRESULT CReceiverWindow::OnCopyData(HWND sender, const COPYDATASTRUCT* data) {
     if (!stream.Write(data->lpData, data->cbData) || !stream.Seek(0)) return 0;
     RECEIVER_REQUEST request;
     if (!ReadRequest(&stream, &request)) return 0;
+    EnterCriticalSection(&m_mapLock);
+    m_adding = true;
+    LeaveCriticalSection(&m_mapLock);
     // The pairs travel as the request's form fields: a page asked for with fields must get them.
     DWORD id = GetRequestsQueue()->AddRequest(request.url, nullptr, &m_pairs, request.method, nullptr, nullptr,
                                               request.flags, this);
-    if (!id) return 0;
     EnterCriticalSection(&m_mapLock);
+    m_adding = false;
+    std::vector<EarlyReply> early;
+    early.swap(m_early);
+    bool answered = false;
     HWND first = nullptr;
-    if (m_requests.Lookup(id, first) && first != sender)
-      m_sharers.emplace_back(id, sender);
-    else
-      m_requests.SetAt(id, sender);
+    for (const EarlyReply& reply : early) answered = answered || (id && reply.id == id);
+    if (id && !answered) {
+      if (m_requests.Lookup(id, first) && first != sender)
+        m_sharers.emplace_back(id, sender);
+      else
+        m_requests.SetAt(id, sender);
+    }
     LeaveCriticalSection(&m_mapLock);
+    for (const EarlyReply& reply : early)
+      if (id && reply.id == id)
+        SendCopyData(sender, reply.status, reply.bytes.data(), static_cast<DWORD>(reply.bytes.size()));
     return id;
   }
   if (data->dwData == RECEIVER_MSG_CANCEL) {
@@ -197,8 +209,11 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
   for (const auto& sharer : m_sharers)
     if (sharer.first == id) requesters.push_back(sharer.second);
   std::erase_if(m_sharers, [id](const auto& sharer) { return sharer.first == id; });
+  // A requester being added right now may have been given this id (a second request for the
+  // same URL): it takes the reply from m_early.
+  bool keep = m_adding;
   LeaveCriticalSection(&m_mapLock);
-  if (requesters.empty()) return;
+  if (requesters.empty() && !keep) return;
   // Every reply starts with its id, also when the request failed before its start.
   BYTE* bytes = m_answer.GetBuffer();
   DWORD startId = m_answer.GetSize() >= 4 ? static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
@@ -209,6 +224,18 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
     BYTE idBytes[4] = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8), static_cast<BYTE>(id >> 16),
                        static_cast<BYTE>(id >> 24)};
     m_answer.Write(idBytes, 4);
+  }
+  if (keep) {
+    EnterCriticalSection(&m_mapLock);
+    if (m_adding) {
+      m_early.push_back(EarlyReply{status, id, std::vector<BYTE>(m_answer.GetBuffer(),
+                                                                  m_answer.GetBuffer() + m_answer.GetSize())});
+    } else if (m_requests.Lookup(id, requester)) {
+      // The request was added meanwhile: its entry is there now.
+      m_requests.RemoveKey(id);
+      requesters.push_back(requester);
+    }
+    LeaveCriticalSection(&m_mapLock);
   }
   for (HWND each : requesters) SendCopyData(each, status, m_answer.GetBuffer(), m_answer.GetSize());
 }
@@ -229,6 +256,7 @@ void CReceiverWindow::Close() {
   EnterCriticalSection(&m_mapLock);
   m_requests.RemoveAll();
   m_sharers.clear();
+  m_early.clear();
   FreeNameValuePairs(&m_pairs);
   LeaveCriticalSection(&m_mapLock);
 }

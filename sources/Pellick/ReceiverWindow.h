@@ -49,6 +49,15 @@ class CReceiverWindow : public CHiddenWindow, public IHttpClientCallback {
   // Further requesters of an id: the queue gives a pending request's id to a second request for
   // the same URL, and each requester must get its reply.
   std::vector<std::pair<DWORD, HWND>> m_sharers;
+  // A request can end before its id is in the map (a bad URL ends at once). While a request is
+  // being added, the replies of ids not in the map wait here for their requester.
+  struct EarlyReply {
+    DWORD status;
+    DWORD id;
+    std::vector<BYTE> bytes;
+  };
+  bool m_adding = false;
+  std::vector<EarlyReply> m_early;
   CRITICAL_SECTION m_mapLock;
   CByteStorage m_answer;
   NAME_VALUE_LIST m_pairs;

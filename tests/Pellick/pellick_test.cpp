@@ -146,7 +146,10 @@ TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
   EXPECT_EQ(Bytes(form), "form city=San+Jose");
   EXPECT_EQ(client.SendRequestAndWait(missingUrl.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &missing, 60000), 0u);
   EXPECT_EQ(Bytes(missing), "no such page");
-  EXPECT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 60000), 9u);
+  // A bad URL ends at once, often before the receiver has noted who asked: the reply must
+  // reach the requester all the same.
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 10000), 9u) << i;
   EXPECT_EQ(badUrl.GetSize(), 0u);
 }
 

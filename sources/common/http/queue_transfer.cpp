@@ -80,7 +80,14 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
       BOOL goOn = Notify(request, 0, HTTP_EVENT_CONTENT_TYPE, contentLength, 0, static_cast<LPCWSTR>(type),
                          static_cast<DWORD>((type.GetLength() + 1) * sizeof(WCHAR)));
       LeaveCriticalSection(&m_callbacksLock);
-      status = goOn ? ReadAnswer(request, handles.request, contentLength) : HTTP_STATUS_REFUSED;
+      if (goOn) {
+        StartReading(handles.request);
+        status = ReadAnswer(request, contentLength);
+        // A read still running ends when the handle closes; its bytes are dropped.
+        StopReading();
+      } else {
+        status = HTTP_STATUS_REFUSED;
+      }
     }
     {
       std::lock_guard<std::mutex> guard(m_activeLock);
@@ -92,14 +99,14 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
   return status;
 }
 
-DWORD CHttpClient::CRequestsQueue::ReadAnswer(HTTP_REQUEST* request, HINTERNET handle, DWORD contentLength) {
+DWORD CHttpClient::CRequestsQueue::ReadAnswer(HTTP_REQUEST* request, DWORD contentLength) {
   DWORD total = 0;
   DWORD status = HTTP_STATUS_DONE;
   do {
     // Nobody waits for the answer of a cancelled request; reading on would only hold the queue.
     if (IsCancelled(request) || m_stop) return HTTP_STATUS_CANCELLED;
     DWORD bytes = 0;
-    if (!ReadChunk(handle, &bytes)) {
+    if (!ReadChunk(&bytes)) {
       status = HTTP_STATUS_READ_FAILED;
     } else if (bytes == 0) {
       return total > 0 ? HTTP_STATUS_DONE : HTTP_STATUS_EMPTY_ANSWER;

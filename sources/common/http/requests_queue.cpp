@@ -5,19 +5,28 @@
 #include "http/request_encoding.h"
 #include "http/wait_for_handle.h"
 
+#include <deque>
 #include <new>
 
+// The reader reads one answer as a stream: once the worker starts it on a request handle it keeps
+// up to kReadAhead chunks ready, so that the worker, which hands each chunk to the requester,
+// rarely waits for a thread switch. Each chunk is still one read of at most 4096 bytes, and the
+// worker still waits at most 15000 ms for each.
 struct CHttpClient::CRequestsQueue::Reader {
+  static constexpr size_t kReadAhead = 4;
+  struct Chunk {
+    bool failed = false;
+    DWORD size = 0;
+    BYTE bytes[4096];
+  };
   std::mutex lock;
   std::condition_variable changed;
-  unsigned long long job = 0;  // number of the read asked for last
+  unsigned long long stream = 0;  // number of the stream being read; a new one drops the old
   HINTERNET handle = nullptr;
-  bool pending = false;        // a read waits to be started
-  unsigned long long doneJob = 0;
-  DWORD bytesRead = 0;
-  bool failed = false;
+  bool active = false;
+  bool ended = false;             // the stream's end or a failure has been read
+  std::deque<std::unique_ptr<Chunk>> ready;
   bool stop = false;
-  BYTE result[4096];
 };
 
 CHttpClient::CRequestsQueue::CRequestsQueue()
@@ -34,7 +43,7 @@ CHttpClient::CRequestsQueue::CRequestsQueue()
 }
 
 CHttpClient::CRequestsQueue::~CRequestsQueue() {
-  InterlockedExchange(&m_stop, 1);
+  m_stop = true;
   {
     std::lock_guard<std::mutex> guard(m_reader->lock);
     m_reader->stop = true;
@@ -194,48 +203,65 @@ DWORD WINAPI CHttpClient::CRequestsQueue::ReaderProc(LPVOID self) {
 
 void CHttpClient::CRequestsQueue::ReaderLoop() {
   Reader& reader = *m_reader;
-  BYTE chunk[sizeof(reader.result)];
   for (;;) {
-    unsigned long long job;
+    unsigned long long stream;
     HINTERNET handle;
     {
       std::unique_lock<std::mutex> guard(reader.lock);
-      reader.changed.wait(guard, [&] { return reader.stop || reader.pending; });
+      reader.changed.wait(guard, [&] {
+        return reader.stop || (reader.active && !reader.ended && reader.ready.size() < Reader::kReadAhead);
+      });
       if (reader.stop) return;
-      reader.pending = false;
-      job = reader.job;
+      stream = reader.stream;
       handle = reader.handle;
     }
-    DWORD bytes = 0;
-    BOOL ok = InternetReadFile(handle, chunk, sizeof(chunk), &bytes);
+    auto chunk = std::make_unique<Reader::Chunk>();
+    BOOL ok = InternetReadFile(handle, chunk->bytes, sizeof(chunk->bytes), &chunk->size);
+    chunk->failed = !ok;
     std::lock_guard<std::mutex> guard(reader.lock);
-    // A read the worker has given up on belongs to no one: its bytes are dropped, never
-    // written over the answer of a later read.
-    if (job != reader.job) continue;
-    reader.failed = !ok;
-    reader.bytesRead = ok ? bytes : 0;
-    if (ok && bytes) std::copy(chunk, chunk + bytes, reader.result);
-    reader.doneJob = job;
+    // A read of a stream the worker has left belongs to no one: it is dropped, never handed to
+    // a later request.
+    if (stream != reader.stream || !reader.active) continue;
+    if (!ok || chunk->size == 0) reader.ended = true;
+    reader.ready.push_back(std::move(chunk));
     reader.changed.notify_all();
   }
 }
 
-bool CHttpClient::CRequestsQueue::ReadChunk(HINTERNET handle, DWORD* bytesRead) {
+void CHttpClient::CRequestsQueue::StartReading(HINTERNET handle) {
+  Reader& reader = *m_reader;
+  std::lock_guard<std::mutex> guard(reader.lock);
+  ++reader.stream;
+  reader.handle = handle;
+  reader.active = true;
+  reader.ended = false;
+  reader.ready.clear();
+  reader.changed.notify_all();
+}
+
+void CHttpClient::CRequestsQueue::StopReading() {
+  Reader& reader = *m_reader;
+  std::lock_guard<std::mutex> guard(reader.lock);
+  ++reader.stream;
+  reader.active = false;
+  reader.handle = nullptr;
+  reader.ready.clear();
+  reader.changed.notify_all();
+}
+
+bool CHttpClient::CRequestsQueue::ReadChunk(DWORD* bytesRead) {
   Reader& reader = *m_reader;
   std::unique_lock<std::mutex> guard(reader.lock);
-  unsigned long long job = ++reader.job;
-  reader.handle = handle;
-  reader.pending = true;
-  reader.changed.notify_all();
-  bool done = reader.changed.wait_for(guard, std::chrono::milliseconds(15000),
-                                      [&] { return reader.doneJob == job || reader.stop; });
   *bytesRead = 0;
-  if (!done || reader.doneJob != job || reader.failed) {
-    reader.pending = false;
-    return false;
-  }
-  *bytesRead = reader.bytesRead;
-  std::copy(reader.result, reader.result + reader.bytesRead, m_buffer);
+  bool ready = reader.changed.wait_for(guard, std::chrono::milliseconds(15000),
+                                       [&] { return !reader.ready.empty() || reader.stop; });
+  if (!ready || reader.ready.empty()) return false;
+  std::unique_ptr<Reader::Chunk> chunk = std::move(reader.ready.front());
+  reader.ready.pop_front();
+  reader.changed.notify_all();  // room for the next read
+  if (chunk->failed) return false;
+  std::copy(chunk->bytes, chunk->bytes + chunk->size, m_buffer);
+  *bytesRead = chunk->size;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <win/kernel.h>
 #include <win/wininet.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -53,9 +54,12 @@ class CHttpClient::CRequestsQueue {
   void ReleaseHeldConnection();
   bool AskToConnectAnyway();
   DWORD SendRequest(HTTP_REQUEST* request);
-  DWORD ReadAnswer(HTTP_REQUEST* request, HINTERNET handle, DWORD contentLength);
-  // Hands one read of `handle` to the reader; false when it did not finish in time or failed.
-  bool ReadChunk(HINTERNET handle, DWORD* bytesRead);
+  DWORD ReadAnswer(HTTP_REQUEST* request, DWORD contentLength);
+  // The reader's next chunk of the answer being read into m_buffer; false when it did not come
+  // within 15000 ms or the read failed.
+  void StartReading(HINTERNET handle);
+  bool ReadChunk(DWORD* bytesRead);
+  void StopReading();
   // With the callbacks lock held: the request's callback (null once cancelled) and event call.
   BOOL Notify(HTTP_REQUEST* request, DWORD result, DWORD event, DWORD value1, DWORD value2, const void* data,
               DWORD size);
@@ -85,7 +89,7 @@ class CHttpClient::CRequestsQueue {
 
   DWORD m_currentId = 0;
   bool m_currentInteractive = false;
-  volatile LONG m_stop = 0;
+  std::atomic<bool> m_stop{false};
 
   // The transfer in progress, so that destruction can cut it short.
   std::mutex m_activeLock;
