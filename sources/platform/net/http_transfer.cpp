@@ -35,7 +35,7 @@ bool IsRedirect(long status) {
 
 }  // namespace
 
-HttpTransfer::HttpTransfer(TransferSpec spec) : m_spec(std::move(spec)) {}
+HttpTransfer::HttpTransfer(TransferOrder order) : m_order(std::move(order)) {}
 
 HttpTransfer::~HttpTransfer() {
   Abort();
@@ -46,7 +46,7 @@ DWORD HttpTransfer::Start() {
   InitCurlOnce();
   m_thread = std::thread([this] { Run(); });
   std::unique_lock<std::mutex> guard(m_lock);
-  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_spec.receiveTimeoutMs),
+  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_order.receiveTimeoutMs),
                                   [this] { return m_headersDone || m_finished || m_aborted; });
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (!ready) {
@@ -61,7 +61,7 @@ DWORD HttpTransfer::Start() {
 DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
   *read = 0;
   std::unique_lock<std::mutex> guard(m_lock);
-  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_spec.receiveTimeoutMs), [this] {
+  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_order.receiveTimeoutMs), [this] {
     return m_aborted || m_finished || m_pendingOffset < m_pending.size();
   });
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
@@ -189,33 +189,33 @@ void HttpTransfer::Run() {
   CURLcode result = CURLE_FAILED_INIT;
   curl_slist* headers = nullptr;
   if (curl) {
-    curl_easy_setopt(curl, CURLOPT_URL, m_spec.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, m_order.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_spec.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_order.userAgent.c_str());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
     // The answer's bytes are delivered as the server sent them.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, m_spec.proxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, m_order.proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_spec.extraCaFile.empty()) {
+    if (!m_order.extraCaFile.empty()) {
       // The extra file joins the system's store rather than replacing it.
-      curl_easy_setopt(curl, CURLOPT_CAINFO, m_spec.extraCaFile.c_str());
+      curl_easy_setopt(curl, CURLOPT_CAINFO, m_order.extraCaFile.c_str());
       curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    long seconds = static_cast<long>((m_spec.receiveTimeoutMs + 999) / 1000);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_spec.receiveTimeoutMs));
+    long seconds = static_cast<long>((m_order.receiveTimeoutMs + 999) / 1000);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_order.receiveTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
 
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_spec.method.c_str());
-    if (!m_spec.body.empty() || m_spec.method == "POST") {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_spec.body.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_spec.body.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_order.method.c_str());
+    if (!m_order.body.empty() || m_order.method == "POST") {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_order.body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_order.body.c_str());
     }
-    for (const auto& line : m_spec.headerLines) headers = curl_slist_append(headers, line.c_str());
+    for (const auto& line : m_order.headerLines) headers = curl_slist_append(headers, line.c_str());
     // Nothing added that the caller did not give, apart from what HTTP/1.0 needs.
     headers = curl_slist_append(headers, "Expect:");
     headers = curl_slist_append(headers, "Accept:");

@@ -15,7 +15,7 @@
 
 namespace qor::net {
 
-struct TransferSpec {
+struct TransferOrder {
   std::string url;
   std::string method;
   std::vector<std::string> headerLines;
@@ -28,7 +28,7 @@ struct TransferSpec {
 
 class HttpTransfer {
  public:
-  explicit HttpTransfer(TransferSpec spec);
+  explicit HttpTransfer(TransferOrder order);
   ~HttpTransfer();
   HttpTransfer(const HttpTransfer&) = delete;
   HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -50,7 +50,7 @@ class HttpTransfer {
   void Run();
   DWORD FinalError() const;  // with m_lock held
 
-  TransferSpec m_spec;
+  TransferOrder m_order;
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::string m_pending;      // body bytes not read yet

@@ -148,21 +148,21 @@ BOOL HttpSendRequestW(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeadersLe
                       DWORD dwOptionalLength) {
   auto request = Lookup<RequestObject>(hRequest);
   if (!request) return FALSE;
-  TransferSpec spec;
-  spec.url = BuildUrl(*request);
-  spec.method = request->method;
+  TransferOrder order;
+  order.url = BuildUrl(*request);
+  order.method = request->method;
   if (lpszHeaders) {
     size_t length = dwHeadersLength == static_cast<DWORD>(-1) ? wcslen(lpszHeaders) : dwHeadersLength;
-    spec.headerLines = SplitHeaderLines(Utf8(lpszHeaders, length));
+    order.headerLines = SplitHeaderLines(Utf8(lpszHeaders, length));
   }
-  if (lpOptional && dwOptionalLength) spec.body.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
+  if (lpOptional && dwOptionalLength) order.body.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
   const SessionObject& session = request->Connection().Session();
-  spec.userAgent = session.agent;
-  if (session.accessType == INTERNET_OPEN_TYPE_PROXY) spec.proxy = session.proxy;
-  if (request->secure) spec.extraCaFile = ExtraCaFile();
-  spec.receiveTimeoutMs = request->EffectiveReceiveTimeout();
+  order.userAgent = session.agent;
+  if (session.accessType == INTERNET_OPEN_TYPE_PROXY) order.proxy = session.proxy;
+  if (request->secure) order.extraCaFile = ExtraCaFile();
+  order.receiveTimeoutMs = request->EffectiveReceiveTimeout();
 
-  auto transfer = std::make_shared<HttpTransfer>(std::move(spec));
+  auto transfer = std::make_shared<HttpTransfer>(std::move(order));
   {
     std::lock_guard<std::mutex> guard(request->lock);
     if (request->transfer) request->transfer->Abort();
