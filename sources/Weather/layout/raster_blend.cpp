@@ -1,10 +1,14 @@
-// Source pixels and plain colours through 1, 4 or 8-bit masks at a global alpha. Each row is
-// turned into coverages of 256 first (opaque = 256, transparent = 0), then mixed in one pass.
+// Source pixels and plain colours through 1, 4 or 8-bit masks at a global alpha. Where the
+// processor has wide vector units a blend row is mixed straight from its mask bits; otherwise
+// each row is turned into coverages of 256 first (opaque = 256, transparent = 0), then mixed in
+// one pass.
 #include "bitmap_buffer.h"
 #include "blend_span.h"
 #include "pixel565.h"
+#include "raster_blend_rows.h"
 #include "raster_clip.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -97,6 +101,11 @@ bool CBitmapBuffer::BlendMasked(CBitmapBuffer& dst, int x, int y, int w, int h,
     case ClipResult::kDraw: break;
   }
   if (!MaskCovers(mask, r)) return false;
+  if (const BlendRowFunction wide = WideBlendRow(maskBpp, a)) {
+    for (int row = 0; row < r.h; ++row)
+      wide(dst.Row16(r.y + row) + r.x, src.Row16(r.sy + row) + r.sx, mask.Row(r.sy + row), r.sx, r.w, a);
+    return true;
+  }
   std::optional<NibblePairs> nibbles;
   if (maskBpp == 4) nibbles.emplace(a);
   uint16_t coverage[kSpanChunk];
