@@ -1,16 +1,12 @@
 #include "skin_packer.h"
 
+#include "little_endian.h"
+
 namespace skinpack {
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using zipwrite::Put16;
+using zipwrite::Put32;
 
 // File header, 40-byte info header, then `extra` (masks or colour table) and the pixels.
 std::vector<uint8_t> Header(int width, int height, int bpp, uint32_t compression,

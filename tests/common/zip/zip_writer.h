@@ -2,6 +2,8 @@
 // entries, the traditional encryption, data descriptors, extra fields and comments.
 #pragma once
 
+#include "zip_builder.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,22 +11,22 @@
 
 namespace qor::test {
 
-struct ZipEntrySpec {
-  ZipEntrySpec() = default;
+// An entry with a fixed time and date, so archives repeat from run to run.
+struct ZipEntrySpec : zipwrite::ZipEntry {
+  ZipEntrySpec() { SetStamp(); }
   ZipEntrySpec(std::string entryName, std::vector<uint8_t> bytes, bool deflated = false, std::string pass = {})
-      : name(std::move(entryName)), data(std::move(bytes)), deflate(deflated), password(std::move(pass)) {}
+      : ZipEntry(std::move(entryName), std::move(bytes), deflated, std::move(pass)) {
+    SetStamp();
+  }
 
-  std::string name;
-  std::vector<uint8_t> data;
-  bool deflate = false;
-  std::string password;  // non-empty: traditional encryption
-  bool dataDescriptor = false;
-  std::string extra;    // extra field, in the local header and the directory
-  std::string comment;  // entry comment in the directory
-  uint16_t time = 0x6A5C;
-  uint16_t date = 0x5A8C;
+ private:
+  void SetStamp() {
+    time = 0x6A5C;
+    date = 0x5A8C;
+  }
 };
 
+// Encrypted entries open with a fixed header, so archives repeat too.
 std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const std::string& archiveComment = "");
 
 std::vector<uint8_t> Bytes(const std::string& text);
