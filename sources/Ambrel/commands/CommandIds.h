@@ -4,6 +4,8 @@
 // and the mutex that keeps the service's sends to clients one at a time.
 #pragma once
 
+#include "store/StoreKeys.h"
+
 #include <win/types.h>
 
 enum : ULONG_PTR {
@@ -39,5 +41,5 @@ enum : UINT {
 
 inline constexpr LPCWSTR kWeatherServiceClass = u"QORSHAREDWEATHERSERVICE{7F2F1147-BBC9-41f7-AEE5-35A18097FCAB}";
 inline constexpr LPCWSTR kWeatherWorkerClass = u"QORSHAREDWEATHERWORKER{4F62ED59-D8A8-40e9-BF6A-0D221E5ED073}";
-inline constexpr LPCWSTR kWeatherSendMutex = u"5C1A93E7-2B4D-4F60-A8C3-7D92E0B41F68WeatherDownloaderSend";
+inline constexpr LPCWSTR kWeatherSendMutex = QOR_AMBREL_MUTEX_PREFIX u"WeatherDownloaderSend";
 inline constexpr LPCWSTR kServiceOptionsProgram = u"\\Windows\\Quillon.exe";

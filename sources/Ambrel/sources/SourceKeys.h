@@ -1,14 +1,12 @@
-// Where the list of weather sources lives in the registry, and the mutex that every process
-// takes while it rewrites or rereads it.
+// The values that describe the list of weather sources in the registry. The list's key
+// (kSourcesKey) and its mutex (kSourcesMutex) stand with the component's other names.
 #pragma once
+
+#include "store/StoreKeys.h"
 
 #include <win/types.h>
 
 namespace qor::ambrel {
-
-// Below HKEY_LOCAL_MACHINE; one subkey per source, named by its id in decimal.
-inline constexpr LPCWSTR kSourcesKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Sources";
-inline constexpr LPCWSTR kSourcesMutex = u"5C1A93E7-2B4D-4F60-A8C3-7D92E0B41F68Sources";
 
 inline constexpr LPCWSTR kDefaultSourceIdValue = u"DefaultSourceID";
 inline constexpr LPCWSTR kMaxSourceIdValue = u"MaxSourceID";
