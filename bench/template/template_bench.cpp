@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_weather.h"
+#include "fixed_page_host.h"
 #include "template/MetarReport.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateCompiler.h"
@@ -102,23 +102,10 @@ std::string ReadFixture(const char* name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class BenchHost : public ITemplateHost {
- public:
-  DWORD RequestPage(const std::u16string&, const std::u16string&, const std::vector<TemplateFormParam>&, DWORD,
-                    std::string* out) override {
-    *out = page;
-    return 0;
-  }
-  IWeatherInfo* CreateWeatherInfo() override { return new FakeWeatherInfo; }
-  std::span<const TemplateItemField> ItemFields() override { return kFields; }
-  void GetLocalTime(SYSTEMTIME* now) override { *now = SYSTEMTIME{2026, 12, 6, 12, 18, 30, 0, 0}; }
-
-  static constexpr TemplateItemField kFields[] = {
-      {"sky", 1, 1, 0},        {"tmpr", 2, 2, 0},      {"tmprLo", 2, 2, 1},        {"tmprHi", 2, 2, 2},
-      {"humidity", 3, 1, 0},   {"pressure", 4, 3, 0},  {"windSpeed", 5, 4, 1},     {"windGustSpeed", 5, 4, 2},
-      {"windDirection", 6, 5, 0}, {"probPrecipitation", 7, 1, 0},
-  };
-  std::string page;
+constexpr TemplateItemField kBenchFields[] = {
+    {"sky", 1, 1, 0},        {"tmpr", 2, 2, 0},      {"tmprLo", 2, 2, 1},        {"tmprHi", 2, 2, 2},
+    {"humidity", 3, 1, 0},   {"pressure", 4, 3, 0},  {"windSpeed", 5, 4, 1},     {"windGustSpeed", 5, 4, 2},
+    {"windDirection", 6, 5, 0}, {"probPrecipitation", 7, 1, 0},
 };
 
 // The realistic fixture template over its page with the day rows repeated up to 200 KiB.
@@ -131,7 +118,7 @@ void BM_RunRealisticTemplateOver200KiBPage(benchmark::State& state) {
     state.SkipWithError("fixtures not found");
     return;
   }
-  BenchHost host;
+  FixedPageHost host(kBenchFields);
   const std::string rows = fixture.substr(rowsStart, rowsEnd - rowsStart);
   host.page = fixture.substr(0, rowsStart);
   while (host.page.size() < 200 * 1024) host.page += rows;

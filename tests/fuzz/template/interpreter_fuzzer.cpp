@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fake_weather.h"
+#include "fixed_page_host.h"
 #include "template/TemplateCompiler.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateNode.h"
@@ -20,22 +21,9 @@
 
 namespace {
 
-class FuzzHost : public ITemplateHost {
- public:
-  DWORD RequestPage(const std::u16string&, const std::u16string&, const std::vector<TemplateFormParam>&, DWORD,
-                    std::string* out) override {
-    *out = page;
-    return 0;
-  }
-  IWeatherInfo* CreateWeatherInfo() override { return new FakeWeatherInfo; }
-  std::span<const TemplateItemField> ItemFields() override { return kFields; }
-  void GetLocalTime(SYSTEMTIME* now) override { *now = SYSTEMTIME{2026, 12, 6, 12, 18, 30, 0, 0}; }
-
-  static constexpr TemplateItemField kFields[] = {
-      {"sky", 1, 1, 0}, {"tmprLo", 2, 2, 1}, {"tmprHi", 2, 2, 2}, {"humidity", 3, 1, 0},
-      {"windSpeed", 5, 4, 1}, {"windDirection", 6, 5, 0},
-  };
-  std::string page;
+constexpr TemplateItemField kFields[] = {
+    {"sky", 1, 1, 0}, {"tmprLo", 2, 2, 1}, {"tmprHi", 2, 2, 2}, {"humidity", 3, 1, 0},
+    {"windSpeed", 5, 4, 1}, {"windDirection", 6, 5, 0},
 };
 
 struct Program {
@@ -57,7 +45,7 @@ struct Program {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Program program;
-  FuzzHost host;
+  FixedPageHost host(kFields);
   host.page.assign(reinterpret_cast<const char*>(data), size);
   FakeWeatherData sink;
   CTemplateInterpreter interpreter(0, &host);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_weather.h"
+#include "fixed_page_host.h"
 #include "template/TemplateCompiler.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateNode.h"
@@ -24,22 +25,21 @@ std::string FixturePage() {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class FuzzHost : public ITemplateHost {
+constexpr TemplateItemField kFields[] = {
+    {"sky", 1, 1, 0}, {"tmprLo", 2, 2, 1}, {"tmprHi", 2, 2, 2}, {"windDirection", 6, 5, 0},
+};
+
+// The fixture page, except that one-character URLs fail.
+class FuzzHost : public FixedPageHost {
  public:
+  FuzzHost() : FixedPageHost(kFields) {}
   DWORD RequestPage(const std::u16string& url, const std::u16string&, const std::vector<TemplateFormParam>&, DWORD,
                     std::string* out) override {
-    if (url.size() == 1) return static_cast<DWORD>(url[0] % 12);  // one-character URLs fail
-    static const std::string page = FixturePage();
-    *out = page;
+    if (url.size() == 1) return static_cast<DWORD>(url[0] % 12);
+    static const std::string fixture = FixturePage();
+    *out = fixture;
     return 0;
   }
-  IWeatherInfo* CreateWeatherInfo() override { return new FakeWeatherInfo; }
-  std::span<const TemplateItemField> ItemFields() override { return kFields; }
-  void GetLocalTime(SYSTEMTIME* now) override { *now = SYSTEMTIME{2026, 12, 6, 12, 18, 30, 0, 0}; }
-
-  static constexpr TemplateItemField kFields[] = {
-      {"sky", 1, 1, 0}, {"tmprLo", 2, 2, 1}, {"tmprHi", 2, 2, 2}, {"windDirection", 6, 5, 0},
-  };
 };
 
 // Keeps a count, not the items: a looping template may make many.
