@@ -1,6 +1,7 @@
 // Alpha gradients and the two-tone shading that list items and frames lay over backgrounds.
 #include "colour_conversion.h"
 #include "pixel565.h"
+#include "raster_clip.h"
 
 #include <algorithm>
 
@@ -9,17 +10,7 @@ using namespace qor::layout;
 bool FillGradient(CBitmapBuffer& buffer, int x, int y, int w, int h, COLORREF colour,
                   int alphaFrom, int alphaTo, int vertical) {
   if (buffer.IsEmpty() || buffer.GetBpp() != 16) return false;
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  w = std::min(w, buffer.GetWidth() - x);
-  h = std::min(h, buffer.GetHeight() - y);
-  if (w <= 0 || h <= 0) return true;
+  if (!ClipToBuffer(buffer, x, y, w, h)) return true;
   const int n = vertical ? h : w;
   const int step = ((alphaTo - alphaFrom) * 16) / n;
   const WORD pixel = ColorToPixel(colour);

@@ -1,6 +1,7 @@
 // Re-hueing and tinting 16-bit pixels in place.
 #include "colour_conversion.h"
 #include "pixel565.h"
+#include "raster_clip.h"
 
 #include <algorithm>
 
@@ -34,21 +35,6 @@ WORD ShiftPixelHue(WORD pixel, int hue) {
   const int green = std::min((G + 0x20000) >> 18, 63);
   const int blue = std::min((B + 0x40000) >> 19, 31);
   return static_cast<WORD>((red << 11) | (green << 5) | blue);
-}
-
-// Cuts a rectangle to the buffer; false when nothing is left.
-bool ClipToBuffer(const CBitmapBuffer& buffer, int& x, int& y, int& w, int& h) {
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  w = std::min(w, buffer.GetWidth() - x);
-  h = std::min(h, buffer.GetHeight() - y);
-  return w > 0 && h > 0;
 }
 
 template <class PixelFunction>

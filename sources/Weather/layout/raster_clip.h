@@ -1,4 +1,5 @@
-// The clip shared by the operations that read a source (or a mask used as the source).
+// The clips shared by the raster operations: of those that read a source (or a mask used as the
+// source), and of those that only change the destination.
 #pragma once
 
 #include "bitmap_buffer.h"
@@ -30,6 +31,21 @@ inline ClipResult ClipToSource(const CBitmapBuffer& dst, const CBitmapBuffer& sr
   r.w = std::min({r.w, src.GetWidth() - r.sx, dst.GetWidth() - r.x});
   r.h = std::min({r.h, src.GetHeight() - r.sy, dst.GetHeight() - r.y});
   return (r.w <= 0 || r.h <= 0) ? ClipResult::kEmpty : ClipResult::kDraw;
+}
+
+// Cuts a rectangle to the buffer; false when nothing is left.
+inline bool ClipToBuffer(const CBitmapBuffer& buffer, int& x, int& y, int& w, int& h) {
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  w = std::min(w, buffer.GetWidth() - x);
+  h = std::min(h, buffer.GetHeight() - y);
+  return w > 0 && h > 0;
 }
 
 inline bool MaskCovers(const CBitmapBuffer& mask, const ClipRect& r) {

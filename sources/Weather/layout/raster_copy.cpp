@@ -37,17 +37,7 @@ bool CBitmapBuffer::Copy(CBitmapBuffer& dst, int x, int y, int w, int h, const C
 bool CBitmapBuffer::FillRect(CBitmapBuffer& dst, int x, int y, int w, int h, COLORREF colour,
                              int alpha) {
   if (dst.IsEmpty() || dst.m_bpp != 16) return false;
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  w = std::min(w, dst.m_width - x);
-  h = std::min(h, dst.m_height - y);
-  if (alpha <= 0 || w <= 0 || h <= 0) return true;
+  if (!ClipToBuffer(dst, x, y, w, h) || alpha <= 0) return true;
   const WORD pixel = ColorToPixel(colour);
   for (int row = 0; row < h; ++row) {
     WORD* p = dst.Row16(y + row) + x;

@@ -20,6 +20,42 @@ Desc* FindDesc(std::vector<Desc>& list, LPCWSTR name) {
 
 bool IsBlank(LPCWSTR text) { return !text || !*text; }
 
+// What the skin holds under `name`: with `cache`, the entry of `descs` once loaded; otherwise
+// what `read` makes of the archive while it is open. An archive that could not be opened is not
+// remembered as a missing entry: it may open on the next call.
+template <class Desc, class Value, class Read>
+bool CachedRead(CSkin* skin, std::vector<Desc>& descs, Value Desc::*slot, LPCWSTR name, bool cache, Value& out,
+                Read read) {
+  size_t descIndex = 0;
+  if (cache) {
+    Desc* desc = FindDesc(descs, name);
+    if (!desc) {
+      descs.push_back(Desc{CString(name), nullptr, false});
+      desc = &descs.back();
+    }
+    if (desc->loaded) {
+      out = desc->*slot;
+      return out != nullptr;
+    }
+    descIndex = static_cast<size_t>(desc - descs.data());
+  }
+  Value result;
+  bool archiveRead = false;
+  {
+    CSkinReadScope scope(skin, false, true);
+    if (scope.Begun()) {
+      archiveRead = true;
+      result = read();
+    }
+  }
+  if (cache && archiveRead) {
+    descs[descIndex].*slot = result;
+    descs[descIndex].loaded = true;
+  }
+  out = result;
+  return out != nullptr;
+}
+
 }  // namespace
 
 CSkin::CSkin(CDataReader* reader) : m_reader(reader) {
@@ -88,37 +124,10 @@ bool CSkin::GetBitmap(LPCWSTR name, CBitmapBufferPtr& out, bool cache) {
   if (IsBlank(name)) return false;
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   try {
-    size_t descIndex = 0;
-    if (cache) {
-      CBitmapDesc* desc = FindDesc(m_bitmaps, name);
-      if (!desc) {
-        m_bitmaps.push_back(CBitmapDesc{CString(name), nullptr, false});
-        desc = &m_bitmaps.back();
-      }
-      if (desc->loaded) {
-        out = desc->bitmap;
-        return out != nullptr;
-      }
-      descIndex = static_cast<size_t>(desc - m_bitmaps.data());
-    }
-    CBitmapBufferPtr result;
-    bool archiveRead = false;
-    {
-      CSkinReadScope scope(this, false, true);
-      if (scope.Begun()) {
-        archiveRead = true;
-        const CSharedBytes bytes = m_reader->ReadFile(name);
-        if (bytes) result = BitmapFromFileBytes(bytes->data(), bytes->size());
-      }
-    }
-    // An archive that could not be opened is not remembered as a missing picture: it may open
-    // on the next call.
-    if (cache && archiveRead) {
-      m_bitmaps[descIndex].bitmap = result;
-      m_bitmaps[descIndex].loaded = true;
-    }
-    out = result;
-    return out != nullptr;
+    return CachedRead(this, m_bitmaps, &CBitmapDesc::bitmap, name, cache, out, [&] {
+      const CSharedBytes bytes = m_reader->ReadFile(name);
+      return bytes ? BitmapFromFileBytes(bytes->data(), bytes->size()) : CBitmapBufferPtr();
+    });
   } catch (const CQorException&) {
   } catch (const std::bad_alloc&) {
   }
@@ -130,34 +139,7 @@ bool CSkin::GetFile(LPCWSTR name, CSharedBytes& out, bool cache) {
   if (IsBlank(name)) return false;
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   try {
-    size_t descIndex = 0;
-    if (cache) {
-      CDataDesc* desc = FindDesc(m_files, name);
-      if (!desc) {
-        m_files.push_back(CDataDesc{CString(name), nullptr, false});
-        desc = &m_files.back();
-      }
-      if (desc->loaded) {
-        out = desc->bytes;
-        return out != nullptr;
-      }
-      descIndex = static_cast<size_t>(desc - m_files.data());
-    }
-    CSharedBytes result;
-    bool archiveRead = false;
-    {
-      CSkinReadScope scope(this, false, true);
-      if (scope.Begun()) {
-        archiveRead = true;
-        result = m_reader->ReadFile(name);
-      }
-    }
-    if (cache && archiveRead) {
-      m_files[descIndex].bytes = result;
-      m_files[descIndex].loaded = true;
-    }
-    out = result;
-    return out != nullptr;
+    return CachedRead(this, m_files, &CDataDesc::bytes, name, cache, out, [&] { return m_reader->ReadFile(name); });
   } catch (const CQorException&) {
   } catch (const std::bad_alloc&) {
   }
