@@ -8,6 +8,11 @@
 
 namespace qor::registry {
 
+// A null name reads as empty: the key itself, or the key's unnamed value.
+inline std::u16string_view NameView(const char16_t* name) {
+  return name ? std::u16string_view(name) : std::u16string_view();
+}
+
 // Case folding by code point (surrogate pairs included): lower case of the upper case, so
 // that letters with several lower forms (final sigma, long s, the Kelvin sign) meet.
 std::u16string FoldName(std::u16string_view name);

@@ -6,15 +6,10 @@
 #include <string_view>
 
 using qor::registry::KeyId;
+using qor::registry::NameView;
 using qor::registry::KeyInfo;
 using qor::registry::RegistrySession;
 using qor::registry::SplitKeyPath;
-
-namespace {
-
-std::u16string_view View(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
-
-}  // namespace
 
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass*/, DWORD /*dwOptions*/,
                      REGSAM /*samDesired*/, LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, PHKEY phkResult,
@@ -22,12 +17,11 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*l
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId base = 0, key = 0;
-  LONG err = session.Resolve(hKey, &base);
+  LONG err = session.KeyOf(hKey, &base);
   if (err != ERROR_SUCCESS) return err;
   bool created = false;
-  err = session.Store().CreatePath(base, SplitKeyPath(View(lpSubKey)), &key, &created);
+  err = session.Store().CreatePath(base, SplitKeyPath(NameView(lpSubKey)), &key, &created);
   if (err != ERROR_SUCCESS) return err;
   *phkResult = session.NewHandle(key);
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -38,11 +32,10 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM /*sa
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId base = 0, key = 0;
-  LONG err = session.Resolve(hKey, &base);
+  LONG err = session.KeyOf(hKey, &base);
   if (err != ERROR_SUCCESS) return err;
-  err = session.Store().OpenPath(base, SplitKeyPath(View(lpSubKey)), &key);
+  err = session.Store().OpenPath(base, SplitKeyPath(NameView(lpSubKey)), &key);
   if (err != ERROR_SUCCESS) return err;
   *phkResult = session.NewHandle(key);
   return ERROR_SUCCESS;
@@ -55,21 +48,19 @@ LONG RegCloseKey(HKEY hKey) {
 
 LONG RegFlushKey(HKEY hKey) {
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().Flush();
 }
 
 LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-  const auto path = SplitKeyPath(View(lpSubKey));
+  const auto path = SplitKeyPath(NameView(lpSubKey));
   // Without a subkey the call would name the key itself (or a whole root): refused.
   if (path.empty()) return ERROR_INVALID_PARAMETER;
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId base = 0;
-  LONG err = session.Resolve(hKey, &base);
+  LONG err = session.KeyOf(hKey, &base);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().DeleteTree(base, path);
 }
@@ -78,9 +69,8 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
                    LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   err = session.Store().EnumKey(key, dwIndex, lpName, lpcchName);
   if (err != ERROR_SUCCESS) return err;
@@ -96,9 +86,8 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD /*l
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                       PFILETIME lpftLastWriteTime) {
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   KeyInfo info;
   err = session.Store().QueryInfo(key, &info);

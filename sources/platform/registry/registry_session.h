@@ -27,6 +27,8 @@ class RegistrySession {
 
   // The key a handle stands for: a predefined root or an open handle of this device.
   LONG Resolve(HKEY hKey, KeyId* key) const;
+  // Status(), then Resolve(): what every call on an open key begins with.
+  LONG KeyOf(HKEY hKey, KeyId* key) const { return status_ != ERROR_SUCCESS ? status_ : Resolve(hKey, key); }
   HKEY NewHandle(KeyId key);
   LONG CloseHandle(HKEY hKey);
 

@@ -79,6 +79,22 @@ int BindBlob(sqlite3_stmt* s, int i, const void* data, DWORD size) {
   return sqlite3_bind_blob(s, i, size ? data : &kEmpty, static_cast<int>(size), SQLITE_STATIC);
 }
 
+// The name in `column` of the current row, into the caller's buffer.
+LONG CopyNameColumn(sqlite3_stmt* s, int column, LPWSTR name, LPDWORD cchName) {
+  const void* text = sqlite3_column_text16(s, column);
+  const size_t length = static_cast<size_t>(sqlite3_column_bytes16(s, column)) / sizeof(char16_t);
+  return CopyNameOut(static_cast<const char16_t*>(text), length, name, cchName);
+}
+
+// The value whose type is in `column` of the current row and whose data is in the next column,
+// into the caller's buffers.
+LONG CopyValueColumns(sqlite3_stmt* s, int column, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+  const DWORD storedType = static_cast<DWORD>(sqlite3_column_int64(s, column));
+  const void* bytes = sqlite3_column_blob(s, column + 1);
+  const int size = sqlite3_column_bytes(s, column + 1);
+  return CopyValueOut(storedType, bytes, static_cast<size_t>(size), type, data, cbData);
+}
+
 int StepOnce(sqlite3_stmt* s) {
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
@@ -356,12 +372,7 @@ LONG RegistryStore::QueryValue(KeyId key, std::u16string_view fold, LPDWORD type
     sqlite3_bind_int64(*s, 1, key);
     BindText(*s, 2, fold);
     int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW) {
-      const DWORD storedType = static_cast<DWORD>(sqlite3_column_int64(*s, 0));
-      const void* bytes = sqlite3_column_blob(*s, 1);
-      const int size = sqlite3_column_bytes(*s, 1);
-      return CopyValueOut(storedType, bytes, static_cast<size_t>(size), type, data, cbData);
-    }
+    if (rc == SQLITE_ROW) return CopyValueColumns(*s, 0, type, data, cbData);
     if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   }
   return MissingOr(key, ERROR_FILE_NOT_FOUND);
@@ -410,11 +421,7 @@ LONG RegistryStore::EnumKey(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName
     sqlite3_bind_int64(*s, 1, key);
     sqlite3_bind_int64(*s, 2, index);
     int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW) {
-      const void* text = sqlite3_column_text16(*s, 0);
-      const size_t length = static_cast<size_t>(sqlite3_column_bytes16(*s, 0)) / sizeof(char16_t);
-      return CopyNameOut(static_cast<const char16_t*>(text), length, name, cchName);
-    }
+    if (rc == SQLITE_ROW) return CopyNameColumn(*s, 0, name, cchName);
     if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   }
   return MissingOr(key, ERROR_NO_MORE_ITEMS);
@@ -428,14 +435,8 @@ LONG RegistryStore::EnumValue(KeyId key, DWORD index, LPWSTR name, LPDWORD cchNa
     sqlite3_bind_int64(*s, 2, index);
     int rc = sqlite3_step(*s);
     if (rc == SQLITE_ROW) {
-      const void* text = sqlite3_column_text16(*s, 0);
-      const size_t length = static_cast<size_t>(sqlite3_column_bytes16(*s, 0)) / sizeof(char16_t);
-      LONG err = CopyNameOut(static_cast<const char16_t*>(text), length, name, cchName);
-      if (err != ERROR_SUCCESS) return err;
-      const DWORD storedType = static_cast<DWORD>(sqlite3_column_int64(*s, 1));
-      const void* bytes = sqlite3_column_blob(*s, 2);
-      const int size = sqlite3_column_bytes(*s, 2);
-      return CopyValueOut(storedType, bytes, static_cast<size_t>(size), type, data, cbData);
+      const LONG err = CopyNameColumn(*s, 0, name, cchName);
+      return err != ERROR_SUCCESS ? err : CopyValueColumns(*s, 1, type, data, cbData);
     }
     if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   }

@@ -8,23 +8,16 @@
 
 using qor::registry::FoldName;
 using qor::registry::KeyId;
+using qor::registry::NameView;
 using qor::registry::RegistrySession;
-
-namespace {
-
-// A null or empty name is the key's unnamed value.
-std::u16string_view View(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
-
-}  // namespace
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD /*lpReserved*/, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  const std::u16string fold = FoldName(View(lpValueName));
+  const std::u16string fold = FoldName(NameView(lpValueName));
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().QueryValue(key, fold, lpType, lpData, lpcbData);
 }
@@ -32,22 +25,20 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD /*lpReserved*/, LP
 LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
                     DWORD cbData) {
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
-  const std::u16string_view name = View(lpValueName);
+  const std::u16string_view name = NameView(lpValueName);
   const std::u16string fold = FoldName(name);
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().SetValue(key, name, fold, dwType, lpData, cbData);
 }
 
 LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-  const std::u16string fold = FoldName(View(lpValueName));
+  const std::u16string fold = FoldName(NameView(lpValueName));
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().DeleteValue(key, fold);
 }
@@ -56,9 +47,8 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
                    LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
   RegistrySession session;
-  if (session.Status() != ERROR_SUCCESS) return session.Status();
   KeyId key = 0;
-  LONG err = session.Resolve(hKey, &key);
+  LONG err = session.KeyOf(hKey, &key);
   if (err != ERROR_SUCCESS) return err;
   return session.Store().EnumValue(key, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData);
 }
