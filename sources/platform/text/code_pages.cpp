@@ -196,16 +196,42 @@ std::u16string AnsiToWide(std::string_view text) {
 
 using qor::text::ReportError;
 
+namespace {
+
+// The checks both directions make before converting: a source, sizes that make sense, and a
+// code page this device converts. Reports ERROR_INVALID_PARAMETER when one fails.
+bool ValidConversion(UINT codePage, const void* source, int sourceCount, const void* dest, int destCount) {
+  if (!source || sourceCount == 0 || sourceCount < -1 || destCount < 0 || (!dest && destCount != 0) ||
+      (codePage != CP_UTF8 && !qor::text::IsAnsiCodePage(codePage))) {
+    ReportError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+// Hands the converted text over: its length when the caller gave no room (destCount 0), else
+// the copy; 0 with the error when it does not fit.
+template <class Text>
+int HandOut(const Text& converted, typename Text::value_type* dest, int destCount) {
+  if (converted.size() > static_cast<size_t>(INT32_MAX)) {
+    ReportError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const int needed = static_cast<int>(converted.size());
+  if (destCount == 0) return needed;
+  if (needed > destCount) {
+    ReportError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(dest, converted.data(), converted.size() * sizeof(typename Text::value_type));
+  return needed;
+}
+
+}  // namespace
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceBytes, LPWSTR dest, int destChars) {
-  if (!source || sourceBytes == 0 || sourceBytes < -1 || destChars < 0 || (!dest && destChars != 0)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!ValidConversion(codePage, source, sourceBytes, dest, destChars)) return 0;
   bool utf8 = codePage == CP_UTF8;
-  if (!utf8 && !qor::text::IsAnsiCodePage(codePage)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   DWORD allowed = utf8 ? MB_ERR_INVALID_CHARS
                        : (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS);
   if (flags & ~allowed) {
@@ -221,31 +247,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceByt
     ReportError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
-  if (wide.size() > static_cast<size_t>(INT32_MAX)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int needed = static_cast<int>(wide.size());
-  if (destChars == 0) return needed;
-  if (needed > destChars) {
-    ReportError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dest, wide.data(), wide.size() * sizeof(char16_t));
-  return needed;
+  return HandOut(wide, dest, destChars);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceChars, LPSTR dest, int destBytes,
                         LPCSTR defaultChar, LPBOOL usedDefaultChar) {
-  if (!source || sourceChars == 0 || sourceChars < -1 || destBytes < 0 || (!dest && destBytes != 0)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!ValidConversion(codePage, source, sourceChars, dest, destBytes)) return 0;
   bool utf8 = codePage == CP_UTF8;
-  if (!utf8 && !qor::text::IsAnsiCodePage(codePage)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   if (utf8 && (defaultChar || usedDefaultChar)) {
     ReportError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -267,17 +275,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceCh
   } else {
     qor::text::EncodeAnsi(source, n, flags, defaultChar ? defaultChar[0] : '?', usedDefault, bytes);
   }
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-    ReportError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int needed = static_cast<int>(bytes.size());
   if (usedDefaultChar) *usedDefaultChar = usedDefault ? TRUE : FALSE;
-  if (destBytes == 0) return needed;
-  if (needed > destBytes) {
-    ReportError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(dest, bytes.data(), bytes.size());
-  return needed;
+  return HandOut(bytes, dest, destBytes);
 }
