@@ -2,11 +2,15 @@
 #include "util/char_class.h"
 #include "util/date_compare.h"
 
+#include "system_time.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+using qor::test::SystemTimeAt;
 
 TEST(MatchCharClass, Table) {
   const struct {
@@ -81,31 +85,19 @@ TEST(WideToAnsi, ConvertsExactlyCountCharactersWithoutATerminator) {
   EXPECT_EQ(buffer[0], '?') << "characters outside the code page become the default character";
 }
 
-SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0) {
-  SYSTEMTIME t{};
-  t.wYear = y;
-  t.wMonth = mo;
-  t.wDay = d;
-  t.wHour = h;
-  t.wMinute = mi;
-  t.wSecond = s;
-  t.wMilliseconds = ms;
-  return t;
-}
-
 TEST(SystemTimeDiffMs, SignedMillisecondsAcrossDaysAndYears) {
-  EXPECT_EQ(SystemTimeDiffMs(Time(2009, 3, 8, 2, 0, 0, 500), Time(2009, 3, 8, 2)), 500);
-  EXPECT_EQ(SystemTimeDiffMs(Time(2009, 3, 8), Time(2009, 3, 9)), -86400000);
-  EXPECT_EQ(SystemTimeDiffMs(Time(2010, 1, 1), Time(2009, 1, 1)), 365LL * 86400000);
-  EXPECT_EQ(SystemTimeDiffMs(Time(2008, 3, 1), Time(2008, 2, 28)), 2LL * 86400000) << "leap year";
+  EXPECT_EQ(SystemTimeDiffMs(SystemTimeAt(2009, 3, 8, 2, 0, 0, 500), SystemTimeAt(2009, 3, 8, 2)), 500);
+  EXPECT_EQ(SystemTimeDiffMs(SystemTimeAt(2009, 3, 8), SystemTimeAt(2009, 3, 9)), -86400000);
+  EXPECT_EQ(SystemTimeDiffMs(SystemTimeAt(2010, 1, 1), SystemTimeAt(2009, 1, 1)), 365LL * 86400000);
+  EXPECT_EQ(SystemTimeDiffMs(SystemTimeAt(2008, 3, 1), SystemTimeAt(2008, 2, 28)), 2LL * 86400000) << "leap year";
 }
 
 TEST(CompareDates, ComparesYearMonthDayOnly) {
-  EXPECT_EQ(CompareDates(Time(2009, 5, 1, 23, 59), Time(2009, 5, 1, 0, 0)), 0);
-  EXPECT_EQ(CompareDates(Time(2009, 5, 1), Time(2009, 5, 2)), -1);
-  EXPECT_EQ(CompareDates(Time(2009, 6, 1), Time(2009, 5, 30)), 1);
-  EXPECT_EQ(CompareDates(Time(2008, 12, 31), Time(2009, 1, 1)), -1);
-  SYSTEMTIME a = Time(2009, 5, 1), b = Time(2009, 5, 1);
+  EXPECT_EQ(CompareDates(SystemTimeAt(2009, 5, 1, 23, 59), SystemTimeAt(2009, 5, 1, 0, 0)), 0);
+  EXPECT_EQ(CompareDates(SystemTimeAt(2009, 5, 1), SystemTimeAt(2009, 5, 2)), -1);
+  EXPECT_EQ(CompareDates(SystemTimeAt(2009, 6, 1), SystemTimeAt(2009, 5, 30)), 1);
+  EXPECT_EQ(CompareDates(SystemTimeAt(2008, 12, 31), SystemTimeAt(2009, 1, 1)), -1);
+  SYSTEMTIME a = SystemTimeAt(2009, 5, 1), b = SystemTimeAt(2009, 5, 1);
   a.wDayOfWeek = 3;
   EXPECT_EQ(CompareDates(a, b), 0);
 }

@@ -3,6 +3,7 @@
 #include <win/kernel.h>
 
 #include "child_program.h"
+#include "system_time.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,11 @@ namespace {
 
 using namespace qor::test;
 
-SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0) {
-  SYSTEMTIME st{};
-  st.wYear = y;
-  st.wMonth = mo;
-  st.wDay = d;
-  st.wHour = h;
-  st.wMinute = mi;
-  st.wSecond = s;
-  return st;
-}
-
-SYSTEMTIME Rule(WORD month, WORD week, WORD hour) {  // the week-th Sunday (5 = last) of the month
-  SYSTEMTIME r{};
-  r.wMonth = month;
-  r.wDayOfWeek = 0;
-  r.wDay = week;
-  r.wHour = hour;
-  return r;
-}
-
 TIME_ZONE_INFORMATION CentralEurope() {
   TIME_ZONE_INFORMATION z{};
   z.Bias = -60;
-  z.StandardDate = Rule(10, 5, 3);
-  z.DaylightDate = Rule(3, 5, 2);
+  z.StandardDate = TransitionRule(10, 0, 5, 3);
+  z.DaylightDate = TransitionRule(3, 0, 5, 2);
   z.DaylightBias = -60;
   return z;
 }
@@ -48,8 +29,8 @@ TIME_ZONE_INFORMATION CentralEurope() {
 TIME_ZONE_INFORMATION EasternAustralia() {
   TIME_ZONE_INFORMATION z{};
   z.Bias = -600;
-  z.StandardDate = Rule(4, 1, 3);
-  z.DaylightDate = Rule(10, 1, 2);
+  z.StandardDate = TransitionRule(4, 0, 1, 3);
+  z.DaylightDate = TransitionRule(10, 0, 1, 2);
   z.DaylightBias = -60;
   return z;
 }
@@ -82,12 +63,12 @@ TEST_F(DeviceClock, FrozenTimeStaysAndZoneRulesGiveLocalTime) {
     DWORD zoneId;
   };
   const Case cases[] = {
-      {Make(2024, 1, 15, 12), 13, 0, 0, TIME_ZONE_ID_STANDARD},
-      {Make(2024, 7, 1, 12), 14, 0, 0, TIME_ZONE_ID_DAYLIGHT},
-      {Make(2024, 3, 31, 0, 59, 59), 1, 59, 59, TIME_ZONE_ID_STANDARD},  // last second before the change
-      {Make(2024, 3, 31, 1, 0, 0), 3, 0, 0, TIME_ZONE_ID_DAYLIGHT},
-      {Make(2024, 10, 27, 0, 59, 59), 2, 59, 59, TIME_ZONE_ID_DAYLIGHT},
-      {Make(2024, 10, 27, 1, 0, 0), 2, 0, 0, TIME_ZONE_ID_STANDARD},
+      {SystemTimeAt(2024, 1, 15, 12), 13, 0, 0, TIME_ZONE_ID_STANDARD},
+      {SystemTimeAt(2024, 7, 1, 12), 14, 0, 0, TIME_ZONE_ID_DAYLIGHT},
+      {SystemTimeAt(2024, 3, 31, 0, 59, 59), 1, 59, 59, TIME_ZONE_ID_STANDARD},  // last second before the change
+      {SystemTimeAt(2024, 3, 31, 1, 0, 0), 3, 0, 0, TIME_ZONE_ID_DAYLIGHT},
+      {SystemTimeAt(2024, 10, 27, 0, 59, 59), 2, 59, 59, TIME_ZONE_ID_DAYLIGHT},
+      {SystemTimeAt(2024, 10, 27, 1, 0, 0), 2, 0, 0, TIME_ZONE_ID_STANDARD},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.utc.wMonth << "-" << c.utc.wDay << " " << c.utc.wHour << ":" << c.utc.wMinute);
@@ -113,18 +94,18 @@ TEST_F(DeviceClock, FrozenTimeStaysAndZoneRulesGiveLocalTime) {
 TEST_F(DeviceClock, SouthernZoneHasDaylightTimeOverNewYear) {
   ASSERT_TRUE(SetZone(EasternAustralia()));
   SYSTEMTIME local;
-  qor::kernel::FreezeSystemTime(Make(2024, 1, 15, 0));
+  qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 1, 15, 0));
   GetLocalTime(&local);
   EXPECT_EQ(local.wHour, 11);
-  qor::kernel::FreezeSystemTime(Make(2024, 7, 15, 0));
+  qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 15, 0));
   GetLocalTime(&local);
   EXPECT_EQ(local.wHour, 10);
 }
 
 TEST_F(DeviceClock, LocalFileTimeUsesTheBiasInForceNow) {
   ASSERT_TRUE(SetZone(CentralEurope()));
-  qor::kernel::FreezeSystemTime(Make(2024, 7, 1, 12));  // daylight time now: UTC+2
-  SYSTEMTIME winter = Make(2024, 1, 1, 12);
+  qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12));  // daylight time now: UTC+2
+  SYSTEMTIME winter = SystemTimeAt(2024, 1, 1, 12);
   FILETIME utc, local, back;
   SystemTimeToFileTime(&winter, &utc);
   ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
@@ -142,13 +123,13 @@ TEST_F(DeviceClock, RejectsNonsenseZonesAndDates) {
   z = CentralEurope();
   z.StandardDate.wDay = 0;
   EXPECT_FALSE(SetTimeZoneInformation(&z));
-  SYSTEMTIME bad = Make(2024, 2, 30);
+  SYSTEMTIME bad = SystemTimeAt(2024, 2, 30);
   EXPECT_FALSE(SetSystemTime(&bad));
   EXPECT_FALSE(qor::kernel::FreezeSystemTime(bad));
 }
 
 TEST_F(DeviceClock, SetSystemTimeShiftsAndKeepsRunning) {
-  SYSTEMTIME target = Make(2020, 5, 5, 10, 0, 0);
+  SYSTEMTIME target = SystemTimeAt(2020, 5, 5, 10, 0, 0);
   ASSERT_TRUE(SetSystemTime(&target));
   Sleep(30);
   FILETIME now, set;
@@ -166,7 +147,7 @@ TEST_F(DeviceClock, SetSystemTimeShiftsAndKeepsRunning) {
 
 TEST_F(DeviceClock, EachDeviceHasItsOwnClock) {
   ASSERT_TRUE(SetZone(CentralEurope()));
-  qor::kernel::FreezeSystemTime(Make(2024, 1, 1));
+  qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 1, 1));
   {
     TempDevice other;
     TIME_ZONE_INFORMATION z;

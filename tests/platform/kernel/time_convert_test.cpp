@@ -1,22 +1,14 @@
 #include <win/kernel.h>
 
+#include "system_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
 
-SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0) {
-  SYSTEMTIME st{};
-  st.wYear = y;
-  st.wMonth = mo;
-  st.wDay = d;
-  st.wHour = h;
-  st.wMinute = mi;
-  st.wSecond = s;
-  st.wMilliseconds = ms;
-  return st;
-}
+using qor::test::SystemTimeAt;
 
 ULONGLONG Ticks(const FILETIME& ft) { return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
@@ -28,11 +20,11 @@ struct KnownDate {
 
 TEST(SystemTimeToFileTime, KnownDatesAndDayOfWeek) {
   const KnownDate cases[] = {
-      {Make(1601, 1, 1), 0, 1},
-      {Make(1970, 1, 1), 116444736000000000ULL, 4},
-      {Make(2000, 2, 29, 12, 30, 15, 250), 125963010152500000ULL, 2},
-      {Make(2024, 12, 31, 23, 59, 59, 999), 133801631999990000ULL, 2},
-      {Make(2100, 3, 1), 157520160000000000ULL, 1},
+      {SystemTimeAt(1601, 1, 1), 0, 1},
+      {SystemTimeAt(1970, 1, 1), 116444736000000000ULL, 4},
+      {SystemTimeAt(2000, 2, 29, 12, 30, 15, 250), 125963010152500000ULL, 2},
+      {SystemTimeAt(2024, 12, 31, 23, 59, 59, 999), 133801631999990000ULL, 2},
+      {SystemTimeAt(2100, 3, 1), 157520160000000000ULL, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay);
@@ -50,7 +42,7 @@ TEST(SystemTimeToFileTime, KnownDatesAndDayOfWeek) {
 }
 
 TEST(SystemTimeToFileTime, EveryDayOfALeapYearRoundTrips) {
-  SYSTEMTIME st = Make(2028, 1, 1, 6, 7, 8, 9);
+  SYSTEMTIME st = SystemTimeAt(2028, 1, 1, 6, 7, 8, 9);
   FILETIME ft;
   ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
   ULONGLONG start = Ticks(ft);
@@ -67,16 +59,19 @@ TEST(SystemTimeToFileTime, EveryDayOfALeapYearRoundTrips) {
     ASSERT_EQ(Ticks(again), t) << "day " << day;
   }
   FILETIME last;
-  SYSTEMTIME dec31 = Make(2028, 12, 31, 6, 7, 8, 9);
+  SYSTEMTIME dec31 = SystemTimeAt(2028, 12, 31, 6, 7, 8, 9);
   SystemTimeToFileTime(&dec31, &last);
   EXPECT_EQ(Ticks(last), start + 365ULL * 864000000000ULL);
 }
 
 TEST(SystemTimeToFileTime, ImpossibleDatesFail) {
   const SYSTEMTIME bad[] = {
-      Make(2024, 0, 1),  Make(2024, 13, 1),         Make(2024, 1, 0),         Make(2023, 2, 29),
-      Make(1900, 2, 29), Make(2024, 4, 31),         Make(2024, 1, 1, 24),     Make(2024, 1, 1, 0, 60),
-      Make(2024, 1, 1, 0, 0, 60), Make(2024, 1, 1, 0, 0, 0, 1000), Make(1600, 12, 31), Make(0, 0, 0),
+      SystemTimeAt(2024, 0, 1),           SystemTimeAt(2024, 13, 1),
+      SystemTimeAt(2024, 1, 0),           SystemTimeAt(2023, 2, 29),
+      SystemTimeAt(1900, 2, 29),          SystemTimeAt(2024, 4, 31),
+      SystemTimeAt(2024, 1, 1, 24),       SystemTimeAt(2024, 1, 1, 0, 60),
+      SystemTimeAt(2024, 1, 1, 0, 0, 60), SystemTimeAt(2024, 1, 1, 0, 0, 0, 1000),
+      SystemTimeAt(1600, 12, 31),         SystemTimeAt(0, 0, 0),
   };
   for (const auto& st : bad) {
     FILETIME ft{123, 456};
@@ -85,7 +80,7 @@ TEST(SystemTimeToFileTime, ImpossibleDatesFail) {
         << st.wYear << "-" << st.wMonth << "-" << st.wDay << " " << st.wHour << ":" << st.wMinute << ":" << st.wSecond;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
-  SYSTEMTIME leap = Make(2000, 2, 29);
+  SYSTEMTIME leap = SystemTimeAt(2000, 2, 29);
   FILETIME ft;
   EXPECT_TRUE(SystemTimeToFileTime(&leap, &ft)) << "2000 is a leap year";
 }
