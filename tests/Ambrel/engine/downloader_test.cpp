@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <win/device_paths.h>
+#include <win/message_box.h>
 #include <win/registry.h>
 
 #include <filesystem>
@@ -173,6 +174,23 @@ TEST_F(DownloaderTest, TemplatesAreCompiledForEachFetch) {
   std::ofstream(device_.Root() / "broken.tpl") << "main { add_day }";
   downloader_.Run(false, false);
   EXPECT_EQ(Status(broken), 3);
+}
+
+TEST_F(DownloaderTest, OnlyARunAClientAskedForTellsWhyATemplateFailed) {
+  Request(AddTemplate("broken.tpl", "main {\n  add_day\n"), u"ABC");
+  Request(AddTemplate("gone.tpl", "main { add_day }"), u"ABC");
+  std::filesystem::remove(device_.Root() / "gone.tpl");
+  downloader_.Run(false, false);
+  EXPECT_TRUE(qor::ui::MessageBoxLog().empty()) << "scheduled and network runs fail silently";
+
+  downloader_.Run(true, false);
+  const auto boxes = qor::ui::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 2u);
+  std::string compile = boxes[0].find("compiling") != std::string::npos ? boxes[0] : boxes[1];
+  std::string load = boxes[0].find("compiling") != std::string::npos ? boxes[1] : boxes[0];
+  EXPECT_EQ(compile.rfind("Qor Weather Service|Error compiling weather template (error ", 0), 0u) << compile;
+  EXPECT_NE(compile.find(" at line 3|"), std::string::npos) << compile;
+  EXPECT_EQ(load, "Qor Weather Service|Error loading weather template file \"\\gone.tpl\".|1") << load;
 }
 
 }  // namespace
