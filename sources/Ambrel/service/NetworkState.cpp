@@ -5,17 +5,13 @@
 #include "device/screen_helpers.h"
 #include "store/ServiceSettings.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <win/winsock.h>
 
 namespace qor::ambrel {
 
 namespace {
 
 constexpr int kFirstClassWithCradledState = 4;
-constexpr size_t kHostNameSize = 255;
 
 bool CradledValue() {
   HKEY key = nullptr;
@@ -39,24 +35,13 @@ bool IsDesktopLinked() {
 }
 
 int GetNetworkState() {
-  char name[kHostNameSize + 1] = {};
-  if (gethostname(name, kHostNameSize) != 0) return NETWORK_OFFLINE;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return NETWORK_OFFLINE;
   bool online = false;
-  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET || entry->ai_addr == nullptr) continue;
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-    const unsigned char firstByte = reinterpret_cast<const unsigned char*>(&address->sin_addr.s_addr)[0];
-    if (firstByte != 127) {
+  for (uint32_t address : qor::net::OwnHostAddresses()) {
+    if (!qor::net::IsLoopbackAddress(address)) {
       online = true;
       break;
     }
   }
-  freeaddrinfo(found);
   if (!online) return NETWORK_OFFLINE;
   return IsDesktopLinked() ? NETWORK_DESKTOP : NETWORK_ONLINE;
 }
