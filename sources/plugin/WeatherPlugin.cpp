@@ -4,13 +4,13 @@
 #include "plugin/PluginModule.h"
 #include "plugin/ProviderLogo.h"
 #include "streams/byte_storage.h"
+#include "timetext/download_messages.h"
 #include "timetext/time_helpers.h"
 
 #include <new>
 
 namespace {
 
-constexpr INT32 kStatusFailed = 1;
 constexpr INT32 kStatusDone = 3;
 constexpr INT32 kStatusBadLocation = 6;
 constexpr DWORD kFetchTimeoutMs = 60000;
@@ -21,18 +21,10 @@ enum : INT32 { kKindSky = 1, kKindTemperature = 2, kKindHumidity = 3, kKindWindS
 
 }  // namespace
 
+// A request's status is the index of the receiver result's download message: 3 (done) for a
+// reply, 1 for anything the table does not name.
 INT32 PluginStatusFromReceiver(DWORD result) {
-  switch (result) {
-    case 0: return kStatusDone;
-    case 1: return 10;
-    case 2: return 11;
-    case 3: return 12;
-    case 4: return 13;
-    case 5: return 7;
-    case 6: return 8;
-    case 9: return 14;
-    default: return kStatusFailed;
-  }
+  return ErrorCodeToMessageIndex(result > 0x7FFFFFFFu ? -1 : static_cast<int>(result));
 }
 
 SYSTEMTIME PluginDate(INT32 dateNumber) {

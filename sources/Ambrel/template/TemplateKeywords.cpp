@@ -8,6 +8,7 @@
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateVocabulary.h"
 #include "template/TextScan.h"
+#include "timetext/download_messages.h"
 
 namespace {
 
@@ -113,18 +114,11 @@ std::string CTemplateInterpreter::ExecuteKeyword(const CTemplateNode* node) {
 
 namespace {
 
-// The run's status for a failed page request, by the receiver's result.
+// The run's status for a failed page request: the index of the receiver result's download
+// message, and 1 (failed) where the result claims success without a page.
 DWORD RequestFailureStatus(DWORD result) {
-  switch (result) {
-    case 1: return 10;
-    case 2: return 11;
-    case 3: return 12;
-    case 4: return 13;
-    case 5: return 7;
-    case 6: return 8;
-    case 9: return 14;
-    default: return 1;
-  }
+  if (result == 0 || result > 0x7FFFFFFFu) return 1;
+  return static_cast<DWORD>(ErrorCodeToMessageIndex(static_cast<int>(result)));
 }
 
 }  // namespace
