@@ -5,11 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/CommandIds.h"
@@ -100,6 +103,20 @@ class RequestRoadTest : public qor::test::DeviceTest {
     return session_.AddSource(u"Local page", u"\\Templates\\local.tpl");
   }
 
+  // The lines a client printed for run number `run` (0 = the first it saw), once that run's
+  // "notice 1" has reached it: another client's exit says the run ended, not that this client
+  // has read the last notice yet.
+  Lines RunSeenBy(const std::string& client, size_t run) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    Lines lines = FromFirstNotice(session_.ClientLines(client), run);
+    while (std::find(lines.begin(), lines.end(), "notice 1") == lines.end() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lines = FromFirstNotice(session_.ClientLines(client), run);
+    }
+    return lines;
+  }
+
   // The first chunk of a stored forecast is the value named by its request id.
   bool ForecastStored(INT32 request) {
     return session_.ValueExists(qor::ambrel::kForecastsKey, Wide(std::to_string(request)));
@@ -136,7 +153,7 @@ TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
   server_.reset();
   const pid_t third = session_.StartClient("third", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
   EXPECT_EQ(session_.WaitClient(third), 0);
-  const Lines failed = FromFirstNotice(session_.ClientLines("first"), 1);
+  const Lines failed = RunSeenBy("first", 1);
   ASSERT_EQ(failed.size(), 3u) << ::testing::PrintToString(session_.ClientLines("first"));
   EXPECT_EQ(failed[0], "notice 0");
   EXPECT_EQ(failed[1].rfind(data + " ", 0), 0u);
@@ -148,7 +165,7 @@ TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
   session_.KillClient(second);
   const pid_t fourth = session_.StartClient("fourth", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
   EXPECT_EQ(session_.WaitClient(fourth, 30000), 0);
-  EXPECT_EQ(FromFirstNotice(session_.ClientLines("first"), 2).size(), 3u);
+  EXPECT_EQ(RunSeenBy("first", 2).size(), 3u);
 }
 
 TEST_F(RequestRoadTest, RemovingARequestPurgesItAndUninstallStopsTheService) {
