@@ -47,13 +47,18 @@ void WriteText(const std::u16string& keyPath, LPCWSTR name, DWORD type, const st
   RegCloseKey(key);
 }
 
-// Lines from the first "notice 0" on.
+// The lines of one run as a client saw them: from its `skip`-th "notice 0" through the next
+// "notice 1". A request added while a run is under way is sent its stored data both by the add
+// and by the run, so the same data line may come twice in a row (or once more after the run):
+// repeats are folded, the order is what counts.
 Lines FromFirstNotice(const Lines& lines, size_t skip = 0) {
   Lines out;
   bool started = false;
   for (const std::string& line : lines) {
-    if (line == "notice 0" && skip-- == 0) started = true;
-    if (started) out.push_back(line);
+    if (!started && line == "notice 0" && skip-- == 0) started = true;
+    if (!started) continue;
+    if (out.empty() || out.back() != line) out.push_back(line);
+    if (line == "notice 1") break;
   }
   return out;
 }
