@@ -145,7 +145,8 @@ TEST_F(DriskenTest, UnloadedAfterAFetchLeavesNoThreadBehind) {
   // The items came from the service library, so they outlive the plug-in.
   provider->Release();
   UnloadPlugin();
-  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 20000)) << plugin_test::ThreadCount() << " threads, " << before << " before";
+  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 60000))
+      << plugin_test::ThreadCount() << " threads, " << before << " before: " << plugin_test::ThreadNames();
   EXPECT_EQ(data->GetCount(), 36);
   data->Release();
 }

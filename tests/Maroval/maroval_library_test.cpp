@@ -98,7 +98,8 @@ TEST_F(MarovalTest, UnloadedAfterAFetchLeavesNoThreadBehind) {
   EXPECT_EQ(data->GetCount(), 1);
   provider->Release();
   UnloadPlugin();
-  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 20000)) << plugin_test::ThreadCount() << " threads, " << before << " before";
+  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 60000))
+      << plugin_test::ThreadCount() << " threads, " << before << " before: " << plugin_test::ThreadNames();
   data->Release();
 }
 

@@ -20,6 +20,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace plugin_test {
@@ -40,8 +41,22 @@ inline size_t ThreadCount() {
   return count;
 }
 
+// Names of this process's threads, for a failure message that says which one stayed.
+inline std::string ThreadNames() {
+  std::string names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names += (names.empty() ? "" : ", ") + entry.path().filename().string() + ":" + name;
+  }
+  if (FindWindowW(RECEIVER_WINDOW_CLASS, nullptr) != nullptr) names += "; the receiver still runs";
+  return names;
+}
+
 // Waits until the process has `count` threads: threads that the platform keeps for a child
-// process (the receiver) end only when that child ends after its idle time.
+// process (the receiver) end only when that child ends after its idle time, which on a loaded
+// machine can take well beyond the idle time itself.
 inline bool WaitForThreadCount(size_t count, int ms) {
   for (int waited = 0; waited < ms; waited += 50) {
     if (ThreadCount() == count) return true;
