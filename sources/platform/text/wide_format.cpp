@@ -14,7 +14,7 @@ namespace {
 
 enum class Size { None, Char, Short, Int32, Int64, Wide, Narrow };
 
-struct Spec {
+struct Directive {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -43,12 +43,12 @@ struct CountSink final : FormatSink {
   void Write(const char16_t*, size_t) override {}
 };
 
-void PutPadded(FormatSink& sink, const Spec& spec, const char16_t* text, size_t length, bool zeroPads) {
-  size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void PutPadded(FormatSink& sink, const Directive& directive, const char16_t* text, size_t length, bool zeroPads) {
+  size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
   size_t pad = width > length ? width - length : 0;
-  if (!spec.left) sink.Repeat(zeroPads && spec.zero ? u'0' : u' ', pad);
+  if (!directive.left) sink.Repeat(zeroPads && directive.zero ? u'0' : u' ', pad);
   sink.Put(text, length);
-  if (spec.left) sink.Repeat(u' ', pad);
+  if (directive.left) sink.Repeat(u' ', pad);
 }
 
 void PutAscii(FormatSink& sink, const char* text, size_t length) {
@@ -63,21 +63,21 @@ void PutAscii(FormatSink& sink, const char* text, size_t length) {
 }
 
 // Numbers go through the C library's own conversions (same digits, flags and rounding), with a
-// narrow format rebuilt from the spec.
+// narrow format rebuilt from the directive.
 template <class T>
-void PutNumber(FormatSink& sink, const Spec& spec, const char* lengthModifier, T value) {
+void PutNumber(FormatSink& sink, const Directive& directive, const char* lengthModifier, T value) {
   char format[48];
   char* f = format;
   *f++ = '%';
-  if (spec.left) *f++ = '-';
-  if (spec.plus) *f++ = '+';
-  if (spec.space) *f++ = ' ';
-  if (spec.alt) *f++ = '#';
-  if (spec.zero) *f++ = '0';
-  if (spec.width > 0) f += std::snprintf(f, 12, "%d", spec.width);
-  if (spec.precision >= 0) f += std::snprintf(f, 13, ".%d", spec.precision);
+  if (directive.left) *f++ = '-';
+  if (directive.plus) *f++ = '+';
+  if (directive.space) *f++ = ' ';
+  if (directive.alt) *f++ = '#';
+  if (directive.zero) *f++ = '0';
+  if (directive.width > 0) f += std::snprintf(f, 12, "%d", directive.width);
+  if (directive.precision >= 0) f += std::snprintf(f, 13, ".%d", directive.precision);
   while (*lengthModifier) *f++ = *lengthModifier++;
-  *f++ = static_cast<char>(spec.conversion);
+  *f++ = static_cast<char>(directive.conversion);
   *f = 0;
   char small[128];
   int n = std::snprintf(small, sizeof(small), format, value);
@@ -91,112 +91,112 @@ void PutNumber(FormatSink& sink, const Spec& spec, const char* lengthModifier, T
   PutAscii(sink, large.data(), static_cast<size_t>(n));
 }
 
-bool IsNarrowText(const Spec& spec) {
-  bool upper = spec.conversion == u'S' || spec.conversion == u'C';
-  if (spec.size == Size::Short || spec.size == Size::Narrow) return true;
-  if (spec.size == Size::Int32 || spec.size == Size::Wide) return false;  // "l" and "w" are wide
+bool IsNarrowText(const Directive& directive) {
+  bool upper = directive.conversion == u'S' || directive.conversion == u'C';
+  if (directive.size == Size::Short || directive.size == Size::Narrow) return true;
+  if (directive.size == Size::Int32 || directive.size == Size::Wide) return false;  // "l" and "w" are wide
   return upper;
 }
 
-void PutString(FormatSink& sink, const Spec& spec, va_list& args) {
-  size_t limit = spec.precision >= 0 ? static_cast<size_t>(spec.precision) : SIZE_MAX;
-  if (IsNarrowText(spec)) {
+void PutString(FormatSink& sink, const Directive& directive, va_list& args) {
+  size_t limit = directive.precision >= 0 ? static_cast<size_t>(directive.precision) : SIZE_MAX;
+  if (IsNarrowText(directive)) {
     const char* text = va_arg(args, const char*);
     if (!text) text = "(null)";
     size_t length = 0;
     while (length < limit && text[length]) ++length;
     std::u16string wide = AnsiToWide(std::string_view(text, length));
-    PutPadded(sink, spec, wide.data(), wide.size(), true);
+    PutPadded(sink, directive, wide.data(), wide.size(), true);
     return;
   }
   const char16_t* text = va_arg(args, const char16_t*);
   if (!text) text = u"(null)";
   size_t length = 0;
   while (length < limit && text[length]) ++length;
-  PutPadded(sink, spec, text, length, true);
+  PutPadded(sink, directive, text, length, true);
 }
 
-void PutChar(FormatSink& sink, const Spec& spec, va_list& args) {
+void PutChar(FormatSink& sink, const Directive& directive, va_list& args) {
   int value = va_arg(args, int);
-  char16_t c = IsNarrowText(spec) ? AnsiToWideChar(static_cast<unsigned char>(value))
+  char16_t c = IsNarrowText(directive) ? AnsiToWideChar(static_cast<unsigned char>(value))
                                   : static_cast<char16_t>(value);
-  PutPadded(sink, spec, &c, 1, true);
+  PutPadded(sink, directive, &c, 1, true);
 }
 
-void PutInteger(FormatSink& sink, const Spec& spec, va_list& args) {
-  bool isSigned = spec.conversion == u'd' || spec.conversion == u'i';
+void PutInteger(FormatSink& sink, const Directive& directive, va_list& args) {
+  bool isSigned = directive.conversion == u'd' || directive.conversion == u'i';
   if (isSigned) {
     long long value;
-    switch (spec.size) {
+    switch (directive.size) {
       case Size::Char: value = static_cast<signed char>(va_arg(args, int)); break;
       case Size::Short: value = static_cast<short>(va_arg(args, int)); break;
       case Size::Int64: value = va_arg(args, long long); break;
       default: value = va_arg(args, int); break;
     }
-    PutNumber(sink, spec, "ll", value);
+    PutNumber(sink, directive, "ll", value);
     return;
   }
   unsigned long long value;
-  switch (spec.size) {
+  switch (directive.size) {
     case Size::Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
     case Size::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
     case Size::Int64: value = va_arg(args, unsigned long long); break;
     default: value = va_arg(args, unsigned); break;
   }
-  PutNumber(sink, spec, "ll", value);
+  PutNumber(sink, directive, "ll", value);
 }
 
-void PutPointer(FormatSink& sink, const Spec& spec, va_list& args) {
+void PutPointer(FormatSink& sink, const Directive& directive, va_list& args) {
   auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
   char digits[32];
   int n = std::snprintf(digits, sizeof(digits), "%016llX", static_cast<unsigned long long>(value));
   std::u16string wide(digits, digits + n);
-  PutPadded(sink, spec, wide.data(), wide.size(), false);
+  PutPadded(sink, directive, wide.data(), wide.size(), false);
 }
 
 // Reads flags, width, precision and size after a '%'; returns the position after them.
-const char16_t* ParseSpec(const char16_t* f, Spec& spec, va_list& args) {
+const char16_t* ParseSpec(const char16_t* f, Directive& directive, va_list& args) {
   for (;; ++f) {
-    if (*f == u'-') spec.left = true;
-    else if (*f == u'+') spec.plus = true;
-    else if (*f == u' ') spec.space = true;
-    else if (*f == u'#') spec.alt = true;
-    else if (*f == u'0') spec.zero = true;
+    if (*f == u'-') directive.left = true;
+    else if (*f == u'+') directive.plus = true;
+    else if (*f == u' ') directive.space = true;
+    else if (*f == u'#') directive.alt = true;
+    else if (*f == u'0') directive.zero = true;
     else break;
   }
   if (*f == u'*') {
     int width = va_arg(args, int);
     if (width < 0) {
-      spec.left = true;
+      directive.left = true;
       width = width == INT32_MIN ? INT32_MAX : -width;
     }
-    spec.width = width;
+    directive.width = width;
     ++f;
   } else {
-    for (; *f >= u'0' && *f <= u'9'; ++f) spec.width = std::min(spec.width * 10 + (*f - u'0'), 1 << 24);
+    for (; *f >= u'0' && *f <= u'9'; ++f) directive.width = std::min(directive.width * 10 + (*f - u'0'), 1 << 24);
   }
   if (*f == u'.') {
     ++f;
-    spec.precision = 0;
+    directive.precision = 0;
     if (*f == u'*') {
       int precision = va_arg(args, int);
-      spec.precision = precision < 0 ? -1 : precision;
+      directive.precision = precision < 0 ? -1 : precision;
       ++f;
     } else {
       for (; *f >= u'0' && *f <= u'9'; ++f)
-        spec.precision = std::min(spec.precision * 10 + (*f - u'0'), 1 << 24);
+        directive.precision = std::min(directive.precision * 10 + (*f - u'0'), 1 << 24);
     }
   }
   switch (*f) {
     case u'h':
       ++f;
-      spec.size = Size::Short;
-      if (*f == u'h') spec.size = Size::Char, ++f;
+      directive.size = Size::Short;
+      if (*f == u'h') directive.size = Size::Char, ++f;
       break;
     case u'l':
       ++f;
-      spec.size = Size::Int32;  // the device's long is 32 bits
-      if (*f == u'l') spec.size = Size::Int64, ++f;
+      directive.size = Size::Int32;  // the device's long is 32 bits
+      if (*f == u'l') directive.size = Size::Int64, ++f;
       break;
     case u'L':
     case u'q':
@@ -204,22 +204,22 @@ const char16_t* ParseSpec(const char16_t* f, Spec& spec, va_list& args) {
     case u'z':
     case u't':
       ++f;
-      spec.size = Size::Int64;
+      directive.size = Size::Int64;
       break;
     case u'w':
       ++f;
-      spec.size = Size::Wide;
+      directive.size = Size::Wide;
       break;
     case u'I':
       if (f[1] == u'6' && f[2] == u'4') {
         f += 3;
-        spec.size = Size::Int64;
+        directive.size = Size::Int64;
       } else if (f[1] == u'3' && f[2] == u'2') {
         f += 3;
-        spec.size = Size::Int32;
+        directive.size = Size::Int32;
       } else {
         ++f;
-        spec.size = Size::Int64;  // pointer-sized
+        directive.size = Size::Int64;  // pointer-sized
       }
       break;
     default:
@@ -243,28 +243,28 @@ size_t FormatInto(FormatSink& sink, const char16_t* format, va_list callerArgs) 
       continue;
     }
     ++f;
-    Spec spec;
-    f = ParseSpec(f, spec, args);
-    spec.conversion = *f;
+    Directive directive;
+    f = ParseSpec(f, directive, args);
+    directive.conversion = *f;
     if (!*f) break;
     ++f;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case u'%': sink.Put(u'%'); break;
       case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-        PutInteger(sink, spec, args);
+        PutInteger(sink, directive, args);
         break;
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
         // The device's long double is a double.
-        PutNumber(sink, spec, "", va_arg(args, double));
+        PutNumber(sink, directive, "", va_arg(args, double));
         break;
-      case u's': case u'S': PutString(sink, spec, args); break;
-      case u'c': case u'C': PutChar(sink, spec, args); break;
-      case u'p': PutPointer(sink, spec, args); break;
+      case u's': case u'S': PutString(sink, directive, args); break;
+      case u'c': case u'C': PutChar(sink, directive, args); break;
+      case u'p': PutPointer(sink, directive, args); break;
       case u'n':
         // Writing through a format is a classic hole; the argument is consumed and ignored.
         (void)va_arg(args, void*);
         break;
-      default: sink.Put(spec.conversion); break;
+      default: sink.Put(directive.conversion); break;
     }
   }
   va_end(args);

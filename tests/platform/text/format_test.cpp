@@ -76,7 +76,7 @@ TEST(Format, ConversionsFollowTheDeviceRules) {
 }
 
 TEST(Format, MalformedFormatsStopAtTheirEnd) {
-  // A format may come from a translation file; a cut or odd specification must not read past it.
+  // A format may come from a translation file; a cut or odd directive must not read past it.
   const FormatCase cases[] = {
       {Fmt(u"a%"), u"a"},          {Fmt(u"a%-"), u"a"},      {Fmt(u"a%5"), u"a"},
       {Fmt(u"a%.", 1), u"a"},      {Fmt(u"a%l"), u"a"},      {Fmt(u"a%I6"), u"a6"},
