@@ -6,7 +6,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/QorResources.cmake)
 
 if(NOT TARGET logo_draw)
   add_executable(logo_draw ${CMAKE_CURRENT_LIST_DIR}/logo_draw.cpp)
-  target_link_libraries(logo_draw PRIVATE ZLIB::ZLIB)
+  target_link_libraries(logo_draw PRIVATE zipwrite)
   # A build tool, not a deliverable: keep it out of the device's output folder.
   set_target_properties(logo_draw PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools-bin)
 endif()

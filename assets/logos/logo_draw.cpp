@@ -2,7 +2,8 @@
 // Draws a provider's logo from simple shapes and writes a zip (stored entries) holding
 // "Logo.bmp", the picture as a 16-bit RGB565 bitmap, and "Logo_m.bmp", its 8-bit grey mask
 // (255 opaque, 0 clear, soft edges in between). Styles: foreca, ndfd, meteonova.
-#include <zlib.h>
+#include "little_endian.h"
+#include "zip_builder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,14 +119,8 @@ void DrawMeteonova(Canvas& c) {
   }
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using zipwrite::Put16;
+using zipwrite::Put32;
 
 // A bottom-up BMP file: 16 bpp with RGB565 masks, or 8 bpp with a grey colour table.
 std::vector<uint8_t> Bmp(const Canvas& c, bool mask) {
@@ -175,64 +170,11 @@ std::vector<uint8_t> Bmp(const Canvas& c, bool mask) {
   return out;
 }
 
-struct ZipItem {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-// A zip of stored (uncompressed) items with a fixed date, so equal drawings give equal files.
-std::vector<uint8_t> Zip(const std::vector<ZipItem>& items) {
-  std::vector<uint8_t> out;
-  std::vector<uint8_t> directory;
-  constexpr uint32_t kDosTime = 0, kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1;
-  for (const ZipItem& item : items) {
-    const uint32_t crc = crc32(0, item.data.data(), static_cast<uInt>(item.data.size()));
-    const uint32_t localOffset = static_cast<uint32_t>(out.size());
-    const uint32_t size = static_cast<uint32_t>(item.data.size());
-    Put32(out, 0x04034B50);
-    Put16(out, 10);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, kDosTime);
-    Put16(out, kDosDate);
-    Put32(out, crc);
-    Put32(out, size);
-    Put32(out, size);
-    Put16(out, static_cast<uint32_t>(item.name.size()));
-    Put16(out, 0);
-    out.insert(out.end(), item.name.begin(), item.name.end());
-    out.insert(out.end(), item.data.begin(), item.data.end());
-
-    Put32(directory, 0x02014B50);
-    Put16(directory, 20);
-    Put16(directory, 10);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put16(directory, kDosTime);
-    Put16(directory, kDosDate);
-    Put32(directory, crc);
-    Put32(directory, size);
-    Put32(directory, size);
-    Put16(directory, static_cast<uint32_t>(item.name.size()));
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put16(directory, 0);
-    Put32(directory, 0);
-    Put32(directory, localOffset);
-    directory.insert(directory.end(), item.name.begin(), item.name.end());
-  }
-  const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
-  out.insert(out.end(), directory.begin(), directory.end());
-  Put32(out, 0x06054B50);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(items.size()));
-  Put16(out, static_cast<uint32_t>(items.size()));
-  Put32(out, static_cast<uint32_t>(directory.size()));
-  Put32(out, directoryOffset);
-  Put16(out, 0);
-  return out;
+// A zip of stored (uncompressed) entries with a fixed date, so equal drawings give equal files.
+std::vector<uint8_t> Zip(std::vector<zipwrite::ZipEntry> entries) {
+  constexpr uint16_t kDosDate = (2020 - 1980) << 9 | 1 << 5 | 1;
+  for (zipwrite::ZipEntry& entry : entries) entry.date = kDosDate;
+  return zipwrite::BuildZip(entries, {}, [](int) -> uint8_t { return 0; });
 }
 
 }  // namespace
