@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 namespace {
@@ -26,26 +25,9 @@ std::string Fixture(const std::string& name) {
 class DriskenTest : public plugin_test::PluginDeviceTest {
  protected:
   void SetUp() override {
-    server_.Routes().Get(kQueryPath, [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> guard(lock_);
-      targets_.push_back(req.target);
-      res.set_content(answer_, "text/xml");
-    });
+    ServeAnswers(kQueryPath, "text/xml");
     Install("Drisken.dll", kNdfdHostValue);
   }
-  void Answer(const std::string& text) {
-    std::lock_guard<std::mutex> guard(lock_);
-    answer_ = text;
-  }
-
-  std::string Target(size_t i) {
-    std::lock_guard<std::mutex> guard(lock_);
-    return i < targets_.size() ? targets_[i] : std::string();
-  }
-
-  std::mutex lock_;
-  std::string answer_;
-  std::vector<std::string> targets_;
 };
 
 TEST_F(DriskenTest, FetchFillsTheForecastFromTheAnswer) {

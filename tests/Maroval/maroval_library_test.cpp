@@ -7,32 +7,15 @@
 
 #include <win/gdi.h>
 
-#include <mutex>
 
 namespace {
 
 class MarovalTest : public plugin_test::PluginDeviceTest {
  protected:
   void SetUp() override {
-    server_.Routes().Get("/cgi-bin/showfrc.exe", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> guard(lock_);
-      targets_.push_back(req.target);
-      res.set_content(answer_, "text/plain");
-    });
+    ServeAnswers("/cgi-bin/showfrc.exe", "text/plain");
     Install("Maroval.dll", kMeteonovaHostValue);
   }
-  void Answer(const std::string& text) {
-    std::lock_guard<std::mutex> guard(lock_);
-    answer_ = text;
-  }
-  std::string Target(size_t i) {
-    std::lock_guard<std::mutex> guard(lock_);
-    return i < targets_.size() ? targets_[i] : std::string();
-  }
-
-  std::mutex lock_;
-  std::string answer_;
-  std::vector<std::string> targets_;
 };
 
 TEST_F(MarovalTest, FetchFillsTheForecast) {

@@ -21,7 +21,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace plugin_test {
 
@@ -121,7 +123,28 @@ class PluginDeviceTest : public qor::test::DeviceTest {
     return data;
   }
 
+  // Answers GETs of `path` with the text given to Answer and notes each request's target.
+  void ServeAnswers(const std::string& path, const std::string& contentType) {
+    server_.Routes().Get(path, [this, contentType](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> guard(answerLock_);
+      targets_.push_back(req.target);
+      res.set_content(answer_, contentType);
+    });
+  }
+  void Answer(const std::string& text) {
+    std::lock_guard<std::mutex> guard(answerLock_);
+    answer_ = text;
+  }
+  // The target of the i-th request served, or empty.
+  std::string Target(size_t i) {
+    std::lock_guard<std::mutex> guard(answerLock_);
+    return i < targets_.size() ? targets_[i] : std::string();
+  }
+
   qor::test::TestHttpServer server_;
+  std::mutex answerLock_;
+  std::string answer_;
+  std::vector<std::string> targets_;
   HMODULE service_ = nullptr;
   HMODULE plugin_ = nullptr;
   std::u16string pluginPath_;
