@@ -2,11 +2,17 @@
 // and lookups go through the folded form only, so every comparison uses one rule.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qor::registry {
+
+// The longest key name (one component of a path) and value name the registry keeps, in
+// characters; longer ones are refused where they would be stored.
+constexpr size_t kMaxKeyNameLength = 255;
+constexpr size_t kMaxValueNameLength = 16383;
 
 // A null name reads as empty: the key itself, or the key's unnamed value.
 inline std::u16string_view NameView(const char16_t* name) {

@@ -16,12 +16,15 @@ LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*l
                      LPDWORD lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
+  const auto path = SplitKeyPath(NameView(lpSubKey));
+  for (const auto& part : path)
+    if (part.name.size() > qor::registry::kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
   RegistrySession session;
   KeyId base = 0, key = 0;
   LONG err = session.KeyOf(hKey, &base);
   if (err != ERROR_SUCCESS) return err;
   bool created = false;
-  err = session.Store().CreatePath(base, SplitKeyPath(NameView(lpSubKey)), &key, &created);
+  err = session.Store().CreatePath(base, path, &key, &created);
   if (err != ERROR_SUCCESS) return err;
   *phkResult = session.NewHandle(key);
   if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;

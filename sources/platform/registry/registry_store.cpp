@@ -11,9 +11,20 @@
 namespace qor::registry {
 namespace {
 
-// How long a call waits for another process's write before it gives up.
-constexpr int kBusyTimeoutMs = 30000;
+// How long a write waits for another process's write before it gives up with ERROR_BUSY.
+// Readers never wait: the log lets them read the last committed state beside a writer.
+constexpr int kWriteWaitMs = 5000;
 constexpr int kSchemaVersion = 1;
+
+// The log is copied into the database file once it holds this many pages (4 KiB each); the
+// copy stops short where a reader still needs older pages, so it waits for nobody.
+constexpr int kCheckpointFrames = 500;
+// Readers that never pause can keep that copy from ever finishing, and the log then grows
+// without end; past this size the copy waits a moment for the readers and truncates the log.
+constexpr int kForcedCheckpointFrames = 1000;
+constexpr int kForcedCheckpointWaitMs = 50;
+// The log file is cut back to this size whenever it starts over.
+constexpr const char* kJournalSizeLimitSql = "PRAGMA journal_size_limit = 2097152";
 
 const char* const kStatementSql[] = {
     "BEGIN IMMEDIATE",
@@ -186,36 +197,18 @@ LONG RegistryStore::Exec(const char* sql) { return ErrorFromSqlite(sqlite3_exec(
 
 LONG RegistryStore::Initialise() {
   sqlite3_extended_result_codes(db_, 0);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, kWriteWaitMs);
   // Names are UTF-16 everywhere else on the device; keeping them so in the file spares a
   // conversion on every lookup. Only takes effect when the file is new.
   LONG err = Exec("PRAGMA encoding = 'UTF-16le'");
   if (err != ERROR_SUCCESS) return err;
-
-  // Switching a new file to WAL needs a moment alone with it, which the busy handler does not
-  // wait for; another process opening the device at the same time just makes us try again.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-  for (;;) {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
-    bool wal = false;
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(s);
-      if (rc == SQLITE_ROW) {
-        const unsigned char* mode = sqlite3_column_text(s, 0);
-        wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
-      }
-    }
-    sqlite3_finalize(s);
-    if (wal) break;
-    if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED && rc != SQLITE_ROW)
-      return ErrorFromSqlite(rc);
-    if (std::chrono::steady_clock::now() > deadline) return ERROR_BUSY;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if ((err = EnterWriteAheadLogging()) != ERROR_SUCCESS) return err;
   // A commit survives the death of its process at once; RegFlushKey adds the sync that makes
   // it survive a power loss too.
   if ((err = Exec("PRAGMA synchronous = NORMAL")) != ERROR_SUCCESS) return err;
+  if ((err = Exec(kJournalSizeLimitSql)) != ERROR_SUCCESS) return err;
+  nextForcedCheckpoint_ = kForcedCheckpointFrames;
+  sqlite3_wal_hook(db_, &RegistryStore::OnCommit, this);
 
   {
     sqlite3_stmt* s = nullptr;
@@ -229,29 +222,83 @@ LONG RegistryStore::Initialise() {
     if (!sound) return rc == SQLITE_ROW ? ERROR_REGISTRY_CORRUPT : ErrorFromSqlite(rc);
   }
 
-  if ((err = Exec("BEGIN IMMEDIATE")) != ERROR_SUCCESS) return err;
+  // A device whose registry is set up is opened by reading only, so that a process started
+  // while another one is stopped in the middle of a write still gets its registry at once.
+  int version = -1;
+  if ((err = ReadSchemaVersion(&version)) != ERROR_SUCCESS) return err;
+  if (version != 0 && version != kSchemaVersion) return ERROR_REGISTRY_CORRUPT;
+  if (version == kSchemaVersion) {
+    if ((err = PrepareStatements()) != ERROR_SUCCESS) return err;
+    bool allRoots = true;
+    for (int i = 0; i < 3 && allRoots; ++i) {
+      LONG found = FindChild(0, FoldName(kRootNames[i]), &roots_[i]);
+      if (found == ERROR_FILE_NOT_FOUND) allRoots = false;
+      else if (found != ERROR_SUCCESS) return found;
+    }
+    if (allRoots) return ERROR_SUCCESS;
+  }
+  return CreateSchema();
+}
+
+LONG RegistryStore::EnterWriteAheadLogging() {
+  // Switching a new file to WAL needs a moment alone with it, which the busy handler does not
+  // wait for; another process opening the device at the same time just makes us try again.
+  // A file already in WAL needs no lock for it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  for (;;) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
+    bool wal = false;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(s);
+      if (rc == SQLITE_ROW) {
+        const unsigned char* mode = sqlite3_column_text(s, 0);
+        wal = mode && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+      }
+    }
+    sqlite3_finalize(s);
+    if (wal) return ERROR_SUCCESS;
+    if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED && rc != SQLITE_ROW)
+      return ErrorFromSqlite(rc);
+    if (std::chrono::steady_clock::now() > deadline) return ERROR_BUSY;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+LONG RegistryStore::ReadSchemaVersion(int* version) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr);
+  if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) *version = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  return rc == SQLITE_ROW ? ERROR_SUCCESS : ErrorFromSqlite(rc);
+}
+
+LONG RegistryStore::PrepareStatements() {
+  // Preparing every statement now means a file whose tables do not match fails here, at open.
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (statements_[i]) continue;
+    int rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
+    if (rc != SQLITE_OK) return ERROR_REGISTRY_CORRUPT;
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegistryStore::CreateSchema() {
+  LONG err = Exec("BEGIN IMMEDIATE");
+  if (err != ERROR_SUCCESS) return err;
   auto fail = [this](LONG e) {
     Exec("ROLLBACK");
     return e;
   };
+  // Another process may have set the file up while this one waited for the lock.
   int version = -1;
-  {
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr);
-    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    if (version < 0) return fail(ErrorFromSqlite(rc));
-  }
+  if ((err = ReadSchemaVersion(&version)) != ERROR_SUCCESS) return fail(err);
   if (version != 0 && version != kSchemaVersion) return fail(ERROR_REGISTRY_CORRUPT);
   if (version == 0) {
     if ((err = Exec(kSchemaSql)) != ERROR_SUCCESS) return fail(err);
     if ((err = Exec("PRAGMA user_version = 1")) != ERROR_SUCCESS) return fail(err);
   }
-  // Preparing every statement now means a file whose tables do not match fails here, at open.
-  for (int i = 0; i < kStatementCount; ++i) {
-    int rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
-    if (rc != SQLITE_OK) return fail(ERROR_REGISTRY_CORRUPT);
-  }
+  if ((err = PrepareStatements()) != ERROR_SUCCESS) return fail(err);
   for (int i = 0; i < 3; ++i) {
     const std::u16string_view name = kRootNames[i];
     const std::u16string fold = FoldName(name);
@@ -270,6 +317,22 @@ LONG RegistryStore::Initialise() {
   }
   if ((err = Exec("COMMIT")) != ERROR_SUCCESS) return fail(err);
   return ERROR_SUCCESS;
+}
+
+int RegistryStore::OnCommit(void* self, sqlite3* db, const char* name, int frames) {
+  RegistryStore& store = *static_cast<RegistryStore*>(self);
+  if (frames < kCheckpointFrames) return SQLITE_OK;
+  if (frames < store.nextForcedCheckpoint_) {
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+  sqlite3_busy_timeout(db, kForcedCheckpointWaitMs);
+  const int rc = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kWriteWaitMs);
+  // A reader that stays (a stopped process) is not waited for again until the log has grown
+  // by another step.
+  store.nextForcedCheckpoint_ = rc == SQLITE_OK ? kForcedCheckpointFrames : frames + kCheckpointFrames;
+  return SQLITE_OK;
 }
 
 LONG RegistryStore::FindChild(KeyId parent, std::u16string_view fold, KeyId* child) {

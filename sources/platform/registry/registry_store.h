@@ -4,8 +4,9 @@
 // Keys form a tree of rows (id, parent, name, folded name); values are rows (key, name, folded
 // name, type, bytes). Ids are never reused, so a handle to a deleted key cannot reach a key
 // created later. The caller serialises access to one store (one connection per process); the
-// database itself serialises the processes: WAL, a busy time-out, and each write in its own
-// immediate transaction, committed before the call returns.
+// database itself serialises the processes: WAL, so that readers never wait for a writer, a
+// bounded wait for writers, and each write in its own immediate transaction, committed before
+// the call returns. Opening a device that is set up takes no write lock.
 #pragma once
 
 #include "name_fold.h"
@@ -74,6 +75,13 @@ class RegistryStore {
 
   explicit RegistryStore(sqlite3* db) : db_(db) {}
   LONG Initialise();
+  LONG EnterWriteAheadLogging();
+  LONG ReadSchemaVersion(int* version);
+  LONG PrepareStatements();
+  // Makes the tables and the root keys of a new file, under the write lock.
+  LONG CreateSchema();
+  // Keeps the write-ahead log small (SQLite's commit hook for it).
+  static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
   LONG Exec(const char* sql);
   sqlite3_stmt* Prepared(Statement s) const { return statements_[s]; }
   LONG FindChild(KeyId parent, std::u16string_view fold, KeyId* child);
@@ -85,6 +93,7 @@ class RegistryStore {
   sqlite3* db_;
   std::array<sqlite3_stmt*, kStatementCount> statements_{};
   std::array<KeyId, 3> roots_{};
+  int nextForcedCheckpoint_ = 0;
 };
 
 // Win32 error code for an SQLite result code.

@@ -26,6 +26,7 @@ LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dw
                     DWORD cbData) {
   if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
   const std::u16string_view name = NameView(lpValueName);
+  if (name.size() > qor::registry::kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   const std::u16string fold = FoldName(name);
   RegistrySession session;
   KeyId key = 0;

@@ -6,7 +6,15 @@
 //       waits until "Turn" has the given parity, then writes Turn + 1, until Turn reaches rounds
 //   registry_child stream                   writes "v<i>" (4 KiB) and "Last" = i for i = 0, 1, ...
 //       forever, printing i on stdout after each committed write
+//   registry_child read <name>              prints the DWORD value <name>; fails when it cannot
+//   registry_child readloop                 reads "Last" over and over until killed
+//   registry_child hold                     takes the database's write lock as a writer does,
+//       prints 1, stops itself (SIGSTOP) in the middle of its write, and commits once continued
+#include <win/device.h>
 #include <win/registry.h>
+
+#include <signal.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -72,6 +80,42 @@ int Stream() {
   }
 }
 
+int Read(const std::string& name) {
+  HKEY key = OpenTestKey();
+  DWORD value = 0, size = 4;
+  const LONG err = RegQueryValueEx(key, Name(name).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  if (err != ERROR_SUCCESS) {
+    std::fprintf(stderr, "read failed: %ld\n", static_cast<long>(err));
+    return 4;
+  }
+  std::printf("%u\n", value);
+  return 0;
+}
+
+int ReadLoop() {
+  HKEY key = OpenTestKey();
+  for (;;) {
+    DWORD value = 0, size = 4;
+    RegQueryValueEx(key, u"Last", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  }
+}
+
+int Hold() {
+  sqlite3* db = nullptr;
+  const std::string file = (qor::device::Root() / "registry.db").string();
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 3;
+  sqlite3_busy_timeout(db, 10000);
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM reg_values WHERE name = 'none'", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return 4;
+  std::printf("1\n");
+  std::fflush(stdout);
+  raise(SIGSTOP);
+  const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc == SQLITE_OK ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +124,9 @@ int main(int argc, char** argv) {
   if (mode == "pingpong" && argc == 4)
     return PingPong(static_cast<DWORD>(std::atoi(argv[2])), static_cast<DWORD>(std::atoi(argv[3])));
   if (mode == "stream") return Stream();
-  std::fprintf(stderr, "usage: registry_child write|pingpong|stream ...\n");
+  if (mode == "read" && argc == 3) return Read(argv[2]);
+  if (mode == "readloop") return ReadLoop();
+  if (mode == "hold") return Hold();
+  std::fprintf(stderr, "usage: registry_child write|pingpong|stream|read|readloop|hold ...\n");
   return 2;
 }

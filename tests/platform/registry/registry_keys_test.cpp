@@ -194,4 +194,22 @@ TEST_F(RegistryKeysTest, QueryInfoCountsSubkeysAndValuesWithTheirLongestSizes) {
   EXPECT_EQ(maxData, 4096u);
 }
 
+TEST_F(RegistryKeysTest, AKeyNameLongerThan255CharactersIsRefused) {
+  const std::u16string longest(255, u'k');
+  const std::u16string tooLong(256, u'k');
+  ScopedKey parent(CreateKey(HKEY_CURRENT_USER, u"Limits"));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(parent.get(), longest.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  // Too long anywhere in the path, and nothing of the path is made.
+  for (const std::u16string& path : {tooLong, u"New\\" + tooLong, tooLong + u"\\Leaf"}) {
+    key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(parent.get(), path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
+  }
+  EXPECT_EQ(SubkeyNames(parent.get()), std::vector<std::u16string>{longest});
+  EXPECT_EQ(RegOpenKeyEx(parent.get(), tooLong.c_str(), 0, 0, &key), ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace

@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -71,6 +73,12 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
   void Kill() { kill(pid_, SIGKILL); }
+  void Signal(int signal) { kill(pid_, signal); }
+  // Waits until the child has stopped itself.
+  bool WaitStopped() {
+    int status = 0;
+    return pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
   // Next number the child printed, or -1 at the end of its output.
   long NextNumber() {
     long n = -1;
@@ -177,6 +185,52 @@ TEST_F(RegistryProcessTest, AWriterKilledMidStreamLeavesEveryCommittedValue) {
     EXPECT_EQ(after.Wait(), 0);
     EXPECT_EQ(ReadValue(key.get(), u"after2").bytes, DwordBytes(2));
   }
+}
+
+TEST_F(RegistryProcessTest, AWriterStoppedMidWriteDelaysNeitherReadersNorANewProcess) {
+  {
+    ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+    ASSERT_EQ(SetDword(key.get(), u"Before", 5), ERROR_SUCCESS);
+  }
+  Child holder({"hold"}, true);
+  ASSERT_EQ(holder.NextNumber(), 1);
+  ASSERT_TRUE(holder.WaitStopped());
+
+  // A process started now opens the registry and reads it at once.
+  const auto started = std::chrono::steady_clock::now();
+  Child reader({"read", "Before"}, true);
+  EXPECT_EQ(reader.NextNumber(), 5);
+  EXPECT_EQ(reader.Wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+  // A write waits for the stopped writer and goes through once it has finished.
+  ScopedKey key;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Test", 0, 0, key.out()), ERROR_SUCCESS);
+  std::thread resume([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.Signal(SIGCONT);
+  });
+  EXPECT_EQ(SetDword(key.get(), u"After", 6), ERROR_SUCCESS);
+  resume.join();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(ReadValue(key.get(), u"After").bytes, DwordBytes(6));
+}
+
+TEST_F(RegistryProcessTest, TheLogStaysSmallWhileReadersNeverPause) {
+  // Readers that always have a read open keep a plain checkpoint from ever finishing.
+  Child reader1({"readloop"});
+  Child reader2({"readloop"});
+  Child writer({"stream"}, true);
+  const std::filesystem::path log = device_.Root() / "registry.db-wal";
+  std::uintmax_t largest = 0;
+  for (long n; (n = writer.NextNumber()) >= 0 && n < 4000;) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(log, ec);
+    if (!ec) largest = std::max(largest, size);
+  }
+  writer.Kill();
+  // 4000 values of 4 KiB went through it; the log never held more than a few MiB.
+  EXPECT_LT(largest, 6u << 20);
 }
 
 }  // namespace

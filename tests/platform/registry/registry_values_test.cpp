@@ -153,4 +153,13 @@ TEST_F(RegistryValuesTest, EnumValueGivesNameTypeAndDataWithTheSameBufferRules) 
   EXPECT_EQ(RegEnumValue(key_, 2, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 }
 
+TEST_F(RegistryValuesTest, AValueNameLongerThan16383CharactersIsRefused) {
+  const std::u16string longest(16383, u'v');
+  const std::u16string tooLong(16384, u'v');
+  EXPECT_EQ(SetDword(key_, longest.c_str(), 1), ERROR_SUCCESS);
+  EXPECT_EQ(SetDword(key_, tooLong.c_str(), 2), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(ReadValue(key_, longest.c_str()).bytes, DwordBytes(1));
+  EXPECT_EQ(ReadValue(key_, tooLong.c_str()).error, ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace
