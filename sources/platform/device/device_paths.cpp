@@ -44,14 +44,22 @@ bool FindEntryIgnoringCase(const std::filesystem::path& folder, const std::strin
 std::filesystem::path HostPath(std::u16string_view devicePath) {
   if (auto nul = devicePath.find(u'\0'); nul != std::u16string_view::npos) devicePath = devicePath.substr(0, nul);
   std::filesystem::path result = Root();
+  // How many components lie below the root: ".." never climbs above it, however the root or
+  // the path is spelt.
+  size_t depth = 0;
   bool exists = true;
   for (auto part : SplitComponents(devicePath)) {
     std::string name = ToUtf8(part);
     if (name == ".") continue;
-    if (name == "..") {  // never climb above the device root
-      if (result != Root()) result = result.parent_path();
+    if (name == "..") {
+      if (depth > 0) {
+        result = result.parent_path();
+        --depth;
+      }
+      exists = true;  // the folder climbed back to may well exist
       continue;
     }
+    ++depth;
     std::string found;
     if (exists && FindEntryIgnoringCase(result, name, found)) {
       result /= found;

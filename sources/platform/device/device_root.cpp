@@ -22,12 +22,19 @@ RootState& State() {
 
 std::atomic<unsigned> g_generation{1};
 
+// Absolute, without "." or ".." and without a trailing separator, so that every path made
+// from it and every comparison with it agree on one spelling.
+std::filesystem::path Normalised(const std::filesystem::path& root) {
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(root, ec);
+  std::filesystem::path p = (ec ? root : abs).lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p;
+}
+
 std::filesystem::path ResolveFromEnvironment() {
   const char* env = std::getenv("QOR_DEVICE_ROOT");
-  std::filesystem::path p = (env && *env) ? std::filesystem::path(env) : std::filesystem::path("device");
-  std::error_code ec;
-  auto abs = std::filesystem::absolute(p, ec);
-  return ec ? p : abs.lexically_normal();
+  return Normalised((env && *env) ? std::filesystem::path(env) : std::filesystem::path("device"));
 }
 
 }  // namespace
@@ -54,9 +61,7 @@ void SetRoot(const std::filesystem::path& root) {
   {
     auto& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    std::error_code ec;
-    auto abs = std::filesystem::absolute(root, ec);
-    s.root = ec ? root : abs.lexically_normal();
+    s.root = Normalised(root);
     s.resolved = true;
     setenv("QOR_DEVICE_ROOT", s.root.c_str(), 1);
     hooks = s.hooks;

@@ -29,6 +29,28 @@ TEST_F(DevicePathsTest, PathsNeverLeaveTheDeviceRoot) {
   EXPECT_EQ(HostPath(u"\\"), device_.Root());
 }
 
+TEST_F(DevicePathsTest, NoSpellingOfAPathLeavesTheRootHoweverTheRootIsGiven) {
+  const std::filesystem::path root = device_.Root();
+  std::filesystem::create_directories(root / "Windows" / "Fonts");
+  const std::string plain = root.string();
+  const std::filesystem::path givenRoots[] = {plain, plain + "/", plain + "//", plain + "/./", plain + "/Windows/.."};
+  const char16_t* escapes[] = {
+      u"\\..\\secret.txt",          u"..\\secret.txt",
+      u"/../secret.txt",              u"\\x\\..\\..\\secret.txt",
+      u"x/../../secret.txt",          u"\\.\\..\\.\\..\\secret.txt",
+      u"\\Windows\\..\\..\\secret.txt", u"\\Windows\\Fonts\\..\\..\\..\\..\\secret.txt",
+      u"\\..\\\\..//..\\secret.txt",    u"\\windows\\FONTS\\..\\..\\..\\secret.txt",
+  };
+  for (const auto& given : givenRoots) {
+    qor::device::SetRoot(given);
+    EXPECT_EQ(qor::device::Root(), root) << given;
+    for (const char16_t* path : escapes)
+      EXPECT_EQ(HostPath(path), root / "secret.txt") << given << " " << ToUtf8(path);
+    EXPECT_EQ(HostPath(u"\\Windows\\..\\.."), root) << given;
+    EXPECT_EQ(HostPath(u"\\x\\..\\windows\\fonts"), root / "Windows" / "Fonts") << given;
+  }
+}
+
 TEST_F(DevicePathsTest, DevicePathOfHostPath) {
   EXPECT_EQ(qor::device::DevicePath(device_.Root() / "Windows" / "Pellick.exe"), u"\\Windows\\Pellick.exe");
   EXPECT_EQ(qor::device::DevicePath("/definitely/elsewhere"), u"");

@@ -1,5 +1,6 @@
 #include <win/files.h>
 #include <win/handle_table.h>
+#include <win/device.h>
 #include <win/device_paths.h>
 #include <win/kernel.h>
 
@@ -241,6 +242,20 @@ TEST_F(FileIoTest, BadPathsFailCleanly) {
   // A folder is not a file.
   EXPECT_EQ(CreateFileW(u"\\Windows", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(FileIoTest, ARootGivenWithATrailingSlashStillHoldsEveryPathInside) {
+  // The device lives in a folder that has a file beside it; no path may reach that file.
+  const std::filesystem::path inner = device_.Root() / "inner";
+  std::filesystem::create_directories(inner);
+  WriteHostFile(device_.Root() / "secret.txt", "secret");
+  qor::device::SetRoot(inner.string() + "/");
+  for (const char16_t* path : {u"\\x\\..\\..\\secret.txt", u"..\\secret.txt", u"/x/../../secret.txt"}) {
+    EXPECT_EQ(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteFileW(path));
+  }
+  EXPECT_EQ(ReadHostFile(device_.Root() / "secret.txt"), "secret");
 }
 
 TEST_F(FileIoTest, FileTimesRoundTrip) {
