@@ -28,6 +28,10 @@ class CTransitionEffect3D : public CTransitionEffect {
   DWORD Prepare() override;
 
  protected:
+  // Easing slopes of the turns: a little faster than linear at both ends; and linear.
+  static constexpr int kEaseSlope = 20;
+  static constexpr int kLinearSlope = 16;
+
   // The quads of the two whole pictures, centred on the origin.
   TexturedQuad& FromQuad() { return m_quads[0]; }
   TexturedQuad& ToQuad() { return m_quads[1]; }

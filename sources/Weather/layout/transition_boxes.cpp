@@ -11,7 +11,6 @@ using qor::layout::fixed::MulDiv;
 
 namespace {
 
-constexpr int kEaseSlope = 20;
 constexpr int kCubeViewingDistance = 250;
 constexpr int kChestViewingDistance = 200;
 constexpr int kCubeZoomDepthAt96 = 500;

@@ -10,10 +10,6 @@ using qor::layout::fixed::Matrix;
 
 namespace {
 
-// The easing slopes of the turns: a little faster than linear at both ends.
-constexpr int kEaseSlope = 20;
-constexpr int kLinearSlope = 16;
-
 int32_t Direction(int direction) { return direction == 1 ? kQuarterTurn : -kQuarterTurn; }
 
 }  // namespace
