@@ -1,0 +1,29 @@
+// Small drawing helpers shared by the plugins, the weather pages and the globe: gradient colours
+// from the system's base hue, a two-colour gradient fill, a cell of an icon strip, and text
+// fitted into a rectangle with an ellipsis.
+#pragma once
+
+#include "skin_image.h"
+
+#include <windows.h>
+
+// The two colours of a gradient in the system's base hue: the lightness runs over a range taken
+// from the brightness, and the colours sit at the two percentages of it. Without a base hue
+// both colours are one grey and the answer is false.
+bool GetGradientColors(COLORREF& first, COLORREF& second, int saturation, int brightness, int fromPercent,
+                       int toPercent);
+
+// The rectangle filled from the first colour to the second: top to bottom for mode 1, left to
+// right otherwise.
+void FillGradientRect(HDC dc, int x, int y, int width, int height, COLORREF first, COLORREF second, int mode);
+
+// Cell n of a vertical strip of square icons (the side is the strip's width, cell n starts n
+// sides from the top), centred in the rectangle. Nothing for a negative n or a cell past the
+// strip's end; false then.
+bool DrawCenteredStripIcon(CBitmapBuffer& target, const CSkinImage& strip, const RECT& rect, int cell);
+
+// Draws the text (length -1: up to the terminator) in the rectangle with the DrawText flags.
+// Text taller than the rectangle is cut back at a blank and ends with "..."; when not even the
+// first word fits, nothing is drawn. False for a missing text or rectangle or a failed
+// measurement; true otherwise, also for an empty text.
+bool DrawTextFitted(HDC dc, LPCWSTR text, int length, const RECT* rect, UINT flags);

@@ -1,0 +1,178 @@
+// The display helpers: gradient colours from the base hue, the gradient fill, icon strip cells
+// and fitted text.
+#include "display_helpers.h"
+#include "picture_support.h"
+#include "pixel565.h"
+#include "temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using layout_test::MakeBuffer;
+using layout_test::PictureHash;
+using layout_test::PixelAt;
+
+class DisplayHelpers : public qor::test::DeviceTest {
+ protected:
+  void SetBaseHue(DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Color", 0, nullptr, 0, 0, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"BaseHue", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(DisplayHelpers, GradientColoursComeFromTheBaseHue) {
+  struct Case {
+    DWORD baseHue;  // 0: not set
+    int saturation, brightness, from, to;
+    COLORREF first, second;
+    bool hued;
+  } cases[] = {
+      {0, 216, 100, 0, 100, RGB(38, 38, 38), RGB(38, 38, 38), false},            // no hue: grey 100 x 0.3825
+      {0x0050, 216, 100, 0, 100, RGB(38, 38, 38), RGB(38, 38, 38), false},       // bits 8-15 clear: no hue
+      {0x0100, 216, 100, 0, 100, RGB(73, 6, 6), RGB(188, 18, 18), true},         // red; values 69 and 177
+      {0x0150, 216, 100, 0, 100, RGB(6, 73, 6), RGB(18, 188, 18), true},         // hue 80: green
+      {0x0114, 216, 100, 100, 100, RGB(188, 103, 18), RGB(188, 103, 18), true},  // hue 20, between red and yellow
+      {0x01FA, 216, 100, 0, 100, RGB(73, 6, 56), RGB(188, 18, 145), true},       // 250 counts as 210
+      {0x0100, 216, 1000, 0, 100, RGB(255, 25, 25), RGB(255, 25, 25), true},     // both ends capped at 240
+  };
+  for (const Case& c : cases) {
+    if (c.baseHue) SetBaseHue(c.baseHue);
+    COLORREF first = 1, second = 1;
+    EXPECT_EQ(GetGradientColors(first, second, c.saturation, c.brightness, c.from, c.to), c.hued) << c.baseHue;
+    EXPECT_EQ(first, c.first) << std::hex << c.baseHue;
+    EXPECT_EQ(second, c.second) << std::hex << c.baseHue;
+  }
+}
+
+TEST_F(DisplayHelpers, GradientFillRunsBetweenTheColoursAlongItsMode) {
+  auto buffer = MakeBuffer(BB_FORMAT_RGB565, 8, 8, {});
+  HDC dc = buffer->GetDC();
+  FillGradientRect(dc, 0, 0, 8, 8, RGB(0, 0, 0), RGB(248, 0, 0), 1);  // top to bottom
+  EXPECT_EQ(PixelAt(*buffer, 3, 0), 0u);
+  EXPECT_EQ(PixelAt(*buffer, 3, 4), static_cast<uint32_t>(qor::layout::PackPixel(124, 0, 0)));
+  EXPECT_EQ(PixelAt(*buffer, 0, 7), PixelAt(*buffer, 7, 7));
+  EXPECT_GT(PixelAt(*buffer, 0, 7), PixelAt(*buffer, 0, 6));
+  FillGradientRect(dc, 2, 2, 4, 4, RGB(0, 0, 248), RGB(0, 0, 0), 0);  // left to right, inside only
+  EXPECT_EQ(PixelAt(*buffer, 2, 3), static_cast<uint32_t>(qor::layout::PackPixel(0, 0, 248)));
+  EXPECT_EQ(PixelAt(*buffer, 2, 3), PixelAt(*buffer, 2, 5));
+  EXPECT_GT(PixelAt(*buffer, 2, 3), PixelAt(*buffer, 5, 3));
+  EXPECT_EQ(PixelAt(*buffer, 1, 3), static_cast<uint32_t>(qor::layout::PackPixel(93, 0, 0)));  // untouched
+}
+
+TEST_F(DisplayHelpers, StripCellsAreSquaresDownTheStripCentredInTheRectangle) {
+  // a 2-wide strip of three cells: 1, 2 and 3
+  auto strip = MakeBuffer(BB_FORMAT_RGB565, 2, 6, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+  const CSkinImage image(strip, nullptr);
+  struct Case {
+    int cell;
+    bool drawn;
+    uint32_t value;
+  } cases[] = {{0, true, 1}, {2, true, 3}, {3, false, 0}, {-1, false, 0}};
+  for (const Case& c : cases) {
+    auto target = MakeBuffer(BB_FORMAT_RGB565, 6, 6, {});
+    EXPECT_EQ(DrawCenteredStripIcon(*target, image, RECT{0, 0, 6, 6}, c.cell), c.drawn) << c.cell;
+    EXPECT_EQ(PixelAt(*target, 2, 2), c.value) << c.cell;
+    EXPECT_EQ(PixelAt(*target, 3, 3), c.value) << c.cell;
+    EXPECT_EQ(PixelAt(*target, 4, 2), 0u) << c.cell;
+    EXPECT_EQ(PixelAt(*target, 2, 1), 0u) << c.cell;
+  }
+}
+
+// A white buffer with a font selected, to draw text on.
+class TextCanvas {
+ public:
+  TextCanvas(int w, int h) : buffer_(MakeBuffer(BB_FORMAT_RGB565, w, h, std::vector<uint32_t>(w * h, 0xFFFF))) {
+    LOGFONTW lf{};
+    lf.lfHeight = -14;
+    lf.lfWeight = FW_NORMAL;
+    std::memcpy(lf.lfFaceName, u"Tahoma", sizeof(u"Tahoma"));
+    font_ = CreateFontIndirectW(&lf);
+    SelectObject(buffer_->GetDC(), font_);
+    SetBkMode(buffer_->GetDC(), TRANSPARENT);
+    SetTextColor(buffer_->GetDC(), RGB(0, 0, 0));
+  }
+  ~TextCanvas() {
+    buffer_->ReleaseDC();
+    DeleteObject(font_);
+  }
+  HDC Dc() { return buffer_->GetDC(); }
+  uint64_t Hash() const { return PictureHash(*buffer_); }
+  CBitmapBuffer& Buffer() { return *buffer_; }
+
+ private:
+  CBitmapBufferPtr buffer_;
+  HFONT font_;
+};
+
+// The hash of the text drawn plainly with DrawText into the rectangle.
+uint64_t PlainHash(const std::u16string& text, RECT rect, UINT flags, int w, int h) {
+  TextCanvas canvas(w, h);
+  DrawTextW(canvas.Dc(), text.c_str(), static_cast<int>(text.size()), &rect, flags);
+  return canvas.Hash();
+}
+
+constexpr UINT kWrap = DT_WORDBREAK | DT_NOPREFIX;
+const char16_t kForecast[] = u"Partly cloudy with a chance of rain later in the day";
+
+TEST_F(DisplayHelpers, FittedTextIsDrawnWholeWhenItFits) {
+  TextCanvas canvas(200, 60);
+  const RECT rect{0, 0, 200, 60};
+  EXPECT_TRUE(DrawTextFitted(canvas.Dc(), u"Sunny", -1, &rect, kWrap));
+  EXPECT_EQ(canvas.Hash(), PlainHash(u"Sunny", rect, kWrap, 200, 60));
+  // a length takes only that much of the text
+  TextCanvas part(200, 60);
+  EXPECT_TRUE(DrawTextFitted(part.Dc(), u"Sunny spells", 5, &rect, kWrap));
+  EXPECT_EQ(part.Hash(), PlainHash(u"Sunny", rect, kWrap, 200, 60));
+}
+
+TEST_F(DisplayHelpers, FittedTextMovesForVerticalAlignmentOnItsOwn) {
+  TextCanvas canvas(200, 60);
+  const RECT rect{0, 0, 200, 60};
+  EXPECT_TRUE(DrawTextFitted(canvas.Dc(), u"Sunny", -1, &rect, kWrap | DT_BOTTOM));
+  RECT measured = rect;
+  const int h = DrawTextW(canvas.Dc(), u"Sunny", -1, &measured, kWrap | DT_CALCRECT);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(canvas.Hash(), PlainHash(u"Sunny", RECT{0, 60 - h, 200, 60}, kWrap, 200, 60));
+  TextCanvas centred(200, 60);
+  EXPECT_TRUE(DrawTextFitted(centred.Dc(), u"Sunny", -1, &rect, kWrap | DT_VCENTER));
+  const int top = (60 - h) / 2;
+  EXPECT_EQ(centred.Hash(), PlainHash(u"Sunny", RECT{0, top, 200, top + h}, kWrap, 200, 60));
+}
+
+TEST_F(DisplayHelpers, TallTextIsCutAtABlankWithAnEllipsis) {
+  TextCanvas canvas(120, 60);
+  RECT measured{0, 0, 120, 60};
+  const int line = DrawTextW(canvas.Dc(), u"Partly", -1, &measured, kWrap | DT_CALCRECT);
+  const RECT rect{0, 0, 120, 2 * line};  // room for two lines
+  EXPECT_TRUE(DrawTextFitted(canvas.Dc(), kForecast, -1, &rect, kWrap));
+  // what was drawn is one of the text's prefixes with "..." after it, and it fits
+  const std::u16string whole = kForecast;
+  std::u16string drawn;
+  for (size_t n = 1; n <= whole.size() && drawn.empty(); ++n) {
+    const std::u16string candidate = whole.substr(0, n) + u"...";
+    if (PlainHash(candidate, rect, kWrap, 120, 60) == canvas.Hash()) drawn = candidate;
+  }
+  EXPECT_EQ(drawn, u"Partly cloudy with a chance...");
+}
+
+TEST_F(DisplayHelpers, FittedTextEdgeCases) {
+  TextCanvas canvas(120, 40);
+  const uint64_t blank = canvas.Hash();
+  const RECT rect{0, 0, 120, 40};
+  const RECT sliver{0, 0, 120, 3};  // not even the first word fits
+  EXPECT_TRUE(DrawTextFitted(canvas.Dc(), u"", -1, &rect, kWrap));
+  EXPECT_TRUE(DrawTextFitted(canvas.Dc(), kForecast, -1, &sliver, kWrap));
+  EXPECT_EQ(canvas.Hash(), blank);
+  EXPECT_FALSE(DrawTextFitted(canvas.Dc(), nullptr, -1, &rect, kWrap));
+  EXPECT_FALSE(DrawTextFitted(canvas.Dc(), u"Sunny", -1, nullptr, kWrap));
+}
+
+}  // namespace
