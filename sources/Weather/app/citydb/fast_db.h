@@ -1,0 +1,118 @@
+// The reader of fast database files: the whole file is mapped read-only and searched in place.
+// Records and strings handed out are addresses into the mapping, valid while the database stays
+// open; no lookup copies a record or allocates.
+//
+// The file is outside input: Attach checks, besides the header, that every descriptor, table,
+// order array and key part lies inside the file, and every access checks the record offset and
+// string offset it follows, so a damaged file gives empty results instead of wild reads.
+#pragma once
+
+#include "citydb/fast_db_format.h"
+#include "streams/file_mapping.h"
+
+#include <win/cstring.h>
+
+class CFastDB {
+ public:
+  CFastDB() = default;
+  virtual ~CFastDB();
+  CFastDB(const CFastDB&) = delete;
+  CFastDB& operator=(const CFastDB&) = delete;
+
+  // Maps the file and attaches it; on failure nothing stays open.
+  BOOL Open(LPCWSTR path, const GUID& id);
+  // Accepts a file image already in memory (not copied; it must outlive the attachment).
+  BOOL Attach(const BYTE* base, DWORD size, const GUID* id);
+  void Close();
+  BOOL IsOpen() const { return m_base != nullptr; }
+
+  // Record count of a table, or of an index's table; 0 when closed or not valid.
+  DWORD FastDbGetCount(DWORD id) const;
+  // The record at a position of a table's stored order or of an index's order.
+  const BYTE* FastDbGetRecord(DWORD id, DWORD position) const;
+  // The first record, in index order, whose first key-part column equals the key (a table
+  // searches through its default index). The key points at a 32-bit integer or a string.
+  const BYTE* FastDbFind(DWORD id, const void* key, DWORD* position) const;
+  // Number of records matching every key; they are positions *first ... *first + n - 1.
+  DWORD FastDbSearch(DWORD id, const FDB_SEARCH_KEY* keys, DWORD count, DWORD* first) const;
+  // Copies the 172-byte block of a time-zone record (table 5).
+  BOOL FastDbGetTimeZone(DWORD timezoneId, TIME_ZONE_INFORMATION* zone) const;
+
+  // The text of a string cell: "" for offset 0 or an offset that does not hold text.
+  LPCWSTR GetString(DWORD cell) const;
+  LPCWSTR GetRecordString(const BYTE* record, DWORD offset) const {
+    return GetString(record ? FdbRecordDword(record, offset) : 0);
+  }
+  DWORD GetTableCount() const { return m_tableCount; }
+  const BYTE* GetBase() const { return m_base; }
+  DWORD GetSize() const { return m_size; }
+
+ private:
+  struct IndexView;
+  bool ResolveIndex(DWORD id, IndexView& view) const;
+  bool ValidateLayout() const;
+  const BYTE* RecordAt(const IndexView& view, DWORD position) const;
+  int CompareCell(const BYTE* record, const FDB_COLUMN& column, DWORD flags, const void* key) const;
+  DWORD Bound(const IndexView& view, const FDB_KEYPART& part, const void* key, DWORD lo, DWORD hi, bool upper,
+              bool& broken) const;
+
+  CFileMapping m_mapping;
+  const BYTE* m_base = nullptr;
+  DWORD m_size = 0;
+  DWORD m_tableCount = 0;
+  DWORD m_indexCount = 0;
+  DWORD m_columnCount = 0;
+  DWORD m_keyPartCount = 0;
+  const BYTE* m_tables = nullptr;
+  const BYTE* m_indexes = nullptr;
+  const BYTE* m_columns = nullptr;
+  const BYTE* m_keyParts = nullptr;
+};
+
+// The program's cities database, "\data\Weather.db" in the program folder.
+class CCitiesDB : public CFastDB {
+ public:
+  ~CCitiesDB() override;
+  // Opens the file below the program folder; on success the program-wide base is this file's.
+  BOOL Open();
+  // The same for a file at a given device path (tools and tests).
+  BOOL OpenFile(LPCWSTR path);
+};
+
+// The base address of the open cities database (null while none is open): the string cells of
+// its records are offsets from here.
+const BYTE* GetCitiesDbBase();
+
+// Collects a run of an index's records into an array of record addresses.
+class CFastDBExternalFilter {
+ public:
+  // Returns the record to keep (possibly another one) or null to drop it.
+  typedef const BYTE* (*FILTER)(const BYTE* record, LPARAM user);
+
+  explicit CFastDBExternalFilter(const CFastDB* db) : m_db(db) {}
+  virtual ~CFastDBExternalFilter();
+  CFastDBExternalFilter(const CFastDBExternalFilter&) = delete;
+  CFastDBExternalFilter& operator=(const CFastDBExternalFilter&) = delete;
+
+  // Positions start ... start + count - 1 of the table or index; FALSE when memory ran out.
+  BOOL Fill(DWORD id, DWORD start, DWORD count, FILTER filter, LPARAM user);
+  DWORD GetCount() const { return m_count; }
+  const BYTE* GetAt(DWORD i) const { return i < m_count ? m_records[i] : nullptr; }
+  const BYTE** GetRecords() { return m_records; }
+
+ private:
+  const CFastDB* m_db;
+  DWORD m_count = 0;
+  DWORD m_capacity = 0;
+  const BYTE** m_records = nullptr;
+};
+
+// _wcsicmp of the string cells at offset 20 of two records of the cities database (a city's
+// name, an airport's code); a missing record or offset 0 reads as "".
+int CompareRecordNames(const BYTE* a, const BYTE* b);
+// The string comparison of a key part with these flags (ignore case wins over keypad): what
+// every search compares with, so a writer sorts its order arrays with it too.
+int FastDbCompareText(LPCWSTR a, LPCWSTR b, DWORD flags);
+// Compares two texts by telephone keypad weight: letters weigh their key's digit, digits
+// themselves, the blank "0", ':' itself, everything else "1".
+int KeypadCompare(LPCWSTR a, LPCWSTR b);

@@ -1,0 +1,297 @@
+// The fast database reader: header checks, damaged files, every match kind, prefixes with
+// each compare flag, keypad weights, multi-key ranges, and the cities schema's lookups.
+#include "citydb/cities_db_schema.h"
+#include "citydb/fast_db.h"
+#include "fast_db_writer.h"
+#include "small_cities_db.h"
+#include "temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const GUID kOtherGuid = {0x01020304, 0x0506, 0x0708, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// One table of {number @0, text @4}, indexed by number, by text ordinal, ignoring case and by
+// keypad weight.
+struct WordsDb {
+  std::vector<BYTE> image;
+  CFastDB db;
+  DWORD byNumber = 0, byText = 0, byTextNoCase = 0, byKeypad = 0;
+
+  explicit WordsDb(const std::vector<std::pair<LONG, std::u16string>>& rows) {
+    FastDbWriter w(GUID_CitiesDatabase);
+    w.AddTable(8);
+    w.AddColumn(0, 0, FDB_TYPE_INT);
+    w.AddColumn(0, 4, FDB_TYPE_STRING);
+    byNumber = w.AddIndex(0, {{0, 0}});
+    byText = w.AddIndex(0, {{1, 0}});
+    byTextNoCase = w.AddIndex(0, {{1, FDB_KEY_IGNORE_CASE}});
+    byKeypad = w.AddIndex(0, {{1, FDB_KEY_KEYPAD}});
+    for (const auto& [number, text] : rows) {
+      const DWORD r = w.AddRecord(0);
+      w.SetDword(0, r, 0, static_cast<DWORD>(number));
+      w.SetString(0, r, 4, text);
+    }
+    image = w.Build();
+    EXPECT_TRUE(db.Attach(image.data(), static_cast<DWORD>(image.size()), &GUID_CitiesDatabase));
+  }
+
+  std::vector<std::u16string> Search(DWORD index, DWORD match, DWORD column, const void* key) const {
+    FDB_SEARCH_KEY k{match, column, key};
+    DWORD first = 0;
+    const DWORD n = db.FastDbSearch(index, &k, 1, &first);
+    std::vector<std::u16string> found;
+    for (DWORD i = 0; i < n; ++i) found.emplace_back(db.GetRecordString(db.FastDbGetRecord(index, first + i), 4));
+    return found;
+  }
+};
+
+using Words = std::vector<std::u16string>;
+
+void PutDword(std::vector<BYTE>& image, size_t at, DWORD value) { std::memcpy(image.data() + at, &value, 4); }
+
+TEST(FastDbHeader, RefusesForeignOrDamagedHeaders) {
+  WordsDb words({{1, u"a"}});
+  const std::vector<BYTE> good = words.image;
+  struct Case {
+    const char* what;
+    size_t at;
+    DWORD value;
+  };
+  const Case cases[] = {
+      {"version 6", 4, 6},
+      {"version 8", 4, 8},
+      {"magic", 0, 0x21424447},
+      {"guid", 8, 0xF652F1AA},
+      {"table count beyond the file", 24, 100000},
+      {"index table out of range", 40 + 16 + 4, 7},
+      {"table data beyond the file", 40 + 8, 0x10000000},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> image = good;
+    PutDword(image, c.at, c.value);
+    CFastDB db;
+    EXPECT_FALSE(db.Attach(image.data(), static_cast<DWORD>(image.size()), &GUID_CitiesDatabase)) << c.what;
+    EXPECT_EQ(db.FastDbGetCount(0), 0u) << c.what;
+  }
+  CFastDB db;
+  EXPECT_FALSE(db.Attach(good.data(), 39, &GUID_CitiesDatabase));
+  EXPECT_FALSE(db.Attach(good.data(), static_cast<DWORD>(good.size()), &kOtherGuid));
+  EXPECT_FALSE(db.Attach(good.data(), static_cast<DWORD>(good.size()), nullptr));
+  EXPECT_TRUE(db.Attach(good.data(), static_cast<DWORD>(good.size()), &GUID_CitiesDatabase));
+  EXPECT_EQ(db.FastDbGetCount(0), 1u);
+  EXPECT_EQ(db.FastDbGetCount(1), 0u);
+  EXPECT_EQ(db.FastDbGetCount(0x10004), 0u);
+  EXPECT_EQ(db.FastDbGetRecord(0, 1), nullptr);
+}
+
+TEST(FastDbHeader, ByteLayoutOfTheHeader) {
+  WordsDb words({{1, u"a"}});
+  const std::vector<BYTE>& image = words.image;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data()), 4), "FDB!");
+  EXPECT_EQ(FdbReadDword(image.data() + 4), 7u);
+  const BYTE guid[16] = {0xA9, 0xF1, 0x52, 0xF6, 0x36, 0x08, 0xB1, 0x4C, 0x89, 0xAF, 0x37, 0x00, 0x84, 0x86, 0x67, 0xB4};
+  EXPECT_EQ(std::memcmp(image.data() + 8, guid, 16), 0);
+  EXPECT_EQ(FdbReadDword(image.data() + 24), 1u);  // tables
+  EXPECT_EQ(FdbReadDword(image.data() + 28), 4u);  // indexes
+  EXPECT_EQ(FdbReadDword(image.data() + 32), 2u);  // columns
+}
+
+TEST(FastDbDamage, BadOrderEntriesAndStringOffsetsGiveNothing) {
+  WordsDb words({{1, u"b"}, {2, u"a"}, {3, u"c"}});
+  std::vector<BYTE> image = words.image;
+  // The text index's order array: its first entry now points into the middle of a record.
+  const DWORD orderOffset = FdbReadDword(image.data() + 40 + 16 + 16);
+  PutDword(image, orderOffset, FdbReadDword(image.data() + orderOffset) + 2);
+  // The first record's text: an odd offset, then one past the end.
+  const DWORD data = FdbReadDword(image.data() + 40);
+  CFastDB db;
+  ASSERT_TRUE(db.Attach(image.data(), static_cast<DWORD>(image.size()), &GUID_CitiesDatabase));
+  FDB_SEARCH_KEY key{FDB_MATCH_AT_LEAST, 1, u"a"};
+  DWORD first = 0;
+  EXPECT_EQ(db.FastDbSearch(words.byText, &key, 1, &first), 0u);
+  EXPECT_EQ(db.FastDbGetRecord(words.byText, 0), nullptr);
+  PutDword(image, data + 4, 41);
+  EXPECT_STREQ(reinterpret_cast<const char*>(db.GetRecordString(db.FastDbGetRecord(0, 0), 4)), "");
+  PutDword(image, data + 4, static_cast<DWORD>(image.size()));
+  EXPECT_EQ(db.GetRecordString(db.FastDbGetRecord(0, 0), 4), std::u16string(u""));
+  // A text that runs to the end of the file without its terminator.
+  PutDword(image, data + 4, static_cast<DWORD>(image.size() - 2));
+  image[image.size() - 2] = 'x';
+  EXPECT_EQ(db.GetRecordString(db.FastDbGetRecord(0, 0), 4), std::u16string(u""));
+}
+
+TEST(FastDbSearch, EveryMatchKindOnSignedNumbers) {
+  WordsDb words({{5, u"e"}, {-3, u"m"}, {0, u"z"}, {5, u"f"}, {9, u"n"}, {-10, u"t"}});
+  // Sorted: -10 -3 0 5 5 9
+  struct Case {
+    DWORD match;
+    LONG key;
+    DWORD first, count;
+  };
+  const Case cases[] = {
+      {FDB_MATCH_LESS, 5, 0, 3},      {FDB_MATCH_AT_MOST, 5, 0, 5},   {FDB_MATCH_EQUAL, 5, 3, 2},
+      {FDB_MATCH_AT_LEAST, 5, 3, 3},  {FDB_MATCH_GREATER, 5, 5, 1},   {FDB_MATCH_EQUAL, 100, 6, 0},
+      {FDB_MATCH_EQUAL, -100, 0, 0},  {FDB_MATCH_LESS, -3, 0, 1},     {FDB_MATCH_GREATER, -11, 0, 6},
+  };
+  for (const Case& c : cases) {
+    FDB_SEARCH_KEY key{c.match, 0, &c.key};
+    DWORD first = 99;
+    const DWORD n = words.db.FastDbSearch(words.byNumber, &key, 1, &first);
+    EXPECT_EQ(n, c.count) << c.match << " " << c.key;
+    if (n) {
+      EXPECT_EQ(first, c.first) << c.match << " " << c.key;
+    }
+  }
+  FDB_SEARCH_KEY bad{6, 0, &cases[0].key};
+  DWORD first = 0;
+  EXPECT_EQ(words.db.FastDbSearch(words.byNumber, &bad, 1, &first), 0u);
+  FDB_SEARCH_KEY noColumn{FDB_MATCH_EQUAL, 5, &cases[0].key};
+  EXPECT_EQ(words.db.FastDbSearch(words.byNumber, &noColumn, 1, &first), 0u);
+  // A column the index does not sort by.
+  FDB_SEARCH_KEY otherColumn{FDB_MATCH_EQUAL, 1, u"e"};
+  EXPECT_EQ(words.db.FastDbSearch(words.byNumber, &otherColumn, 1, &first), 0u);
+  FDB_SEARCH_KEY prefixOnNumber{FDB_MATCH_PREFIX, 0, &cases[0].key};
+  EXPECT_EQ(words.db.FastDbSearch(words.byNumber, &prefixOnNumber, 1, &first), 0u);
+}
+
+TEST(FastDbSearch, PrefixesFollowTheKeyPartsFlags) {
+  WordsDb words({{1, u"Ac"}, {2, u"Abc"}, {3, u"ab"}, {4, u"Ab"}, {5, u"B"}, {6, u"Mosbach"}, {7, u"Nor"}});
+  EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, u"Ab"), (Words{u"Ab", u"Abc"}));
+  EXPECT_EQ(words.Search(words.byTextNoCase, FDB_MATCH_PREFIX, 1, u"ab").size(), 3u);
+  EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, u"").size(), 7u);
+  EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, u"x").size(), 0u);
+  // Keypad: "667" is M-O-S (and N-O-R), typed or spelled.
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"667").size(), 2u);
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"Mos").size(), 2u);
+  const std::u16string longPrefix(100, u'A');
+  EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, longPrefix.c_str()).size(), 0u);
+}
+
+TEST(FastDbKeypad, WeightsOfLettersDigitsAndPunctuation) {
+  EXPECT_EQ(KeypadCompare(u"Mos", u"667"), 0);
+  EXPECT_EQ(KeypadCompare(u"St. Louis", u"781056847"), 0);
+  EXPECT_EQ(KeypadCompare(u"a:b", u"2:2"), 0);
+  EXPECT_EQ(KeypadCompare(u"-", u"."), 0);
+  EXPECT_EQ(KeypadCompare(u"\u00e9", u"1"), 0);
+  EXPECT_LT(KeypadCompare(u"Mo", u"Mos"), 0);
+  EXPECT_GT(KeypadCompare(u"w", u"t"), 0);
+}
+
+class CitiesDbTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    image_ = BuildCitiesDb(qor::test::SmallCitiesDb());
+    ASSERT_TRUE(db_.Attach(image_.data(), static_cast<DWORD>(image_.size()), &GUID_CitiesDatabase));
+  }
+  std::vector<BYTE> image_;
+  CFastDB db_;
+};
+
+TEST_F(CitiesDbTest, TablesFoundByIdThroughTheirDefaultIndex) {
+  EXPECT_EQ(db_.GetTableCount(), 7u);
+  const DWORD munich = 6, us = 214, missouri = 6, chicago = 3, missing = 77;
+  const BYTE* city = db_.FastDbFind(0, &munich, nullptr);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(db_.GetRecordString(city, 20), std::u16string(u"Munich"));
+  EXPECT_EQ(db_.GetRecordString(city, 48), std::u16string(u"89"));
+  EXPECT_EQ(FdbRecordLong(city, 32), 2888);
+  EXPECT_EQ(FdbRecordDword(city, 4), 74u);
+  const BYTE* country = db_.FastDbFind(2, &us, nullptr);
+  ASSERT_NE(country, nullptr);
+  EXPECT_EQ(db_.GetRecordString(country, 4), std::u16string(u"United States"));
+  EXPECT_EQ(db_.GetRecordString(country, 8), std::u16string(u"US"));
+  EXPECT_EQ(db_.GetRecordString(country, 16), std::u16string(u"+1"));
+  const BYTE* state = db_.FastDbFind(1, &missouri, nullptr);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(db_.GetRecordString(state, 12), std::u16string(u"Missouri"));
+  EXPECT_EQ(db_.GetRecordString(state, 16), std::u16string(u"MO"));
+  EXPECT_EQ(db_.FastDbFind(0, &missing, nullptr), nullptr);
+  EXPECT_EQ(db_.FastDbFind(3, &munich, nullptr), nullptr);  // a table without a default index
+  TIME_ZONE_INFORMATION zone{};
+  ASSERT_TRUE(db_.FastDbGetTimeZone(chicago, &zone));
+  EXPECT_EQ(zone.Bias, 360);
+  EXPECT_EQ(zone.DaylightBias, -60);
+  EXPECT_FALSE(db_.FastDbGetTimeZone(0, &zone));
+  EXPECT_FALSE(db_.FastDbGetTimeZone(missing, &zone));
+}
+
+TEST_F(CitiesDbTest, NamedIndexesOfTheSchema) {
+  auto names = [&](DWORD index, const std::vector<FDB_SEARCH_KEY>& keys, DWORD nameOffset) {
+    DWORD first = 0;
+    const DWORD n = db_.FastDbSearch(index, keys.data(), static_cast<DWORD>(keys.size()), &first);
+    Words found;
+    for (DWORD i = 0; i < n; ++i) found.emplace_back(db_.GetRecordString(db_.FastDbGetRecord(index, first + i), nameOffset));
+    return found;
+  };
+  const DWORD us = 214, germany = 74, missouri = 6;
+  EXPECT_EQ(names(0x10000, {{2, 1, &germany}, {5, 2, u"b"}}, 20), (Words{u"Berlin", u"Bonn", u"Bremen"}));
+  EXPECT_EQ(names(0x10000, {{2, 1, &germany}, {2, 2, u"BONN"}}, 20), (Words{u"Bonn"}));
+  EXPECT_EQ(names(0x10001, {{2, 3, &missouri}}, 20), (Words{u"Kansas City", u"St. Louis"}));
+  EXPECT_EQ(names(0x10003, {{2, 5, &us}}, 12), (Words{u"Missouri", u"New York"}));
+  EXPECT_EQ(names(0x10004, {{2, 5, &us}, {2, 7, u"ny"}}, 12), (Words{u"New York"}));
+  EXPECT_EQ(names(0x10005, {{5, 9, u"g"}}, 4), (Words{u"Germany"}));
+  EXPECT_EQ(names(0x10006, {{2, 10, u"us"}}, 4), (Words{u"United States"}));
+  EXPECT_EQ(names(0x10007, {{5, 12, u"m"}}, 4), (Words{u"Mosbach", u"Munich", u"M\u00fcnchen"}));
+  EXPECT_EQ(names(0x10007, {{5, 12, u"big"}}, 4), (Words{u"Big Apple"}));
+  EXPECT_EQ(names(0x1000C, {{5, 19, u"k"}}, 20), (Words{u"KJFK", u"KSTL"}));
+  EXPECT_EQ(db_.FastDbGetCount(0x10002), 13u);
+  EXPECT_EQ(db_.GetRecordString(db_.FastDbGetRecord(0x10002, 0), 20), std::u16string(u"Aachen"));
+  const DWORD stLouis = 3;
+  DWORD position = 0;
+  const BYTE* code = db_.FastDbFind(0x10009, &stLouis, &position);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(FdbRecordDword(code, 0), 63101u);
+  FDB_SEARCH_KEY byCity{2, 18, &stLouis};
+  DWORD first = 0;
+  ASSERT_EQ(db_.FastDbSearch(0x1000B, &byCity, 1, &first), 1u);
+  EXPECT_EQ(db_.GetRecordString(db_.FastDbGetRecord(0x1000B, first), 20), std::u16string(u"KSTL"));
+}
+
+TEST_F(CitiesDbTest, AirportArraySortedByNameHasTheCodeIndexOrder) {
+  CCitiesDB cities;
+  const auto path = qor::test::WriteProgramCitiesDb(device_.Root(), qor::test::SmallCitiesDb());
+  ASSERT_TRUE(cities.Open());
+  CFastDBExternalFilter airports(&cities);
+  ASSERT_TRUE(airports.Fill(6, 0, cities.FastDbGetCount(6), nullptr, 0));
+  ASSERT_EQ(airports.GetCount(), 3u);
+  std::sort(airports.GetRecords(), airports.GetRecords() + airports.GetCount(),
+            [](const BYTE* a, const BYTE* b) { return CompareRecordNames(a, b) < 0; });
+  for (DWORD i = 0; i < airports.GetCount(); ++i) EXPECT_EQ(airports.GetAt(i), cities.FastDbGetRecord(0x1000C, i));
+  // A filter may drop records or hand back others.
+  auto onlyUnitedStates = [](const BYTE* record, LPARAM) -> const BYTE* {
+    return FdbRecordDword(record, 4) == 214 ? record : nullptr;
+  };
+  ASSERT_TRUE(airports.Fill(0x10002, 0, 100, onlyUnitedStates, 0));
+  EXPECT_EQ(airports.GetCount(), 5u);
+  EXPECT_LT(CompareRecordNames(nullptr, cities.FastDbGetRecord(0, 0)), 0);
+  EXPECT_EQ(CompareRecordNames(nullptr, nullptr), 0);
+}
+
+TEST_F(CitiesDbTest, OpenFindsTheProgramsFileAndRefusesAForeignOne) {
+  CCitiesDB cities;
+  EXPECT_FALSE(cities.Open());
+  EXPECT_EQ(GetCitiesDbBase(), nullptr);
+  const auto path = qor::test::WriteProgramCitiesDb(device_.Root(), qor::test::SmallCitiesDb());
+  ASSERT_TRUE(cities.Open());
+  EXPECT_EQ(GetCitiesDbBase(), cities.GetBase());
+  cities.Close();
+  // The same bytes under another database identifier.
+  FastDbWriter foreign(kOtherGuid);
+  foreign.AddTable(4);
+  const auto bytes = foreign.Build();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  EXPECT_FALSE(cities.Open());
+  EXPECT_FALSE(cities.IsOpen());
+}
+
+}  // namespace
