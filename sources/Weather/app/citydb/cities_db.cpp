@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<const BYTE*> g_citiesBase{nullptr};
 std::atomic<DWORD> g_citiesSize{0};
+std::atomic<const CCitiesDB*> g_citiesDb{nullptr};
 
 // Weights of the characters below 128 on a telephone keypad.
 struct KeypadWeights {
@@ -61,22 +62,25 @@ int CompareRecordNames(const BYTE* a, const BYTE* b) {
 }
 
 const BYTE* GetCitiesDbBase() { return g_citiesBase.load(); }
+const CCitiesDB* GetCitiesDatabase() { return g_citiesDb.load(); }
 
-CCitiesDB::~CCitiesDB() {
-  if (GetBase() && g_citiesBase.load() == GetBase()) {
+CCitiesDB::~CCitiesDB() { Close(); }
+
+void CCitiesDB::Close() {
+  if (g_citiesDb.load() == this) {
+    g_citiesDb.store(nullptr);
     g_citiesBase.store(nullptr);
     g_citiesSize.store(0);
   }
+  CFastDB::Close();
 }
 
 BOOL CCitiesDB::OpenFile(LPCWSTR path) {
-  if (GetBase() && g_citiesBase.load() == GetBase()) {
-    g_citiesBase.store(nullptr);
-    g_citiesSize.store(0);
-  }
+  Close();
   if (!CFastDB::Open(path, GUID_CitiesDatabase)) return FALSE;
   g_citiesSize.store(GetSize());
   g_citiesBase.store(GetBase());
+  g_citiesDb.store(this);
   return TRUE;
 }
 

@@ -23,7 +23,7 @@ class CFastDB {
   BOOL Open(LPCWSTR path, const GUID& id);
   // Accepts a file image already in memory (not copied; it must outlive the attachment).
   BOOL Attach(const BYTE* base, DWORD size, const GUID* id);
-  void Close();
+  virtual void Close();
   BOOL IsOpen() const { return m_base != nullptr; }
 
   // Record count of a table, or of an index's table; 0 when closed or not valid.
@@ -77,11 +77,16 @@ class CCitiesDB : public CFastDB {
   BOOL Open();
   // The same for a file at a given device path (tools and tests).
   BOOL OpenFile(LPCWSTR path);
+  void Close() override;
 };
+
+class CCitiesDB;
 
 // The base address of the open cities database (null while none is open): the string cells of
 // its records are offsets from here.
 const BYTE* GetCitiesDbBase();
+// The open cities database that set that base (null while none is open).
+const CCitiesDB* GetCitiesDatabase();
 
 // Collects a run of an index's records into an array of record addresses.
 class CFastDBExternalFilter {

@@ -1,0 +1,64 @@
+// The program's one binding to the weather service: the service library held through CAmbrel,
+// the program registered and attached as the client "Nimbra", and the service objects made by
+// name. Forecasts and notices come back through a CWeatherClient that posts them to the main
+// window. When the library announces that it was loaded again, the client is registered anew.
+#pragma once
+
+#include "component/ambrel.h"
+#include "component/weather_client.h"
+#include "interfaces/IWeatherSource.h"
+
+#include <memory>
+
+class CFavoriteCity;
+
+// The program's client name, and the group it shares with the Today item, whose requests for
+// the same favourites serve both.
+#define WEATHER_CLIENT_NAME u"Nimbra"
+#define WEATHER_CLIENT_GROUP u"QorWeather"
+// The name the service gives the US National Weather Service source.
+#define NWS_SOURCE_NAME u"US National Weather Service"
+
+class CWeatherGlobals : public CAmbrel {
+ public:
+  static CWeatherGlobals& Instance();
+
+  // Loads the component "Ambrel" by its registry name, then registers the client.
+  virtual HRESULT Load();
+  // Registers "Nimbra" with the service (the service answers an unregistered name with 0) and
+  // attaches the program's sink; 0 when attached already.
+  virtual HRESULT RegisterClient();
+  HRESULT OnComponentReady() override { return RegisterClient(); }
+
+  // The program's sink; its main window receives the posted commands.
+  CWeatherClient* GetClient() { return m_client.get(); }
+  void SetMainWindow(HWND window);
+
+ protected:
+  CWeatherGlobals() = default;
+  ~CWeatherGlobals() override = default;
+
+ private:
+  struct ClientRelease {
+    void operator()(CWeatherClient* client) const { client->Release(); }
+  };
+  std::unique_ptr<CWeatherClient, ClientRelease> m_client;
+  HWND m_mainWindow = nullptr;
+  INT32 m_clientCookie = 0;
+};
+
+CWeatherGlobals& GetWeatherGlobals();
+
+// GetTickCount of the last weather data that arrived (0 before any); set again by the host
+// window when the options program saved settings.
+DWORD GetWeatherDataStamp();
+void SetWeatherDataStamp(DWORD stamp);
+
+// The source whose location type (below 32) or name (ignoring case) matches; walks the source
+// identifiers 1, 2, 3, ... counting the sources found. No reference is added.
+IWeatherSource* FindSourceByTypeOrName(INT32 locationType, LPCWSTR name);
+// Gives the city its default source: the National Weather Service for "US", else source 1,
+// with the city code for the source's location type. FALSE when no source can serve the city.
+BOOL SetDefaultSource(CFavoriteCity* city);
+// Tells the Today item that favourites, their sources or their order changed.
+void NotifyToday();

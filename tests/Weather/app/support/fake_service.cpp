@@ -1,0 +1,46 @@
+#include "fake_service.h"
+
+#include "binding/weather_globals.h"
+#include "test_paths.h"
+
+#include <win/modules.h>
+#include <win/registry.h>
+
+#include <filesystem>
+
+namespace qor::test {
+
+namespace {
+
+template <class F>
+F Export(const char* name) {
+  return reinterpret_cast<F>(GetProcAddressA(GetWeatherGlobals().GetModule(), name));
+}
+
+}  // namespace
+
+void FakeServiceTest::SetUp() {
+  const auto target = device_.HostPath("\\Windows\\FakeService.dll");
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(BuildOutput("FakeService.dll"), target, std::filesystem::copy_options::overwrite_existing);
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string path = u"\\Windows\\FakeService.dll";
+  RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>((path.size() + 1) * 2));
+  RegCloseKey(key);
+  ASSERT_EQ(GetWeatherGlobals().Load(), S_OK);
+  Export<void (*)()>("FakeService_Reset")();
+}
+
+void FakeServiceTest::AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
+  Export<void (*)(INT32, LPCWSTR, INT32)>("FakeService_AddSource")(id, name, codeType);
+}
+
+void FakeServiceTest::RefuseRequestsFrom(int n) { Export<void (*)(int)>("FakeService_RefuseFrom")(n); }
+
+std::string FakeServiceTest::TakeLog() { return Export<const char* (*)()>("FakeService_TakeLog")(); }
+
+}  // namespace qor::test

@@ -1,0 +1,22 @@
+// A device with the stand-in weather service library installed as the component "Ambrel" and
+// bound by the program's CWeatherGlobals; the library's sources and answers are scripted.
+#pragma once
+
+#include "temp_device.h"
+
+#include <win/types.h>
+
+#include <string>
+
+namespace qor::test {
+
+class FakeServiceTest : public DeviceTest {
+ protected:
+  void SetUp() override;
+  void AddSource(INT32 id, LPCWSTR name, INT32 codeType);
+  void RefuseRequestsFrom(int n);
+  // The commands the service received since the last call, one per line.
+  std::string TakeLog();
+};
+
+}  // namespace qor::test
