@@ -1,6 +1,6 @@
 #include "cities/cities_list.h"
 
-#include <win/text.h>
+#include "timetext/text_helpers.h"
 
 CQorCity* CCitiesList::FindById(DWORD id) const {
   if (id == 0) return nullptr;
@@ -15,8 +15,16 @@ int CCitiesList::IndexOf(const CQorCity* city) const {
   return -1;
 }
 
-CString CityKeyPath(DWORD id) {
-  WCHAR name[16];
-  swprintf(name, 16, u"%u", id);
-  return CString(QOR_CITIES_KEY u"\\") + name;
+CString CityKeyPath(DWORD id) { return CString(QOR_CITIES_KEY u"\\") + FormatUInt(id); }
+
+bool ParseDecimalKeyName(LPCWSTR name, DWORD* value) {
+  if (!name || !*name) return false;
+  unsigned long long n = 0;
+  for (LPCWSTR c = name; *c; ++c) {
+    if (*c < u'0' || *c > u'9') return false;
+    n = n * 10 + static_cast<unsigned>(*c - u'0');
+    if (n > 0xFFFFFFFFull) return false;
+  }
+  *value = static_cast<DWORD>(n);
+  return true;
 }

@@ -32,5 +32,7 @@ class CCitiesList {
   std::vector<std::unique_ptr<CQorCity>> m_cities;
 };
 
-// The decimal key name of a city below the cities key.
+// The path of a city's key below HKEY_CURRENT_USER.
 CString CityKeyPath(DWORD id);
+// Reads a key name that is one unsigned decimal number and nothing else (city and source keys).
+bool ParseDecimalKeyName(LPCWSTR name, DWORD* value);

@@ -11,24 +11,6 @@
 #include <algorithm>
 #include <new>
 
-namespace {
-
-// The whole name must be one unsigned decimal number.
-bool ParseId(const CString& name, DWORD* id) {
-  if (name.IsEmpty()) return false;
-  unsigned long long n = 0;
-  for (int i = 0; i < name.GetLength(); ++i) {
-    const WCHAR c = name[i];
-    if (c < u'0' || c > u'9') return false;
-    n = n * 10 + static_cast<unsigned>(c - u'0');
-    if (n > 0xFFFFFFFFull) return false;
-  }
-  *id = static_cast<DWORD>(n);
-  return true;
-}
-
-}  // namespace
-
 CCustomCitiesList& GetCustomCitiesList() {
   static CCustomCitiesList list;
   return list;
@@ -43,7 +25,7 @@ void CCustomCitiesList::Load() {
   CString name;
   for (BOOL more = cities.EnumFirstKey(name); more; more = cities.EnumNextKey(name)) {
     DWORD id = 0;
-    if (!ParseId(name, &id) || id < CUSTOM_CITY_BASE) continue;
+    if (!ParseDecimalKeyName(name, &id) || id < CUSTOM_CITY_BASE) continue;
     std::unique_ptr<CQorCity> city(new (std::nothrow) CQorCity);
     if (!city) break;
     if (city->Load(cities, id)) Append(std::move(city));

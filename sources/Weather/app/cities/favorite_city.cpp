@@ -1,5 +1,7 @@
 #include "cities/favorite_city.h"
 
+#include "cities/cities_list.h"
+
 #include "binding/weather_globals.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "interfaces/IWeatherStorage.h"
@@ -18,25 +20,6 @@ IWeatherSourceManager* SourceManager() {
   return GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
 }
 
-bool ReadsAsNumber(LPCWSTR text, DWORD* value) {
-  if (!text || !*text) return false;
-  DWORD n = 0;
-  for (LPCWSTR c = text; *c; ++c) {
-    if (*c < u'0' || *c > u'9') return false;
-    const unsigned long long next = n * 10ull + static_cast<DWORD>(*c - u'0');
-    if (next > 0xFFFFFFFFull) return false;
-    n = static_cast<DWORD>(next);
-  }
-  *value = n;
-  return true;
-}
-
-CString Decimal(DWORD n) {
-  WCHAR text[16];
-  swprintf(text, 16, u"%u", n);
-  return CString(text);
-}
-
 }  // namespace
 
 CFavoriteCity::CFavoriteCity() : ChosenSource(0) {}
@@ -45,7 +28,7 @@ CFavoriteCity::~CFavoriteCity() = default;
 BOOL CFavoriteCity::Save(HKEY parent) {
   if (!parent || id == 0 || !CQorCity::Save(parent)) return FALSE;
   CMutexLock lock(FAVORITES_LIST_MUTEX);
-  CVORegistry city(parent, Decimal(id), TRUE, TRUE, 0xF003F);
+  CVORegistry city(parent, FormatUInt(id), TRUE, TRUE, 0xF003F);
   if (!city.GetKey()) return FALSE;
   city.SetString(u"Label", Label);
   city.SetDWORD(u"ChosenSource", ChosenSource);
@@ -58,14 +41,14 @@ BOOL CFavoriteCity::Save(HKEY parent) {
     CString name;
     for (BOOL more = sources.EnumFirstKey(name); more; more = sources.EnumNextKey(name)) {
       DWORD sourceId = 0;
-      if (!ReadsAsNumber(name, &sourceId) || !manager->GetSourceById(static_cast<INT32>(sourceId))) stale.push_back(name);
+      if (!ParseDecimalKeyName(name, &sourceId) || !manager->GetSourceById(static_cast<INT32>(sourceId))) stale.push_back(name);
     }
     for (const CString& key : stale) DeleteKeyTree(sources, key);
     if (!stale.empty()) RegFlushKey(HKEY_CURRENT_USER);
     for (DWORD cursor = m_sources.GetStartPosition(); cursor;) {
       const auto* entry = m_sources.NextEntry(cursor);
       if (!entry) break;
-      const CString key = Decimal(entry->key);
+      const CString key = FormatUInt(entry->key);
       if (manager->GetSourceById(static_cast<INT32>(entry->key)) && !entry->value.CityCode.IsEmpty()) {
         CVORegistry source(sources, key, TRUE, TRUE, 0xF003F);
         source.SetDWORD(u"Checked", entry->value.Checked ? 1 : 0);
@@ -81,7 +64,7 @@ BOOL CFavoriteCity::Save(HKEY parent) {
 
 BOOL CFavoriteCity::Load(HKEY parent, DWORD cityId) {
   if (!parent || cityId == 0 || !CQorCity::Load(parent, cityId)) return FALSE;
-  CVORegistry city(parent, Decimal(cityId), FALSE, FALSE, 0xF003F);
+  CVORegistry city(parent, FormatUInt(cityId), FALSE, FALSE, 0xF003F);
   Label = city.GetString(u"Label", u"");
   ChosenSource = city.GetDWORD(u"ChosenSource", 0);
   m_sources.RemoveAll();
@@ -93,7 +76,7 @@ BOOL CFavoriteCity::Load(HKEY parent, DWORD cityId) {
     CString name;
     for (BOOL more = sources.GetKey() ? sources.EnumFirstKey(name) : FALSE; more; more = sources.EnumNextKey(name)) {
       DWORD sourceId = 0;
-      if (!ReadsAsNumber(name, &sourceId)) continue;
+      if (!ParseDecimalKeyName(name, &sourceId)) continue;
       CVORegistry source(sources, name, FALSE, FALSE, 0xF003F);
       const BOOL checked = source.GetDWORD(u"Checked", 1) != 0;
       const CString code = source.GetString(u"CityCode", u"");

@@ -4,6 +4,7 @@
 #include "citydb/fast_db.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
+#include "timetext/text_helpers.h"
 #include "timetext/time_helpers.h"
 
 #include <win/kernel.h>
@@ -20,9 +21,7 @@ CQorCity::~CQorCity() = default;
 BOOL CQorCity::Save(HKEY parent) {
   if (!parent || id == 0) return FALSE;
   CMutexLock lock(QOR_CITY_MUTEX);
-  WCHAR name[16];
-  swprintf(name, 16, u"%u", id);
-  CVORegistry key(parent, name, TRUE, TRUE, 0xF003F);
+  CVORegistry key(parent, FormatUInt(id), TRUE, TRUE, 0xF003F);
   if (!key.GetKey()) return FALSE;
   key.SetDWORD(u"OnMap", OnMap ? 1 : 0);
   key.SetDWORD(u"StateID", StateID);
@@ -44,10 +43,8 @@ BOOL CQorCity::Save(HKEY parent) {
 BOOL CQorCity::Load(HKEY parent, DWORD cityId) {
   if (!parent || cityId == 0) return FALSE;
   CMutexLock lock(QOR_CITY_MUTEX);
-  WCHAR name[16];
-  swprintf(name, 16, u"%u", cityId);
   // Opened without creating it: reading a city that is not there must not make its key.
-  CVORegistry key(parent, name, FALSE, FALSE, 0xF003F);
+  CVORegistry key(parent, FormatUInt(cityId), FALSE, FALSE, 0xF003F);
   id = cityId;
   OnMap = key.GetDWORD(u"OnMap", 0) != 0;
   StateID = key.GetDWORD(u"StateID", 0);

@@ -120,7 +120,8 @@ void ImportPreviousFavorites(const CFastDB* db) {
   for (BOOL more = previous.EnumFirstKey(name); more; more = previous.EnumNextKey(name)) names.push_back(name);
   for (const CString& sub : names) {
     CVORegistry entry(previous, sub, FALSE, FALSE);
-    if (entry.GetDWORD(u"Chosen", VOREG_NO_DEFAULT) == VOREG_NO_DEFAULT || entry.GetDWORD(u"Chosen", 0) == 0) continue;
+    const DWORD chosen = entry.GetDWORD(u"Chosen", VOREG_NO_DEFAULT);
+    if (chosen == 0 || chosen == VOREG_NO_DEFAULT) continue;
     const CString countryName = entry.GetString(u"Country", nullptr);
     const CString cityName = entry.GetString(u"Name", nullptr);
     const CString stateName = entry.GetString(u"State", nullptr);
