@@ -35,14 +35,17 @@ DWORD GetAnimationSlowMotion() {
 CAnimationThread::~CAnimationThread() { Stop(); }
 
 void CAnimationThread::Start(Animation::CAnimationObject* object, int priority) {
+  // held from here on, so an object handed over with no reference of its own is freed when the
+  // start fails
+  CRefPtr<Animation::CAnimationObject> held(object);
   Stop();
-  if (!object) CQorException::ThrowCheckFailed();
+  if (!held) CQorException::ThrowCheckFailed();
   m_frames = 0;
   m_drawTime = 0;
   m_priority = priority;
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!m_stopEvent) CQorException::ThrowWin32Error(GetLastError());
-  m_object = object;
+  m_object = held;
   m_thread = CreateThread(nullptr, 0, &CAnimationThread::ThreadProc, this, 0, nullptr);
   if (!m_thread) {
     const DWORD error = GetLastError();

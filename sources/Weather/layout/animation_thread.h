@@ -28,7 +28,8 @@ class CAnimationThread {
   CAnimationThread& operator=(const CAnimationThread&) = delete;
   virtual ~CAnimationThread();
 
-  // Stops a running animation first, then runs this one on a new thread. Throws CQorException
+  // Stops a running animation first, then runs this one on a new thread, holding a reference to
+  // it (a new object with no reference yet may be passed straight in). Throws CQorException
   // 0x84000001 without an object, or the system's error when the thread or event can't be made.
   void Start(Animation::CAnimationObject* object, int priority);
   // Ends the animation (the object finishes as aborted unless it already ran to its end) and
