@@ -1,0 +1,148 @@
+// CDialogContent: one open layout dialog. It lays its plugins out from the layout that the
+// script's rules choose, paints them with the selection highlight, dispatches events, keys and
+// pen input to the dialog object and the plugins, moves the selection with the arrow keys and
+// scrolls. CDialogSiteProxy is its IDialogSite face; it answers E_FAIL once the content is gone.
+#pragma once
+
+#include "IDialogManager.h"
+#include "IDialogObject.h"
+#include "IDialogSite.h"
+#include "com_ptr.h"
+#include "dialog_script.h"
+#include "plugin_context.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace XmlLayouts {
+
+class CDialogSiteProxy;
+
+class CDialogContent : public CBaseRefCount {
+ public:
+  struct CEntry {
+    CString name;
+    CString className;
+    int id = -1;
+    CDataBag bag;
+    CComPtr<CPluginCtxImpl> context;
+    CComPtr<IDialogPlugin> plugin;
+  };
+
+  // Both are required (CQorException 0x84000001 otherwise).
+  CDialogContent(CDialogScript* script, IDialogManager* manager);
+  ~CDialogContent() override;
+
+  // Gives the content its dialog object (may be null) and makes its site.
+  void AttachDialogObject(IUnknown* object);
+  IDialogObject* GetDialogObject() const { return m_object.Get(); }
+  IDialogSite* GetSite() const;
+  IDialogManager* GetManager() const { return m_manager.Get(); }
+
+  // One layout pass; false when the rules choose no layout. Throws CQorException when a plugin
+  // can't be made or loaded.
+  bool Layout(DIALOG_LAYOUT& record);
+  // Paints every plugin, or only `only`. paint.origin, scroll and content are filled in here.
+  void Paint(DIALOG_PAINT& paint, IDialogPlugin* only = nullptr);
+  // True when some receiver took the event.
+  bool SendEvent(int code, LPARAM parameter, void* record);
+
+  void OnKey(int key, BOOL* handled, bool noWrap);
+  // Selects the plugin under a window point; true when one was hit.
+  bool HitTest(int x, int y, BOOL* handled);
+  bool Click(const POINT* point, BOOL* handled, int flag);
+  bool ActivateSelected(const POINT* point);
+  bool SelectPluginInDirection(const RECT& rect, int key, bool includeCurrent);
+  bool SelectEdgePlugin(int key);
+  bool SelectEntry(int index, int key, const POINT* point, const RECT* previous);
+  void ClearSelection() { m_selected = -1; }
+  void EnsureVisible(const RECT& rect);
+  void SetScrollPos(POINT position);
+
+  // Vertical pen scrolling (events 8 and 9).
+  bool OnDrag(const struct DIALOG_DRAG& drag);
+  void OnDragEnd();
+
+  // Plain accessors for the site, the manager, forms and tests.
+  int GetPluginCount() const { return static_cast<int>(m_entries.size()); }
+  const CEntry& GetEntry(int index) const { return *m_entries[index]; }
+  int FindEntry(LPCWSTR name) const;  // last of that name, -1 when none
+  int GetSelected() const { return m_selected; }
+  POINT GetScrollPos() const { return m_scroll; }
+  POINT GetOrigin() const { return m_origin; }
+  SIZE GetWindowSize() const { return m_window; }
+  RECT GetBounds() const { return m_bounds; }
+  const CLayout* GetLayout() const { return m_layout.Get(); }
+  bool IsSelectable(int index, int mode);
+  bool GetEntryRect(int index, int mode, int flag, RECT& rect, void** image = nullptr);
+  DIALOG_OBJECT_INFO Info(int index) const;
+  DIALOG_OBJECT_INFO DialogInfo() const;
+  // Repaints at once after a scroll step (the manager's invalidate with update).
+  void RepaintNow();
+
+ private:
+  void RebuildPlugins(const CLayout& layout);
+  void PaintSelection(DIALOG_PAINT& paint, int index);
+  void Fling(int velocity, int deceleration, int top, int bottom, bool overshoot);
+  bool ScrollsVertically() const;
+
+  CRefPtr<CDialogScript> m_script;
+  CComPtr<IDialogManager> m_manager;
+  CComPtr<IDialogObject> m_object;
+  CComPtr<IUnknown> m_rawObject;
+  CDialogSiteProxy* m_site = nullptr;  // one reference held
+  CRefPtr<CLayout> m_layout;
+  std::vector<std::shared_ptr<CEntry>> m_entries;
+  int m_selected = -1;
+  RECT m_bounds{0, 0, 0, 0};
+  POINT m_origin{0, 0};
+  SIZE m_window{0, 0};
+  POINT m_scroll{0, 0};
+};
+
+class CDialogSiteProxy : public CComRefCount<CComQueryInterface<IDialogSite, IID_IDialogSite>> {
+ public:
+  explicit CDialogSiteProxy(CDialogContent* content) : m_content(content) {}
+  void Detach();
+
+  STDMETHOD(QueryDialogObject)(REFIID iid, void** out) override;
+  STDMETHOD(GetPluginCount)(int* count) override;
+  STDMETHOD(GetPluginByIndex)(int index, IDialogPlugin** plugin, IDialogPluginCtx** context) override;
+  STDMETHOD(GetPluginByName)(LPCWSTR name, IDialogPlugin** plugin, IDialogPluginCtx** context) override;
+  STDMETHOD(SendEvent)(int code, LPARAM parameter, void* record) override;
+  STDMETHOD(SelectPlugin)(LPCWSTR name) override;
+  STDMETHOD(GetSelectedName)(BSTR* name) override;
+  STDMETHOD(SetScrollPos)(const POINT* position) override;
+  STDMETHOD(GetScrollPos)(POINT* position) override;
+  STDMETHOD(EnsureVisible)(const RECT* rect) override;
+  STDMETHOD(ClientToContent)(POINT* point) override;
+  STDMETHOD(ContentToClient)(POINT* point) override;
+
+ private:
+  std::recursive_mutex m_lock;
+  CDialogContent* m_content;
+};
+
+// The values layout rules read: the dialog's own source first, then the environment.
+class CDataSourceAdapter
+    : public CComRefCount<CComQueryInterface<IDialogDataSource, IID_IDialogDataSource>> {
+ public:
+  CDataSourceAdapter(IDialogDataSource* source, const CDataBag& environment)
+      : m_source(source), m_environment(environment) {}
+  STDMETHOD(GetInt)(LPCWSTR name, int* value) override;
+  STDMETHOD(GetString)(LPCWSTR name, BSTR* value) override;
+  STDMETHOD(GetPoint)(LPCWSTR name, POINT* value) override;
+  STDMETHOD(GetRect)(LPCWSTR name, RECT* value) override;
+  STDMETHOD(GetFont)(LPCWSTR name, HFONT* value) override;
+  STDMETHOD(Check)(DWORD flag) override;
+
+ private:
+  CComPtr<IDialogDataSource> m_source;
+  CDataBag m_environment;
+};
+
+// The arrow keys.
+enum : int { KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40, KEY_ENTER = 13, KEY_ACTION = -1 };
+
+}  // namespace XmlLayouts

@@ -1,0 +1,48 @@
+#include "input_panel.h"
+#include "dialog_records.h"
+
+#include <atomic>
+
+namespace XmlLayouts {
+
+namespace {
+
+BOOL NoFullScreen(HWND, DWORD) { return TRUE; }
+BOOL NoSipPreference(HWND, int) { return TRUE; }
+
+const INPUT_PANEL_CALLS kDefaultCalls = {&SetForegroundWindow, &NoFullScreen, &NoSipPreference};
+std::atomic<const INPUT_PANEL_CALLS*> g_calls{&kDefaultCalls};
+
+HWND HostWindow(IDialogManager* manager) {
+  HWND window = nullptr;
+  if (manager) manager->GetWindow(&window);
+  return window;
+}
+
+}  // namespace
+
+void SetInputPanelCalls(const INPUT_PANEL_CALLS* calls) { g_calls = calls ? calls : &kDefaultCalls; }
+
+HRESULT UpdateInputPanelForControl(IDialogManager* manager, int code, LPARAM parameter) {
+  const INPUT_PANEL_CALLS& calls = *g_calls.load();
+  if (code == DIALOG_EVENT_TOP || code == DIALOG_EVENT_ACTIVE_AGAIN ||
+      (code == DIALOG_EVENT_WINDOW_ACTIVATED && parameter != 0)) {
+    const HWND window = HostWindow(manager);
+    calls.setForegroundWindow(window);
+    calls.fullScreen(window, SHFS_SHOWTASKBAR);
+    calls.sipPreference(window, SIP_DOWN);
+    return S_OK;
+  }
+  if (code == DIALOG_EVENT_CLOSED) {
+    calls.sipPreference(HostWindow(manager), SIP_FORCEDOWN);
+    return S_OK;
+  }
+  if (code == DIALOG_EVENT_DONE || (code == DIALOG_EVENT_COMMAND && parameter == DIALOG_EVENT_DONE)) {
+    calls.sipPreference(HostWindow(manager), SIP_FORCEDOWN);
+    if (manager) manager->CloseDialog();
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+}  // namespace XmlLayouts

@@ -1,0 +1,32 @@
+// The shell's input-panel and task-bar calls that dialog objects make on dialog events. The
+// calls go through a replaceable table so that tests can watch them and the shell can be
+// connected where the platform offers it.
+#pragma once
+
+#include "IDialogManager.h"
+
+// SHFullScreen flags and SIPSTATE values.
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+#define SIP_UP 0
+#define SIP_DOWN 1
+#define SIP_FORCEDOWN 2
+
+namespace XmlLayouts {
+
+struct INPUT_PANEL_CALLS {
+  BOOL (*setForegroundWindow)(HWND window);
+  BOOL (*fullScreen)(HWND window, DWORD state);
+  BOOL (*sipPreference)(HWND window, int state);
+};
+
+// Replaces the table (null restores the default: foreground through the window manager, the
+// shell calls as no-ops until the platform has a shell).
+void SetInputPanelCalls(const INPUT_PANEL_CALLS* calls);
+
+// The input-panel rule of dialog events: S_OK for the events it concerns, S_FALSE otherwise.
+HRESULT UpdateInputPanelForControl(IDialogManager* manager, int code, LPARAM parameter);
+
+}  // namespace XmlLayouts

@@ -1,0 +1,151 @@
+// Moving the selection with the arrow keys over synthetic plugin grids: each direction, the
+// wrap-around to the other side of the screen, ties, the named neighbours and the edge search
+// when nothing is selected.
+#include "dialog_fixture.h"
+
+namespace {
+
+using namespace XmlLayouts;
+
+std::string Plugin(const std::string& name, int x, int y, int w, int h, const std::string& children = "") {
+  return "<Plugin Name='" + name + "' Class='Qor.LSP.Smart' BoundRect='" + std::to_string(x) + "," +
+         std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h) + "'>" + children + "</Plugin>";
+}
+
+std::string Layout(const std::string& plugins) {
+  return "<Layouts><Layout Name='L'><Plugins>" + plugins +
+         "</Plugins></Layout><Rules><Default><UseLayout Name='L'/></Default></Rules></Layouts>";
+}
+
+// Names are row and column: "00" top left, "22" bottom right.
+std::string Grid() {
+  std::string plugins;
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column)
+      plugins += Plugin(std::to_string(row) + std::to_string(column), 10 + 80 * column, 10 + 80 * row, 60, 60);
+  return Layout(plugins);
+}
+
+class NavigationTest : public layout_test::DialogTest {
+ protected:
+  void Open(const std::string& layout) {
+    WriteLayouts({{"Nav", layout}});
+    // a new layout file under the same name: start without the cached script and archive
+    SetDialogScriptFactory(new CDialogScriptFactoryImpl);
+    GetSkinFactory()->Clear();
+    manager_ = MakeManager(240, 320);
+    object_ = new layout_test::CRecordingDialog("N", nullptr);
+    ASSERT_TRUE(manager_->OpenDialog(u"Nav", DIALOG_PUSH_CLEAR, object_.Get()));
+    content_ = manager_->Stack().Top();
+  }
+  void Select(const char16_t* name) { ASSERT_EQ(S_OK, content_->GetSite()->SelectPlugin(name)); }
+  std::string Selected() {
+    const int index = content_->GetSelected();
+    return index < 0 ? "-" : layout_test::Narrow(content_->GetEntry(index).name);
+  }
+
+  CRefPtr<CDialogManager> manager_;
+  CComPtr<layout_test::CRecordingDialog> object_;
+  CRefPtr<CDialogContent> content_;
+};
+
+TEST_F(NavigationTest, ArrowKeysOnAGrid) {
+  Open(Grid());
+  const struct {
+    const char16_t* from;
+    int key;
+    const char* to;
+  } cases[] = {
+      {u"11", KEY_RIGHT, "12"}, {u"11", KEY_LEFT, "10"}, {u"11", KEY_UP, "01"}, {u"11", KEY_DOWN, "21"},
+      {u"00", KEY_RIGHT, "01"}, {u"22", KEY_UP, "12"},
+      // past the edge the search starts again from the other side of the screen
+      {u"12", KEY_RIGHT, "10"}, {u"21", KEY_DOWN, "01"}, {u"00", KEY_LEFT, "02"}, {u"02", KEY_UP, "22"},
+  };
+  for (const auto& c : cases) {
+    Select(c.from);
+    BOOL handled = FALSE;
+    content_->OnKey(c.key, &handled, false);
+    EXPECT_TRUE(handled) << layout_test::Narrow(c.from) << " key " << c.key;
+    EXPECT_EQ(c.to, Selected()) << layout_test::Narrow(c.from) << " key " << c.key;
+  }
+}
+
+TEST_F(NavigationTest, NoWrapStopsAtTheEdge) {
+  Open(Grid());
+  Select(u"12");
+  BOOL handled = TRUE;
+  content_->OnKey(KEY_RIGHT, &handled, true);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ("-", Selected());
+}
+
+// Two candidates at the same distance below: the later one in the list wins.
+TEST_F(NavigationTest, TiesGoToTheLaterPlugin) {
+  for (const bool rightLast : {true, false}) {
+    const std::string left = Plugin("L", 62, 100, 40, 40), right = Plugin("R", 140, 100, 40, 40);
+    Open(Layout(Plugin("T", 100, 10, 40, 40) + (rightLast ? left + right : right + left)));
+    Select(u"T");
+    BOOL handled = FALSE;
+    content_->OnKey(KEY_DOWN, &handled, false);
+    EXPECT_EQ(rightLast ? "R" : "L", Selected());
+  }
+}
+
+TEST_F(NavigationTest, NamedNeighboursAndAnEmptyOneThatRefuses) {
+  Open(Layout(Plugin("A", 10, 10, 40, 40, "<String Name='Down' Value='C'/><String Name='Right' Value=''/>") +
+              Plugin("B", 60, 10, 40, 40) + Plugin("C", 200, 250, 30, 30)));
+  Select(u"A");
+  BOOL handled = FALSE;
+  content_->OnKey(KEY_DOWN, &handled, false);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ("C", Selected());
+  Select(u"A");
+  content_->OnKey(KEY_RIGHT, &handled, false);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ("-", Selected());
+}
+
+TEST_F(NavigationTest, WithoutASelectionTheManagerSearchesFromTheEdge) {
+  Open(Grid());
+  const struct {
+    int key;
+    const char* expected;
+  } cases[] = {{KEY_DOWN, "00"}, {KEY_UP, "22"}, {KEY_RIGHT, "00"}, {KEY_LEFT, "22"}};
+  for (const auto& c : cases) {
+    content_->ClearSelection();
+    manager_->OnKey(c.key, false);
+    EXPECT_EQ(c.expected, Selected()) << c.key;
+  }
+}
+
+TEST_F(NavigationTest, EdgeFlagsComeFirst) {
+  Open(Layout(Plugin("A", 10, 10, 40, 40) + Plugin("B", 100, 200, 40, 40, "<Int Name='IsTop' Value='1'/>")));
+  manager_->OnKey(KEY_DOWN, false);
+  EXPECT_EQ("B", Selected());
+}
+
+TEST_F(NavigationTest, AContentWithoutPluginsTakesNoKey) {
+  Open("<Layouts><Layout Name='L'/><Rules><Default><UseLayout Name='L'/></Default></Rules></Layouts>");
+  BOOL handled = TRUE;
+  content_->OnKey(KEY_DOWN, &handled, false);
+  EXPECT_FALSE(handled);
+  EXPECT_FALSE(content_->SelectEdgePlugin(KEY_DOWN));
+}
+
+// Bounds: the union of the plugins without a DialogRect; a DialogRect sets them and later
+// growth only adds to it.
+TEST_F(NavigationTest, ContentBounds) {
+  Open(Grid());
+  EXPECT_EQ(10, content_->GetBounds().left);
+  EXPECT_EQ(230, content_->GetBounds().right);
+  EXPECT_EQ(230, content_->GetBounds().bottom);
+  Open(Layout(Plugin("A", 10, 10, 40, 40, "<DialogRect X='0' Y='0' Width='240' Height='500'/>") +
+              Plugin("G", 0, 0, 10, 10, "<Point Name='ExtraSize' X='0' Y='30'/>") + Plugin("B", 10, 600, 40, 40)));
+  EXPECT_EQ(530, content_->GetBounds().bottom);
+  // the plugin after the growing one moved down with it
+  RECT rect;
+  ASSERT_TRUE(content_->GetEntryRect(2, 0, 0, rect));
+  EXPECT_EQ(630, rect.top);
+}
+
+}  // namespace
