@@ -1,6 +1,6 @@
 #include "background_plugins.h"
 #include "colour_conversion.h"
-#include "display_seam.h"
+#include "display_helpers.h"
 #include "window_services.h"
 
 namespace XmlLayouts {
@@ -39,8 +39,8 @@ HRESULT CGradBkgLockScreenPlugin::Paint(HDC dc, void*, int) {
       ++m_stripBuilds;
       if (!m_strip.Create(8, target.GetHeight(), BB_FORMAT_RGB565)) CQorException::ThrowCheckFailed();
       COLORREF first = 0, second = 0;
-      if (display::GetGradientColors(first, second, 216, 100, 0, 100)) {
-        display::FillGradientRect(m_strip.GetDC(), 0, 0, 8, m_strip.GetHeight(), first, second, 1);
+      if (GetGradientColors(first, second, 216, 100, 0, 100)) {
+        FillGradientRect(m_strip.GetDC(), 0, 0, 8, m_strip.GetHeight(), first, second, 1);
       } else {
         CBitmapBuffer::FillRect(m_strip, 0, 0, 8, m_strip.GetHeight(), 0, 255);
       }

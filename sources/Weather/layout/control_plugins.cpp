@@ -2,7 +2,8 @@
 #include "IDialogDataSource.h"
 #include "IDialogObject.h"
 #include "dialog_script.h"
-#include "display_seam.h"
+#include "clock_format.h"
+#include "display_helpers.h"
 #include "window_services.h"
 
 #include "localizer/localizer.h"
@@ -113,7 +114,7 @@ HRESULT CRadioButtonPlugin::Paint(const DIALOG_PAINT* paint) {
     if (!m_text.IsEmpty()) icon.right = icon.left + (rect.bottom - rect.top);
     CBitmapBuffer target;
     if (!AttachPaintTarget(target, paint->dc)) CQorException::ThrowCheckFailed();
-    display::DrawCenteredStripIcon(target, m_strip, icon, GetCell());
+    DrawCenteredStripIcon(target, m_strip, icon, GetCell());
     if (!m_text.IsEmpty()) {
       RECT text = rect;
       text.left = icon.right;
@@ -165,7 +166,7 @@ HRESULT CSmartTextPlugin::Paint(const DIALOG_PAINT* paint) {
     if (!GetPaintRect(*paint, rect)) return S_OK;
     ApplyTextStyle(paint->dc, Context(), FALSE);
     const CString text = CurrentText();
-    display::DrawTextFitted(paint->dc, text, -1, &rect,
+    DrawTextFitted(paint->dc, text, -1, &rect,
                             static_cast<UINT>(m_align | m_valign) | DT_WORDBREAK | DT_NOPREFIX);
     return S_OK;
   });
@@ -208,7 +209,7 @@ HRESULT CTimePlugin::Paint(const DIALOG_PAINT* paint) {
     RECT rect;
     if (!GetPaintRect(*paint, rect)) return S_OK;
     ApplyTextStyle(paint->dc, Context(), FALSE);
-    const CString text = display::FormatTime(local, false);
+    const CString text = FormatTime(local, false);
     DrawTextW(paint->dc, text, -1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     return S_OK;
   });
