@@ -118,25 +118,6 @@ int ReleaseDC(HWND /*hwnd*/, HDC hdc) {
   return 1;
 }
 
-HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
-  if (!paint) return nullptr;
-  HDC hdc = GetDC(hwnd);
-  *paint = PAINTSTRUCT{};
-  paint->hdc = hdc;
-  if (hdc) {
-    RECT r{0, 0, 0, 0};
-    GetClientRect(hwnd, &r);
-    paint->rcPaint = r;
-  }
-  return hdc;
-}
-
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (!paint) return FALSE;
-  ReleaseDC(hwnd, paint->hdc);
-  return TRUE;
-}
-
 HDC CreateCompatibleDC(HDC hdc) {
   if (hdc && !LookupDc(hdc)) {
     SetLastError(ERROR_INVALID_HANDLE);

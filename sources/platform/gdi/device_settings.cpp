@@ -3,9 +3,11 @@
 #include <win/device.h>
 #include <win/kernel.h>
 #include <win/registry.h>
+#include <win/screen_link.h>
 #include <win/system_info.h>
 #include <win/text.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -142,7 +144,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT /*winIni*/)
     case SPI_GETOEMINFO: return CopyText(s.oemInfo, param, data);
     case SPI_GETWORKAREA: {
       if (!data) return FALSE;
-      *static_cast<RECT*>(data) = RECT{0, 0, s.screenWidth, s.screenHeight};
+      // The task bar strip stays at the top whatever a full-screen window hides.
+      *static_cast<RECT*>(data) = RECT{0, std::min(qor::screen_link::TaskBarHeight(), s.screenHeight), s.screenWidth, s.screenHeight};
       return TRUE;
     }
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;

@@ -30,6 +30,9 @@ struct BitmapObject : GdiObject {
   Surface surface;
   bool dibSection = false;
   HDC selectedInto = nullptr;
+  // Something was drawn in `rect` (surface coordinates). Surfaces that other processes show
+  // pass it on.
+  virtual void Drawn(const RECT& rect) { (void)rect; }
 };
 
 struct BrushObject : GdiObject {
@@ -96,7 +99,15 @@ inline std::shared_ptr<FontObject> LookupFont(HGDIOBJ h) { return LookupAs<FontO
 bool BrushColor(HBRUSH brush, COLORREF* color);
 
 // What a DC draws on: its surface, where its coordinates start and what it may touch.
+// A drawing call holds one while it draws; when it is done, the surface hears that its clip may
+// have changed.
 struct Target {
+  Target() = default;
+  Target(const Target&) = default;
+  Target& operator=(const Target&) = default;
+  ~Target() {
+    if (bitmap) bitmap->Drawn(clip);
+  }
   std::shared_ptr<BitmapObject> bitmap;
   POINT origin{0, 0};
   RECT clip{0, 0, 0, 0};  // in surface coordinates, within the surface

@@ -1,75 +1,62 @@
-// Window rectangles of this process's windows. A child's rectangle is relative to its parent's
-// client area; windows have no frame, so the client area is the window.
+// Where windows are, from the device's shared window table, so any process can ask about any
+// window. A child's rectangle is relative to its parent's client area; a top-level window's is
+// on the screen. Device windows have no caption or border: the client area is the window less
+// the vertical scroll bar of a WS_VSCROLL window, which stands at the right edge.
+#include <win/gdi.h>
+#include <win/kernel.h>
+#include <win/painting.h>
 #include <win/system_info.h>
 #include <win/window.h>
 #include <win/window_creation.h>
 #include <win/window_rects.h>
+#include <win/window_state.h>
 
-#include <atomic>
-#include <mutex>
-#include <vector>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
-struct Rects {
-  std::mutex lock;
-  std::unordered_map<ULONG_PTR, RECT> byWindow;
-};
+using qor::window_state::WindowState;
 
-Rects& Table() {
-  static Rects* rects = new Rects;
-  return *rects;
-}
-
-ULONG_PTR Key(HWND hwnd) { return reinterpret_cast<ULONG_PTR>(hwnd); }
-
-bool IsChild(HWND hwnd) { return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & WS_CHILD) != 0; }
-
-// The rectangle in the parent's client coordinates (the screen for a top-level window).
-RECT LocalRect(HWND hwnd) {
-  Rects& t = Table();
-  {
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.byWindow.find(Key(hwnd));
-    if (it != t.byWindow.end()) return it->second;
-  }
-  if (IsChild(hwnd)) return RECT{0, 0, 0, 0};
+RECT ScreenRect() {
   auto s = qor::device_settings::Current();
   return RECT{0, 0, s.screenWidth, s.screenHeight};
 }
 
-// Screen position of a window's client origin.
-POINT ClientOrigin(HWND hwnd) {
-  POINT p{0, 0};
-  for (HWND w = hwnd; w; w = IsChild(w) ? GetParent(w) : nullptr) {
-    RECT r = LocalRect(w);
-    p.x += r.left;
-    p.y += r.top;
-  }
-  return p;
+bool IsDesktop(HWND hwnd) { return hwnd && hwnd == GetDesktopWindow(); }
+
+using qor::window_state::ClientOrigin;
+
+int ScrollBarWidth(const WindowState& w) { return (w.style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0; }
+
+// Packs what SetWindowPos needs for the owner of another process's window.
+WPARAM PackPoint(int x, int y) { return static_cast<WPARAM>(static_cast<uint32_t>(x)) | (static_cast<WPARAM>(static_cast<uint32_t>(y)) << 32); }
+LPARAM PackSize(int cx, int cy, UINT flags) {
+  uint64_t v = (static_cast<uint64_t>(cx) & 0xFFFFFF) | ((static_cast<uint64_t>(cy) & 0xFFFFFF) << 24) |
+               (static_cast<uint64_t>(flags & 0xFFFF) << 48);
+  return static_cast<LPARAM>(v);
 }
 
-void Forget(const std::vector<ULONG_PTR>& gone) {
-  Rects& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  for (ULONG_PTR k : gone) t.byWindow.erase(k);
+LRESULT OnPlaceRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  int x = static_cast<int32_t>(wParam & 0xFFFFFFFF), y = static_cast<int32_t>(wParam >> 32);
+  uint64_t v = static_cast<uint64_t>(lParam);
+  int cx = static_cast<int>(v & 0xFFFFFF), cy = static_cast<int>((v >> 24) & 0xFFFFFF);
+  UINT flags = static_cast<UINT>((v >> 48) & 0xFFFF) | SWP_NOZORDER;
+  return SetWindowPos(hwnd, nullptr, x, y, cx, cy, flags);
 }
 
-// Drops the rectangles of windows that no longer exist, now and then, so the table does not grow
-// with every window a long-running program makes.
-void Prune() {
-  static std::atomic<unsigned> calls{0};
-  if (++calls % 256) return;
-  std::vector<ULONG_PTR> keys, gone;
-  {
-    Rects& t = Table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    for (auto& [k, r] : t.byWindow) keys.push_back(k);
-  }
-  for (ULONG_PTR k : keys)
-    if (!IsWindow(reinterpret_cast<HWND>(k))) gone.push_back(k);
-  Forget(gone);
+LRESULT OnZOrderRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  uint32_t v = static_cast<uint32_t>(wParam);
+  // HWND_TOPMOST and HWND_NOTOPMOST travel as their low 32 bits; handles are below 2^31.
+  HWND where = v >= 0xFFFFFFFEu ? reinterpret_cast<HWND>(static_cast<LONG_PTR>(static_cast<int32_t>(v)))
+                                : reinterpret_cast<HWND>(static_cast<ULONG_PTR>(v));
+  return SetWindowPos(hwnd, where, 0, 0, 0, 0, static_cast<UINT>(lParam) | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+LRESULT AskOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &result);
+  return static_cast<LRESULT>(result);
 }
 
 // Every window starts with the rectangle CreateWindowEx was given.
@@ -77,9 +64,13 @@ void RecordCreation(HWND hwnd, const CREATESTRUCTW& create) {
   qor::window_rects::SetInitialRect(hwnd, create.x, create.y, create.cx, create.cy);
 }
 
-struct ObserveCreation {
-  ObserveCreation() { qor::window::AddCreationObserver(&RecordCreation); }
-} observeCreation;
+struct Register {
+  Register() {
+    qor::window::AddCreationObserver(&RecordCreation);
+    qor::window_state::SetInternalHandler(qor::window_state::kPlaceRequest, &OnPlaceRequest);
+    qor::window_state::SetInternalHandler(qor::window_state::kZOrderRequest, &OnZOrderRequest);
+  }
+} registerHandlers;
 
 }  // namespace
 
@@ -87,82 +78,118 @@ void qor::window_rects::SetInitialRect(HWND hwnd, int x, int y, int width, int h
   if (!hwnd) return;
   if (x == CW_USEDEFAULT) x = y = 0;
   if (width == CW_USEDEFAULT) {
-    auto s = qor::device_settings::Current();
-    width = s.screenWidth;
-    height = s.screenHeight;
+    RECT screen = ScreenRect();
+    width = screen.right;
+    height = screen.bottom;
   }
-  Prune();
-  Rects& t = Table();
-  std::lock_guard<std::mutex> guard(t.lock);
-  t.byWindow[Key(hwnd)] = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+  qor::window_state::SetRect(hwnd, RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)});
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-  if (!rect || !IsWindow(hwnd)) return FALSE;
-  RECT local = LocalRect(hwnd);
-  POINT origin = ClientOrigin(hwnd);
-  *rect = RECT{origin.x, origin.y, origin.x + (local.right - local.left), origin.y + (local.bottom - local.top)};
+  if (!rect) return FALSE;
+  if (IsDesktop(hwnd)) {
+    *rect = ScreenRect();
+    return TRUE;
+  }
+  auto w = qor::window_state::Read(hwnd);
+  POINT origin;
+  if (!w || !ClientOrigin(hwnd, &origin)) return FALSE;
+  *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left), origin.y + (w->rect.bottom - w->rect.top)};
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-  if (!rect || !IsWindow(hwnd)) return FALSE;
-  RECT local = LocalRect(hwnd);
-  *rect = RECT{0, 0, local.right - local.left, local.bottom - local.top};
+  if (!rect) return FALSE;
+  if (IsDesktop(hwnd)) {
+    *rect = ScreenRect();
+    return TRUE;
+  }
+  auto w = qor::window_state::Read(hwnd);
+  if (!w) return FALSE;
+  int width = w->rect.right - w->rect.left - ScrollBarWidth(*w);
+  *rect = RECT{0, 0, width > 0 ? width : 0, w->rect.bottom - w->rect.top};
   return TRUE;
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND /*insertAfter*/, int x, int y, int width, int height, UINT flags) {
-  if (!IsWindow(hwnd)) return FALSE;
-  RECT old = LocalRect(hwnd);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  auto w = qor::window_state::Read(hwnd);
+  if (!w || IsDesktop(hwnd)) return FALSE;
+  if (!qor::window_state::IsLocal(hwnd)) {
+    // Another process's window: its owner moves it, then stacks it.
+    BOOL ok = TRUE;
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+      ok = AskOwner(hwnd, qor::window_state::kPlaceRequest, PackPoint(x, y), PackSize(width, height, flags)) ? TRUE : FALSE;
+    if (!(flags & SWP_NOZORDER)) {
+      WPARAM where = static_cast<WPARAM>(static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(insertAfter)));
+      ok = AskOwner(hwnd, qor::window_state::kZOrderRequest, where, flags & SWP_NOACTIVATE) && ok ? TRUE : FALSE;
+    }
+    return ok;
+  }
+  RECT old = w->rect;
   RECT now = old;
   if (!(flags & SWP_NOMOVE)) {
-    now.right = x + (old.right - old.left);
-    now.bottom = y + (old.bottom - old.top);
-    now.left = x;
-    now.top = y;
+    now = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
   }
   if (!(flags & SWP_NOSIZE)) {
     now.right = now.left + (width > 0 ? width : 0);
     now.bottom = now.top + (height > 0 ? height : 0);
   }
-  {
-    Rects& t = Table();
-    std::lock_guard<std::mutex> guard(t.lock);
-    t.byWindow[Key(hwnd)] = now;
+  qor::window_state::SetRect(hwnd, now);
+  if (!(flags & SWP_NOZORDER)) {
+    qor::window_state::SetZOrder(hwnd, insertAfter);
+    // Brought to the top of the ordinary band, a top-level window also becomes active.
+    if (!(flags & SWP_NOACTIVATE) && !w->IsChild() && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST) &&
+        (w->style & WS_VISIBLE))
+      SetForegroundWindow(hwnd);
   }
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if (now.left != old.left || now.top != old.top)
-    SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
-  if (now.right - now.left != old.right - old.left || now.bottom - now.top != old.bottom - old.top)
-    SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(now.right - now.left, now.bottom - now.top));
+  bool moved = now.left != old.left || now.top != old.top;
+  bool sized = now.right - now.left != old.right - old.left || now.bottom - now.top != old.bottom - old.top;
+  if (moved) SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+  if (sized) {
+    RECT client{0, 0, 0, 0};
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+  }
+  // A resized window is drawn again whole; a moved child uncovers part of its parent.
+  if ((sized || (moved && w->IsChild())) && !(flags & SWP_NOREDRAW)) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (w->IsChild()) {
+      RECT both{std::min(old.left, now.left), std::min(old.top, now.top), std::max(old.right, now.right),
+                std::max(old.bottom, now.bottom)};
+      InvalidateRect(w->parent, &both, TRUE);
+    }
+  }
   return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL /*repaint*/) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-  if (!point || !IsWindow(hwnd)) return FALSE;
-  POINT o = ClientOrigin(hwnd);
+  POINT o;
+  if (!point || !ClientOrigin(hwnd, &o)) return FALSE;
   point->x += o.x;
   point->y += o.y;
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-  if (!point || !IsWindow(hwnd)) return FALSE;
-  POINT o = ClientOrigin(hwnd);
+  POINT o;
+  if (!point || !ClientOrigin(hwnd, &o)) return FALSE;
   point->x -= o.x;
   point->y -= o.y;
   return TRUE;
 }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-  POINT a = from ? ClientOrigin(from) : POINT{0, 0};
-  POINT b = to ? ClientOrigin(to) : POINT{0, 0};
+  POINT a{0, 0}, b{0, 0};
+  if ((from && !ClientOrigin(from, &a)) || (to && !ClientOrigin(to, &b))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
   int dx = a.x - b.x, dy = a.y - b.y;
   for (UINT i = 0; points && i < count; ++i) {
     points[i].x += dx;

@@ -12,5 +12,7 @@
 #include <win/gdi.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
+#include <win/painting.h>
+#include <win/full_screen.h>
 #include <win/menus.h>
 #include <win/controls.h>

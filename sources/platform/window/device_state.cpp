@@ -2,6 +2,8 @@
 
 #include <win/device.h>
 
+#include <cstdio>
+
 namespace qor::window {
 
 unsigned CurrentGeneration() { return qor::device::RootGeneration(); }
@@ -13,6 +15,19 @@ std::filesystem::path WindowTableFolder() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return folder;
+}
+
+std::string WindowFileName(uint32_t hwnd) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08x", hwnd);
+  return name;
+}
+
+std::filesystem::path SurfacePath(uint32_t hwnd) {
+  auto folder = RunPath("surfaces");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder / WindowFileName(hwnd);
 }
 
 }  // namespace qor::window

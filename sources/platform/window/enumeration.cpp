@@ -16,7 +16,12 @@ std::vector<WindowRecord> Siblings(uint32_t parent) {
     bool child = (r.style & WS_CHILD) != 0;
     if (parent ? (child && r.parent == parent) : !child) siblings.push_back(std::move(r));
   }
-  std::sort(siblings.begin(), siblings.end(), [](const auto& a, const auto& b) { return a.z > b.z; });
+  // In stacking order: the topmost band first.
+  std::sort(siblings.begin(), siblings.end(), [](const auto& a, const auto& b) {
+    bool aTop = (a.exStyle & WS_EX_TOPMOST) != 0, bTop = (b.exStyle & WS_EX_TOPMOST) != 0;
+    if (aTop != bTop) return aTop;
+    return a.z != b.z ? a.z > b.z : a.hwnd > b.hwnd;
+  });
   return siblings;
 }
 
@@ -47,7 +52,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   if (!record) return nullptr;
   if (relation == GW_OWNER) return ToHwnd(record->owner);
   if (relation == GW_CHILD) {
-    auto children = Siblings(record->hwnd);
+    auto children = Siblings(record->hwnd == kDesktopWindow ? 0 : record->hwnd);
     return children.empty() ? nullptr : ToHwnd(children.front().hwnd);
   }
   auto siblings = Siblings((record->style & WS_CHILD) ? record->parent : 0);

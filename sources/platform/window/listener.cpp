@@ -21,6 +21,14 @@ namespace {
 
 void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, std::vector<unsigned char>& payload) {
   HWND hwnd = ToHwnd(frame.target);
+  if (frame.kind == kInput) {
+    // Only input messages travel this way; anything else a peer sends here is dropped.
+    if (!IsInputMessage(frame.message)) return;
+    if (auto queue = FindQueue(frame.target))
+      queue->PostInput(MSG{ToHwnd(frame.window), frame.message, frame.wParam, frame.lParam, frame.time,
+                           POINT{frame.x, frame.y}});
+    return;
+  }
   if (frame.kind == kThreadPost) {
     if (auto queue = FindQueue(frame.target))
       queue->Post(MSG{nullptr, frame.message, frame.wParam, frame.lParam, static_cast<DWORD>(NowMs()), {}});
@@ -84,7 +92,7 @@ void Complete(Incoming& in) {
 bool HeaderDone(Incoming& in) {
   const Frame& f = in.header;
   if (f.magic != kFrameMagic || f.payloadBytes > kMaxPayload) return false;
-  if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost) return false;
+  if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost && f.kind != kInput) return false;
   in.haveHeader = true;
   in.payload.resize(f.payloadBytes);
   in.payloadHave = 0;

@@ -59,7 +59,10 @@ LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, b
     if (window && window->record.tid == CurrentThreadId()) proc = window->proc;
   }
   if (found) *found = proc != nullptr;
-  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+  if (!proc) return 0;
+  LRESULT internal = 0;
+  if (HandleInternalMessage(hwnd, message, wParam, lParam, &internal)) return internal;
+  return proc(hwnd, message, wParam, lParam);
 }
 
 void ForgetWindowsOfThread(DWORD threadId) {

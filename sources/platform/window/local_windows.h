@@ -40,6 +40,10 @@ struct LocalWindow {
   HINSTANCE instance = nullptr;
   std::vector<unsigned char> extra;
   bool destroying = false;
+  // Update region (client coordinates) as its bounding rectangle; empty when valid.
+  RECT update{0, 0, 0, 0};
+  bool eraseBackground = false;
+  bool redraw = true;  // WM_SETREDRAW
 };
 
 // Guards every LocalWindow and WindowClass field and both maps; never held while a window
@@ -57,8 +61,19 @@ std::shared_ptr<WindowClass> FindClassLocked(std::u16string_view name);
 // Calls the procedure of a window of the calling thread; `found` false when there is none.
 LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* found);
 
+// The platform's own requests between processes (see window_state.h); false for other messages.
+bool HandleInternalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 // The thread ended: its windows are gone without messages.
 void ForgetWindowsOfThread(DWORD threadId);
+
+// The desktop window: the root whose children are the device's top-level windows. No process
+// owns it; its value is below every handle a window gets.
+inline constexpr uint32_t kDesktopWindow = 0x00000010;
+
+// DefWindowProc's handling that other areas of the platform provide (erasing with the class
+// brush needs the drawing area); true when a hook handled the message.
+bool CallDefaultHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 inline HWND ToHwnd(uint32_t value) { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value)); }
 inline uint32_t FromHwnd(HWND hwnd) { return static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(hwnd)); }

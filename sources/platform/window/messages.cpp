@@ -19,6 +19,12 @@ namespace qor::window {
 namespace {
 
 thread_local LONG t_messageTime = 0;
+thread_local DWORD t_messagePos = 0;
+
+void NoteTaken(const MSG& msg) {
+  t_messageTime = static_cast<LONG>(msg.time);
+  t_messagePos = MAKELONG(static_cast<WORD>(msg.pt.x), static_cast<WORD>(msg.pt.y));
+}
 
 HWND ThreadMessagesOnly() { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)); }
 
@@ -168,6 +174,32 @@ pid_t ProcessOfThread(DWORD threadId) {
   return 0;
 }
 
+// A window of the thread that waits for WM_PAINT, parents before their children; forgets windows
+// that need none any more. Called with the queue's lock held.
+HWND WindowToPaint(ThreadQueue& queue, HWND filter) {
+  std::lock_guard<std::mutex> guard(LocalLock());
+  auto pending = [](const std::shared_ptr<LocalWindow>& w) {
+    return w && !w->destroying && w->redraw && w->update.left < w->update.right && w->update.top < w->update.bottom;
+  };
+  auto& list = queue.needsPaint;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](HWND h) { return !pending(FindLocalWindowLocked(FromHwnd(h))); }),
+             list.end());
+  for (HWND h : list) {
+    auto w = FindLocalWindowLocked(FromHwnd(h));
+    if (!(w->record.style & WS_VISIBLE)) continue;
+    if (filter && filter != h) continue;
+    bool parentFirst = (w->record.style & WS_CHILD) &&
+                       std::find(list.begin(), list.end(), ToHwnd(w->record.parent)) != list.end() &&
+                       (!filter || filter == ToHwnd(w->record.parent));
+    if (parentFirst) {
+      auto parent = FindLocalWindowLocked(w->record.parent);
+      if (parent && (parent->record.style & WS_VISIBLE)) continue;
+    }
+    return h;
+  }
+  return nullptr;
+}
+
 // The next message for this thread that passes the filter; timers last and coalesced. Sets
 // `nextTimer` to when the earliest matching timer is due (0: none).
 bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove,
@@ -180,10 +212,32 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
     if (remove) queue.posted.erase(it);
     return true;
   }
+  for (auto it = queue.input.begin(); it != queue.input.end();) {
+    MSG msg = *it;
+    // Keys go to the focus window the thread has when it takes them.
+    if (!msg.hwnd) msg.hwnd = queue.focus ? queue.focus : queue.active;
+    if (!msg.hwnd) {
+      it = queue.input.erase(it);
+      continue;
+    }
+    if (!Matches(msg.hwnd, msg.message, filter, filterMin, filterMax)) {
+      ++it;
+      continue;
+    }
+    *out = msg;
+    if (remove) queue.input.erase(it);
+    return true;
+  }
   if (queue.quitPosted) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, static_cast<DWORD>(NowMs()), {}};
     if (remove) queue.quitPosted = false;
     return true;
+  }
+  if (!queue.needsPaint.empty() && Matches(nullptr, WM_PAINT, nullptr, filterMin, filterMax)) {
+    if (HWND paint = WindowToPaint(queue, filter)) {
+      *out = MSG{paint, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), {}};
+      return true;  // it stays until the window validates itself
+    }
   }
   uint64_t now = NowMs();
   Timer* due = nullptr;
@@ -255,7 +309,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     HandleSentMessages(queue);
     uint64_t nextTimer = 0;
     if (TakeMessage(queue, msg, hwnd, filterMin, filterMax, true, &nextTimer)) {
-      t_messageTime = static_cast<LONG>(msg->time);
+      NoteTaken(*msg);
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
     WaitOnce(queue, -1, nextTimer);
@@ -268,7 +322,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
   HandleSentMessages(queue);
   uint64_t nextTimer = 0;
   if (!TakeMessage(queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &nextTimer)) return FALSE;
-  t_messageTime = static_cast<LONG>(msg->time);
+  NoteTaken(*msg);
   return TRUE;
 }
 
@@ -284,8 +338,33 @@ BOOL WaitMessage() {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-  (void)msg;
-  return FALSE;  // no keyboard layout produces characters here
+  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  WPARAM vk = msg->wParam;
+  WCHAR ch = 0;
+  if (vk >= 'A' && vk <= 'Z')
+    ch = static_cast<WCHAR>(vk - 'A' + 'a');
+  else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE)
+    ch = static_cast<WCHAR>(vk);
+  else if (vk == VK_RETURN)
+    ch = u'\r';
+  else if (vk == VK_BACK)
+    ch = 8;
+  else if (vk == VK_ESCAPE)
+    ch = 27;
+  else if (vk == VK_TAB)
+    ch = u'\t';
+  if (!ch || !msg->hwnd) return FALSE;
+  ThreadQueue& queue = CurrentQueue();
+  MSG character = *msg;
+  character.message = WM_CHAR;
+  character.wParam = ch;
+  {
+    // Next in line, before whatever else is queued, as the character belongs to this key.
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.posted.push_front(character);
+  }
+  queue.Wake();
+  return TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG* msg) {
@@ -317,3 +396,5 @@ BOOL ReplyMessage(LRESULT result) {
 BOOL InSendMessage() { return CurrentSentMessage() ? TRUE : FALSE; }
 
 LONG GetMessageTime() { return t_messageTime; }
+
+DWORD GetMessagePos() { return t_messagePos; }

@@ -181,4 +181,18 @@ bool CarriesPointer(UINT message, LPARAM lParam) {
   return (message >= 0x00B0 && message <= 0x00FF) || (message >= 0x0140 && message <= 0x01FF);
 }
 
+bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {
+  Frame frame;
+  frame.kind = kInput;
+  frame.target = threadId;
+  frame.window = FromHwnd(msg.hwnd);
+  frame.message = msg.message;
+  frame.wParam = msg.wParam;
+  frame.lParam = msg.lParam;
+  frame.time = msg.time;
+  frame.x = msg.pt.x;
+  frame.y = msg.pt.y;
+  return Deliver(pid, frame, nullptr, 0) != nullptr;
+}
+
 }  // namespace qor::window

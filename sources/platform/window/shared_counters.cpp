@@ -3,25 +3,42 @@
 #include "device_state.h"
 
 #include <atomic>
+#include <climits>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <mutex>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace qor::window {
 namespace {
 
+// Fields are only ever added at the end: a file made by an earlier build reads 0 for new ones.
 struct CounterBlock {
   uint32_t nextHandle;
   uint32_t reserved;
   uint64_t nextZ;
+  uint64_t nextBottom;
+  uint64_t screenSequence;
+  uint32_t screenFutex;  // low half of screenSequence, what waiters sleep on
+  uint32_t screenWaiters;
+  uint32_t foreground;
+  uint32_t capture;
+  uint32_t busyCursorProcess;
+  uint32_t keysDown[8];  // one bit per virtual key
 };
 
 constexpr size_t kMapBytes = 4096;
+static_assert(sizeof(CounterBlock) <= kMapBytes);
 constexpr uint32_t kFirstHandle = 0x00100000;
 constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
+// Stamps for the top grow up from here and stamps for the bottom down, so either end always
+// has room.
+constexpr uint64_t kZMiddle = uint64_t{1} << 62;
 
 struct Mapping {
   unsigned generation = 0;
@@ -35,7 +52,8 @@ CounterBlock* Block() {
   std::lock_guard<std::mutex> guard(g_lock);
   unsigned generation = CurrentGeneration();
   if (g_mapping.block && g_mapping.generation == generation) return g_mapping.block;
-  if (g_mapping.block) munmap(g_mapping.block, kMapBytes);
+  // A mapping of an earlier device stays mapped: another thread may still be reading through a
+  // pointer it took before the device changed. One page per device a process visits.
   g_mapping.block = nullptr;
   auto path = RunPath("window-counters");
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -54,6 +72,19 @@ CounterBlock* Block() {
   g_mapping.block = static_cast<CounterBlock*>(p);
   g_mapping.generation = generation;
   return g_mapping.block;
+}
+
+uint32_t* SlotField(CounterBlock* block, SharedSlot slot) {
+  switch (slot) {
+    case SharedSlot::Foreground: return &block->foreground;
+    case SharedSlot::Capture: return &block->capture;
+    case SharedSlot::BusyCursorProcess: return &block->busyCursorProcess;
+  }
+  return &block->foreground;
+}
+
+long Futex(uint32_t* word, int op, uint32_t value, const timespec* timeout) {
+  return syscall(SYS_futex, word, op, value, timeout, nullptr, 0);
 }
 
 }  // namespace
@@ -78,7 +109,105 @@ uint32_t NextWindowHandle() {
 uint64_t NextZOrderStamp() {
   CounterBlock* block = Block();
   if (!block) return 0;
-  return std::atomic_ref<uint64_t>(block->nextZ).fetch_add(1) + 1;
+  return kZMiddle + std::atomic_ref<uint64_t>(block->nextZ).fetch_add(1) + 1;
+}
+
+uint64_t NextBottomStamp() {
+  CounterBlock* block = Block();
+  if (!block) return 0;
+  return kZMiddle - std::atomic_ref<uint64_t>(block->nextBottom).fetch_add(1) - 1;
+}
+
+void BumpScreenSequence() {
+  CounterBlock* block = Block();
+  if (!block) return;
+  uint64_t now = std::atomic_ref<uint64_t>(block->screenSequence).fetch_add(1) + 1;
+  std::atomic_ref<uint32_t>(block->screenFutex).store(static_cast<uint32_t>(now));
+  // The wake costs a system call; drawing bumps often and mostly nobody sleeps.
+  if (std::atomic_ref<uint32_t>(block->screenWaiters).load() != 0)
+    Futex(&block->screenFutex, FUTEX_WAKE, INT_MAX, nullptr);
+}
+
+uint64_t CurrentScreenSequence() {
+  CounterBlock* block = Block();
+  return block ? std::atomic_ref<uint64_t>(block->screenSequence).load() : 0;
+}
+
+bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs) {
+  CounterBlock* block = Block();
+  if (!block) return false;
+  std::atomic_ref<uint64_t> sequence(block->screenSequence);
+  std::atomic_ref<uint32_t> futexWord(block->screenFutex);
+  std::atomic_ref<uint32_t> waiters(block->screenWaiters);
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  if (timeoutMs != 0xFFFFFFFFu) {
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1000000000;
+    }
+  }
+  waiters.fetch_add(1);
+  bool changed = false;
+  for (;;) {
+    uint32_t word = futexWord.load();
+    if (sequence.load() != seen) {
+      changed = true;
+      break;
+    }
+    timespec left{};
+    const timespec* limit = nullptr;
+    if (timeoutMs != 0xFFFFFFFFu) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      long long ns = (deadline.tv_sec - now.tv_sec) * 1000000000LL + (deadline.tv_nsec - now.tv_nsec);
+      if (ns <= 0) break;
+      left.tv_sec = ns / 1000000000LL;
+      left.tv_nsec = ns % 1000000000LL;
+      limit = &left;
+    }
+    // A peer that died between its bump and its wake costs at most one time slice: waiters also
+    // wake on their own every 100 ms and look again.
+    timespec slice{0, 100000000};
+    if (!limit || left.tv_sec > 0 || left.tv_nsec > slice.tv_nsec) limit = &slice;
+    Futex(&block->screenFutex, FUTEX_WAIT, word, limit);
+  }
+  waiters.fetch_sub(1);
+  return changed;
+}
+
+uint32_t ReadSlot(SharedSlot slot) {
+  CounterBlock* block = Block();
+  return block ? std::atomic_ref<uint32_t>(*SlotField(block, slot)).load() : 0;
+}
+
+void SetKeyDown(unsigned vk, bool down) {
+  CounterBlock* block = Block();
+  if (!block || vk > 255) return;
+  std::atomic_ref<uint32_t> word(block->keysDown[vk / 32]);
+  uint32_t bit = 1u << (vk % 32);
+  if (down)
+    word.fetch_or(bit);
+  else
+    word.fetch_and(~bit);
+}
+
+bool IsKeyDown(unsigned vk) {
+  CounterBlock* block = Block();
+  if (!block || vk > 255) return false;
+  return (std::atomic_ref<uint32_t>(block->keysDown[vk / 32]).load() >> (vk % 32)) & 1u;
+}
+
+uint32_t ExchangeSlot(SharedSlot slot, uint32_t value) {
+  CounterBlock* block = Block();
+  return block ? std::atomic_ref<uint32_t>(*SlotField(block, slot)).exchange(value) : 0;
+}
+
+bool CompareExchangeSlot(SharedSlot slot, uint32_t expected, uint32_t value) {
+  CounterBlock* block = Block();
+  return block && std::atomic_ref<uint32_t>(*SlotField(block, slot)).compare_exchange_strong(expected, value);
 }
 
 }  // namespace qor::window

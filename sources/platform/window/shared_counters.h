@@ -1,6 +1,7 @@
-// Device-wide counters shared by every process of the device: the next window handle and the
-// next z-order stamp. They live in a small mapped file under run/ so that handles are never
-// reused while the device runs.
+// Device-wide state shared by every process of the device, in one small mapped file under run/:
+// the next window handle, z-order stamps, the screen's change counter, and the few windows the
+// whole device agrees on (foreground, pen capture, busy cursor). Handles are never reused while
+// the device runs.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,24 @@ namespace qor::window {
 uint32_t NextWindowHandle();
 // A stamp larger than every stamp given before on this device (top of the z-order).
 uint64_t NextZOrderStamp();
+// A stamp smaller than every stamp given before on this device (bottom of the z-order).
+uint64_t NextBottomStamp();
+
+// Counts every change that may alter the composed screen; waiters on it are woken.
+void BumpScreenSequence();
+uint64_t CurrentScreenSequence();
+// True when the counter moved past `seen` within the time (0xFFFFFFFF: no limit).
+bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs);
+
+// Device-wide window slots: the foreground window, the window holding the pen capture, and the
+// process that shows the busy cursor. Exchange returns the previous value.
+enum class SharedSlot { Foreground, Capture, BusyCursorProcess };
+uint32_t ReadSlot(SharedSlot slot);
+// Which virtual keys are down on the device (the pen is VK_LBUTTON).
+void SetKeyDown(unsigned vk, bool down);
+bool IsKeyDown(unsigned vk);
+uint32_t ExchangeSlot(SharedSlot slot, uint32_t value);
+// Sets the slot to `value` only when it holds `expected`.
+bool CompareExchangeSlot(SharedSlot slot, uint32_t expected, uint32_t value);
 
 }  // namespace qor::window

@@ -79,9 +79,28 @@ bool ThreadQueue::Post(const MSG& msg) {
     std::lock_guard<std::mutex> guard(lock);
     if (!alive) return false;
     posted.push_back(msg);
+    arrived |= QS_POSTMESSAGE;
   }
   Wake();
   return true;
+}
+
+bool ThreadQueue::PostInput(const MSG& msg) {
+  if (!IsInputMessage(msg.message)) return false;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!alive) return false;
+    input.push_back(msg);
+    arrived |= (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ? QS_KEY
+               : msg.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE
+                                                                          : QS_MOUSEBUTTON;
+  }
+  Wake();
+  return true;
+}
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {
@@ -89,6 +108,7 @@ bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {
     std::lock_guard<std::mutex> guard(lock);
     if (!alive) return false;
     sent.push_back(std::move(message));
+    arrived |= QS_SENDMESSAGE;
   }
   Wake();
   return true;

@@ -67,9 +67,17 @@ class ThreadQueue {
   // Queue a message; false when the thread has ended.
   bool Post(const MSG& msg);
   bool Send(std::shared_ptr<SentMessage> message);
+  // Pen and key input, taken after posted messages (msg.hwnd null: the focus window).
+  bool PostInput(const MSG& msg);
 
   std::mutex lock;
   std::deque<MSG> posted;
+  std::deque<MSG> input;
+  // Windows of this thread with an update region, painted when nothing else waits.
+  std::vector<HWND> needsPaint;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  DWORD arrived = 0;  // QS_* kinds queued since GetQueueStatus last asked
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
   bool quitPosted = false;
@@ -80,6 +88,9 @@ class ThreadQueue {
   DWORD threadId_;
   int wakeFd_;
 };
+
+// Pen and key messages, the only ones that come as input.
+bool IsInputMessage(UINT message);
 
 DWORD CurrentThreadId();
 uint64_t NowMs();

@@ -34,6 +34,8 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result);
 bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues pen or key input to a thread of process `pid` (msg.hwnd null: the thread's focus window).
+bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg);
 
 // Messages whose parameters point into the sender's memory cannot reach another process.
 bool CarriesPointer(UINT message, LPARAM lParam);

@@ -12,7 +12,7 @@
 namespace qor::window {
 namespace {
 
-constexpr uint32_t kMagic = 0x31545751;  // "QWT1"
+constexpr uint32_t kMagic = 0x32545751;  // "QWT2"
 constexpr size_t kMaxText = 4096;
 
 struct FixedPart {
@@ -26,14 +26,18 @@ struct FixedPart {
   uint32_t style;
   uint32_t exStyle;
   uint64_t z;
+  int32_t left, top, right, bottom;
+  uint32_t fullScreen;
   uint32_t classLength;
   uint32_t titleLength;
 };
 
-std::string FileName(uint32_t hwnd) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%08x", hwnd);
-  return name;
+std::string FileName(uint32_t hwnd) { return WindowFileName(hwnd); }
+
+// A window that is gone takes its surface with it.
+void Unlink(const std::filesystem::path& record, uint32_t hwnd) {
+  unlink(record.c_str());
+  unlink(SurfacePath(hwnd).c_str());
 }
 
 std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t expected) {
@@ -65,6 +69,11 @@ std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t
   r.style = fixed.style;
   r.exStyle = fixed.exStyle;
   r.z = fixed.z;
+  r.left = fixed.left;
+  r.top = fixed.top;
+  r.right = fixed.right;
+  r.bottom = fixed.bottom;
+  r.fullScreen = fixed.fullScreen;
   r.className.resize(fixed.classLength);
   r.title.resize(fixed.titleLength);
   const char* p = bytes.data() + sizeof fixed;
@@ -134,6 +143,11 @@ bool WriteWindowRecord(const WindowRecord& record) {
   fixed.style = record.style;
   fixed.exStyle = record.exStyle;
   fixed.z = record.z;
+  fixed.left = record.left;
+  fixed.top = record.top;
+  fixed.right = record.right;
+  fixed.bottom = record.bottom;
+  fixed.fullScreen = record.fullScreen;
   std::u16string_view cls(record.className.data(), std::min(record.className.size(), kMaxText));
   std::u16string_view title(record.title.data(), std::min(record.title.size(), kMaxText));
   fixed.classLength = static_cast<uint32_t>(cls.size());
@@ -155,10 +169,7 @@ bool WriteWindowRecord(const WindowRecord& record) {
   return ok;
 }
 
-void RemoveWindowRecord(uint32_t hwnd) {
-  auto path = WindowTableFolder() / FileName(hwnd);
-  unlink(path.c_str());
-}
+void RemoveWindowRecord(uint32_t hwnd) { Unlink(WindowTableFolder() / FileName(hwnd), hwnd); }
 
 std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
   if (hwnd == 0) return std::nullopt;
@@ -166,7 +177,7 @@ std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
   auto record = ReadFile(path, hwnd);
   if (!record) return std::nullopt;
   if (!IsProcessAlive(record->pid, record->processStart)) {
-    unlink(path.c_str());
+    Unlink(path, hwnd);
     return std::nullopt;
   }
   return record;
@@ -181,7 +192,7 @@ std::vector<WindowRecord> ReadAllWindowRecords() {
     auto record = ReadFile(entry.path(), 0);
     if (!record) continue;
     if (!IsProcessAlive(record->pid, record->processStart)) {
-      unlink(entry.path().c_str());
+      Unlink(entry.path(), record->hwnd);
       continue;
     }
     all.push_back(std::move(*record));

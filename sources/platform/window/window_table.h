@@ -21,7 +21,10 @@ struct WindowRecord {
   uint32_t owner = 0;
   uint32_t style = 0;
   uint32_t exStyle = 0;
-  uint64_t z = 0;  // larger is nearer the top
+  uint64_t z = 0;  // larger is nearer the top among windows of the same band (topmost or not)
+  // In the parent's client coordinates; the screen's for a top-level window.
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  uint32_t fullScreen = 0;  // SHFS_HIDE* flags in force for this window
   std::u16string className;
   std::u16string title;
 };

@@ -1,10 +1,12 @@
 // Creating and destroying windows, and the properties every window has.
+#include "input_routing.h"
 #include "local_windows.h"
 #include "shared_counters.h"
 #include "window_lookup.h"
 
 #include <win/kernel.h>
 #include <win/window_creation.h>
+#include <win/window_state.h>
 
 #include <unistd.h>
 
@@ -16,6 +18,12 @@ namespace qor::window {
 std::optional<WindowRecord> LookupWindow(HWND hwnd) {
   uint32_t value = FromHwnd(hwnd);
   if (value == 0 || hwnd == HWND_BROADCAST) return std::nullopt;
+  if (value == kDesktopWindow) {
+    WindowRecord desktop;
+    desktop.hwnd = kDesktopWindow;
+    desktop.style = WS_VISIBLE;
+    return desktop;
+  }
   {
     std::lock_guard<std::mutex> guard(LocalLock());
     if (auto window = FindLocalWindowLocked(value)) return window->record;
@@ -44,12 +52,30 @@ LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return SendMessageW(hwnd, message, wParam, lParam);
 }
 
+// A window that goes away or out of sight is no longer foreground, active, focus or capture.
+void DropDeviceSlots(HWND hwnd) {
+  CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0);
+  CompareExchangeSlot(SharedSlot::Capture, FromHwnd(hwnd), 0);
+  ThreadQueue& queue = CurrentQueue();
+  std::lock_guard<std::mutex> guard(queue.lock);
+  if (queue.active == hwnd) queue.active = nullptr;
+  if (queue.focus == hwnd) queue.focus = nullptr;
+}
+
 void KillTimersOf(HWND hwnd, ThreadQueue& queue) {
   std::lock_guard<std::mutex> guard(queue.lock);
   auto& timers = queue.timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                timers.end());
 }
+
+LRESULT OnShowRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+  return ShowWindow(hwnd, static_cast<int>(wParam));
+}
+
+struct RegisterHandlers {
+  RegisterHandlers() { qor::window_state::SetInternalHandler(qor::window_state::kShowRequest, &OnShowRequest); }
+} registerHandlers;
 
 }  // namespace
 }  // namespace qor::window
@@ -152,7 +178,11 @@ BOOL DestroyWindow(HWND hwnd) {
     wasVisible = (window->record.style & WS_VISIBLE) != 0;
     window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
   }
-  if (wasVisible) PublishLocalRecord(value);
+  if (wasVisible) {
+    PublishLocalRecord(value);
+    BumpScreenSequence();
+  }
+  DropDeviceSlots(hwnd);
   DeliverToWindow(hwnd, WM_DESTROY, 0, 0, nullptr);
   // Children and owned windows go with their window.
   auto dependents = LocalDependents(value);
@@ -161,13 +191,27 @@ BOOL DestroyWindow(HWND hwnd) {
   DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0, nullptr);
   RemoveWindowRecord(value);
   RemoveLocalWindow(value);
+  BumpScreenSequence();
   return TRUE;
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT hooked = 0;
+  if (CallDefaultHook(hwnd, message, wParam, lParam, &hooked)) return hooked;
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
+      return 0;
+    case WM_PAINT:
+      qor::window_state::Validate(hwnd, nullptr);
+      return 0;
+    case WM_SHOWWINDOW:
+      return 0;
+    case WM_SETREDRAW:
+      qor::window_state::SetRedraw(hwnd, wParam != 0);
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -221,23 +265,52 @@ BOOL IsWindowVisible(HWND hwnd) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
   auto window = FindLocalWindow(hwnd);
-  if (!window) return FALSE;
-  bool show = command != SW_HIDE;
-  bool wasVisible;
+  if (!window) {
+    // Another process's window: its owner shows it.
+    if (!IsWindow(hwnd)) return FALSE;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hwnd, qor::window_state::kShowRequest, static_cast<WPARAM>(command), 0, SMTO_ABORTIFHUNG,
+                        2000, &result);
+    return static_cast<BOOL>(result);
+  }
+  // The device has no minimized windows to show: a minimized window is hidden and iconic.
+  bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
+  bool show = command != SW_HIDE && !minimize;
+  bool wasVisible, isChild;
+  RECT whole;
   {
     std::lock_guard<std::mutex> guard(LocalLock());
-    wasVisible = (window->record.style & WS_VISIBLE) != 0;
+    auto& r = window->record;
+    wasVisible = (r.style & WS_VISIBLE) != 0;
+    isChild = (r.style & WS_CHILD) != 0;
     if (show)
-      window->record.style |= WS_VISIBLE;
+      r.style = (r.style | WS_VISIBLE) & ~static_cast<uint32_t>(WS_MINIMIZE);
     else
-      window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
+      r.style &= ~static_cast<uint32_t>(WS_VISIBLE);
+    if (minimize) r.style |= WS_MINIMIZE;
+    whole = RECT{0, 0, r.right - r.left, r.bottom - r.top};
   }
+  PublishLocalRecord(FromHwnd(hwnd));
   if (wasVisible != show) {
-    PublishLocalRecord(FromHwnd(hwnd));
+    BumpScreenSequence();
     Call(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (show) {
+      qor::window_state::AddUpdate(hwnd, whole, true);
+    } else {
+      DropDeviceSlots(hwnd);
+    }
   }
+  bool activates = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED || command == SW_RESTORE;
+  if (show && activates && !isChild) ActivateWindow(hwnd, WA_ACTIVE);
   return wasVisible ? TRUE : FALSE;
 }
+
+BOOL IsIconic(HWND hwnd) {
+  auto record = LookupWindow(hwnd);
+  return record && (record->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+HWND GetDesktopWindow() { return ToHwnd(kDesktopWindow); }
 
 HWND GetParent(HWND hwnd) {
   auto record = LookupWindow(hwnd);
@@ -245,25 +318,6 @@ HWND GetParent(HWND hwnd) {
   if (record->style & WS_CHILD) return ToHwnd(record->parent);
   if (record->style & WS_POPUP) return ToHwnd(record->owner);
   return nullptr;
-}
-
-BOOL SetForegroundWindow(HWND hwnd) {
-  // Callers may set the lowest bit to bring the window's owned windows along; handles are even.
-  hwnd = ToHwnd(FromHwnd(hwnd) & ~1u);
-  auto window = FindLocalWindow(hwnd);
-  if (window) {
-    uint64_t z = NextZOrderStamp();
-    {
-      std::lock_guard<std::mutex> guard(LocalLock());
-      window->record.z = z;
-    }
-    PublishLocalRecord(FromHwnd(hwnd));
-    return TRUE;
-  }
-  auto record = LookupWindow(hwnd);
-  if (!record) return FALSE;
-  record->z = NextZOrderStamp();
-  return WriteWindowRecord(*record) ? TRUE : FALSE;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {

@@ -14,7 +14,7 @@ namespace qor::window {
 inline constexpr uint32_t kFrameMagic = 0x314D5751;  // "QWM1"
 inline constexpr uint32_t kMaxPayload = 256u << 20;
 
-enum FrameKind : uint32_t { kSend = 1, kPost = 2, kThreadPost = 3, kReply = 4 };
+enum FrameKind : uint32_t { kSend = 1, kPost = 2, kThreadPost = 3, kReply = 4, kInput = 5 };
 
 struct Frame {
   uint32_t magic = kFrameMagic;
@@ -28,6 +28,11 @@ struct Frame {
   uint32_t payloadBytes = 0;
   uint32_t status = 0;  // replies: 0 handled, 1 no such window
   int64_t result = 0;
+  // kInput (target is the thread): the window (0: the thread's focus), time and screen point.
+  uint32_t window = 0;
+  uint32_t time = 0;
+  int32_t x = 0;
+  int32_t y = 0;
 };
 
 // Reads exactly `size` bytes; false at the end of the stream or on an error.

@@ -16,7 +16,8 @@
 // - Class names are one namespace per process, compared ignoring case; the instance handle given
 //   with a class is kept but not used to tell classes apart.
 // - SendMessageTimeout uses its time limit only; the flags are accepted and ignored.
-// - TranslateMessage makes no WM_CHAR (there is no keyboard layout to translate with).
+// - TranslateMessage makes WM_CHAR for the keys that type a character (letters, digits, space,
+//   return, backspace, escape), as a US keyboard without modifiers would.
 #pragma once
 
 #include <win/types.h>
@@ -74,12 +75,16 @@ typedef MSG* PMSG;
 // ---- special handles and constants -----------------------------------------------------------
 #define HWND_BROADCAST (reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFF)))
 #define HWND_TOP (reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0)))
+#define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<ULONG_PTR>(1)))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<LONG_PTR>(-2)))
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
 #define WS_CLIPSIBLINGS 0x04000000L
@@ -169,6 +174,31 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 
+// ---- activation, focus, capture, enabling, input -------------------------------------------
+// The foreground window is one for the whole device; the active and focus windows are per
+// thread. Making a window of another process foreground asks that process to do it.
+HWND GetForegroundWindow();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+HWND SetFocus(HWND hwnd);  // windows of the calling thread only
+HWND GetFocus();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+BOOL EnableWindow(HWND hwnd, BOOL enable);  // TRUE when it was disabled before
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+HWND WindowFromPoint(POINT point);
+HWND GetDesktopWindow();
+SHORT GetAsyncKeyState(int vk);
+
+// Cursors: the device shows only the busy cursor, drawn by the screen program.
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+#define LoadCursor LoadCursorW
+
 // ---- messages --------------------------------------------------------------------------------
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
@@ -184,6 +214,12 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 BOOL ReplyMessage(LRESULT result);
 BOOL InSendMessage();
 LONG GetMessageTime();
+DWORD GetMessagePos();  // screen point of the last message taken: x low word, y high word
+DWORD GetQueueStatus(UINT flags);  // high word: kinds waiting; low word: kinds new since last asked
+// Waits for one of the handles or for queue content of the kinds in `wakeMask`;
+// WAIT_OBJECT_0 + count when the queue has it.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs, DWORD wakeMask);
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags);
 UINT RegisterWindowMessageW(LPCWSTR name);
 
 // ---- timers ----------------------------------------------------------------------------------

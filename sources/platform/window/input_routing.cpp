@@ -1,0 +1,151 @@
+// Pen and key input from the screen program to the thread that owns the window, in whatever
+// process; hit-testing across the device's windows; the busy cursor.
+#include "input_routing.h"
+
+#include "local_windows.h"
+#include "shared_counters.h"
+#include "thread_queue.h"
+#include "transport.h"
+#include "window_lookup.h"
+
+#include <win/window_state.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace qor::window {
+namespace {
+
+using qor::window_state::WindowState;
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool ShownAndEnabled(const WindowState& w) { return (w.style & WS_VISIBLE) && !(w.style & WS_DISABLED); }
+
+// The deepest visible window under a screen point and the screen position of its client origin.
+// Disabled children are passed over (their parent gets the point); a disabled top-level window
+// is still the answer, and takes no input.
+std::optional<WindowState> HitTest(POINT p, POINT* origin) {
+  auto all = qor::window_state::ReadAll();
+  std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return qor::window_state::IsAbove(a, b); });
+  const WindowState* hit = nullptr;
+  for (const auto& w : all) {
+    if (!w.IsChild() && (w.style & WS_VISIBLE) && Contains(w.rect, p)) {
+      hit = &w;
+      break;
+    }
+  }
+  if (!hit) return std::nullopt;
+  POINT at{hit->rect.left, hit->rect.top};
+  for (int depth = 0; depth < 64; ++depth) {
+    const WindowState* child = nullptr;
+    POINT local{p.x - at.x, p.y - at.y};
+    for (const auto& w : all) {
+      if (w.IsChild() && w.parent == hit->hwnd && ShownAndEnabled(w) && Contains(w.rect, local)) {
+        child = &w;
+        break;  // `all` runs from the top down
+      }
+    }
+    if (!child) break;
+    at = POINT{at.x + child->rect.left, at.y + child->rect.top};
+    hit = child;
+  }
+  *origin = at;
+  return *hit;
+}
+
+bool QueueInput(const WindowState& target, const MSG& msg) {
+  if (target.pid == getpid()) {
+    auto queue = FindQueue(target.tid);
+    return queue && queue->PostInput(msg);
+  }
+  return RemoteInput(target.pid, target.tid, msg);
+}
+
+HWND TopLevelOf(const WindowState& w) {
+  std::optional<WindowState> at = w;
+  for (int depth = 0; at && at->IsChild() && depth < 64; ++depth) at = qor::window_state::Read(at->parent);
+  return at ? at->hwnd : nullptr;
+}
+
+}  // namespace
+
+bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
+  using qor::screen_link::PenAction;
+  std::optional<WindowState> target;
+  POINT origin{0, 0};
+  HWND capture = ToHwnd(ReadSlot(SharedSlot::Capture));
+  if (capture) {
+    target = qor::window_state::Read(capture);
+    if (target && !qor::window_state::ClientOrigin(capture, &origin)) target.reset();
+    if (!target) CompareExchangeSlot(SharedSlot::Capture, FromHwnd(capture), 0);  // its owner is gone
+  }
+  if (!target) {
+    target = HitTest(p, &origin);
+    if (!target || (target->style & WS_DISABLED)) return false;
+  }
+  SetKeyDown(0x01 /* VK_LBUTTON */, action != PenAction::Up);
+  if (action == PenAction::Down) {
+    HWND top = TopLevelOf(*target);
+    if (top && top != ToHwnd(ReadSlot(SharedSlot::Foreground))) ActivateWindow(top, WA_CLICKACTIVE);
+  }
+  UINT message = action == PenAction::Down ? WM_LBUTTONDOWN : action == PenAction::Move ? WM_MOUSEMOVE : WM_LBUTTONUP;
+  WPARAM keys = action == PenAction::Up ? 0 : MK_LBUTTON;
+  int x = p.x - origin.x, y = p.y - origin.y;
+  MSG msg{target->hwnd, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)), time, p};
+  return QueueInput(*target, msg);
+}
+
+bool RouteKey(UINT vk, bool down, DWORD time) {
+  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
+  if (!foreground) return false;
+  bool wasDown = IsKeyDown(vk);
+  SetKeyDown(vk, down);
+  // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
+  LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
+  MSG msg{nullptr, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, lParam, time, {0, 0}};
+  return QueueInput(*foreground, msg);
+}
+
+bool BusyCursorShown() {
+  uint32_t pid = ReadSlot(SharedSlot::BusyCursorProcess);
+  if (!pid) return false;
+  if (static_cast<pid_t>(pid) != getpid() && kill(static_cast<pid_t>(pid), 0) != 0) {
+    CompareExchangeSlot(SharedSlot::BusyCursorProcess, pid, 0);  // it ended showing it
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qor::window
+
+using namespace qor::window;
+
+HWND WindowFromPoint(POINT point) {
+  POINT origin;
+  auto hit = HitTest(point, &origin);
+  return hit ? hit->hwnd : nullptr;
+}
+
+SHORT GetAsyncKeyState(int vk) {
+  return IsKeyDown(static_cast<unsigned>(vk)) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+  // The device's own cursors only; each is a fixed handle value.
+  if (instance || !IS_INTRESOURCE(name)) return nullptr;
+  return reinterpret_cast<HCURSOR>(static_cast<ULONG_PTR>(0x7FFF0000u | reinterpret_cast<ULONG_PTR>(name)));
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  static const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  static const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+  bool busy = cursor == wait;
+  uint32_t self = static_cast<uint32_t>(getpid());
+  uint32_t before = busy ? ExchangeSlot(SharedSlot::BusyCursorProcess, self)
+                         : (CompareExchangeSlot(SharedSlot::BusyCursorProcess, self, 0) ? self : 0);
+  BumpScreenSequence();
+  return before == self ? wait : arrow;
+}

@@ -1,0 +1,16 @@
+// Where pen and key input from the screen goes, and the device-wide cursor state.
+#pragma once
+
+#include <win/screen_link.h>
+
+namespace qor::window {
+
+bool RoutePen(POINT screenPoint, qor::screen_link::PenAction action, DWORD time);
+bool RouteKey(UINT vk, bool down, DWORD time);
+bool BusyCursorShown();
+// Brings a top-level window to the front and makes it the foreground window, telling the window
+// that loses it and the one that gains it (WM_ACTIVATE). Any thread or process may ask; the
+// owner's thread does it.
+bool ActivateWindow(HWND topLevel, WORD how);
+
+}  // namespace qor::window

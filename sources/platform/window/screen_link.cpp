@@ -1,0 +1,52 @@
+// The screen program's view of the window manager: stacking, the change counter, input.
+#include <win/screen_link.h>
+#include <win/window_state.h>
+
+#include "input_routing.h"
+#include "local_windows.h"
+#include "shared_counters.h"
+
+#include <algorithm>
+
+namespace qor::screen_link {
+
+std::vector<ScreenLayer> VisibleTopLevelWindows() {
+  auto all = qor::window_state::ReadAll();
+  std::vector<qor::window_state::WindowState> visible;
+  for (auto& w : all)
+    if (!w.IsChild() && (w.style & WS_VISIBLE)) visible.push_back(std::move(w));
+  std::sort(visible.begin(), visible.end(),
+            [](const auto& a, const auto& b) { return qor::window_state::IsAbove(b, a); });
+  std::vector<ScreenLayer> layers;
+  layers.reserve(visible.size());
+  for (auto& w : visible) {
+    ScreenLayer layer;
+    layer.hwnd = qor::window::FromHwnd(w.hwnd);
+    layer.pid = w.pid;
+    layer.rect = w.rect;
+    layer.topmost = w.IsTopmost();
+    layer.fullScreenFlags = w.fullScreen;
+    layer.title = std::move(w.title);
+    layer.className = std::move(w.className);
+    layers.push_back(std::move(layer));
+  }
+  return layers;
+}
+
+uint64_t ScreenSequence() { return qor::window::CurrentScreenSequence(); }
+
+bool WaitForScreenChange(uint64_t seen, DWORD timeoutMs) {
+  return qor::window::WaitScreenSequence(seen, timeoutMs);
+}
+
+bool DeliverPen(POINT screenPoint, PenAction action, DWORD time) {
+  return qor::window::RoutePen(screenPoint, action, time);
+}
+
+bool DeliverKey(UINT vk, bool down, DWORD time) { return qor::window::RouteKey(vk, down, time); }
+
+HWND ForegroundWindow() { return GetForegroundWindow(); }
+
+bool BusyCursorShown() { return qor::window::BusyCursorShown(); }
+
+}  // namespace qor::screen_link

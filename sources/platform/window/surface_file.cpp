@@ -1,0 +1,222 @@
+// Surface files of top-level windows: the owner's writer and the screen's read-only view.
+#include <win/screen_link.h>
+#include <win/surface_file.h>
+
+#include "device_state.h"
+#include "shared_counters.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace qor::surface_file {
+namespace {
+
+constexpr uint32_t kMagic = 0x31465351;  // "QSF1"
+constexpr uint32_t kFormat565 = 565;
+constexpr int kRingSize = 8;
+constexpr int kMaxSide = 16384;
+
+struct DamageNote {
+  uint64_t sequence;
+  int32_t left, top, right, bottom;
+};
+
+struct Header {
+  uint32_t magic;
+  uint32_t headerBytes;
+  uint32_t width;
+  uint32_t height;
+  uint32_t stride;
+  uint32_t format;
+  uint32_t replaced;
+  uint32_t reserved;
+  uint64_t sequence;
+  DamageNote ring[kRingSize];
+};
+static_assert(sizeof(Header) == 232);
+
+template <class T>
+std::atomic_ref<T> Shared(T& field) {
+  return std::atomic_ref<T>(field);
+}
+
+}  // namespace
+
+std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, int height) {
+  width = std::clamp(width, 1, kMaxSide);
+  height = std::clamp(height, 1, kMaxSide);
+  int stride = ((width * 16 + 31) / 32) * 4;
+  size_t bytes = sizeof(Header) + static_cast<size_t>(stride) * static_cast<size_t>(height);
+  auto path = qor::window::SurfacePath(hwnd);
+  // Made whole beside the final name, then renamed: a reader never meets half a header.
+  auto temp = path;
+  temp += ".new" + std::to_string(gettid());
+  int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  void* map = MAP_FAILED;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+    map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) {
+    unlink(temp.c_str());
+    return nullptr;
+  }
+  auto* header = static_cast<Header*>(map);
+  header->magic = kMagic;
+  header->headerBytes = sizeof(Header);
+  header->width = static_cast<uint32_t>(width);
+  header->height = static_cast<uint32_t>(height);
+  header->stride = static_cast<uint32_t>(stride);
+  header->format = kFormat565;
+  header->sequence = 1;
+  header->ring[1] = DamageNote{1, 0, 0, width, height};
+  BYTE* pixels = static_cast<BYTE*>(map) + sizeof(Header);
+  std::memset(pixels, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height));  // white until drawn on
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    munmap(map, bytes);
+    unlink(temp.c_str());
+    return nullptr;
+  }
+  std::unique_ptr<SurfaceWriter> writer(new SurfaceWriter);
+  writer->map_ = map;
+  writer->mapBytes_ = bytes;
+  writer->pixels_ = pixels;
+  writer->width_ = width;
+  writer->height_ = height;
+  writer->stride_ = stride;
+  qor::window::BumpScreenSequence();
+  return writer;
+}
+
+SurfaceWriter::~SurfaceWriter() {
+  if (map_) munmap(map_, mapBytes_);
+}
+
+void SurfaceWriter::Damage(const RECT& rect) {
+  RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width_),
+         std::min<LONG>(rect.bottom, height_)};
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  auto* header = static_cast<Header*>(map_);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint64_t next = Shared(header->sequence).load(std::memory_order_relaxed) + 1;
+    DamageNote& note = header->ring[next % kRingSize];
+    // The note is torn while its sequence reads 0; readers then take the whole surface.
+    Shared(note.sequence).store(0, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    Shared(note.left).store(r.left, std::memory_order_relaxed);
+    Shared(note.top).store(r.top, std::memory_order_relaxed);
+    Shared(note.right).store(r.right, std::memory_order_relaxed);
+    Shared(note.bottom).store(r.bottom, std::memory_order_relaxed);
+    Shared(note.sequence).store(next, std::memory_order_release);
+    Shared(header->sequence).store(next, std::memory_order_release);
+  }
+  qor::window::BumpScreenSequence();
+}
+
+void SurfaceWriter::MarkReplaced() {
+  Shared(static_cast<Header*>(map_)->replaced).store(1, std::memory_order_release);
+  qor::window::BumpScreenSequence();
+}
+
+}  // namespace qor::surface_file
+
+namespace qor::screen_link {
+
+using qor::surface_file::DamageNote;
+using qor::surface_file::Header;
+using qor::surface_file::kRingSize;
+using qor::surface_file::Shared;
+
+std::unique_ptr<SurfaceView> SurfaceView::Open(uint32_t hwnd) {
+  auto path = qor::window::SurfacePath(hwnd);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Header))) {
+    close(fd);
+    return nullptr;
+  }
+  size_t bytes = static_cast<size_t>(st.st_size);
+  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (map == MAP_FAILED) return nullptr;
+  // The sizes are read once and checked against the mapping; the view uses only these copies.
+  Header header;
+  std::memcpy(&header, map, sizeof header);
+  uint64_t rows = static_cast<uint64_t>(header.stride) * header.height;
+  bool valid = header.magic == qor::surface_file::kMagic && header.headerBytes == sizeof(Header) &&
+               header.format == qor::surface_file::kFormat565 && header.width >= 1 &&
+               header.width <= qor::surface_file::kMaxSide && header.height >= 1 &&
+               header.height <= qor::surface_file::kMaxSide && header.stride >= header.width * 2 &&
+               header.stride % 4 == 0 && sizeof(Header) + rows <= bytes;
+  if (!valid) {
+    munmap(map, bytes);
+    return nullptr;
+  }
+  std::unique_ptr<SurfaceView> view(new SurfaceView);
+  view->map_ = map;
+  view->mapBytes_ = bytes;
+  view->pixels_ = static_cast<const unsigned char*>(map) + sizeof(Header);
+  view->width_ = static_cast<int>(header.width);
+  view->height_ = static_cast<int>(header.height);
+  view->stride_ = static_cast<int>(header.stride);
+  return view;
+}
+
+SurfaceView::~SurfaceView() {
+  if (map_) munmap(const_cast<void*>(map_), mapBytes_);
+}
+
+const uint16_t* SurfaceView::Row(int y) const {
+  if (y < 0 || y >= height_) return nullptr;
+  return reinterpret_cast<const uint16_t*>(pixels_ + static_cast<size_t>(y) * static_cast<size_t>(stride_));
+}
+
+uint64_t SurfaceView::Sequence() const {
+  auto* header = static_cast<Header*>(const_cast<void*>(map_));
+  return Shared(header->sequence).load(std::memory_order_acquire);
+}
+
+bool SurfaceView::Replaced() const {
+  auto* header = static_cast<Header*>(const_cast<void*>(map_));
+  return Shared(header->replaced).load(std::memory_order_acquire) != 0;
+}
+
+RECT SurfaceView::TakeDamage() {
+  const RECT whole{0, 0, width_, height_};
+  auto* header = static_cast<Header*>(const_cast<void*>(map_));
+  uint64_t now = Shared(header->sequence).load(std::memory_order_acquire);
+  if (now == seen_) return RECT{0, 0, 0, 0};
+  uint64_t from = seen_;
+  seen_ = now;
+  if (from == 0 || now < from || now - from >= static_cast<uint64_t>(kRingSize)) return whole;
+  RECT damage{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (uint64_t n = from + 1; n <= now; ++n) {
+    DamageNote& note = header->ring[n % kRingSize];
+    if (Shared(note.sequence).load(std::memory_order_acquire) != n) return whole;
+    RECT r{Shared(note.left).load(std::memory_order_relaxed), Shared(note.top).load(std::memory_order_relaxed),
+           Shared(note.right).load(std::memory_order_relaxed), Shared(note.bottom).load(std::memory_order_relaxed)};
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (Shared(note.sequence).load(std::memory_order_relaxed) != n) return whole;  // rewritten meanwhile
+    damage.left = std::min(damage.left, r.left);
+    damage.top = std::min(damage.top, r.top);
+    damage.right = std::max(damage.right, r.right);
+    damage.bottom = std::max(damage.bottom, r.bottom);
+  }
+  // A note says what its owner likes; only the surface is real.
+  damage.left = std::clamp<LONG>(damage.left, 0, width_);
+  damage.top = std::clamp<LONG>(damage.top, 0, height_);
+  damage.right = std::clamp<LONG>(damage.right, damage.left, width_);
+  damage.bottom = std::clamp<LONG>(damage.bottom, damage.top, height_);
+  return damage;
+}
+
+}  // namespace qor::screen_link

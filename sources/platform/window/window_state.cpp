@@ -1,0 +1,278 @@
+// The shared window table as the platform's other areas see it.
+#include <win/window_state.h>
+
+#include "local_windows.h"
+#include "shared_counters.h"
+#include "window_lookup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace qor::window_state {
+namespace {
+
+using qor::window::FromHwnd;
+using qor::window::ToHwnd;
+
+WindowState FromRecord(const qor::window::WindowRecord& r) {
+  WindowState s;
+  s.hwnd = ToHwnd(r.hwnd);
+  s.pid = r.pid;
+  s.tid = r.tid;
+  s.parent = ToHwnd(r.parent);
+  s.owner = ToHwnd(r.owner);
+  s.style = r.style;
+  s.exStyle = r.exStyle;
+  s.z = r.z;
+  s.rect = RECT{r.left, r.top, r.right, r.bottom};
+  s.fullScreen = r.fullScreen;
+  s.className = r.className;
+  s.title = r.title;
+  return s;
+}
+
+// Applies `change` to the record of a window of this process; publishes and counts a screen
+// change when it returns true.
+template <class Change>
+bool ChangeLocal(HWND hwnd, Change change) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  bool changed;
+  {
+    std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+    changed = change(window->record);
+  }
+  if (changed) {
+    qor::window::PublishLocalRecord(FromHwnd(hwnd));
+    qor::window::BumpScreenSequence();
+  }
+  return true;
+}
+
+std::array<std::atomic<InternalHandler>, kLastInternalMessage - kFirstInternalMessage + 1>& Handlers() {
+  static std::array<std::atomic<InternalHandler>, kLastInternalMessage - kFirstInternalMessage + 1> handlers{};
+  return handlers;
+}
+
+}  // namespace
+
+std::optional<WindowState> Read(HWND hwnd) {
+  auto record = qor::window::LookupWindow(hwnd);
+  if (!record) return std::nullopt;
+  return FromRecord(*record);
+}
+
+std::vector<WindowState> ReadAll() {
+  std::vector<WindowState> all;
+  for (const auto& r : qor::window::ReadAllWindowRecords()) {
+    // This process's own windows answer from their current state, not from the last write.
+    if (r.pid == getpid()) {
+      if (auto local = qor::window::LookupWindow(ToHwnd(r.hwnd))) all.push_back(FromRecord(*local));
+      continue;
+    }
+    all.push_back(FromRecord(r));
+  }
+  return all;
+}
+
+bool IsAbove(const WindowState& a, const WindowState& b) {
+  if (a.IsTopmost() != b.IsTopmost()) return a.IsTopmost();
+  if (a.z != b.z) return a.z > b.z;
+  return FromHwnd(a.hwnd) > FromHwnd(b.hwnd);
+}
+
+bool ClientOrigin(HWND hwnd, POINT* origin) {
+  POINT at{0, 0};
+  if (FromHwnd(hwnd) == qor::window::kDesktopWindow) {
+    *origin = at;
+    return true;
+  }
+  auto w = Read(hwnd);
+  for (int depth = 0; w && depth < 64; ++depth) {
+    at.x += w->rect.left;
+    at.y += w->rect.top;
+    if (!w->IsChild()) {
+      *origin = at;
+      return true;
+    }
+    w = Read(w->parent);
+  }
+  return false;
+}
+
+bool IsLocal(HWND hwnd) { return qor::window::FindLocalWindow(hwnd) != nullptr; }
+
+bool SetRect(HWND hwnd, const RECT& rect) {
+  return ChangeLocal(hwnd, [&](qor::window::WindowRecord& r) {
+    if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom) return false;
+    r.left = rect.left;
+    r.top = rect.top;
+    r.right = rect.right;
+    r.bottom = rect.bottom;
+    return true;
+  });
+}
+
+bool SetZOrder(HWND hwnd, HWND where) {
+  uint64_t stamp = 0;
+  uint32_t topmostBit = 0;  // 1: set WS_EX_TOPMOST, 2: clear it
+  if (where == HWND_BOTTOM) {
+    stamp = qor::window::NextBottomStamp();
+    topmostBit = 2;
+  } else if (where == HWND_TOPMOST) {
+    stamp = qor::window::NextZOrderStamp();
+    topmostBit = 1;
+  } else if (where == HWND_NOTOPMOST) {
+    stamp = qor::window::NextZOrderStamp();
+    topmostBit = 2;
+  } else if (where == HWND_TOP) {
+    stamp = qor::window::NextZOrderStamp();
+  } else {
+    // Just below a sibling: one less than its stamp (equal stamps fall back to the handle).
+    auto sibling = Read(where);
+    if (!sibling) return false;
+    stamp = sibling->z > 0 ? sibling->z - 1 : 0;
+  }
+  return ChangeLocal(hwnd, [&](qor::window::WindowRecord& r) {
+    r.z = stamp;
+    if (topmostBit == 1) r.exStyle |= WS_EX_TOPMOST;
+    if (topmostBit == 2) r.exStyle &= ~static_cast<uint32_t>(WS_EX_TOPMOST);
+    return true;
+  });
+}
+
+bool SetFullScreenFlags(HWND hwnd, DWORD hiddenFlags) {
+  return ChangeLocal(hwnd, [&](qor::window::WindowRecord& r) {
+    if (r.fullScreen == hiddenFlags) return false;
+    r.fullScreen = hiddenFlags;
+    return true;
+  });
+}
+
+namespace {
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+}  // namespace
+
+bool AddUpdate(HWND hwnd, const RECT& rect, bool erase) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  if (Empty(rect)) return true;
+  std::shared_ptr<qor::window::ThreadQueue> queue;
+  {
+    std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+    RECT& u = window->update;
+    if (Empty(u)) {
+      u = rect;
+    } else {
+      u = RECT{std::min(u.left, rect.left), std::min(u.top, rect.top), std::max(u.right, rect.right),
+               std::max(u.bottom, rect.bottom)};
+    }
+    window->eraseBackground = window->eraseBackground || erase;
+    queue = window->queue.lock();
+  }
+  if (!queue) return true;
+  {
+    std::lock_guard<std::mutex> guard(queue->lock);
+    auto& list = queue->needsPaint;
+    if (std::find(list.begin(), list.end(), hwnd) == list.end()) list.push_back(hwnd);
+    queue->arrived |= QS_PAINT;
+  }
+  queue->Wake();
+  return true;
+}
+
+bool Validate(HWND hwnd, const RECT* rect) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+  RECT& u = window->update;
+  if (!rect || (rect->left <= u.left && rect->top <= u.top && rect->right >= u.right && rect->bottom >= u.bottom)) {
+    u = RECT{0, 0, 0, 0};
+    window->eraseBackground = false;
+  }
+  return true;
+}
+
+bool PeekUpdate(HWND hwnd, RECT* rect, bool* erase) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+  if (rect) *rect = window->update;
+  if (erase) *erase = window->eraseBackground;
+  return !Empty(window->update);
+}
+
+bool TakeUpdate(HWND hwnd, RECT* rect, bool* erase) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+  if (rect) *rect = window->update;
+  if (erase) *erase = window->eraseBackground;
+  bool had = !Empty(window->update);
+  window->update = RECT{0, 0, 0, 0};
+  window->eraseBackground = false;
+  return had;
+}
+
+bool SetRedraw(HWND hwnd, bool redraw) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return false;
+  std::shared_ptr<qor::window::ThreadQueue> queue;
+  {
+    std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+    window->redraw = redraw;
+    queue = window->queue.lock();
+  }
+  if (redraw && queue) queue->Wake();
+  return true;
+}
+
+namespace {
+std::atomic<InternalHandler> g_eraseHook{nullptr};
+std::atomic<InternalHandler> g_paintHook{nullptr};
+}  // namespace
+
+void SetDefaultHook(UINT message, InternalHandler handler) {
+  if (message == WM_ERASEBKGND) g_eraseHook.store(handler);
+  if (message == WM_PAINT) g_paintHook.store(handler);
+}
+
+HBRUSH ClassBackground(HWND hwnd) {
+  auto window = qor::window::FindLocalWindow(hwnd);
+  if (!window) return nullptr;
+  std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+  return window->windowClass ? window->windowClass->background : nullptr;
+}
+
+void SetInternalHandler(UINT message, InternalHandler handler) {
+  if (message < kFirstInternalMessage || message > kLastInternalMessage) return;
+  Handlers()[message - kFirstInternalMessage].store(handler);
+}
+
+}  // namespace qor::window_state
+
+namespace qor::window {
+
+bool CallDefaultHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  using namespace qor::window_state;
+  InternalHandler hook = message == WM_ERASEBKGND ? g_eraseHook.load() : message == WM_PAINT ? g_paintHook.load() : nullptr;
+  if (!hook) return false;
+  *result = hook(hwnd, message, wParam, lParam);
+  return true;
+}
+
+// Used by DeliverToWindow: the platform's own requests never reach window procedures.
+bool HandleInternalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  using namespace qor::window_state;
+  if (message < kFirstInternalMessage || message > kLastInternalMessage) return false;
+  InternalHandler handler = Handlers()[message - kFirstInternalMessage].load();
+  *result = handler ? handler(hwnd, message, wParam, lParam) : 0;
+  return true;
+}
+
+}  // namespace qor::window
