@@ -1,6 +1,7 @@
 #include "fake_service.h"
 
 #include "binding/weather_globals.h"
+#include "registry/vo_registry.h"
 #include "test_paths.h"
 
 #include <win/modules.h>
@@ -41,6 +42,14 @@ void FakeServiceTest::AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
 
 void FakeServiceTest::RefuseRequestsFrom(int n) { Export<void (*)(int)>("FakeService_RefuseFrom")(n); }
 
-std::string FakeServiceTest::TakeLog() { return Export<const char* (*)()>("FakeService_TakeLog")(); }
+std::string FakeServiceTest::TakeLog() {
+  // Read from the registry, where the library keeps it, so it can be read while the library is out.
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Qor Tests\\FakeService", TRUE, TRUE);
+  const CString text = key.GetString(u"Log", nullptr);
+  key.SetString(u"Log", u"");
+  std::string log;
+  for (int i = 0; i < text.GetLength(); ++i) log += static_cast<char>(text[i]);
+  return log;
+}
 
 }  // namespace qor::test

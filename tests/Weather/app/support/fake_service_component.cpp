@@ -6,6 +6,7 @@
 #include "interfaces/IWeatherServer.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "interfaces/IWeatherStorage.h"
+#include "registry/vo_registry.h"
 
 #include <win/cstring.h>
 
@@ -20,14 +21,29 @@
 namespace {
 
 std::mutex g_lock;
-std::string g_log;
 int g_refuseFrom = 0;  // the n-th AddRequest (from 1) and later are refused; 0 = never
 int g_addRequests = 0;
 INT32 g_nextRequest = 100;
 
+// The log is kept in the device's registry, so it outlives an unload of this library.
+#define FAKE_LOG_KEY u"Software\\Qor Tests\\FakeService"
+
+std::string ReadLog() {
+  CVORegistry key(HKEY_LOCAL_MACHINE, FAKE_LOG_KEY, TRUE, TRUE);
+  const CString text = key.GetString(u"Log", nullptr);
+  std::string out;
+  for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
+  return out;
+}
+
+void WriteLog(const std::string& log) {
+  CVORegistry key(HKEY_LOCAL_MACHINE, FAKE_LOG_KEY, TRUE, TRUE);
+  key.SetString(u"Log", CString(log.c_str()));
+}
+
 void Log(const std::string& line) {
   std::lock_guard<std::mutex> guard(g_lock);
-  g_log += line + "\n";
+  WriteLog(ReadLog() + line + "\n");
 }
 
 std::string Narrow(LPCWSTR text) {
@@ -182,21 +198,14 @@ FAKE_EXPORT IWeatherStorage* CreateWeatherStorage() { return &g_storage; }
 
 FAKE_EXPORT void FakeService_Reset() {
   std::lock_guard<std::mutex> guard(g_lock);
-  g_log.clear();
+  WriteLog("");
   g_refuseFrom = 0;
   g_addRequests = 0;
   g_nextRequest = 100;
   Sources().clear();
 }
+
 FAKE_EXPORT void FakeService_AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
   Sources()[id] = std::make_unique<CFakeSource>(id, name, codeType);
 }
 FAKE_EXPORT void FakeService_RefuseFrom(int n) { g_refuseFrom = n; }
-// The log so far, cleared; the caller frees nothing (the text stays until the next call).
-FAKE_EXPORT const char* FakeService_TakeLog() {
-  static std::string taken;
-  std::lock_guard<std::mutex> guard(g_lock);
-  taken = g_log;
-  g_log.clear();
-  return taken.c_str();
-}

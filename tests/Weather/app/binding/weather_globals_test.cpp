@@ -1,0 +1,119 @@
+// The binding to the service: "Nimbra" registered before it attaches, again after the library
+// announces a reload, the source walk over identifiers with gaps, default sources, and the
+// notice to the Today item.
+#include "binding/weather_globals.h"
+#include "cities/favorite_city.h"
+#include "component/program_links.h"
+#include "fake_service.h"
+#include "registry/vo_registry.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BindingTest : public qor::test::FakeServiceTest {};
+
+std::string Name(IWeatherSource* source) {
+  std::string out;
+  for (LPCWSTR c = source ? source->GetName() : u"(none)"; *c; ++c) out += static_cast<char>(*c);
+  return out;
+}
+
+TEST_F(BindingTest, RegistersBeforeAttachingAndAgainAfterAReload) {
+  CWeatherGlobals& globals = GetWeatherGlobals();
+  // The fixture loaded and registered already; the library announces it goes and comes back.
+  globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 0, 0);
+  EXPECT_EQ(TakeLog(), "detach\n");
+  EXPECT_EQ(globals.GetModule(), nullptr);
+  globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 1, 0);
+  EXPECT_EQ(TakeLog(), "register Nimbra QorWeather\nattach Nimbra\n");
+  EXPECT_TRUE(globals.IsAttached());
+  // Attached already: nothing is sent again.
+  EXPECT_EQ(globals.Load(), S_OK);
+  EXPECT_EQ(TakeLog(), "");
+}
+
+TEST_F(BindingTest, SourceWalkCountsFoundSourcesNotIdentifiers) {
+  AddSource(1, u"Built-in", 31);
+  AddSource(3, u"Alpha", 4);
+  AddSource(7, u"US National Weather Service", 0);
+  struct Case {
+    INT32 type;
+    LPCWSTR name;
+    const char* found;
+  };
+  const Case cases[] = {
+      {31, nullptr, "Built-in"},
+      {0, nullptr, "US National Weather Service"},
+      {-1, u"us national weather service", "US National Weather Service"},
+      {4, u"", "Alpha"},
+      {32, nullptr, "(none)"},
+      {63, u"", "(none)"},
+      {-1, u"", "(none)"},
+      {5, u"nobody", "(none)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Name(FindSourceByTypeOrName(c.type, c.name)), c.found) << c.type;
+}
+
+TEST_F(BindingTest, DefaultSourceByCountry) {
+  AddSource(1, u"Built-in", 31);
+  AddSource(2, NWS_SOURCE_NAME, 0);
+  CFavoriteCity german;
+  german.id = 123;
+  german.ShortCountry = u"DE";
+  ASSERT_TRUE(SetDefaultSource(&german));
+  EXPECT_EQ(german.ChosenSource, 1u);
+  EXPECT_EQ(german.GetCityCode(1), CString(u"00123"));
+  EXPECT_TRUE(german.IsSourceChecked(1));
+  CFavoriteCity american;
+  american.id = 9;
+  american.ShortCountry = u"Us";
+  american.Latitude = 2443;
+  american.Longitude = -4440;
+  ASSERT_TRUE(SetDefaultSource(&american));
+  EXPECT_EQ(american.ChosenSource, 2u);
+  EXPECT_EQ(american.GetCityCode(0), CString(u"40.717|-74.000"));
+  // No code for the source's location type: the city gets no source.
+  FakeServiceTest::SetUp();
+  AddSource(1, u"Built-in", 6);
+  CFavoriteCity unserved;
+  unserved.id = 5;
+  unserved.ShortCountry = u"FR";
+  EXPECT_FALSE(SetDefaultSource(&unserved));
+  EXPECT_EQ(unserved.ChosenSource, 0u);
+  CFavoriteCity noSource;
+  noSource.ShortCountry = u"US";
+  EXPECT_FALSE(SetDefaultSource(&noSource));
+}
+
+LRESULT CALLBACK Quiet(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(BindingTest, TellsTheTodayItemAndStampsArrivals) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Quiet;
+  wc.lpszClassName = u"BindingTestToday";
+  RegisterClassW(&wc);
+  HWND today = CreateWindowExW(0, u"BindingTestToday", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(today, nullptr);
+  NotifyToday();  // no window recorded: nothing happens
+  CVORegistry(HKEY_LOCAL_MACHINE, QOR_SHARED_WEATHER_KEY, TRUE, TRUE)
+      .SetDWORD(u"WTodayHWND", static_cast<DWORD>(reinterpret_cast<uintptr_t>(today)));
+  NotifyToday();
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, today, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 5));
+  EXPECT_EQ(msg.wParam, 1u);
+  EXPECT_FALSE(PeekMessageW(&msg, today, 0, 0, PM_REMOVE));
+  DestroyWindow(today);
+
+  SetWeatherDataStamp(0);
+  ASSERT_NE(GetWeatherGlobals().GetClient(), nullptr);
+  GetWeatherGlobals().GetClient()->OnWeatherData(nullptr);
+  EXPECT_NE(GetWeatherDataStamp(), 0u);
+}
+
+}  // namespace
