@@ -1,0 +1,122 @@
+// GPSOpenDevice, GPSGetPosition and GPSCloseDevice: an open device is a handle whose reader
+// thread takes readings from its source, keeps the latest position and sets the caller's
+// events.
+#include "gps_source.h"
+
+#include <win/gpsapi.h>
+#include <win/handle_table.h>
+#include <win/kernel.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace qor::gps {
+
+namespace {
+
+class Device : public kernel::KernelObject {
+ public:
+  Device(std::unique_ptr<Source> source, HANDLE position, HANDLE state)
+      : source_(std::move(source)), positionEvent_(position), stateEvent_(state) {
+    reader_ = std::thread([this] { Run(); });
+  }
+  ~Device() override { Stop(); }
+
+  void Stop() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  DWORD Get(GPS_POSITION* out, DWORD maximumAge) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!have_ || GetTickCount() - arrived_ > maximumAge) return ERROR_NO_DATA;
+    const DWORD version = out->dwVersion, size = out->dwSize;
+    *out = latest_;
+    out->dwVersion = version;
+    out->dwSize = size;
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  void Run() {
+    bool fix = false;
+    while (!stop_) {
+      Reading reading;
+      const bool got = source_->Next(reading, stop_);
+      if (stop_) break;
+      if (got && reading.fix) {
+        Store(reading);
+        if (positionEvent_) SetEvent(positionEvent_);
+      }
+      const bool nowFix = got && reading.fix;
+      if (nowFix != fix && stateEvent_) SetEvent(stateEvent_);
+      fix = nowFix;
+    }
+  }
+
+  void Store(const Reading& reading) {
+    GPS_POSITION position{};
+    position.dwVersion = GPS_VERSION_1;
+    position.dwSize = sizeof(GPS_POSITION);
+    position.dwValidFields = GPS_VALID_UTC_TIME | GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+    position.stUTCTime = reading.utc;
+    position.dblLatitude = reading.latitude;
+    position.dblLongitude = reading.longitude;
+    position.FixQuality = GPS_FIX_QUALITY_GPS;
+    position.FixType = GPS_FIX_2D;
+    if (reading.hasAltitude) {
+      position.dwValidFields |= GPS_VALID_ALTITUDE_WRT_ELLIPSOID;
+      position.flAltitudeWRTEllipsoid = static_cast<float>(reading.altitude);
+      position.FixType = GPS_FIX_3D;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    latest_ = position;
+    arrived_ = GetTickCount() - reading.ageMs;
+    have_ = true;
+  }
+
+  std::unique_ptr<Source> source_;
+  HANDLE positionEvent_;
+  HANDLE stateEvent_;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  GPS_POSITION latest_{};
+  DWORD arrived_ = 0;
+  bool have_ = false;
+  std::thread reader_;
+};
+
+}  // namespace
+
+}  // namespace qor::gps
+
+using qor::gps::Device;
+
+HANDLE GPSOpenDevice(HANDLE hNewLocationData, HANDLE hDeviceStateChange, const WCHAR* szDeviceName, DWORD dwFlags) {
+  if (szDeviceName || dwFlags) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::unique_ptr<qor::gps::Source> source = qor::gps::ConnectGpsd(qor::gps::GpsdAddressSetting());
+  if (!source) source = qor::gps::SettingsSource();
+  return qor::kernel::InsertHandle(std::make_shared<Device>(std::move(source), hNewLocationData, hDeviceStateChange));
+}
+
+DWORD GPSCloseDevice(HANDLE hGPSDevice) {
+  auto device = qor::kernel::LookupHandleAs<Device>(hGPSDevice);
+  if (!device) return ERROR_INVALID_HANDLE;
+  qor::kernel::RemoveHandle(hGPSDevice);
+  // The reader ends now, not when the last user lets go of the object.
+  device->Stop();
+  return ERROR_SUCCESS;
+}
+
+DWORD GPSGetPosition(HANDLE hGPSDevice, GPS_POSITION* pGPSPosition, DWORD dwMaximumAge, DWORD dwFlags) {
+  auto device = qor::kernel::LookupHandleAs<Device>(hGPSDevice);
+  if (!device) return ERROR_INVALID_HANDLE;
+  if (!pGPSPosition || pGPSPosition->dwVersion != GPS_VERSION_1 || pGPSPosition->dwSize < sizeof(GPS_POSITION) || dwFlags)
+    return ERROR_INVALID_PARAMETER;
+  return device->Get(pGPSPosition, dwMaximumAge);
+}

@@ -1,0 +1,36 @@
+// Where a GPS device's readings come from: the GPS daemon, or the device settings.
+#pragma once
+
+#include <win/types.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace qor::gps {
+
+struct Reading {
+  bool fix = false;
+  double latitude = 0, longitude = 0;  // degrees
+  bool hasAltitude = false;
+  double altitude = 0;  // metres above the ellipsoid
+  SYSTEMTIME utc{};     // when the position was taken
+  DWORD ageMs = 0;      // how old the position already is when it arrives
+};
+
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Waits for the next reading (at most about a second, less once `stop` is set); false when
+  // none came.
+  virtual bool Next(Reading& reading, const std::atomic<bool>& stop) = 0;
+};
+
+// The daemon at "host:port", or null when it does not answer.
+std::unique_ptr<Source> ConnectGpsd(const std::string& address);
+// Readings from the device settings (HKLM "\System\Platform\GPS"), one a second.
+std::unique_ptr<Source> SettingsSource();
+// The "Gpsd" setting ("localhost:2947" when missing).
+std::string GpsdAddressSetting();
+
+}  // namespace qor::gps

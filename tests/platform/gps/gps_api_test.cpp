@@ -1,0 +1,138 @@
+// The GPS driver: its position record, argument checks, positions from the device settings
+// (fix, no fix, stale) and from a GPS daemon fed a recorded NMEA track.
+#include "gps_settings.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+#include <win/gpsapi.h>
+#include <win/kernel.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace {
+
+using qor::test::SetGpsSetting;
+
+class GpsApiTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    SetGpsSetting(u"Gpsd", u"");  // no daemon, whatever runs on this machine
+    SetGpsSetting(u"Interval", 250u);
+    position_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    state_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    if (device_handle_) GPSCloseDevice(device_handle_);
+    CloseHandle(position_);
+    CloseHandle(state_);
+  }
+  void Open() {
+    device_handle_ = GPSOpenDevice(position_, state_, nullptr, 0);
+    ASSERT_NE(device_handle_, nullptr);
+  }
+  DWORD Read(GPS_POSITION& out, DWORD age = 2000) {
+    out = GPS_POSITION{};
+    out.dwVersion = GPS_VERSION_1;
+    out.dwSize = sizeof(out);
+    return GPSGetPosition(device_handle_, &out, age, 0);
+  }
+
+  HANDLE position_ = nullptr, state_ = nullptr, device_handle_ = nullptr;
+};
+
+TEST_F(GpsApiTest, PositionRecordAndArguments) {
+  EXPECT_EQ(sizeof(GPS_POSITION), 344u);
+  EXPECT_EQ(offsetof(GPS_POSITION, dwValidFields), 8u);
+  EXPECT_EQ(offsetof(GPS_POSITION, stUTCTime), 16u);
+  EXPECT_EQ(offsetof(GPS_POSITION, dblLatitude), 32u);
+  EXPECT_EQ(offsetof(GPS_POSITION, dblLongitude), 40u);
+  EXPECT_EQ(offsetof(GPS_POSITION, flAltitudeWRTEllipsoid), 68u);
+  EXPECT_EQ(offsetof(GPS_POSITION, dwSatelliteCount), 96u);
+  EXPECT_EQ(offsetof(GPS_POSITION, rgdwSatellitesInViewSignalToNoiseRatio), 296u);
+  EXPECT_EQ(GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_ALTITUDE_WRT_ELLIPSOID, 0x86);
+  EXPECT_EQ(GPSOpenDevice(position_, state_, u"GPD0:", 0), nullptr);
+  EXPECT_EQ(GPSOpenDevice(position_, state_, nullptr, 1), nullptr);
+  Open();
+  GPS_POSITION position{};
+  EXPECT_EQ(Read(position), static_cast<DWORD>(ERROR_NO_DATA));
+  position.dwVersion = 2;
+  EXPECT_EQ(GPSGetPosition(device_handle_, &position, 2000, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  position.dwVersion = 1;
+  position.dwSize = 343;
+  EXPECT_EQ(GPSGetPosition(device_handle_, &position, 2000, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GPSGetPosition(device_handle_, nullptr, 2000, 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GPSGetPosition(nullptr, &position, 2000, 0), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(GPSCloseDevice(device_handle_), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(GPSCloseDevice(device_handle_), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  device_handle_ = nullptr;
+}
+
+TEST_F(GpsApiTest, PositionsFromTheDeviceSettings) {
+  SetGpsSetting(u"Fix", 1u);
+  SetGpsSetting(u"Latitude", u"-33.8688");
+  SetGpsSetting(u"Longitude", u"151.2093");
+  Open();
+  ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(state_, 0), WAIT_OBJECT_0);  // no fix -> fix
+  GPS_POSITION position;
+  ASSERT_EQ(Read(position), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(position.dwValidFields & 0x86u, 0x6u);
+  EXPECT_DOUBLE_EQ(position.dblLatitude, -33.8688);
+  EXPECT_DOUBLE_EQ(position.dblLongitude, 151.2093);
+  EXPECT_NE(position.stUTCTime.wYear, 0);
+
+  SetGpsSetting(u"Altitude", u"58");
+  ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
+  ASSERT_EQ(Read(position), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(position.dwValidFields & 0x86u, 0x86u);
+  EXPECT_FLOAT_EQ(position.flAltitudeWRTEllipsoid, 58);
+
+  // A receiver that repeats an old position: the events go on, the data is too old.
+  SetGpsSetting(u"Age", 5000u);
+  ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
+  EXPECT_EQ(Read(position), static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_EQ(Read(position, 10000), static_cast<DWORD>(ERROR_SUCCESS));
+
+  // The fix is lost: no more position events, and the state changes once.
+  SetGpsSetting(u"Fix", 0u);
+  ASSERT_EQ(WaitForSingleObject(state_, 3000), WAIT_OBJECT_0);
+  ResetEvent(position_);
+  EXPECT_EQ(WaitForSingleObject(position_, 2500), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(state_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+TEST_F(GpsApiTest, BadSettingsGiveNoPosition) {
+  SetGpsSetting(u"Fix", 1u);
+  SetGpsSetting(u"Latitude", u"91");
+  SetGpsSetting(u"Longitude", u"12x");
+  Open();
+  EXPECT_EQ(WaitForSingleObject(position_, 2500), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
+TEST_F(GpsApiTest, PositionsFromAGpsDaemonFedARecordedTrack) {
+  if (!qor::test::GpsdFeeder::Available()) GTEST_SKIP() << "gpsd is not installed";
+  qor::test::GpsdFeeder gpsd(qor::test::SourceRoot() / "tests/fixtures/gps/berlin-walk.nmea", 250);
+  ASSERT_TRUE(gpsd.WaitReady(10000));
+  const std::string address = gpsd.Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  SetGpsSetting(u"Fix", 0u);  // the settings say nothing: what arrives comes from the daemon
+  Open();
+  GPS_POSITION position{};
+  bool threeD = false;
+  for (int i = 0; i < 40 && !threeD; ++i) {
+    if (WaitForSingleObject(position_, 1000) != WAIT_OBJECT_0) continue;
+    if (Read(position) == ERROR_SUCCESS) threeD = (position.dwValidFields & 0x86u) == 0x86u;
+  }
+  ASSERT_TRUE(threeD);
+  EXPECT_NEAR(position.dblLatitude, 52.52, 0.01);
+  EXPECT_NEAR(position.dblLongitude, 13.40, 0.001);
+  EXPECT_NEAR(position.flAltitudeWRTEllipsoid, 80.9, 0.5);
+  EXPECT_EQ(position.stUTCTime.wYear, 2026);
+  EXPECT_EQ(position.stUTCTime.wMonth, 12);
+  EXPECT_EQ(position.stUTCTime.wHour, 12);
+  EXPECT_EQ(position.stUTCTime.wMinute, 35);
+}
+
+}  // namespace

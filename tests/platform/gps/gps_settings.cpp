@@ -1,0 +1,126 @@
+#include "gps_settings.h"
+
+#include <win/registry.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <vector>
+
+extern char** environ;
+
+namespace qor::test {
+
+namespace {
+
+HKEY GpsKey() {
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\Platform\\GPS", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  return key;
+}
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+bool Accepts(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void SetGpsSetting(LPCWSTR name, const std::u16string& text) {
+  HKEY key = GpsKey();
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>((text.size() + 1) * 2));
+  RegCloseKey(key);
+}
+
+void SetGpsSetting(LPCWSTR name, DWORD value) {
+  HKEY key = GpsKey();
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+}
+
+void DeleteGpsSetting(LPCWSTR name) {
+  HKEY key = GpsKey();
+  RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+bool GpsdFeeder::Available() { return ::access("/usr/sbin/gpsd", X_OK) == 0; }
+
+GpsdFeeder::GpsdFeeder(const std::filesystem::path& track, int intervalMs) {
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
+  port_ = FreePort();
+  socket_ = std::filesystem::temp_directory_path() / ("gpsd-test-" + std::to_string(::getpid()) + ".sock");
+  const std::string device = ::ttyname(slave_);
+  const std::string port = std::to_string(port_);
+  std::vector<std::string> args{"/usr/sbin/gpsd", "-N", "-n", "-b", "-S", port, "-F", socket_.string(), device};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) daemon_ = pid;
+  std::vector<std::string> lines;
+  std::ifstream in(track);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '$') lines.push_back(line + "\r\n");
+  feeder_ = std::thread([this, lines, intervalMs] {
+    for (size_t i = 0; !stop_ && !lines.empty(); i = (i + 1) % lines.size()) {
+      if (::write(master_, lines[i].data(), lines[i].size()) < 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+    }
+  });
+}
+
+GpsdFeeder::~GpsdFeeder() {
+  stop_ = true;
+  if (feeder_.joinable()) feeder_.join();
+  if (daemon_ > 0) {
+    ::kill(daemon_, SIGTERM);
+    int status = 0;
+    ::waitpid(daemon_, &status, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  std::error_code error;
+  std::filesystem::remove(socket_, error);
+}
+
+bool GpsdFeeder::WaitReady(int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    if (daemon_ > 0 && Accepts(port_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace qor::test

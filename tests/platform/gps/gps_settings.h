@@ -1,0 +1,39 @@
+// Test helpers for the GPS driver: its device settings, and a GPS daemon fed a recorded NMEA
+// track through a pseudo-terminal, the way a receiver on a serial line feeds it.
+#pragma once
+
+#include <win/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace qor::test {
+
+// Writes HKLM "\System\Platform\GPS" values; a negative number leaves a DWORD out.
+void SetGpsSetting(LPCWSTR name, const std::u16string& text);
+void SetGpsSetting(LPCWSTR name, DWORD value);
+void DeleteGpsSetting(LPCWSTR name);
+
+class GpsdFeeder {
+ public:
+  // Starts gpsd on a free local port, reading a pseudo-terminal that gets the track's sentences,
+  // one line every `intervalMs`, round and round.
+  GpsdFeeder(const std::filesystem::path& track, int intervalMs);
+  ~GpsdFeeder();
+  static bool Available();
+  // True once the daemon accepts connections.
+  bool WaitReady(int ms);
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  int port_ = 0;
+  int daemon_ = -1;
+  std::filesystem::path socket_;
+  std::atomic<bool> stop_{false};
+  std::thread feeder_;
+};
+
+}  // namespace qor::test
