@@ -119,10 +119,35 @@ bool CDialogContent::Layout(DIALOG_LAYOUT& record) {
   if (!m_script->m_rules || !m_script->m_rules->Evaluate(adapter.Get(), layoutName)) return false;
   CLayout* chosen = m_script->m_layouts ? m_script->m_layouts->Find(layoutName) : nullptr;
   if (!chosen) return false;
-  if (chosen != m_layout.Get()) {
-    RebuildPlugins(*chosen);
-    m_layout = chosen;
+  try {
+    LayOutPlugins(*chosen, record);
+  } catch (...) {
+    // a half-made plugin list is not painted: the dialog shows nothing until a layout works
+    m_entries.clear();
+    m_layout = nullptr;
+    throw;
   }
+  SetScrollPos(m_scroll);
+  if (hadSelection) {
+    for (int i = GetPluginCount(); i-- > 0;) {
+      if (m_entries[i]->name == selectedName && m_entries[i]->className == selectedClass) {
+        m_selected = i;
+        break;
+      }
+    }
+  }
+  DIALOG_LAYOUT finished = record;
+  finished.size = SIZE{m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top};
+  if (m_object) m_object->OnLayout(&dialogInfo, 2, &finished);
+  return true;
+}
+
+void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record) {
+  if (&chosen != m_layout.Get()) {
+    RebuildPlugins(chosen);
+    m_layout = &chosen;
+  }
+  const DIALOG_OBJECT_INFO dialogInfo = DialogInfo();
   if (m_object) m_object->OnLayout(&dialogInfo, 1, &record);
 
   HDC dc = CreateCompatibleDC(nullptr);
@@ -132,7 +157,11 @@ bool CDialogContent::Layout(DIALOG_LAYOUT& record) {
   for (int i = 0; i < GetPluginCount(); ++i) {
     CEntry& entry = *m_entries[i];
     entry.context->SetOrigin(POINT{dx, dy});
-    entry.plugin->Layout(&record, dc);
+    const HRESULT laidOut = entry.plugin->Layout(&record, dc);
+    if (FAILED(laidOut)) {
+      if (dc) DeleteDC(dc);
+      throw CQorException(laidOut);
+    }
     RECT rect{0, 0, 0, 0};
     const bool hasRect = entry.context->GetBoundRect(&rect) == S_OK;
     SIZE extra{0, 0};
@@ -170,20 +199,6 @@ bool CDialogContent::Layout(DIALOG_LAYOUT& record) {
   bounds.right = std::max<LONG>(bounds.right, dx);
   bounds.bottom = std::max<LONG>(bounds.bottom, dy);
   m_bounds = bounds;
-
-  SetScrollPos(m_scroll);
-  if (hadSelection) {
-    for (int i = GetPluginCount(); i-- > 0;) {
-      if (m_entries[i]->name == selectedName && m_entries[i]->className == selectedClass) {
-        m_selected = i;
-        break;
-      }
-    }
-  }
-  DIALOG_LAYOUT finished = record;
-  finished.size = SIZE{m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top};
-  if (m_object) m_object->OnLayout(&dialogInfo, 2, &finished);
-  return true;
 }
 
 bool CDialogContent::IsSelectable(int index, int mode) {

@@ -83,6 +83,8 @@ class CDialogContent : public CBaseRefCount {
 
  private:
   void RebuildPlugins(const CLayout& layout);
+  // Steps 4-7 of a pass: the plugin list for the layout, then positions, growth and bounds.
+  void LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record);
   void PaintSelection(DIALOG_PAINT& paint, int index);
   void Fling(int velocity, int deceleration, int top, int bottom, bool overshoot);
   bool ScrollsVertically() const;

@@ -23,6 +23,13 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 }  // namespace
 
+SkinPicture StackedPicture(int width, const std::vector<std::array<uint8_t, 3>>& cells) {
+  SkinPicture picture{width, width * static_cast<int>(cells.size()), {}};
+  for (const auto& cell : cells)
+    for (int i = 0; i < width * width; ++i) picture.rgba.insert(picture.rgba.end(), {cell[0], cell[1], cell[2], 255});
+  return picture;
+}
+
 SkinPicture SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   SkinPicture picture{width, height, {}};
   for (int i = 0; i < width * height; ++i) picture.rgba.insert(picture.rgba.end(), {r, g, b, a});
@@ -64,8 +71,11 @@ void DialogTest::WriteSkin(const std::string& skin, const std::string& indexXml,
                            const std::map<std::string, SkinPicture>& pictures) {
   std::vector<zipwrite::ZipEntry> entries;
   entries.emplace_back("Index.xml", Bytes(indexXml));
-  for (const auto& [name, picture] : pictures) {
-    const bool mask = name.size() > 2 && name.compare(name.size() - 2, 2, "_m") == 0;
+  for (const auto& [key, picture] : pictures) {
+    // "grey:" pictures are 8-bit grey like masks
+    const bool grey = key.rfind("grey:", 0) == 0;
+    const std::string name = grey ? key.substr(5) : key;
+    const bool mask = grey || (name.size() > 2 && name.compare(name.size() - 2, 2, "_m") == 0);
     entries.emplace_back(name + ".bmp", mask ? skinpack::WriteMaskBmp(picture.width, picture.height, picture.rgba)
                                              : skinpack::WriteRgb565Bmp(picture.width, picture.height, picture.rgba));
   }
@@ -81,6 +91,23 @@ CRefPtr<XmlLayouts::CDialogManager> DialogTest::MakeManager(int width, int heigh
   return manager;
 }
 
+CRefPtr<XmlLayouts::CDialogContent> DialogTest::OpenLayout(const std::string& layoutXml, IDialogObject* object,
+                                                          int width, int height) {
+  static int serial = 0;
+  const std::string name = "Layout" + std::to_string(++serial);
+  WriteLayouts({{name, layoutXml}});
+  XmlLayouts::GetSkinFactory()->Clear();  // read the new archive
+  layoutManager_ = MakeManager(width, height);
+  const std::u16string wide(name.begin(), name.end());
+  if (!layoutManager_->OpenDialog(wide.c_str(), DIALOG_PUSH_CLEAR, object)) return {};
+  return layoutManager_->Stack().Top();
+}
+
+std::string SingleLayout(const std::string& plugins, const std::string& general) {
+  return "<Layouts>" + general + "<Layout Name='L'><Plugins>" + plugins +
+         "</Plugins></Layout><Rules><Default><UseLayout Name='L'/></Default></Rules></Layouts>";
+}
+
 std::string Narrow(LPCWSTR text) {
   std::string out;
   for (; text && *text; ++text) out += static_cast<char>(*text);
@@ -91,6 +118,11 @@ HRESULT CRecordingDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LPAR
   if (m_log) m_log->push_back(m_tag + ":" + std::to_string(code));
   CDialogWithControls::OnEvent(info, code, parameter, record);
   return S_FALSE;
+}
+
+HRESULT CRecordingDialog::OnActivate(const DIALOG_OBJECT_INFO* info, const POINT*) {
+  activated.push_back(info && info->name ? Narrow(info->name) : "?");
+  return S_FALSE;  // the plugin goes on with its own activation
 }
 
 HRESULT CRecordingDialog::GetInt(LPCWSTR name, int* value) {

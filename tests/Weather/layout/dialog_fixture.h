@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct SkinPicture {
   std::vector<uint8_t> rgba;
 };
 SkinPicture SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+// A vertical strip of square cells of one colour each.
+SkinPicture StackedPicture(int width, const std::vector<std::array<uint8_t, 3>>& cells);
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -39,6 +42,16 @@ class DialogTest : public ::testing::Test {
   void WriteSkin(const std::string& skin, const std::string& indexXml,
                  const std::map<std::string, SkinPicture>& pictures = {});
   void SetScreen(int width, int height, int dpi);
+  // Opens one layout file under a fresh name in a new manager; the top content or null.
+  CRefPtr<XmlLayouts::CDialogContent> OpenLayout(const std::string& layoutXml, IDialogObject* object,
+                                                int width = 240, int height = 320);
+  // The plugin of that name in the content, as its class.
+  template <class T>
+  T* PluginAs(XmlLayouts::CDialogContent& content, const char16_t* name) {
+    const int index = content.FindEntry(name);
+    return index < 0 ? nullptr : dynamic_cast<T*>(content.GetEntry(index).plugin.Get());
+  }
+  CRefPtr<XmlLayouts::CDialogManager> layoutManager_;  // the manager of OpenLayout
 
   // A manager with a window size, dialogs opened through it.
   CRefPtr<XmlLayouts::CDialogManager> MakeManager(int width, int height);
@@ -57,6 +70,9 @@ class CRecordingDialog : public XmlLayouts::CDialogWithControls {
   STDMETHOD(GetString)(LPCWSTR name, BSTR* value) override;
   // Which plugins (by ID) answer the selection type themselves.
   bool ownSelection = false;
+  // Names of the plugins activated through the object (plugins with an ID).
+  std::vector<std::string> activated;
+  STDMETHOD(OnActivate)(const DIALOG_OBJECT_INFO* info, const POINT* point) override;
   STDMETHOD(GetSelectionType)(const DIALOG_OBJECT_INFO* info, int mode, int* type) override;
 
  private:
@@ -65,5 +81,7 @@ class CRecordingDialog : public XmlLayouts::CDialogWithControls {
 };
 
 std::string Narrow(LPCWSTR text);
+// A layout file with one layout "L" of these plugin elements, chosen by a Default rule.
+std::string SingleLayout(const std::string& plugins, const std::string& general = "");
 
 }  // namespace layout_test

@@ -12,18 +12,13 @@ std::string Plugin(const std::string& name, int x, int y, int w, int h, const st
          std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h) + "'>" + children + "</Plugin>";
 }
 
-std::string Layout(const std::string& plugins) {
-  return "<Layouts><Layout Name='L'><Plugins>" + plugins +
-         "</Plugins></Layout><Rules><Default><UseLayout Name='L'/></Default></Rules></Layouts>";
-}
-
 // Names are row and column: "00" top left, "22" bottom right.
 std::string Grid() {
   std::string plugins;
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column)
       plugins += Plugin(std::to_string(row) + std::to_string(column), 10 + 80 * column, 10 + 80 * row, 60, 60);
-  return Layout(plugins);
+  return layout_test::SingleLayout(plugins);
 }
 
 class NavigationTest : public layout_test::DialogTest {
@@ -83,7 +78,7 @@ TEST_F(NavigationTest, NoWrapStopsAtTheEdge) {
 TEST_F(NavigationTest, TiesGoToTheLaterPlugin) {
   for (const bool rightLast : {true, false}) {
     const std::string left = Plugin("L", 62, 100, 40, 40), right = Plugin("R", 140, 100, 40, 40);
-    Open(Layout(Plugin("T", 100, 10, 40, 40) + (rightLast ? left + right : right + left)));
+    Open(layout_test::SingleLayout(Plugin("T", 100, 10, 40, 40) + (rightLast ? left + right : right + left)));
     Select(u"T");
     BOOL handled = FALSE;
     content_->OnKey(KEY_DOWN, &handled, false);
@@ -92,7 +87,7 @@ TEST_F(NavigationTest, TiesGoToTheLaterPlugin) {
 }
 
 TEST_F(NavigationTest, NamedNeighboursAndAnEmptyOneThatRefuses) {
-  Open(Layout(Plugin("A", 10, 10, 40, 40, "<String Name='Down' Value='C'/><String Name='Right' Value=''/>") +
+  Open(layout_test::SingleLayout(Plugin("A", 10, 10, 40, 40, "<String Name='Down' Value='C'/><String Name='Right' Value=''/>") +
               Plugin("B", 60, 10, 40, 40) + Plugin("C", 200, 250, 30, 30)));
   Select(u"A");
   BOOL handled = FALSE;
@@ -119,7 +114,7 @@ TEST_F(NavigationTest, WithoutASelectionTheManagerSearchesFromTheEdge) {
 }
 
 TEST_F(NavigationTest, EdgeFlagsComeFirst) {
-  Open(Layout(Plugin("A", 10, 10, 40, 40) + Plugin("B", 100, 200, 40, 40, "<Int Name='IsTop' Value='1'/>")));
+  Open(layout_test::SingleLayout(Plugin("A", 10, 10, 40, 40) + Plugin("B", 100, 200, 40, 40, "<Int Name='IsTop' Value='1'/>")));
   manager_->OnKey(KEY_DOWN, false);
   EXPECT_EQ("B", Selected());
 }
@@ -139,7 +134,7 @@ TEST_F(NavigationTest, ContentBounds) {
   EXPECT_EQ(10, content_->GetBounds().left);
   EXPECT_EQ(230, content_->GetBounds().right);
   EXPECT_EQ(230, content_->GetBounds().bottom);
-  Open(Layout(Plugin("A", 10, 10, 40, 40, "<DialogRect X='0' Y='0' Width='240' Height='500'/>") +
+  Open(layout_test::SingleLayout(Plugin("A", 10, 10, 40, 40, "<DialogRect X='0' Y='0' Width='240' Height='500'/>") +
               Plugin("G", 0, 0, 10, 10, "<Point Name='ExtraSize' X='0' Y='30'/>") + Plugin("B", 10, 600, 40, 40)));
   EXPECT_EQ(530, content_->GetBounds().bottom);
   // the plugin after the growing one moved down with it
