@@ -76,7 +76,7 @@ TEST_F(BindingTest, DefaultSourceByCountry) {
   EXPECT_EQ(american.ChosenSource, 2u);
   EXPECT_EQ(american.GetCityCode(0), CString(u"40.717|-74.000"));
   // No code for the source's location type: the city gets no source.
-  FakeServiceTest::SetUp();
+  ResetService();
   AddSource(1, u"Built-in", 6);
   CFavoriteCity unserved;
   unserved.id = 5;

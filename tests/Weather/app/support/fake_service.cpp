@@ -23,7 +23,7 @@ F Export(const char* name) {
 void FakeServiceTest::SetUp() {
   const auto target = device_.HostPath("\\Windows\\FakeService.dll");
   std::filesystem::create_directories(target.parent_path());
-  std::filesystem::copy_file(BuildOutput("FakeService.dll"), target, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(BuildOutput("FakeService.dll"), target, std::filesystem::copy_options::skip_existing);
   HKEY key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel", 0, nullptr,
                             0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
@@ -33,8 +33,10 @@ void FakeServiceTest::SetUp() {
                  static_cast<DWORD>((path.size() + 1) * 2));
   RegCloseKey(key);
   ASSERT_EQ(GetWeatherGlobals().Load(), S_OK);
-  Export<void (*)()>("FakeService_Reset")();
+  ResetService();
 }
+
+void FakeServiceTest::ResetService() { Export<void (*)()>("FakeService_Reset")(); }
 
 void FakeServiceTest::AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
   Export<void (*)(INT32, LPCWSTR, INT32)>("FakeService_AddSource")(id, name, codeType);

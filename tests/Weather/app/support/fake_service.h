@@ -13,6 +13,8 @@ namespace qor::test {
 class FakeServiceTest : public DeviceTest {
  protected:
   void SetUp() override;
+  // Forgets the sources, the log and the refusals.
+  void ResetService();
   void AddSource(INT32 id, LPCWSTR name, INT32 codeType);
   void RefuseRequestsFrom(int n);
   // The commands the service received since the last call, one per line.
