@@ -46,13 +46,12 @@ class Device : public kernel::KernelObject {
       Reading reading;
       const bool got = source_->Next(reading, stop_);
       if (stop_) break;
-      if (got && reading.fix) {
-        Store(reading);
-        if (positionEvent_) SetEvent(positionEvent_);
-      }
+      // The state change is told before the position that comes with it.
       const bool nowFix = got && reading.fix;
+      if (nowFix) Store(reading);
       if (nowFix != fix && stateEvent_) SetEvent(stateEvent_);
       fix = nowFix;
+      if (nowFix && positionEvent_) SetEvent(positionEvent_);
     }
   }
 

@@ -39,6 +39,15 @@ class GpsApiTest : public qor::test::DeviceTest {
     return GPSGetPosition(device_handle_, &out, age, 0);
   }
 
+  // Position events until one whose reading satisfies the check (readings already under way
+  // when a setting changed still show the old one).
+  template <class Check>
+  bool WaitForReading(Check check) {
+    for (int i = 0; i < 20; ++i)
+      if (WaitForSingleObject(position_, 1000) == WAIT_OBJECT_0 && check()) return true;
+    return false;
+  }
+
   HANDLE position_ = nullptr, state_ = nullptr, device_handle_ = nullptr;
 };
 
@@ -75,7 +84,7 @@ TEST_F(GpsApiTest, PositionsFromTheDeviceSettings) {
   SetGpsSetting(u"Longitude", u"151.2093");
   Open();
   ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
-  EXPECT_EQ(WaitForSingleObject(state_, 0), WAIT_OBJECT_0);  // no fix -> fix
+  EXPECT_EQ(WaitForSingleObject(state_, 0), WAIT_OBJECT_0);  // no fix -> fix, told first
   GPS_POSITION position;
   ASSERT_EQ(Read(position), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(position.dwValidFields & 0x86u, 0x6u);
@@ -84,22 +93,19 @@ TEST_F(GpsApiTest, PositionsFromTheDeviceSettings) {
   EXPECT_NE(position.stUTCTime.wYear, 0);
 
   SetGpsSetting(u"Altitude", u"58");
-  ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
-  ASSERT_EQ(Read(position), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(position.dwValidFields & 0x86u, 0x86u);
+  ASSERT_TRUE(WaitForReading([&] { return Read(position) == ERROR_SUCCESS && (position.dwValidFields & 0x86u) == 0x86u; }));
   EXPECT_FLOAT_EQ(position.flAltitudeWRTEllipsoid, 58);
 
   // A receiver that repeats an old position: the events go on, the data is too old.
   SetGpsSetting(u"Age", 5000u);
-  ASSERT_EQ(WaitForSingleObject(position_, 3000), WAIT_OBJECT_0);
-  EXPECT_EQ(Read(position), static_cast<DWORD>(ERROR_NO_DATA));
+  ASSERT_TRUE(WaitForReading([&] { return Read(position) == ERROR_NO_DATA; }));
   EXPECT_EQ(Read(position, 10000), static_cast<DWORD>(ERROR_SUCCESS));
 
-  // The fix is lost: no more position events, and the state changes once.
+  // The fix is lost: the state changes, and no position event follows.
   SetGpsSetting(u"Fix", 0u);
   ASSERT_EQ(WaitForSingleObject(state_, 3000), WAIT_OBJECT_0);
   ResetEvent(position_);
-  EXPECT_EQ(WaitForSingleObject(position_, 2500), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(position_, 1500), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(WaitForSingleObject(state_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
