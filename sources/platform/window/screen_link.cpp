@@ -39,6 +39,8 @@ bool WaitForScreenChange(uint64_t seen, DWORD timeoutMs) {
   return qor::window::WaitScreenSequence(seen, timeoutMs);
 }
 
+void NotifyScreenChange() { qor::window::BumpScreenSequence(); }
+
 bool DeliverPen(POINT screenPoint, PenAction action, DWORD time) {
   return qor::window::RoutePen(screenPoint, action, time);
 }

@@ -76,6 +76,9 @@ class SurfaceView {
 uint64_t ScreenSequence();
 // True when the counter moved past `seen` before the time ran out (INFINITE: no limit).
 bool WaitForScreenChange(uint64_t seen, DWORD timeoutMs);
+// Moves the counter on without a change, waking every waiter (a program that ends wakes its
+// own threads waiting for the screen this way).
+void NotifyScreenChange();
 
 // Pen input at a screen point: to the window holding the capture, else to the topmost enabled
 // visible window under the point (children included), in its client coordinates, queued to its
