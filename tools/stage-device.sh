@@ -1,6 +1,6 @@
 #!/bin/sh
 # Stages a device folder from the build outputs, as the device's installer would: the libraries
-# into \Windows, the programs that InstallComponent places into a setup folder, the main
+# and the shell into \Windows, the programs that InstallComponent places into a setup folder, the main
 # programs into their AppPath, then the installer step (the component's DLL value and
 # InstallComponent, which registers the service and the built-in source).
 set -eu
@@ -18,10 +18,14 @@ done
 for f in Nimbra.exe Corvale.exe; do
   if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Program Files/Qor Weather/"; fi
 done
-# A service host left running from an earlier start would hold the old library.
-if [ -f "$device/run/servicehost.pid" ]; then
-  kill "$(cat "$device/run/servicehost.pid")" 2>/dev/null || true
-  rm -f "$device/run/servicehost.pid"
-fi
+# The device's shell keeps its device path.
+cp -f "$out/shell32.exe" "$device/Windows/"
+# Programs left running from an earlier start would hold the old files.
+for program in servicehost screen shell; do
+  if [ -f "$device/run/$program.pid" ]; then
+    kill "$(cat "$device/run/$program.pid")" 2>/dev/null || true
+    rm -f "$device/run/$program.pid"
+  fi
+done
 QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup"
 echo "device staged in $device"

@@ -1,11 +1,39 @@
 #!/bin/sh
 # Starts the staged device: the service host, which runs the registered device services (the
-# weather service "QSW") until it is ended with Ctrl-C or SIGTERM.
+# weather service "QSW"), the screen program and the shell with the desktop. With a display the
+# device's screen appears in a window (SCREEN_SCALE=<factor> sets its zoom); without one it runs
+# headless, and `screenctl --device <device> screenshot shot.png` takes a picture of it.
+# Ctrl-C, SIGTERM or closing the screen's window ends them all.
 set -eu
 build=$1
 device=$(cd "$2" && pwd)
 export QOR_DEVICE_ROOT="$device"
 out=$build/out
-echo "device at $device; service host starting (Ctrl-C ends it)"
-echo $$ > "$device/run/servicehost.pid"
-exec "$out/servicehost"
+run="$device/run"
+mkdir -p "$run"
+
+pids=""
+stop() {
+  trap - EXIT INT TERM
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -f "$run/servicehost.pid" "$run/screen.pid" "$run/shell.pid"
+}
+trap stop EXIT
+trap 'exit 0' INT TERM
+
+"$out/servicehost" &
+echo $! > "$run/servicehost.pid"
+pids="$pids $!"
+if [ -n "${SCREEN_SCALE:-}" ]; then "$out/screen" --scale "$SCREEN_SCALE" & else "$out/screen" & fi
+screen=$!
+echo $screen > "$run/screen.pid"
+pids="$pids $screen"
+"$device/Windows/shell32.exe" &
+echo $! > "$run/shell.pid"
+pids="$pids $!"
+echo "device at $device: service host, screen and shell running (Ctrl-C ends them)"
+echo "screenshot: $out/screenctl --device $device screenshot shot.png"
+
+# Runs until the screen or the service host ends (or a signal comes).
+while kill -0 "$screen" 2>/dev/null && kill -0 "$(cat "$run/servicehost.pid")" 2>/dev/null; do sleep 1; done

@@ -1,0 +1,154 @@
+#include "control_commands.h"
+
+#include "key_names.h"
+
+#include <win/kernel.h>
+#include <win/screen_link.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace qor::screen {
+namespace {
+
+using screen_link::PenAction;
+
+constexpr int kMostDragSteps = 1000;
+constexpr int kMostWaitMs = 120000;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A whole number within limits, nothing else.
+bool ParseInt(const std::string& text, long lowest, long highest, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 0);
+  if (errno != 0 || !end || *end != 0 || v < lowest || v > highest) return false;
+  *value = v;
+  return true;
+}
+
+// Coordinates a little outside the screen are allowed (a drag may leave it); far ones are not.
+bool ParsePoint(const std::vector<std::string>& words, size_t at, POINT* p) {
+  long x = 0, y = 0;
+  if (words.size() < at + 2 || !ParseInt(words[at], -100000, 100000, &x) || !ParseInt(words[at + 1], -100000, 100000, &y))
+    return false;
+  *p = POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+  return true;
+}
+
+ControlReply Error(const std::string& text) { return ControlReply{false, text, {}}; }
+ControlReply Ok(const std::string& text = {}) { return ControlReply{true, text, {}}; }
+
+ControlReply Picture(std::vector<uint8_t> png, const char* missing) {
+  if (png.empty()) return Error(missing);
+  return ControlReply{true, {}, std::move(png)};
+}
+
+bool Pen(POINT p, PenAction action) { return screen_link::DeliverPen(p, action, GetTickCount()); }
+
+}  // namespace
+
+ControlReply ControlCommands::Idle(int quietMs, int mostMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mostMs);
+  for (;;) {
+    const uint64_t seen = screen_link::ScreenSequence();
+    // Waited in short slices so that an ending program does not wait for a long quiet time.
+    bool changed = false;
+    const auto quietEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietMs);
+    while (!changed && std::chrono::steady_clock::now() < quietEnd) {
+      if (cancelled_) return Error("ending");
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quietEnd - std::chrono::steady_clock::now());
+      changed = screen_link::WaitForScreenChange(seen, static_cast<DWORD>(std::min<long long>(left.count(), 100)));
+    }
+    if (!changed) {
+      composer_->Refresh();
+      return Ok();
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return Error("busy");
+  }
+}
+
+ControlReply ControlCommands::Run(const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  if (w.empty()) return Error("empty command");
+  const std::string& command = w[0];
+  if (command == "screen") return Picture(composer_->ScreenPng(), "can't encode the screen");
+  if (command == "window") {
+    long hwnd = 0;
+    if (w.size() != 2 || !ParseInt(w[1], 1, 0xFFFFFFFFL, &hwnd)) return Error("usage: window <hwnd>");
+    return Picture(composer_->WindowPng(static_cast<uint32_t>(hwnd)), "no such visible window");
+  }
+  if (command == "size") {
+    const ScreenGeometry& g = composer_->Geometry();
+    return Ok(std::to_string(g.width) + " " + std::to_string(g.height));
+  }
+  if (command == "tap") {
+    POINT p;
+    if (w.size() != 3 || !ParsePoint(w, 1, &p)) return Error("usage: tap <x> <y>");
+    if (!Pen(p, PenAction::Down)) return Error("no window under the pen");
+    Pen(p, PenAction::Up);
+    return Ok();
+  }
+  if (command == "drag") {
+    POINT from, to;
+    long steps = 8;
+    if ((w.size() != 5 && w.size() != 6) || !ParsePoint(w, 1, &from) || !ParsePoint(w, 3, &to) ||
+        (w.size() == 6 && !ParseInt(w[5], 1, kMostDragSteps, &steps)))
+      return Error("usage: drag <x1> <y1> <x2> <y2> [steps]");
+    if (!Pen(from, PenAction::Down)) return Error("no window under the pen");
+    for (long i = 1; i <= steps; ++i)
+      Pen(POINT{static_cast<LONG>(from.x + (to.x - from.x) * i / steps),
+                static_cast<LONG>(from.y + (to.y - from.y) * i / steps)},
+          PenAction::Move);
+    Pen(to, PenAction::Up);
+    return Ok();
+  }
+  if (command == "pen") {
+    POINT p;
+    if (w.size() != 4 || !ParsePoint(w, 2, &p)) return Error("usage: pen down|move|up <x> <y>");
+    PenAction action;
+    if (w[1] == "down") action = PenAction::Down;
+    else if (w[1] == "move") action = PenAction::Move;
+    else if (w[1] == "up") action = PenAction::Up;
+    else return Error("usage: pen down|move|up <x> <y>");
+    return Pen(p, action) ? Ok() : Error("no window takes the pen");
+  }
+  if (command == "key" || command == "keydown" || command == "keyup") {
+    if (w.size() < 2 || (command != "key" && w.size() != 2)) return Error("usage: " + command + " <name>...");
+    std::vector<unsigned> keys;
+    for (size_t i = 1; i < w.size(); ++i) {
+      const unsigned vk = VirtualKeyByName(w[i]);
+      if (vk == 0) return Error("unknown key " + w[i]);
+      keys.push_back(vk);
+    }
+    for (unsigned vk : keys) {
+      bool taken = true;
+      if (command != "keyup") taken = screen_link::DeliverKey(vk, true, GetTickCount());
+      if (command != "keydown") taken = screen_link::DeliverKey(vk, false, GetTickCount()) && taken;
+      if (!taken) return Error("no window takes keys");
+    }
+    return Ok();
+  }
+  if (command == "idle") {
+    long quiet = 0, most = 10000;
+    if (w.size() < 2 || w.size() > 3 || !ParseInt(w[1], 0, kMostWaitMs, &quiet) ||
+        (w.size() == 3 && !ParseInt(w[2], 0, kMostWaitMs, &most)))
+      return Error("usage: idle <quiet ms> [<most ms>]");
+    return Idle(static_cast<int>(quiet), static_cast<int>(most));
+  }
+  return Error("unknown command " + command);
+}
+
+}  // namespace qor::screen

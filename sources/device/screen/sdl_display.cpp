@@ -1,0 +1,160 @@
+#include "sdl_display.h"
+
+#include <win/kernel.h>
+#include <win/screen_link.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qor::screen {
+namespace {
+
+using screen_link::PenAction;
+
+Uint32 WakeEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// Desktop keys as the device's virtual keys; 0 for keys the device does not have.
+unsigned DeviceKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return 0x25;
+    case SDLK_UP: return 0x26;
+    case SDLK_RIGHT: return 0x27;
+    case SDLK_DOWN: return 0x28;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;  // the action key
+    case SDLK_F1: return 0x70;        // soft key 1
+    case SDLK_F2: return 0x71;        // soft key 2
+    case SDLK_ESCAPE: return 0x1B;    // back
+    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_TAB: return 0x09;
+    case SDLK_SPACE: return 0x20;
+    case SDLK_DELETE: return 0x2E;
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<unsigned>('0' + (key - SDLK_0));
+  return 0;
+}
+
+}  // namespace
+
+struct SdlDisplay::Parts {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool videoStarted = false;
+  ~Parts() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(const ScreenGeometry& geometry, const DisplayOptions& options,
+                                             std::string* error) {
+  std::unique_ptr<SdlDisplay> display(new SdlDisplay);
+  display->parts_ = std::make_unique<Parts>();
+  Parts& p = *display->parts_;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  p.videoStarted = true;
+  double scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, geometry.width, geometry.height};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double fit = std::min(static_cast<double>(usable.w) / geometry.width,
+                                static_cast<double>(usable.h * 9 / 10) / geometry.height);
+    scale = fit >= 1 ? std::floor(fit) : fit;
+  }
+  scale = std::clamp(scale, 0.1, 16.0);
+  const int w = std::max(1, static_cast<int>(std::lround(geometry.width * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(geometry.height * scale)));
+  p.window = SDL_CreateWindow("Qor device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+  if (p.window) p.renderer = SDL_CreateRenderer(p.window, -1, 0);
+  if (p.renderer) {
+    // Whole-number zoom keeps every device pixel a sharp square; a fraction is smoothed.
+    const bool whole = scale >= 1 && std::floor(scale) == scale;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, whole ? "nearest" : "linear");
+    SDL_RenderSetLogicalSize(p.renderer, geometry.width, geometry.height);
+    SDL_RenderSetIntegerScale(p.renderer, whole ? SDL_TRUE : SDL_FALSE);
+    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, geometry.width,
+                                  geometry.height);
+  }
+  if (!p.texture) {
+    *error = SDL_GetError();
+    return nullptr;
+  }
+  WakeEventType();
+  return display;
+}
+
+SdlDisplay::~SdlDisplay() = default;
+
+void SdlDisplay::Present(ScreenComposer& composer) {
+  const DamageList damage = composer.TakePresentDamage();
+  if (!damage.Empty()) {
+    composer.WithFrame([&](const Frame& frame) {
+      for (const RECT& r : damage.Rects()) {
+        const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        SDL_UpdateTexture(parts_->texture, &area, frame.Row(r.top) + r.left, static_cast<int>(frame.stride));
+      }
+    });
+  }
+  SDL_RenderClear(parts_->renderer);
+  SDL_RenderCopy(parts_->renderer, parts_->texture, nullptr, nullptr);
+  SDL_RenderPresent(parts_->renderer);
+}
+
+void SdlDisplay::Wake(bool quit) {
+  SDL_Event event{};
+  event.type = quit ? static_cast<Uint32>(SDL_QUIT) : WakeEventType();
+  SDL_PushEvent(&event);
+}
+
+bool SdlDisplay::HandleEvent(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        penDown_ = true;
+        screen_link::DeliverPen(POINT{e.button.x, e.button.y}, PenAction::Down, GetTickCount());
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (penDown_) screen_link::DeliverPen(POINT{e.motion.x, e.motion.y}, PenAction::Move, GetTickCount());
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
+        penDown_ = false;
+        screen_link::DeliverPen(POINT{e.button.x, e.button.y}, PenAction::Up, GetTickCount());
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (const unsigned vk = DeviceKey(e.key.keysym.sym))
+        screen_link::DeliverKey(vk, e.type == SDL_KEYDOWN, GetTickCount());
+      break;
+    default: break;
+  }
+  return true;
+}
+
+bool SdlDisplay::HandleEvents(int timeoutMs) {
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, std::max(timeoutMs, 1))) return true;
+  if (!HandleEvent(&event)) return false;
+  while (SDL_PollEvent(&event))
+    if (!HandleEvent(&event)) return false;
+  return true;
+}
+
+}  // namespace qor::screen

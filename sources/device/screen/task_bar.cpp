@@ -1,0 +1,104 @@
+#include "task_bar.h"
+
+#include "rgb565_dib.h"
+
+#include <algorithm>
+
+namespace qor::screen {
+namespace {
+
+constexpr COLORREF kTop = RGB(52, 56, 68), kBottom = RGB(8, 8, 12), kText = RGB(255, 255, 255);
+
+int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / std::max(steps, 1); }
+
+}  // namespace
+
+std::u16string ClockText(WORD hour, WORD minute) {
+  const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+  std::u16string text;
+  if (h12 >= 10) text += static_cast<char16_t>(u'0' + h12 / 10);
+  text += static_cast<char16_t>(u'0' + h12 % 10);
+  text += u':';
+  text += static_cast<char16_t>(u'0' + minute / 10 % 6);
+  text += static_cast<char16_t>(u'0' + minute % 10);
+  return text;
+}
+
+TaskBar::TaskBar(int width, int height, int dpiY) : width_(std::max(width, 1)), height_(std::max(height, 1)) {
+  bitmap_ = CreateRgb565Dib(width_, height_, &bits_);
+  dc_ = CreateCompatibleDC(nullptr);
+  if (dc_ && bitmap_) oldBitmap_ = SelectObject(dc_, bitmap_);
+  LOGFONTW font{};
+  font.lfHeight = -((8 * dpiY + 36) / 72);  // 8 points
+  font.lfWeight = FW_BOLD;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  font_ = CreateFontIndirectW(&font);
+}
+
+TaskBar::~TaskBar() {
+  if (dc_) {
+    if (oldBitmap_) SelectObject(dc_, oldBitmap_);
+    DeleteDC(dc_);
+  }
+  if (bitmap_) DeleteObject(bitmap_);
+  if (font_) DeleteObject(font_);
+}
+
+bool TaskBar::Show(const TaskBarContent& content) {
+  if (drawn_ && content == shown_) return false;
+  Draw(content);
+  shown_ = content;
+  drawn_ = true;
+  return true;
+}
+
+PixelSource TaskBar::Pixels() const {
+  if (!bits_) return {};
+  return PixelSource{static_cast<const uint8_t*>(bits_), Rgb565Stride(width_), width_, height_};
+}
+
+void TaskBar::Draw(const TaskBarContent& content) {
+  if (!dc_ || !bitmap_) return;
+  // A dark band, lighter at the top.
+  for (int y = 0; y < height_; ++y) {
+    HBRUSH band = CreateSolidBrush(RGB(Mix(GetRValue(kTop), GetRValue(kBottom), y, height_ - 1),
+                                       Mix(GetGValue(kTop), GetGValue(kBottom), y, height_ - 1),
+                                       Mix(GetBValue(kTop), GetBValue(kBottom), y, height_ - 1)));
+    RECT row{0, y, width_, y + 1};
+    FillRect(dc_, &row, band);
+    DeleteObject(band);
+  }
+  const int margin = height_ / 5;
+  int textLeft = margin;
+  if (content.startIcon) {
+    // A three-by-three grid of small squares.
+    const int cell = std::max(2, height_ / 9), gap = std::max(1, cell / 2);
+    const int size = 3 * cell + 2 * gap, top = (height_ - size) / 2;
+    HBRUSH white = CreateSolidBrush(kText);
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column) {
+        RECT square{margin + column * (cell + gap), top + row * (cell + gap), 0, 0};
+        square.right = square.left + cell;
+        square.bottom = square.top + cell;
+        FillRect(dc_, &square, white);
+      }
+    DeleteObject(white);
+    textLeft = margin + size + margin;
+  }
+  HGDIOBJ oldFont = font_ ? SelectObject(dc_, font_) : nullptr;
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextColor(dc_, kText);
+  RECT clockRect{0, 0, width_ - margin, height_};
+  RECT measured = clockRect;
+  DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &measured,
+            DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+  DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &clockRect,
+            DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
+  const int clockWidth = measured.right - measured.left;
+  RECT titleRect{textLeft, 0, width_ - margin - clockWidth - margin, height_};
+  DrawTextW(dc_, content.title.c_str(), static_cast<int>(content.title.size()), &titleRect,
+            DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (oldFont) SelectObject(dc_, oldFont);
+}
+
+}  // namespace qor::screen

@@ -1,0 +1,75 @@
+// The device's shell, "\Windows\shell32.exe": it owns the desktop window (class
+// "DesktopExplorerWindow"), a plain desktop under every program's windows. Other programs find
+// the desktop by that class and tell it by this process's image path. It runs until SIGTERM,
+// SIGINT or SIGHUP, or until its window is closed.
+#include <windows.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr const WCHAR* kDesktopClass = u"DesktopExplorerWindow";
+constexpr const WCHAR* kDesktopTitle = u"Desktop";
+constexpr COLORREF kDesktopColour = RGB(30, 78, 140);
+
+LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);  // the class brush erased the desktop; nothing else is drawn yet
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int main() {
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGINT);
+  sigaddset(&endSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+  if (FindWindowW(kDesktopClass, nullptr)) {
+    std::fprintf(stderr, "shell: a desktop already runs on this device\n");
+    return 1;
+  }
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DesktopProc;
+  wc.lpszClassName = kDesktopClass;
+  wc.hbrBackground = CreateSolidBrush(kDesktopColour);
+  if (!RegisterClassW(&wc)) return 1;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  HWND desktop = CreateWindowExW(0, kDesktopClass, kDesktopTitle, 0, 0, 0, width, height, nullptr, nullptr,
+                                 nullptr, nullptr);
+  if (!desktop) {
+    std::fprintf(stderr, "shell: can't make the desktop window\n");
+    return 1;
+  }
+  ShowWindow(desktop, GetForegroundWindow() ? SW_SHOWNOACTIVATE : SW_SHOW);
+  SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  UpdateWindow(desktop);
+
+  std::thread([endSignals, desktop] {
+    int received = 0;
+    sigwait(&endSignals, &received);
+    PostMessageW(desktop, WM_CLOSE, 0, 0);
+  }).detach();
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  DeleteObject(wc.hbrBackground);
+  return 0;
+}

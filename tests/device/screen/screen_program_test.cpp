@@ -1,0 +1,182 @@
+// The screen program as its own process, with windows of other processes: what it composes,
+// how the task bar and the busy cursor follow the windows, and where its pen and keys go.
+#include "screen_session.h"
+
+#include "test_paths.h"
+
+#include <win/system_info.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qor::test {
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+// The top row of the task bar strip (RGB 52, 56, 68 as the 16-bit screen holds it).
+constexpr COLORREF kTaskBarTop = RGB(49, 56, 66);
+
+void Keep(const std::vector<uint8_t>& png, const std::string& name) {
+  const auto folder = BuildOutput() / "pictures";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+}
+
+class ScreenProgram : public ScreenSession {};
+
+// Program A's window fills the screen below the task bar; program B's smaller window lies over
+// it, with a child window that reaches past B's right and bottom edges.
+TEST_F(ScreenProgram, ComposesTheWindowsOfSeveralProgramsInStackingOrder) {
+  ASSERT_TRUE(StartScreen());
+  ASSERT_TRUE(StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000));
+  const RECT child{300, 200, 500, 400};
+  HWND b = StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF, &child, 0x00FF00);
+  ASSERT_TRUE(b);
+
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  Keep(png, "screen_two_programs.png");
+  Picture p;
+  ASSERT_TRUE(DecodePng(png, &p));
+  ASSERT_EQ(p.width, 480);
+  ASSERT_EQ(p.height, 640);
+  EXPECT_EQ(p.At(240, 0), kTaskBarTop);
+  EXPECT_EQ(p.At(10, 100), kRed);
+  EXPECT_EQ(p.At(100, 300), kBlue);
+  EXPECT_EQ(p.At(439, 499), kGreen) << "the child up to B's corner";
+  EXPECT_EQ(p.At(380, 450), kGreen);
+  EXPECT_EQ(p.At(445, 450), kRed) << "the child is clipped at B's right edge";
+  EXPECT_EQ(p.At(380, 505), kRed) << "and at its bottom edge";
+  EXPECT_EQ(p.At(339, 450), kBlue);
+  EXPECT_EQ(p.Hash(), 1550798746609394486ull) << "picture changed: see " << (BuildOutput() / "pictures/screen_two_programs.png");
+
+  // Hidden, shown again, then gone: what B covered shows A again.
+  PostMessageW(b, WM_APP + 1, 0, 0);
+  p = Screen();
+  EXPECT_EQ(p.At(100, 300), kRed);
+  EXPECT_EQ(p.At(380, 450), kRed);
+  PostMessageW(b, WM_APP + 2, 0, 0);
+  p = Screen();
+  EXPECT_EQ(p.At(100, 300), kBlue);
+  PostMessageW(b, WM_CLOSE, 0, 0);
+  p = Screen();
+  EXPECT_EQ(p.At(100, 300), kRed);
+  EXPECT_EQ(p.At(380, 450), kRed);
+}
+
+TEST_F(ScreenProgram, AFullScreenWindowHidesTheTaskBarWhileItIsInFront) {
+  ASSERT_TRUE(StartScreen());
+  HWND a = StartWindow("A", RECT{0, 0, 480, 640}, 0xFF0000);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(Screen().At(240, 0), kTaskBarTop);
+
+  PostMessageW(a, WM_APP + 3, 0, 0);  // SHFullScreen(SHFS_HIDETASKBAR)
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  Keep(png, "screen_full_screen.png");
+  Picture p;
+  ASSERT_TRUE(DecodePng(png, &p));
+  EXPECT_EQ(p.At(240, 0), kRed);
+  EXPECT_EQ(p.At(240, 51), kRed);
+
+  // Another window in front brings the strip back; A in front again hides it again.
+  HWND b = StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(Screen().At(240, 0), kTaskBarTop);
+  PostMessageW(a, WM_APP + 7, 0, 0);
+  EXPECT_EQ(Screen().At(240, 0), kRed);
+
+  PostMessageW(a, WM_APP + 4, 0, 0);  // SHFullScreen(SHFS_SHOWTASKBAR)
+  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  Keep(png, "screen_task_bar_shown.png");
+  ASSERT_TRUE(DecodePng(png, &p));
+  EXPECT_EQ(p.At(240, 0), kTaskBarTop);
+  EXPECT_EQ(p.At(240, 60), kRed);
+}
+
+TEST_F(ScreenProgram, TapsGoToTheTopmostWindowUnderThePenAndKeysToTheWindowInFront) {
+  ASSERT_TRUE(StartScreen());
+  ASSERT_TRUE(StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000));
+  const RECT child{300, 200, 500, 400};
+  ASSERT_TRUE(StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF, &child, 0x00FF00));
+  ASSERT_TRUE(Call("idle 150 10000"));
+
+  ASSERT_TRUE(Call("tap 100 300"));
+  EXPECT_TRUE(WaitForNote("B", "down 60 100"));
+  EXPECT_TRUE(WaitForNote("B", "up 60 100"));
+  ASSERT_TRUE(Call("tap 380 450"));
+  EXPECT_TRUE(WaitForNote("B", "child down 40 50")) << "in the child's own coordinates";
+  ASSERT_TRUE(Call("key action softkey1 a"));
+  EXPECT_TRUE(WaitForNote("B", "key 13"));
+  EXPECT_TRUE(WaitForNote("B", "key 112"));
+  EXPECT_TRUE(WaitForNote("B", "key 65"));
+  EXPECT_TRUE(WaitForNote("B", "char 97")) << "a letter key types its letter";
+  EXPECT_TRUE(Notes("A").empty());
+
+  // A tap on A, where B is not, brings A to the front over B.
+  ASSERT_TRUE(Call("tap 10 100"));
+  EXPECT_TRUE(WaitForNote("A", "down 10 48"));
+  EXPECT_EQ(Screen().At(100, 300), kRed);
+  ASSERT_TRUE(Call("drag 20 100 200 400 4"));
+  EXPECT_TRUE(WaitForNote("A", "up 200 348"));
+}
+
+TEST_F(ScreenProgram, ShowsTheBusyCursorWhileAProgramAsksForIt) {
+  ASSERT_TRUE(StartScreen());
+  HWND a = StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000);
+  ASSERT_TRUE(a);
+  // The top dot of the ring, a quarter inch (48 pixels at 192 dpi) across the screen's middle.
+  EXPECT_EQ(Screen().At(240, 302), kRed);
+  PostMessageW(a, WM_APP + 5, 0, 0);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  Keep(png, "screen_busy.png");
+  Picture p;
+  ASSERT_TRUE(DecodePng(png, &p));
+  EXPECT_NE(p.At(240, 302), kRed);
+  EXPECT_EQ(p.At(240, 320), kRed) << "the ring's middle is open";
+  PostMessageW(a, WM_APP + 6, 0, 0);
+  EXPECT_EQ(Screen().At(240, 302), kRed);
+}
+
+TEST_F(ScreenProgram, ControlSocketGivesOneWindowsPictureAndRefusesBadCommands) {
+  // A smaller, lower-resolution device: the screen and the task bar follow its settings.
+  auto settings = device_settings::Current();
+  settings.screenWidth = 240;
+  settings.screenHeight = 320;
+  settings.dpiX = settings.dpiY = 96;
+  ASSERT_TRUE(device_settings::Write(settings));
+  ASSERT_TRUE(StartScreen());
+  std::string reply;
+  ASSERT_TRUE(Call("size", &reply));
+  EXPECT_EQ(reply, "240 320");
+  std::string error;
+  EXPECT_FALSE(client_.Call("tap 100 100", &error)) << "no window on the screen yet";
+
+  const RECT child{10, 10, 30, 30};
+  HWND b = StartWindow("B", RECT{20, 100, 120, 160}, 0x0000FF, &child, 0x00FF00);
+  ASSERT_TRUE(b);
+  Picture screen = Screen();
+  ASSERT_EQ(screen.width, 240);
+  EXPECT_EQ(screen.At(120, 0), kTaskBarTop);
+  EXPECT_NE(screen.At(120, 25), kTaskBarTop) << "the strip is (96 * 26 + 48) / 96 = 26 pixels high";
+
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("window " + std::to_string(reinterpret_cast<uintptr_t>(b)), nullptr, &png));
+  Picture window;
+  ASSERT_TRUE(DecodePng(png, &window));
+  EXPECT_EQ(window.width, 100);
+  EXPECT_EQ(window.height, 60);
+  EXPECT_EQ(window.At(5, 5), kBlue);
+  EXPECT_EQ(window.At(15, 15), kGreen);
+
+  for (const char* bad : {"window 0", "window 99999", "tap 1", "tap a b", "drag 1 2 3", "drag 0 0 9 9 100000",
+                          "key", "key nokey", "idle", "idle -1", "frobnicate", ""}) {
+    EXPECT_FALSE(client_.Call(bad, &error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  EXPECT_TRUE(Call("size")) << "still answering after bad commands";
+}
+
+}  // namespace
+}  // namespace qor::test
