@@ -1,17 +1,15 @@
 // The screen program. Usage: screen [--headless] [--scale <factor>]
 // Shows the device's screen in a desktop window when a display is there (DISPLAY or
 // WAYLAND_DISPLAY set, and not --headless), else runs headless; either way it keeps the
-// composed screen up to date and answers its control socket until SIGTERM or SIGINT.
+// composed screen up to date and answers its control socket until SIGTERM, SIGINT or SIGHUP.
 #include "control_commands.h"
 #include "control_server.h"
+#include "end_signals.h"
 #include "screen_composer.h"
 #include "sdl_display.h"
 
 #include <win/kernel.h>
 #include <win/screen_link.h>
-
-#include <pthread.h>
-#include <signal.h>
 
 #include <atomic>
 #include <cstdio>
@@ -98,12 +96,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  // SIGTERM and SIGINT are taken by one thread; every other thread has them blocked.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // The end signals are taken by one thread; every other thread has them blocked.
+  const sigset_t signals = qor::device::BlockEndSignals();
 
   ScreenComposer composer(DeviceGeometry());
   ControlCommands commands(&composer);

@@ -5,15 +5,11 @@
 #include <cstdio>
 
 #include "ServiceHost.h"
+#include "end_signals.h"
 
 int main() {
   // Every thread made from here on inherits the mask, so the signals reach only the wait below.
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const sigset_t endSignals = qor::device::BlockEndSignals();
 
   CServiceHost host;
   if (!host.Open()) {

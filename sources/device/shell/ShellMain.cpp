@@ -4,8 +4,7 @@
 // SIGINT or SIGHUP, or until its window is closed.
 #include <windows.h>
 
-#include <pthread.h>
-#include <signal.h>
+#include "end_signals.h"
 
 #include <cstdio>
 #include <thread>
@@ -32,12 +31,7 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int main() {
-  sigset_t endSignals;
-  sigemptyset(&endSignals);
-  sigaddset(&endSignals, SIGTERM);
-  sigaddset(&endSignals, SIGINT);
-  sigaddset(&endSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  const sigset_t endSignals = qor::device::BlockEndSignals();
 
   if (FindWindowW(kDesktopClass, nullptr)) {
     std::fprintf(stderr, "shell: a desktop already runs on this device\n");
