@@ -7,10 +7,9 @@ namespace XmlLayouts {
 
 namespace {
 
-BOOL NoFullScreen(HWND, DWORD) { return TRUE; }
 BOOL NoSipPreference(HWND, int) { return TRUE; }
 
-const INPUT_PANEL_CALLS kDefaultCalls = {&SetForegroundWindow, &NoFullScreen, &NoSipPreference};
+const INPUT_PANEL_CALLS kDefaultCalls = {&SetForegroundWindow, &SHFullScreen, &NoSipPreference};
 std::atomic<const INPUT_PANEL_CALLS*> g_calls{&kDefaultCalls};
 
 HWND HostWindow(IDialogManager* manager) {

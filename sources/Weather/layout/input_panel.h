@@ -5,11 +5,7 @@
 
 #include "IDialogManager.h"
 
-// SHFullScreen flags and SIPSTATE values.
-#define SHFS_SHOWTASKBAR 0x0001
-#define SHFS_HIDETASKBAR 0x0002
-#define SHFS_SHOWSIPBUTTON 0x0004
-#define SHFS_HIDESIPBUTTON 0x0008
+// SIPSTATE values.
 #define SIP_UP 0
 #define SIP_DOWN 1
 #define SIP_FORCEDOWN 2
@@ -22,8 +18,8 @@ struct INPUT_PANEL_CALLS {
   BOOL (*sipPreference)(HWND window, int state);
 };
 
-// Replaces the table (null restores the default: foreground through the window manager, the
-// shell calls as no-ops until the platform has a shell).
+// Replaces the table (null restores the default: foreground and full-screen state through the
+// window manager; the input-panel preference has no counterpart on this platform and is a no-op).
 void SetInputPanelCalls(const INPUT_PANEL_CALLS* calls);
 
 // The input-panel rule of dialog events: S_OK for the events it concerns, S_FALSE otherwise.

@@ -1,5 +1,4 @@
-// The platform's window services. Until the window system offers pen capture, invalidation and
-// a wait for input, capture is kept here per process and the wait polls the queue.
+// The platform's window services.
 #include "window_services.h"
 #include "bitmap_buffer.h"
 
@@ -11,19 +10,13 @@ namespace {
 
 class CPlatformWindowServices final : public IWindowServices {
  public:
-  void Invalidate(HWND) override {}
-  void Update(HWND) override {}
-  void SetCapture(HWND window) override { m_capture = window; }
-  void ReleaseCapture() override { m_capture = nullptr; }
-  HWND GetCapture() override { return m_capture; }
+  void Invalidate(HWND window) override { InvalidateRect(window, nullptr, FALSE); }
+  void Update(HWND window) override { UpdateWindow(window); }
+  void SetCapture(HWND window) override { ::SetCapture(window); }
+  void ReleaseCapture() override { ::ReleaseCapture(); }
+  HWND GetCapture() override { return ::GetCapture(); }
   bool WaitForInput(DWORD timeoutMs) override {
-    const DWORD start = GetTickCount();
-    MSG message;
-    for (;;) {
-      if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) return true;
-      if (GetTickCount() - start >= timeoutMs) return false;
-      Sleep(1);
-    }
+    return MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_INPUT) == WAIT_OBJECT_0;
   }
   bool PeekInput(MSG& message, bool remove) override {
     return PeekMessageW(&message, nullptr, 0, 0, remove ? PM_REMOVE : PM_NOREMOVE) != FALSE;
@@ -34,9 +27,6 @@ class CPlatformWindowServices final : public IWindowServices {
   }
   void PostQuit(int code) override { PostQuitMessage(code); }
   DWORD Now() override { return GetTickCount(); }
-
- private:
-  std::atomic<HWND> m_capture{nullptr};
 };
 
 CPlatformWindowServices g_platformServices;

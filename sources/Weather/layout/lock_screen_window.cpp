@@ -1,0 +1,326 @@
+// The host window: creation, placement, painting and the message map.
+#include "lock_screen_window.h"
+#include "ISelectCity.h"
+#include "window_services.h"
+
+#include "com/QorException.h"
+
+#include <win/message_box.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace XmlLayouts {
+
+namespace {
+
+const char16_t kClassName[] = u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}";
+
+std::mutex g_errorLock;
+CString& LastError() {
+  static CString text;
+  return text;
+}
+
+// Marks the window busy while input is handled, restored also when an exception passes.
+class CBusyFlag {
+ public:
+  explicit CBusyFlag(bool& busy) : m_busy(busy), m_saved(busy) { m_busy = true; }
+  ~CBusyFlag() { m_busy = m_saved; }
+  CBusyFlag(const CBusyFlag&) = delete;
+  CBusyFlag& operator=(const CBusyFlag&) = delete;
+
+ private:
+  bool& m_busy;
+  bool m_saved;
+};
+
+}  // namespace
+
+CString GetWindowGuardError() {
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  return LastError();
+}
+
+void RecordWindowException() {
+  CString text;
+  try {
+    throw;
+  } catch (const CQorException& error) {
+    if (error.GetCode() == E_OUTOFMEMORY) {
+      text = u"The system run out of memory";
+    } else {
+      text.Format(u"Exception: 0x%08x", static_cast<unsigned>(error.GetCode()));
+    }
+  } catch (const std::bad_alloc&) {
+    text = u"The system run out of memory";
+  } catch (const std::exception& error) {
+    text.Format(u"C++ exception: %hs", error.what());
+  } catch (...) {
+    text = u"Unknown exception";
+  }
+  if (text.GetLength() > 64) text = text.Left(64);
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  LastError() = text;
+}
+
+CLockScreenWindow::CLockScreenWindow() = default;
+
+CLockScreenWindow::~CLockScreenWindow() {
+  m_animation.Stop();
+  m_effect = nullptr;
+  m_fromImage.reset();
+  if (m_hwnd && IsWindow(m_hwnd)) {
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(m_hwnd);
+  }
+  if (m_manager) m_manager->SetWindow(nullptr);
+}
+
+CDialogManager* CLockScreenWindow::SetDialogManager(CDialogManager* manager, IDialogObject* mainDialog) {
+  CDialogManager* old = m_manager.Get();
+  if (old) old->AddRef();  // handed back with its reference
+  m_manager = manager;
+  m_mainDialog = mainDialog;
+  if (m_manager && m_hwnd) m_manager->SetWindow(m_hwnd);
+  return old;
+}
+
+bool CLockScreenWindow::Create(LPCWSTR caption) {
+  m_caption = caption ? caption : u"";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &CWindowGuard<CLockScreenWindow>::WindowProc;
+  wc.lpszClassName = kClassName;
+  WNDCLASSW existing{};
+  if (!GetClassInfoW(nullptr, kClassName, &existing) && !RegisterClassW(&wc)) return false;
+  const HWND hwnd = CreateWindowExW(0, kClassName, m_caption, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                    nullptr, this);
+  return hwnd != nullptr;
+}
+
+void CLockScreenWindow::Place() {
+  RECT target{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (m_screenMode != 1) {
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &target, 0)) throw CQorException(HRESULT_FROM_WIN32(GetLastError()));
+    HDC screen = GetDC(nullptr);
+    const int dpiY = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    target.top = (dpiY * 26 + 48) / 96;
+  }
+  RECT current{};
+  GetWindowRect(m_hwnd, &current);
+  if (current.left != target.left || current.top != target.top || current.right != target.right ||
+      current.bottom != target.bottom)
+    MoveWindow(m_hwnd, target.left, target.top, target.right - target.left, target.bottom - target.top, FALSE);
+  RECT client{};
+  GetClientRect(m_hwnd, &client);
+  if (m_manager) m_manager->Resize(client.right, client.bottom);
+  InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void CLockScreenWindow::ApplyFullScreen() {
+  DWORD flags = 0;
+  if (m_screenMode == 0) flags = SHFS_SHOWTASKBAR | SHFS_HIDESIPBUTTON;
+  if (m_screenMode == 1) flags = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON;
+  if (flags) SHFullScreen(m_hwnd, flags);
+}
+
+void CLockScreenWindow::OnPaint() {
+  const HWND atCorner = WindowFromPoint(POINT{0, 0});
+  if (atCorner == m_hwnd) {
+    m_fullScreenApplied = false;
+  } else if (!m_fullScreenApplied) {
+    m_fullScreenApplied = true;
+    ApplyFullScreen();
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    ValidateRect(m_hwnd, nullptr);
+    return;
+  }
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(m_hwnd, &paint);
+  if (dc && !m_animation.IsRunning()) {
+    if (!m_manager || !m_manager->PaintTo(dc, POINT{0, 0}, &paint.rcPaint)) {
+      RECT client{};
+      GetClientRect(m_hwnd, &client);
+      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      SetTextColor(dc, 0x0000FF);
+      SetBkMode(dc, TRANSPARENT);
+      DrawTextW(dc, u"Lumeno: Out of memory", -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+  EndPaint(m_hwnd, &paint);
+}
+
+void CLockScreenWindow::OnCreate() {
+  SetWindowTextW(m_hwnd, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption));
+  if (m_manager) m_manager->SetWindow(m_hwnd);
+  Place();
+  if (!m_manager) return;
+  if (m_manager->Stack().Count() == 0) m_manager->OpenDialog(u"Weather", DIALOG_PUSH_CLEAR, m_mainDialog.Get());
+  if (m_pendingCity != -1 && m_app.makeDetailsDialog) {
+    int index = -1;
+    CComPtr<ISelectCity> select;
+    if (m_mainDialog && m_mainDialog->QueryService(IID_ISelectCity, select.OutVoid()) == S_OK && select)
+      index = select->GetCurrentIndex();
+    if (IDialogObject* details = m_app.makeDetailsDialog(index, m_pendingCity)) {
+      const CComPtr<IDialogObject> held(details);
+      m_manager->OpenDialog(u"WeatherDetails", DIALOG_PUSH_COVER, details);
+    }
+    m_pendingCity = -1;
+  }
+}
+
+BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  if ((message == WM_HELP || message == WM_INITMENUPOPUP) && m_manager) {
+    if (m_manager->OnMessage(message, wParam, lParam)) {
+      result = 1;
+      return TRUE;
+    }
+    if (message == WM_HELP) return TRUE;  // the help topic "Main_Contents" has no viewer here
+  }
+  switch (message) {
+    case WM_CREATE:
+      m_hwnd = hwnd;
+      OnCreate();
+      return TRUE;
+    case WM_DESTROY:
+      KillTimer(hwnd, TIMER_BACKGROUND);
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (m_manager) m_manager->SetWindow(nullptr);
+      return TRUE;
+    case WM_SIZE:
+      Place();
+      if (m_manager) m_manager->Invalidate(FALSE);
+      return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        KillTimer(hwnd, TIMER_BACKGROUND);
+        ShowWindow(hwnd, SW_SHOW);
+        Place();
+        if (m_manager) m_manager->OnActivate(true);
+      } else {
+        SetTimer(hwnd, TIMER_BACKGROUND, 100, nullptr);
+      }
+      PostMessageW(hwnd, WM_HOST_SIP_BUTTON, wParam, lParam);
+      return TRUE;
+    case WM_KILLFOCUS:
+      SetTimer(hwnd, TIMER_FOCUS_LOST, 150, nullptr);
+      return TRUE;
+    case WM_PAINT:
+      OnPaint();
+      return TRUE;
+    case WM_CLOSE:
+      PostQuitMessage(0);
+      return TRUE;
+    case WM_ERASEBKGND:
+      result = 1;
+      return TRUE;
+    case WM_SETTINGCHANGE:
+      if (m_manager) m_manager->Refresh();
+      Place();
+      return TRUE;
+    case WM_COPYDATA:
+      result = OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return TRUE;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      if (!m_manager) return TRUE;
+      const CBusyFlag busy(m_busy);
+      const int key = static_cast<int>(wParam);
+      if (message == WM_KEYDOWN) {
+        m_manager->OnKey(key, false);
+      } else if (key == SOFT_KEY_LEFT || key == SOFT_KEY_RIGHT || key == SOFT_KEY_LEFT_ALIAS || key == SOFT_KEY_RIGHT_ALIAS) {
+        m_manager->OnSoftKey(key, 0);
+        m_manager->OnSoftKey(key, SOFT_KEY_UP_FLAG);
+      } else {
+        m_manager->OnKey(key, true);
+      }
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (m_manager && !m_manager->OnCommand(LOWORD(wParam), lParam) && LOWORD(wParam) == IDOK)
+        m_manager->CloseDialog(FALSE);
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == TIMER_BACKGROUND) {
+        KillTimer(hwnd, TIMER_BACKGROUND);
+        if (!IsIconic(hwnd) && !m_busy && m_manager) {
+          m_manager->OnActivate(false);
+          m_manager->CloseToBottom(FALSE);
+          m_manager->DropImage();
+        }
+      } else if (wParam == TIMER_OPEN_MAIN) {
+        KillTimer(hwnd, TIMER_OPEN_MAIN);
+        PostMessageW(hwnd, WM_HOST_OPEN_MAIN, 0, 0);
+      } else if (wParam == TIMER_FOCUS_LOST) {
+        KillTimer(hwnd, TIMER_FOCUS_LOST);
+      }
+      return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+      if (!m_manager) return TRUE;
+      const CBusyFlag busy(m_busy);
+      const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+      if (message == WM_LBUTTONDOWN) {
+        m_manager->OnPenDown(x, y, 0);
+      } else {
+        if (GetCapture() == hwnd) ReleaseCapture();
+        m_manager->OnPenUp(x, y);
+      }
+      return TRUE;
+    }
+    case WM_HOTKEY:
+      if (m_manager) m_manager->OnSoftKey(static_cast<int>(wParam), static_cast<int>(lParam));
+      return TRUE;
+    case WM_HOST_HIDE:
+      if (GetForegroundWindow() != hwnd) ShowWindow(hwnd, SW_HIDE);
+      return TRUE;
+    case WM_HOST_NOTIFY:
+      return TRUE;  // the two system notifications it stands for have no counterpart here
+    case WM_HOST_OPEN_MAIN:
+      if (m_manager) m_manager->OpenDialog(u"Weather", DIALOG_PUSH_CLEAR, m_mainDialog.Get());
+      return TRUE;
+    case WM_HOST_SETTINGS_SAVED:
+      if (m_app.settingsSaved) m_app.settingsSaved();
+      if (m_manager) m_manager->Refresh();
+      return TRUE;
+    case WM_HOST_SIP_BUTTON:
+      if (LOWORD(wParam) != 0) {
+        SetWindowTextW(hwnd, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption));
+        SHFullScreen(hwnd, SHFS_HIDESIPBUTTON);
+      }
+      return TRUE;
+    case WM_HOST_TRANSITION_END:
+      EndTransition();
+      return TRUE;
+    case WM_HOST_TRANSITION_CAPTURE:
+      CaptureTransition();
+      return TRUE;
+    case WM_HOST_TRANSITION_START:
+      StartTransition(static_cast<int>(wParam), reinterpret_cast<const RECT*>(lParam));
+      return TRUE;
+    case WM_HOST_SCREEN_MODE:
+      m_screenMode = static_cast<int>(wParam);
+      ApplyFullScreen();
+      Place();
+      return TRUE;
+    case WM_HOST_TAB4:
+    case WM_HOST_TAB3:
+    case WM_HOST_TAB2:
+      result = ChooseTab(4 - static_cast<int>(message - WM_HOST_TAB4));
+      return TRUE;
+    case WM_HOST_ERROR_BOX:
+      ShowError(static_cast<int>(wParam));
+      return TRUE;
+    case WM_HOST_STRING_BOX:
+      if (wParam != 0 && m_app.localizedString)
+        MessageBoxW(hwnd, m_app.localizedString(static_cast<UINT>(wParam)), u"QOR Weather", MB_ICONHAND);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace XmlLayouts
