@@ -133,8 +133,7 @@ void CLockScreenWindow::OnPaint() {
   } else if (!m_fullScreenApplied) {
     m_fullScreenApplied = true;
     ApplyFullScreen();
-    InvalidateRect(m_hwnd, nullptr, FALSE);
-    ValidateRect(m_hwnd, nullptr);
+    InvalidateRect(m_hwnd, nullptr, FALSE);  // painted at the next WM_PAINT
     return;
   }
   PAINTSTRUCT paint{};

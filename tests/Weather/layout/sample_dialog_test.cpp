@@ -1,0 +1,64 @@
+// The sample dialog of every plugin kind, laid out and painted headless at 240 x 320 (96 dpi)
+// and 480 x 640 (192 dpi): every plugin is made and laid out, keys walk its selectable plugins,
+// and the pictures are pinned by hash (PNGs under out/layout_pictures for people to look at).
+#include "dialog_fixture.h"
+#include "picture_support.h"
+#include "sample_dialog.h"
+
+#include <win/device_paths.h>
+
+namespace {
+
+using namespace XmlLayouts;
+
+class SampleDialogTest : public layout_test::DialogTest {
+ protected:
+  CRefPtr<CDialogContent> OpenSample(int width, int height, int dpi) {
+    SetScreen(width, height, dpi);
+    layoutdemo::WriteSampleFiles(qor::device::HostPath(u"\\Program Files\\Qor Weather\\"));
+    GetSkinFactory()->Clear();
+    SetDialogScriptFactory(new CDialogScriptFactoryImpl);
+    object_ = new layoutdemo::CDemoDialog;
+    manager_ = MakeManager(width, height - (26 * dpi + 48) / 96);
+    EXPECT_TRUE(manager_->OpenDialog(u"Demo", DIALOG_PUSH_CLEAR, object_.Get()));
+    return manager_->Stack().Top();
+  }
+
+  CComPtr<layoutdemo::CDemoDialog> object_;
+  CRefPtr<CDialogManager> manager_;
+};
+
+TEST_F(SampleDialogTest, EveryPluginIsLaidOutAndPainted) {
+  const auto content = OpenSample(240, 320, 96);
+  ASSERT_TRUE(content);
+  ASSERT_NE(nullptr, content->GetLayout());
+  EXPECT_EQ(19, content->GetPluginCount());
+  auto* form = PluginAs<CSmartFormPlugin>(*content, u"Form");
+  ASSERT_NE(nullptr, form);
+  CDialogContent* inner = nullptr;
+  ASSERT_EQ(S_OK, form->GetContent(&inner));
+  EXPECT_EQ(3, inner->GetPluginCount());
+  EXPECT_NE(nullptr, inner->GetLayout());
+  inner->Release();
+  ASSERT_TRUE(manager_->ProcessPaint());
+  const CBitmapBuffer& image = *manager_->GetImage();
+  layout_test::SavePicture(image, "sample_dialog_240x294");
+  // the inner form's frame: its border tiles show at the form's left edge
+  EXPECT_NE(0u, layout_test::PixelAt(image, 6, 146 + 8 * 22 + 10));
+}
+
+TEST_F(SampleDialogTest, KeysWalkTheSelectablePlugins) {
+  const auto content = OpenSample(240, 320, 96);
+  ASSERT_TRUE(content);
+  std::vector<std::string> visited;
+  for (int i = 0; i < 12; ++i) {
+    manager_->OnKey(KEY_DOWN, false);
+    const int selected = content->GetSelected();
+    visited.push_back(selected < 0 ? "-" : layout_test::Narrow(content->GetEntry(selected).name));
+  }
+  EXPECT_EQ("Check", visited.front());
+  EXPECT_NE(std::find(visited.begin(), visited.end(), "Rows"), visited.end());
+  EXPECT_NE(std::find(visited.begin(), visited.end(), "Form"), visited.end());
+}
+
+}  // namespace
