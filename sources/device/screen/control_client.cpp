@@ -3,6 +3,7 @@
 #include <win/device.h>
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 // A picture larger than any screen the device can have is a broken reply, not a picture.
 constexpr size_t kMostPictureBytes = 64u << 20;
+constexpr int kMostReplySeconds = 150;
 
 }  // namespace
 
@@ -48,7 +50,13 @@ bool ControlClient::Connect(const std::filesystem::path& socket, int waitMs, std
       *error = std::strerror(errno);
       return false;
     }
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      // The longest command waits two minutes; a screen program that says nothing for longer
+      // than that is stuck, and the caller hears so instead of waiting with it.
+      const timeval limit{kMostReplySeconds, 0};
+      setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      return true;
+    }
     *error = "no screen program at " + path + ": " + std::strerror(errno);
     close(fd_);
     fd_ = -1;

@@ -69,8 +69,9 @@ ControlReply ControlCommands::Idle(int quietMs, int mostMs) {
     const auto quietEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietMs);
     while (!changed && std::chrono::steady_clock::now() < quietEnd) {
       if (cancelled_) return Error("ending");
+      // The quiet time may have ended since the loop looked: never a negative (endless) wait.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quietEnd - std::chrono::steady_clock::now());
-      changed = screen_link::WaitForScreenChange(seen, static_cast<DWORD>(std::min<long long>(left.count(), 100)));
+      changed = screen_link::WaitForScreenChange(seen, static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 100)));
     }
     if (!changed) {
       composer_->Refresh();

@@ -34,10 +34,8 @@ TEST_F(ScreenProgram, ComposesTheWindowsOfSeveralProgramsInStackingOrder) {
   ASSERT_TRUE(b);
 
   std::vector<uint8_t> png;
-  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  Picture p = ScreenWhen(380, 450, kGreen, &png);
   Keep(png, "screen_two_programs.png");
-  Picture p;
-  ASSERT_TRUE(DecodePng(png, &p));
   ASSERT_EQ(p.width, 480);
   ASSERT_EQ(p.height, 640);
   EXPECT_EQ(p.At(240, 0), kTaskBarTop);
@@ -52,14 +50,13 @@ TEST_F(ScreenProgram, ComposesTheWindowsOfSeveralProgramsInStackingOrder) {
 
   // Hidden, shown again, then gone: what B covered shows A again.
   PostMessageW(b, WM_APP + 1, 0, 0);
-  p = Screen();
+  p = ScreenWhen(100, 300, kRed);
   EXPECT_EQ(p.At(100, 300), kRed);
   EXPECT_EQ(p.At(380, 450), kRed);
   PostMessageW(b, WM_APP + 2, 0, 0);
-  p = Screen();
-  EXPECT_EQ(p.At(100, 300), kBlue);
+  EXPECT_EQ(ScreenWhen(100, 300, kBlue).At(100, 300), kBlue);
   PostMessageW(b, WM_CLOSE, 0, 0);
-  p = Screen();
+  p = ScreenWhen(100, 300, kRed);
   EXPECT_EQ(p.At(100, 300), kRed);
   EXPECT_EQ(p.At(380, 450), kRed);
 }
@@ -68,28 +65,26 @@ TEST_F(ScreenProgram, AFullScreenWindowHidesTheTaskBarWhileItIsInFront) {
   ASSERT_TRUE(StartScreen());
   HWND a = StartWindow("A", RECT{0, 0, 480, 640}, 0xFF0000);
   ASSERT_TRUE(a);
-  EXPECT_EQ(Screen().At(240, 0), kTaskBarTop);
+  Picture p = ScreenWhen(240, 100, kRed);
+  EXPECT_EQ(p.At(240, 0), kTaskBarTop);
 
   PostMessageW(a, WM_APP + 3, 0, 0);  // SHFullScreen(SHFS_HIDETASKBAR)
   std::vector<uint8_t> png;
-  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  p = ScreenWhen(240, 0, kRed, &png);
   Keep(png, "screen_full_screen.png");
-  Picture p;
-  ASSERT_TRUE(DecodePng(png, &p));
   EXPECT_EQ(p.At(240, 0), kRed);
   EXPECT_EQ(p.At(240, 51), kRed);
 
   // Another window in front brings the strip back; A in front again hides it again.
   HWND b = StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF);
   ASSERT_TRUE(b);
-  EXPECT_EQ(Screen().At(240, 0), kTaskBarTop);
+  EXPECT_EQ(ScreenWhen(240, 0, kTaskBarTop).At(240, 0), kTaskBarTop);
   PostMessageW(a, WM_APP + 7, 0, 0);
-  EXPECT_EQ(Screen().At(240, 0), kRed);
+  EXPECT_EQ(ScreenWhen(240, 0, kRed).At(240, 0), kRed);
 
   PostMessageW(a, WM_APP + 4, 0, 0);  // SHFullScreen(SHFS_SHOWTASKBAR)
-  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  p = ScreenWhen(240, 0, kTaskBarTop, &png);
   Keep(png, "screen_task_bar_shown.png");
-  ASSERT_TRUE(DecodePng(png, &p));
   EXPECT_EQ(p.At(240, 0), kTaskBarTop);
   EXPECT_EQ(p.At(240, 60), kRed);
 }
@@ -99,7 +94,7 @@ TEST_F(ScreenProgram, TapsGoToTheTopmostWindowUnderThePenAndKeysToTheWindowInFro
   ASSERT_TRUE(StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000));
   const RECT child{300, 200, 500, 400};
   ASSERT_TRUE(StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF, &child, 0x00FF00));
-  ASSERT_TRUE(Call("idle 150 10000"));
+  ScreenWhen(380, 450, kGreen);
 
   ASSERT_TRUE(Call("tap 100 300"));
   EXPECT_TRUE(WaitForNote("B", "down 60 100"));
@@ -116,7 +111,7 @@ TEST_F(ScreenProgram, TapsGoToTheTopmostWindowUnderThePenAndKeysToTheWindowInFro
   // A tap on A, where B is not, brings A to the front over B.
   ASSERT_TRUE(Call("tap 10 100"));
   EXPECT_TRUE(WaitForNote("A", "down 10 48"));
-  EXPECT_EQ(Screen().At(100, 300), kRed);
+  EXPECT_EQ(ScreenWhen(100, 300, kRed).At(100, 300), kRed);
   ASSERT_TRUE(Call("drag 20 100 200 400 4"));
   EXPECT_TRUE(WaitForNote("A", "up 200 348"));
 }
@@ -126,17 +121,16 @@ TEST_F(ScreenProgram, ShowsTheBusyCursorWhileAProgramAsksForIt) {
   HWND a = StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000);
   ASSERT_TRUE(a);
   // The top dot of the ring, a quarter inch (48 pixels at 192 dpi) across the screen's middle.
-  EXPECT_EQ(Screen().At(240, 302), kRed);
+  EXPECT_EQ(ScreenWhen(240, 302, kRed).At(240, 302), kRed);
   PostMessageW(a, WM_APP + 5, 0, 0);
   std::vector<uint8_t> png;
-  ASSERT_TRUE(Call("idle 150 10000") && Call("screen", nullptr, &png));
+  // The top dot's colour: the strongest blue of the ring (RGB 0, 80, 255 on the 16-bit screen).
+  Picture p = ScreenWhen(240, 302, RGB(0, 81, 255), &png);
   Keep(png, "screen_busy.png");
-  Picture p;
-  ASSERT_TRUE(DecodePng(png, &p));
-  EXPECT_NE(p.At(240, 302), kRed);
+  EXPECT_EQ(p.At(240, 302), RGB(0, 81, 255));
   EXPECT_EQ(p.At(240, 320), kRed) << "the ring's middle is open";
   PostMessageW(a, WM_APP + 6, 0, 0);
-  EXPECT_EQ(Screen().At(240, 302), kRed);
+  EXPECT_EQ(ScreenWhen(240, 302, kRed).At(240, 302), kRed);
 }
 
 TEST_F(ScreenProgram, ControlSocketGivesOneWindowsPictureAndRefusesBadCommands) {
@@ -156,7 +150,7 @@ TEST_F(ScreenProgram, ControlSocketGivesOneWindowsPictureAndRefusesBadCommands) 
   const RECT child{10, 10, 30, 30};
   HWND b = StartWindow("B", RECT{20, 100, 120, 160}, 0x0000FF, &child, 0x00FF00);
   ASSERT_TRUE(b);
-  Picture screen = Screen();
+  Picture screen = ScreenWhen(100, 150, kBlue);
   ASSERT_EQ(screen.width, 240);
   EXPECT_EQ(screen.At(120, 0), kTaskBarTop);
   EXPECT_NE(screen.At(120, 25), kTaskBarTop) << "the strip is (96 * 26 + 48) / 96 = 26 pixels high";

@@ -135,6 +135,19 @@ Picture ScreenSession::Screen() {
   return picture;
 }
 
+Picture ScreenSession::ScreenWhen(int x, int y, COLORREF expected, std::vector<uint8_t>* png) {
+  Picture picture;
+  std::vector<uint8_t> bytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    if (!Call("idle 50 10000") || !Call("screen", nullptr, &bytes) || !DecodePng(bytes, &picture)) break;
+    if (x < picture.width && y < picture.height && picture.At(x, y) == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  if (png) *png = std::move(bytes);
+  return picture;
+}
+
 std::vector<std::string> ScreenSession::Notes(const std::string& name) {
   std::vector<std::string> lines;
   std::ifstream in(device_.Root() / (name + ".input"));

@@ -38,6 +38,9 @@ class ScreenSession : public DeviceTest {
                    uint32_t childColour = 0);
   // The screen once it has been quiet for a moment.
   Picture Screen();
+  // The screen once the pixel at `x`, `y` has the colour `expected` (other programs paint in
+  // their own time), or as it is after ten seconds; its PNG in `png` when asked.
+  Picture ScreenWhen(int x, int y, COLORREF expected, std::vector<uint8_t>* png = nullptr);
   bool Call(const std::string& command, std::string* reply = nullptr, std::vector<uint8_t>* png = nullptr);
   // Waits until the window's program noted `line` (see screen_test_window).
   bool WaitForNote(const std::string& name, const std::string& line);

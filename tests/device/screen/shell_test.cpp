@@ -44,17 +44,17 @@ TEST_F(Shell, OwnsTheDesktopWindowUnderThePrograms) {
   EXPECT_EQ(std::filesystem::canonical("/proc/" + std::to_string(shell) + "/exe"),
             std::filesystem::canonical(device_.Root() / "Windows/shell32.exe"));
 
-  Picture p = Screen();
+  Picture p = ScreenWhen(240, 300, kDesktop);
   EXPECT_EQ(p.At(240, 300), kDesktop);
   EXPECT_EQ(p.At(5, 639), kDesktop);
 
   HWND a = StartWindow("A", RECT{40, 200, 440, 500}, 0xFF0000);
   ASSERT_TRUE(a);
-  p = Screen();
+  p = ScreenWhen(240, 300, RGB(255, 0, 0));
   EXPECT_EQ(p.At(240, 300), RGB(255, 0, 0));
   EXPECT_EQ(p.At(20, 300), kDesktop);
   PostMessageW(a, WM_CLOSE, 0, 0);
-  EXPECT_EQ(Screen().At(240, 300), kDesktop) << "the desktop shows again where the window was";
+  EXPECT_EQ(ScreenWhen(240, 300, kDesktop).At(240, 300), kDesktop) << "the desktop shows again where the window was";
 
   // One desktop a device: a second shell leaves at once.
   const pid_t second = StartShell();
