@@ -71,6 +71,8 @@ class CDialogContent : public CBaseRefCount {
   int GetSelected() const { return m_selected; }
   POINT GetScrollPos() const { return m_scroll; }
   POINT GetOrigin() const { return m_origin; }
+  // Moves the content in the window without a new layout (a form's content as its host scrolls).
+  void SetOrigin(POINT origin) { m_origin = origin; }
   SIZE GetWindowSize() const { return m_window; }
   RECT GetBounds() const { return m_bounds; }
   const CLayout* GetLayout() const { return m_layout.Get(); }

@@ -31,13 +31,14 @@ void CDialogManager::OnPenDown(int x, int y, int flag) {
   const CRefPtr<CDialogContent> top = m_stack.Top();
   if (!top) return;
   IWindowServices& services = WindowServices();
-  const DWORD downTime = services.Now();
+  const DWORD downTime = services.MessageTime();
   m_clickPending = false;
   BOOL handled = FALSE;
   bool hit = top->HitTest(x, y, &handled);
   if (m_secondTapQueued) {
     m_secondTapQueued = false;
-    if (downTime - m_secondTapTime < kSecondTapMs) hit = false;
+    const LONG sinceSecondTap = static_cast<LONG>(downTime - m_secondTapTime);
+    if (sinceSecondTap >= 0 && sinceSecondTap < static_cast<LONG>(kSecondTapMs)) hit = false;
   }
   if (!hit && m_stack.IsOverlay() && m_stack.Count() > 1) {
     CloseDialog(FALSE);
@@ -139,7 +140,7 @@ void CDialogManager::TrackPen(CDialogContent& content, POINT down, DWORD downTim
     if (tapPhase) {
       const bool inside = std::abs(point.x - down.x) <= thresholdX && std::abs(point.y - down.y) <= thresholdY;
       if (inside) {
-        if (message.time - downTime >= holdTime) break;  // held: the click stands with the pen down
+        if (static_cast<LONG>(message.time - downTime) >= static_cast<LONG>(holdTime)) break;  // held: the click stands
         if (up) {
           result.released = true;
           MSG next;

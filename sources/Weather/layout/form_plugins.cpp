@@ -29,7 +29,9 @@ bool CForm::BoundRect(RECT& rect) const { return m_context && m_context->GetBoun
 POINT CForm::ToInnerWindow(const POINT& point) const {
   RECT bound{0, 0, 0, 0};
   BoundRect(bound);
-  return POINT{point.x - bound.left + m_inner.origin.x, point.y - bound.top + m_inner.origin.y};
+  const CRefPtr<CDialogContent> top = const_cast<CDialogStack&>(m_stack).Top();
+  const POINT origin = top ? top->GetOrigin() : m_inner.origin;
+  return POINT{point.x - bound.left + origin.x, point.y - bound.top + origin.y};
 }
 
 HRESULT CForm::Layout(DIALOG_LAYOUT* layout, HDC) {
@@ -94,7 +96,10 @@ HRESULT CForm::Paint(const DIALOG_PAINT* paint) {
   if (!top) return S_OK;
   DIALOG_PAINT inner = *paint;
   inner.window = m_inner.size;
-  const RECT area{m_inner.origin.x, m_inner.origin.y, m_inner.origin.x + m_inner.size.cx, m_inner.origin.y + m_inner.size.cy};
+  // the form moves with the content that holds it
+  const POINT origin{m_inner.origin.x - paint->scroll.x, m_inner.origin.y - paint->scroll.y};
+  top->SetOrigin(origin);
+  const RECT area{origin.x, origin.y, origin.x + m_inner.size.cx, origin.y + m_inner.size.cy};
   if (!IntersectRect(&inner.clip, &paint->clip, &area)) return S_OK;
   top->Paint(inner);
   return S_OK;

@@ -26,13 +26,17 @@ HRESULT CDlgPluginSeparator::Paint(HDC dc, void*, int) {
   if (!AttachPaintTarget(target, dc) || m_image.IsEmpty()) return S_OK;
   const CBitmapBuffer& picture = *m_image.Image();
   const CBitmapBuffer& mask = *m_image.Mask();
-  const int cap = m_cap, top = m_rect.top;
-  CBitmapBuffer::CopyMasked8(target, m_rect.left, top, cap, m_height, picture, 0, 0, mask, CLR_INVALID);
-  for (int x = m_rect.left + cap; x < m_rect.right - cap; x += cap) {
-    const int w = std::min<int>(m_rect.right - cap - x, cap);
+  // the line scrolls with the content it separates
+  RECT rect = m_rect;
+  if (const DIALOG_PAINT* paint = CurrentPaint())
+    OffsetRect(&rect, paint->origin.x - paint->scroll.x, paint->origin.y - paint->scroll.y);
+  const int cap = m_cap, top = rect.top;
+  CBitmapBuffer::CopyMasked8(target, rect.left, top, cap, m_height, picture, 0, 0, mask, CLR_INVALID);
+  for (int x = rect.left + cap; x < rect.right - cap; x += cap) {
+    const int w = std::min<int>(rect.right - cap - x, cap);
     CBitmapBuffer::CopyMasked8(target, x, top, w, m_height, picture, cap, 0, mask, CLR_INVALID);
   }
-  CBitmapBuffer::CopyMasked8(target, m_rect.right - cap, top, cap, m_height, picture, 2 * cap, 0, mask, CLR_INVALID);
+  CBitmapBuffer::CopyMasked8(target, rect.right - cap, top, cap, m_height, picture, 2 * cap, 0, mask, CLR_INVALID);
   return S_OK;
 }
 

@@ -27,6 +27,7 @@ class CPlatformWindowServices final : public IWindowServices {
   }
   void PostQuit(int code) override { PostQuitMessage(code); }
   DWORD Now() override { return GetTickCount(); }
+  DWORD MessageTime() override { return static_cast<DWORD>(GetMessageTime()); }
 };
 
 CPlatformWindowServices g_platformServices;

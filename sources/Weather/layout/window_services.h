@@ -24,6 +24,8 @@ class IWindowServices {
   virtual void Dispatch(const MSG& message) = 0;
   virtual void PostQuit(int code) = 0;
   virtual DWORD Now() = 0;
+  // The time of the message being handled (the pen-down's own time).
+  virtual DWORD MessageTime() = 0;
 
  protected:
   ~IWindowServices() = default;

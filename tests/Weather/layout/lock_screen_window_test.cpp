@@ -145,3 +145,28 @@ TEST_F(LockScreenWindowTest, PaintingCopiesTheManagersPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace XmlLayouts;
+
+class LockScreenPenTest : public layout_test::DialogTest {};
+
+// A tap through the window's own queue: the pen-down starts the tracking loop, which takes the
+// queued pen-up and activates the plugin under the pen.
+TEST_F(LockScreenPenTest, ATapThroughTheQueueActivates) {
+  WriteLayouts({{"Weather", layout_test::SingleLayout(
+                                "<Plugin Name='Button' Class='Qor.LSP.Smart' ID='9' BoundRect='10,10,100,40'/>")}});
+  CComPtr<layout_test::CRecordingDialog> main(new layout_test::CRecordingDialog("M", nullptr));
+  const auto manager = MakeManager(240, 320);
+  CWindowGuard<CLockScreenWindow> window;
+  window.SetDialogManager(manager.Get(), main.Get());
+  ASSERT_TRUE(window.Create());
+  PostMessageW(window.GetHwnd(), WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20));
+  PostMessageW(window.GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(21, 20));
+  Pump(600);
+  EXPECT_EQ(std::vector<std::string>{"Button"}, main->activated);
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
+}  // namespace

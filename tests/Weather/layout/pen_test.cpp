@@ -36,6 +36,7 @@ class CScriptedInput final : public IWindowServices {
   void Dispatch(const MSG& message) override { dispatched.push_back(message.message); }
   void PostQuit(int code) override { quitCode = code; }
   DWORD Now() override { return now; }
+  DWORD MessageTime() override { return now; }
 
   void Pen(UINT message, int x, int y, DWORD time) {
     MSG m{};
@@ -93,6 +94,14 @@ TEST_F(PenTest, ATapActivatesThePluginUnderThePen) {
   EXPECT_EQ(-1, content_->GetSelected());  // a tap leaves nothing selected
   EXPECT_EQ(nullptr, input_.capture);
   EXPECT_EQ(scroll, content_->GetScrollPos().y);
+}
+
+// Down and up queued together and handled late: the up's time is before the clock, and still a tap.
+TEST_F(PenTest, AnUpOlderThanTheClockIsStillATap) {
+  input_.Pen(WM_LBUTTONUP, 20, 20, 990);
+  manager_->OnPenDown(20, 20, 0);
+  EXPECT_EQ(std::vector<std::string>{"P0"}, object_->activated);
+  EXPECT_EQ(nullptr, input_.capture);
 }
 
 TEST_F(PenTest, AHoldClicksWithThePenDownAndActivatesAtThePenUp) {
