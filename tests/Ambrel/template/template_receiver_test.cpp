@@ -31,6 +31,27 @@ std::string Fixture(const char* name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The fixture's rows are days of one month; the page the server gives starts today instead, so
+// that no row lies in the past whatever day the test runs.
+std::string PageStartingToday(std::string page) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME day{};
+  SystemTimeToFileTime(&now, &day);
+  const std::string row = "<tr class=\"day\">";
+  for (size_t at = page.find(row); at != std::string::npos; at = page.find(row, at + 1)) {
+    const size_t open = page.find("<td>", at) + 4;
+    const size_t close = page.find("</td>", open);
+    SYSTEMTIME date{};
+    FileTimeToSystemTime(&day, &date);
+    page.replace(open, close - open, std::to_string(date.wDay));
+    ULARGE_INTEGER next{{day.dwLowDateTime, day.dwHighDateTime}};
+    next.QuadPart += 24ull * 60 * 60 * 10000000;
+    day = FILETIME{next.LowPart, next.HighPart};
+  }
+  return page;
+}
+
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -65,7 +86,7 @@ class TemplateReceiverTest : public qor::test::DeviceTest {
     std::filesystem::create_directories(windows);
     std::filesystem::copy_file(qor::test::BuildOutput("Pellick.exe"), windows / "Pellick.exe");
     auto& routes = server_.Routes();
-    const std::string page = Fixture("forecast.html");
+    const std::string page = PageStartingToday(Fixture("forecast.html"));
     routes.Get("/forecast", [page](const httplib::Request&, httplib::Response& res) {
       res.set_content(page, "text/html");
     });
