@@ -6,7 +6,7 @@
 #include "citydb/fast_db.h"
 #include "config/client_config.h"
 #include "registry/vo_registry.h"
-#include "streams/file_mapping.h"
+#include "program/file_bytes.h"
 #include "xml/simple_xml.h"
 
 #include <win/files.h>
@@ -143,12 +143,7 @@ void ImportPreviousFavorites(const CFastDB* db) {
 BOOL ImportSetupXml(LPCWSTR folder, const CFastDB* db) {
   const CString path = CString(folder ? folder : u"") + u"Setup.xml";
   std::vector<char> text;
-  {
-    CFileMapping file;
-    if (!file.Open(path)) return FALSE;
-    text.assign(file.GetData(), file.GetData() + file.GetSize());
-  }
-  text.push_back(0);
+  if (!ReadFileWithZero(path, text)) return FALSE;
   CSimpleXmlDocument document;
   if (!document.Load(text.data())) return FALSE;
   CSimpleXmlNode* root = document.GetRoot();
