@@ -1,0 +1,398 @@
+#include "caches/weather_planes_cache.h"
+
+#include "bitmap_buffer.h"
+#include "caches/current_weather_cache.h"
+#include "component/program_links.h"
+#include "http/connection_answer.h"
+#include "program/file_bytes.h"
+#include "registry/vo_registry.h"
+#include "timetext/bmp_data.h"
+#include "timetext/time_helpers.h"
+#include "xml/simple_xml.h"
+
+#include <win/text.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char16_t* const kKindNames[WEATHER_LAYER_KINDS] = {u"Clouds", u"Sky", u"Temperatures", u"Rains"};
+const char kArchivePassword[] = "47C21F80";
+// Posted to the cache's window: start the notify timer there.
+constexpr UINT kStartNotifyTimer = WM_APP + 1;
+
+class CLock {
+ public:
+  explicit CLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
+  ~CLock() { LeaveCriticalSection(&m_lock); }
+  CLock(const CLock&) = delete;
+  CLock& operator=(const CLock&) = delete;
+
+ private:
+  CRITICAL_SECTION& m_lock;
+};
+
+bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+
+// An expiry that does not make a valid time (a damaged index) counts as passed.
+bool Before(const SYSTEMTIME& now, const SYSTEMTIME& expiry) {
+  FILETIME a, b;
+  if (!SystemTimeToFileTime(&now, &a) || !SystemTimeToFileTime(&expiry, &b)) return false;
+  return CompareFileTime(&a, &b) < 0;
+}
+
+// The frame's hour from its name: the text after the first '-' as year, month, day, hour.
+bool FrameTime(const std::string& name, SYSTEMTIME* time) {
+  const size_t dash = name.find('-');
+  unsigned year, month, day, hour;
+  if (dash == std::string::npos || std::sscanf(name.c_str() + dash + 1, "%04u%02u%02u%02u", &year, &month, &day, &hour) != 4)
+    return false;
+  *time = SYSTEMTIME{};
+  time->wYear = static_cast<WORD>(year);
+  time->wMonth = static_cast<WORD>(month);
+  time->wDay = static_cast<WORD>(day);
+  time->wHour = static_cast<WORD>(hour);
+  return true;
+}
+
+}  // namespace
+
+void ForceConnectionAnswer() {
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", TRUE, TRUE);
+  key.SetDWORD(u"ConnAnswer", 2);
+}
+
+CWeatherPlanesCache::CWeatherPlanesCache() { InitializeCriticalSection(&m_lock); }
+
+CWeatherPlanesCache::~CWeatherPlanesCache() {
+  CancelAll();
+  if (m_window) DestroyWindow(m_window);
+  if (CTimersManager* timers = CTimersManager::Existing()) timers->KillTimers(this);
+  CloseArchive();
+  DeleteCriticalSection(&m_lock);
+}
+
+BOOL CWeatherPlanesCache::Init(LPCWSTR folder) {
+  // Timers run on the thread that runs the user interface, the one that initialises the cache.
+  GetTimersManager();
+  if (!m_window) {
+    m_windowClass = std::make_unique<CUniqueWindowClass>(u"QorWeatherPlanes", &CWeatherPlanesCache::WindowProc, nullptr);
+    m_window = CreateWindowExW(0, m_windowClass->GetName(), u"", 0, -1, -1, 1, 1, nullptr, nullptr,
+                               m_windowClass->GetInstance(), nullptr);
+    if (m_window) SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  SetRequestMethod(u"GET", 3);
+  SetLimits(30, 0x1400000);
+  SetFolder(folder);
+  AddReceiver(this);
+  CVORegistry settings(HKEY_LOCAL_MACHINE, QOR_WEATHER_APP_KEY, FALSE, FALSE, KEY_READ);
+  SetServer(settings.GetString(IMAGE_SERVER_VALUE, nullptr));
+  return TRUE;
+}
+
+void CWeatherPlanesCache::SetServer(LPCWSTR baseUrl) {
+  CLock lock(m_lock);
+  m_server = baseUrl ? baseUrl : u"";
+  m_server.TrimRight(u'/');
+}
+
+CString CWeatherPlanesCache::BuildIndexUrl(DWORD layerId, DWORD kind) const {
+  if (kind >= WEATHER_LAYER_KINDS) return CString();
+  WCHAR path[96];
+  swprintf(path, 96, u"/QorOrvandSkyTool/Xml/%s_%u.xml", kKindNames[kind], layerId);
+  CLock lock(m_lock);
+  return m_server.IsEmpty() ? CString() : m_server + path;
+}
+
+SYSTEMTIME CWeatherPlanesCache::GetExpiry(DWORD kind) const {
+  CLock lock(m_lock);
+  return kind < WEATHER_LAYER_KINDS ? m_expiry[kind] : SYSTEMTIME{};
+}
+
+void CWeatherPlanesCache::GetProgress(DWORD* received, DWORD* total) const {
+  if (received) *received = m_received.load();
+  if (total) *total = m_total.load();
+}
+
+void CWeatherPlanesCache::CloseArchive() {
+  CLock lock(m_lock);
+  m_archive.Close();
+  m_frames.clear();
+}
+
+DWORD CWeatherPlanesCache::CachedFile(DWORD variant) {
+  CString url;
+  {
+    CLock lock(m_lock);
+    url = variant == WEATHER_PLANES_INDEX ? m_indexUrl : m_archiveUrl;
+  }
+  return url.IsEmpty() ? 0 : FindByName(url);
+}
+
+BOOL CWeatherPlanesCache::SetLayer(DWORD layerId, DWORD kind) {
+  if (layerId == 0 || kind >= WEATHER_LAYER_KINDS) return FALSE;
+  {
+    CLock lock(m_lock);
+    if (layerId == m_layerId && kind == m_kind) return TRUE;
+  }
+  CancelAll();
+  {
+    CLock lock(m_lock);
+    m_frameIndex = 0;
+    m_archiveUrl.Empty();
+    m_archive.Close();
+    m_frames.clear();
+  }
+  const CString indexUrl = BuildIndexUrl(layerId, kind);
+  {
+    CLock lock(m_lock);
+    m_indexUrl = indexUrl;
+    m_layerId = layerId;
+    m_kind = kind;
+  }
+  if (DWORD index = CachedFile(WEATHER_PLANES_INDEX)) LoadFile(index, WEATHER_PLANES_INDEX, FALSE);
+  if (DWORD archive = CachedFile(WEATHER_PLANES_ARCHIVE)) LoadFile(archive, WEATHER_PLANES_ARCHIVE, FALSE);
+  {
+    CLock lock(m_lock);
+    m_changed[kind] = FALSE;
+  }
+  Update(FALSE);
+  return TRUE;
+}
+
+void CWeatherPlanesCache::Update(BOOL force) {
+  CString indexUrl;
+  DWORD kind, group;
+  bool changed;
+  {
+    CLock lock(m_lock);
+    if (m_indexUrl.IsEmpty()) return;
+    indexUrl = m_indexUrl;
+    kind = m_kind;
+    group = GroupKey();
+    if (force) {
+      m_expiry[kind] = SYSTEMTIME{};
+      m_changed[kind] = FALSE;
+    } else if (m_expiry[kind].wYear != 0) {
+      SYSTEMTIME now;
+      GetSystemTime(&now);
+      if (Before(now, m_expiry[kind])) return;
+    }
+    changed = m_changed[kind];
+  }
+  if (force) {
+    DWORD answer = 0;
+    if (GetRememberedConnectionAnswer(&answer) && answer == 0) ForceConnectionAnswer();
+  }
+  m_updatePending = TRUE;
+  const DWORD index = FindByName(indexUrl);
+  BOOL queued;
+  if (index == 0)
+    queued = RequestFile(0, group, WEATHER_PLANES_INDEX, indexUrl);
+  else if (!force && changed)
+    queued = RefreshGroup(group);
+  else
+    queued = RefreshFile(index);
+  if (!queued) m_updatePending = FALSE;
+}
+
+BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
+  std::vector<char> text;
+  CSimpleXmlDocument document;
+  if (!ReadFileWithZero(path, text) || !document.Load(text.data()) || !document.GetRoot()) return FALSE;
+  CSimpleXmlNode* root = document.GetRoot();
+  CSimpleXmlNode* files = root->FindChild("files", TRUE);
+  CSimpleXmlNode* file = files ? files->FindChild("file", TRUE) : nullptr;
+  CSimpleXmlNode* info = root->FindChild("info", TRUE);
+  CSimpleXmlNode* expire = info ? info->FindChild("expire", TRUE) : nullptr;
+  SYSTEMTIME expiry{};
+  unsigned a = 0, b = 0, c = 0;
+  if (const char* date = expire ? expire->GetAttribute("date") : nullptr) {
+    a = b = c = 0;
+    std::sscanf(date, "%u-%u-%u", &a, &b, &c);
+    expiry.wYear = static_cast<WORD>(a);
+    expiry.wMonth = static_cast<WORD>(b);
+    expiry.wDay = static_cast<WORD>(c);
+  }
+  if (const char* time = expire ? expire->GetAttribute("time") : nullptr) {
+    a = b = 0;
+    std::sscanf(time, "%u:%u", &a, &b);
+    expiry.wHour = static_cast<WORD>(a);
+    expiry.wMinute = static_cast<WORD>(b);
+  }
+  CLock lock(m_lock);
+  m_archiveUrl = CStringFromAnsi(file ? file->GetAttribute("url") : nullptr);
+  m_changed[m_kind] = !SameTime(expiry, m_expiry[m_kind]);
+  m_expiry[m_kind] = expiry;
+  return TRUE;
+}
+
+void CWeatherPlanesCache::OpenArchive(LPCWSTR path) {
+  CLock lock(m_lock);
+  m_frames.clear();
+  m_archive.Close();
+  if (!m_archive.Open(path, kArchivePassword)) return;
+  DWORD cursor = 1;
+  while (const char* name = m_archive.GetNextEntry(&cursor)) m_frames.emplace_back(name);
+  std::sort(m_frames.begin(), m_frames.end());
+  // Entry names are readable without the password; an archive whose first entry does not
+  // decrypt does not open.
+  BYTE first = 0;
+  if (!m_frames.empty() && !m_archive.ExtractFile(m_frames.front().c_str(), &first, 1)) {
+    m_archive.Close();
+    m_frames.clear();
+  }
+}
+
+BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
+  CString path;
+  if (variant == WEATHER_PLANES_INDEX) {
+    if (!GetFilePath(number, path)) return FALSE;
+    const BOOL parsed = ParseIndex(path);
+    bool startTimer;
+    {
+      CLock lock(m_lock);
+      startTimer = parsed && m_changed[m_kind];
+    }
+    if (notify) {
+      if (startTimer && m_window)
+        PostMessageW(m_window, kStartNotifyTimer, 0, 0);
+      else
+        m_updatePending = FALSE;
+    }
+  } else if (variant == WEATHER_PLANES_ARCHIVE) {
+    if (!GetFilePath(number, path)) return FALSE;
+    OpenArchive(path);
+  } else {
+    return FALSE;
+  }
+  std::vector<IWeatherImageReady*> sinks;
+  {
+    CLock lock(m_lock);
+    sinks = m_sinks;
+  }
+  for (IWeatherImageReady* sink : sinks) sink->OnImageReady(number);
+  return TRUE;
+}
+
+LRESULT CALLBACK CWeatherPlanesCache::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kStartNotifyTimer) {
+    if (auto* self = reinterpret_cast<CWeatherPlanesCache*>(GetWindowLongPtrW(window, GWLP_USERDATA))) self->StartNotifyTimer();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CWeatherPlanesCache::StartNotifyTimer() {
+  CTimersManager& timers = GetTimersManager();
+  if (m_notifyTimer) timers.KillTimer(m_notifyTimer);
+  m_notifyTimer = timers.SetTimer(500, this);
+  if (!m_notifyTimer) m_updatePending = FALSE;
+}
+
+void CWeatherPlanesCache::OnTimer(UINT id) {
+  GetTimersManager().KillTimer(id);
+  m_notifyTimer = 0;
+  CString url;
+  DWORD group;
+  {
+    CLock lock(m_lock);
+    url = m_archiveUrl;
+    group = GroupKey();
+  }
+  if (url.IsEmpty() || !RequestFile(FindByName(url), group, WEATHER_PLANES_ARCHIVE, url)) m_updatePending = FALSE;
+}
+
+void CWeatherPlanesCache::OnFileReceived(DWORD number, DWORD, DWORD, DWORD result) {
+  CACHE_FILE_REC info;
+  if (result != 0 || number == 0 || !GetFileInfo(number, info, FALSE)) {
+    m_updatePending = FALSE;
+    return;
+  }
+  LoadFile(number, info.extra, TRUE);
+  if (info.extra == WEATHER_PLANES_ARCHIVE) m_updatePending = FALSE;
+}
+
+BOOL CWeatherPlanesCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2,
+                                      const void* data, DWORD size) {
+  if (event != 3) {
+    m_received = value1;
+    m_total = value2;
+  }
+  return CInternetCache::OnHttpEvent(result, requestId, event, value1, value2, data, size);
+}
+
+BOOL CWeatherPlanesCache::GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time) {
+  BYTE* data = nullptr;
+  DWORD size = 0;
+  {
+    CLock lock(m_lock);
+    if (!m_archive.IsOpen() || m_frames.empty()) return FALSE;
+    if (m_frameIndex >= m_frames.size()) m_frameIndex = 0;
+    const std::string& name = m_frames[m_frameIndex];
+    if (time) FrameTime(name, time);
+    data = m_archive.ExtractFileAlloc(name.c_str(), &size);
+    m_frameIndex = (m_frameIndex + 1) % static_cast<DWORD>(m_frames.size());
+  }
+  BOOL result = TRUE;
+  if (data) {
+    // The bitmap takes the frame's section and deletes it when it gets the next one.
+    const BMP_BITMAP frame = BitmapFromBmpData(data, size);
+    if (frame.bitmap && bitmap) result = bitmap->Attach(frame.bitmap, true) ? TRUE : FALSE;
+    std::free(data);
+  }
+  return result;
+}
+
+BOOL CWeatherPlanesCache::GetLayerTime(DWORD layerId, DWORD kind, SYSTEMTIME* time) {
+  if (kind >= WEATHER_LAYER_KINDS) return FALSE;
+  std::vector<DWORD> numbers;
+  GetFileNumbers(numbers, layerId | (kind << 16));
+  for (DWORD number : numbers) {
+    CACHE_FILE_REC info;
+    if (GetFileInfo(number, info, FALSE) && info.extra == WEATHER_PLANES_ARCHIVE) {
+      if (time) *time = UnpackDateTime(info.createdDate, info.createdTime);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CWeatherPlanesCache::Advise(IWeatherImageReady* sink) {
+  if (!sink) return;
+  CLock lock(m_lock);
+  if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) m_sinks.push_back(sink);
+}
+
+void CWeatherPlanesCache::Unadvise(IWeatherImageReady* sink) {
+  CLock lock(m_lock);
+  m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
+}
+
+BOOL CWeatherPlanesCache::Enable(BOOL on, LPCWSTR folder) {
+  if ((on != FALSE) == (IsEnabled() != FALSE)) return TRUE;
+  if (on) {
+    const BOOL result = CInternetCache::Enable(on, folder);
+    if (DWORD index = CachedFile(WEATHER_PLANES_INDEX)) LoadFile(index, WEATHER_PLANES_INDEX, FALSE);
+    if (DWORD archive = CachedFile(WEATHER_PLANES_ARCHIVE)) LoadFile(archive, WEATHER_PLANES_ARCHIVE, FALSE);
+    return result;
+  }
+  CloseArchive();
+  return CInternetCache::Enable(on, folder);
+}
+
+// A new archive replaces the open one, whose file is about to go: the frames go with it. A new
+// index leaves the frames alone; they stay valid until another archive arrives, and an index
+// with an unchanged expiry brings none.
+DWORD CWeatherPlanesCache::AddFile(DWORD group, DWORD extra, LPCWSTR name, LPCWSTR sourcePath, DWORD number) {
+  if (extra == WEATHER_PLANES_ARCHIVE) CloseArchive();
+  return CInternetCache::AddFile(group, extra, name, sourcePath, number);
+}
+
+DWORD CWeatherPlanesCache::AddData(DWORD group, DWORD extra, LPCWSTR name, const BYTE* data, DWORD size, DWORD number) {
+  if (extra == WEATHER_PLANES_ARCHIVE) CloseArchive();
+  return CInternetCache::AddData(group, extra, name, data, size, number);
+}

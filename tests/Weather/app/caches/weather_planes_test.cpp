@@ -1,0 +1,223 @@
+// Weather images: an index naming an encrypted archive of frames, fetched from a local server,
+// the archive fetched 500 ms after an index with a new expiry, frames served round and round,
+// the cache serving a restarted program offline, and damaged archives.
+#include "bitmap_buffer.h"
+#include "caches/weather_planes_cache.h"
+#include "registry/vo_registry.h"
+#include "skin_packer.h"
+#include "temp_device.h"
+#include "test_http_server.h"
+#include "zip_builder.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Frame(int width) {
+  return skinpack::WriteRgb565Bmp(width, 2, std::vector<uint8_t>(static_cast<size_t>(width) * 2 * 4, 0x80));
+}
+
+std::string Archive(const std::string& password) {
+  std::vector<zipwrite::ZipEntry> entries{
+      {"clouds-2009031514.bmp", Frame(14), true, password},
+      {"clouds-2009031512.bmp", Frame(12), false, password},
+      {"clouds-2009031513.txt", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'}, false, password},
+  };
+  const auto bytes = zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 7 + 1); });
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Index(const std::string& archiveUrl, const std::string& date, const std::string& time) {
+  return "<?xml version=\"1.0\"?>\n<layer><files><file url=\"" + archiveUrl + "\"/></files><info><expire date=\"" + date +
+         "\" time=\"" + time + "\"/></info></layer>\n";
+}
+
+// Pumps this thread's messages (the timers run here) until the condition holds.
+template <class Condition>
+bool PumpUntil(Condition condition, int ms = 20000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class Ready : public IWeatherImageReady {
+ public:
+  void OnImageReady(DWORD number) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    numbers_.push_back(number);
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return numbers_.size();
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<DWORD> numbers_;
+};
+
+class WeatherPlanesTest : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<qor::test::TestHttpServer>();
+    server_->Routes().Get(R"(/QorOrvandSkyTool/Xml/(\w+)_(\d+)\.xml)", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> guard(lock_);
+      res.set_content(index_, "text/xml");
+    });
+    server_->Routes().Get("/frames/clouds.zip", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> guard(lock_);
+      res.set_content(archive_, "application/zip");
+    });
+    ASSERT_TRUE(server_->Start());
+    index_ = Index(server_->Url("/frames/clouds.zip"), "2099-1-1", "12:00");
+    archive_ = Archive("47C21F80");
+    cache_ = NewCache();
+  }
+  void TearDown() override { cache_.reset(); }
+  std::unique_ptr<CWeatherPlanesCache> NewCache() {
+    auto cache = std::make_unique<CWeatherPlanesCache>();
+    cache->Init(u"\\Cache\\SatelliteImages\\");
+    if (server_) cache->SetServer(server_->WideUrl("").c_str());
+    return cache;
+  }
+  size_t Served(const std::string& path) {
+    size_t n = 0;
+    for (const auto& seen : server_->Seen()) n += seen.path == path;
+    return n;
+  }
+  bool HasFrames(CWeatherPlanesCache& cache) {
+    CBitmapBuffer probe;
+    SYSTEMTIME t{};
+    return cache.GetFrameBitmap(&probe, &t);
+  }
+
+  std::unique_ptr<qor::test::TestHttpServer> server_;
+  std::unique_ptr<CWeatherPlanesCache> cache_;
+  std::mutex lock_;
+  std::string index_, archive_;
+};
+
+TEST_F(WeatherPlanesTest, IndexThenArchiveThenFramesRoundAndRound) {
+  EXPECT_EQ(cache_->BuildIndexUrl(256, 3), CString(server_->WideUrl("/QorOrvandSkyTool/Xml/Rains_256.xml").c_str()));
+  Ready ready;
+  cache_->Advise(&ready);
+  ASSERT_TRUE(cache_->SetLayer(256, 0));
+  EXPECT_TRUE(cache_->IsUpdatePending());
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending(); }));
+  EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"), 1u);
+  EXPECT_EQ(Served("/frames/clouds.zip"), 1u);
+  EXPECT_EQ(ready.Count(), 2u);
+  const SYSTEMTIME expiry = cache_->GetExpiry(0);
+  EXPECT_EQ(expiry.wYear, 2099);
+  EXPECT_EQ(expiry.wHour, 12);
+  SYSTEMTIME downloaded{};
+  EXPECT_TRUE(cache_->GetLayerTime(256, 0, &downloaded));
+  EXPECT_FALSE(cache_->GetLayerTime(256, 1, &downloaded));
+
+  // Sorted by name: 12 (bmp), 13 (not a bmp: taken, no picture), 14 (bmp), then 12 again.
+  CBitmapBuffer frame;
+  SYSTEMTIME time{};
+  const int widths[] = {12, 12, 14, 12};
+  const WORD hours[] = {12, 13, 14, 12};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(cache_->GetFrameBitmap(&frame, &time)) << i;
+    EXPECT_EQ(time.wHour, hours[i]) << i;
+    EXPECT_EQ(time.wDay, 15) << i;
+    EXPECT_EQ(frame.GetWidth(), widths[i]) << i;
+  }
+  DWORD received = 0, total = 0;
+  cache_->GetProgress(&received, &total);
+  EXPECT_GT(received, 0u);
+  // Not due before the expiry: nothing is fetched.
+  cache_->Update(FALSE);
+  EXPECT_FALSE(cache_->IsUpdatePending());
+  cache_->Unadvise(&ready);
+}
+
+TEST_F(WeatherPlanesTest, AnUnchangedExpiryFetchesNoArchive) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    index_ = Index(server_->Url("/frames/clouds.zip"), "2001-1-1", "0:00");  // always due
+  }
+  // Each file loaded is told: the rounds are counted by what arrived, in whatever order.
+  Ready ready;
+  cache_->Advise(&ready);
+  ASSERT_TRUE(cache_->SetLayer(128, 0));
+  ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 2 && !cache_->IsUpdatePending(); }));
+  EXPECT_EQ(Served("/frames/clouds.zip"), 1u);
+  // The last index changed the expiry: the whole layer is fetched again.
+  cache_->Update(FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 4 && !cache_->IsUpdatePending(); }));
+  EXPECT_EQ(Served("/frames/clouds.zip"), 2u);
+  // This time the index brought the same expiry: the archive is left alone, its frames too.
+  cache_->Update(FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 5 && !cache_->IsUpdatePending(); }));
+  PumpUntil([] { return false; }, 800);
+  EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Clouds_128.xml"), 3u);
+  EXPECT_EQ(Served("/frames/clouds.zip"), 2u);
+  EXPECT_TRUE(HasFrames(*cache_));
+  cache_->Unadvise(&ready);
+}
+
+TEST_F(WeatherPlanesTest, LayersAndKinds) {
+  EXPECT_FALSE(cache_->SetLayer(0, 0));
+  EXPECT_FALSE(cache_->SetLayer(64, 4));
+  ASSERT_TRUE(cache_->SetLayer(64, 2));
+  EXPECT_TRUE(cache_->SetLayer(64, 2));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending(); }));
+  EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Temperatures_64.xml"), 1u);
+  ForceConnectionAnswer();
+  EXPECT_EQ(CVORegistry(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Weather", FALSE, FALSE)
+                .GetDWORD(u"ConnAnswer", 0),
+            2u);
+}
+
+TEST_F(WeatherPlanesTest, ARestartedProgramShowsTheCachedFramesOffline) {
+  ASSERT_TRUE(cache_->SetLayer(256, 1));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending() && HasFrames(*cache_); }));
+  const std::u16string server = server_->WideUrl("");
+  cache_.reset();
+  server_.reset();
+  // The same server setting, with no one answering there now.
+  auto restarted = NewCache();
+  restarted->SetServer(server.c_str());
+  ASSERT_TRUE(restarted->SetLayer(256, 1));
+  EXPECT_TRUE(HasFrames(*restarted));
+  // Disabled, the frames go; enabled again, they come back from the cache.
+  restarted->Enable(FALSE, u"\\Cache\\SatelliteImages\\");
+  EXPECT_FALSE(HasFrames(*restarted));
+  restarted->Enable(TRUE, u"\\Cache\\SatelliteImages\\");
+  EXPECT_TRUE(HasFrames(*restarted));
+}
+
+TEST_F(WeatherPlanesTest, ArchivesThatDoNotOpenGiveNoFrames) {
+  for (const std::string& archive : {Archive("wrong pw"), std::string("PK\x03\x04 broken")}) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      archive_ = archive;
+    }
+    auto cache = NewCache();
+    ASSERT_TRUE(cache->SetLayer(32, 3));
+    cache->Update(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !cache->IsUpdatePending(); }));
+    EXPECT_FALSE(HasFrames(*cache));
+  }
+}
+
+}  // namespace
