@@ -5,22 +5,6 @@
 
 #include <win/text.h>
 
-#include <algorithm>
-
-namespace {
-
-class CLock {
- public:
-  explicit CLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
-  ~CLock() { LeaveCriticalSection(&m_lock); }
-  CLock(const CLock&) = delete;
-  CLock& operator=(const CLock&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
-
-}  // namespace
 
 CCurrentWeatherCache::CCurrentWeatherCache() { InitializeCriticalSection(&m_lock); }
 
@@ -46,7 +30,7 @@ BOOL CCurrentWeatherCache::Enable(BOOL on, LPCWSTR folder) {
 }
 
 void CCurrentWeatherCache::SetServer(LPCWSTR baseUrl) {
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   m_server = baseUrl ? baseUrl : u"";
   m_server.TrimRight(u'/');
 }
@@ -54,7 +38,7 @@ void CCurrentWeatherCache::SetServer(LPCWSTR baseUrl) {
 CString CCurrentWeatherCache::BuildUrl(DWORD cityId) const {
   WCHAR path[64];
   swprintf(path, 64, u"/weather/data/current/cur%u.xml", cityId);
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   return m_server.IsEmpty() ? CString() : m_server + path;
 }
 
@@ -67,7 +51,7 @@ BOOL CCurrentWeatherCache::Request(DWORD cityId) {
 
 BOOL CCurrentWeatherCache::Get(DWORD cityId, CURRENT_WEATHER* record) {
   if (cityId == 0 || !record) return FALSE;
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   // A record emptied by a broken document counts as none.
   if (const CURRENT_WEATHER* known = m_records.LookupPtr(cityId)) {
     *record = *known;
@@ -91,16 +75,9 @@ BOOL CCurrentWeatherCache::GetFileTime(DWORD cityId, SYSTEMTIME* time) {
   return TRUE;
 }
 
-void CCurrentWeatherCache::Advise(ICurrentWeatherCallback* callback) {
-  if (!callback) return;
-  CLock lock(m_lock);
-  if (std::find(m_callbacks.begin(), m_callbacks.end(), callback) == m_callbacks.end()) m_callbacks.push_back(callback);
-}
+void CCurrentWeatherCache::Advise(ICurrentWeatherCallback* callback) { m_callbacks.Add(callback); }
 
-void CCurrentWeatherCache::Unadvise(ICurrentWeatherCallback* callback) {
-  CLock lock(m_lock);
-  m_callbacks.erase(std::remove(m_callbacks.begin(), m_callbacks.end(), callback), m_callbacks.end());
-}
+void CCurrentWeatherCache::Unadvise(ICurrentWeatherCallback* callback) { m_callbacks.Remove(callback); }
 
 void CCurrentWeatherCache::OnFileReceived(DWORD number, DWORD, DWORD, DWORD result) {
   if (result != 0 || number == 0) return;
@@ -109,12 +86,11 @@ void CCurrentWeatherCache::OnFileReceived(DWORD number, DWORD, DWORD, DWORD resu
   if (!GetFileInfo(number, info, FALSE) || !GetFilePath(number, path)) return;
   CURRENT_WEATHER record;
   const BOOL parsed = ParseCurrentWeatherFile(path, &record);
-  std::vector<ICurrentWeatherCallback*> callbacks;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     m_records.SetAt(info.group, record);
-    if (parsed) callbacks = m_callbacks;
   }
   // Outside the lock: a subscriber may ask the cache again.
-  for (ICurrentWeatherCallback* callback : callbacks) callback->OnCurrentWeather(record);
+  if (parsed)
+    for (ICurrentWeatherCallback* callback : m_callbacks.Snapshot()) callback->OnCurrentWeather(record);
 }

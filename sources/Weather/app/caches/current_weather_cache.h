@@ -5,6 +5,7 @@
 
 #include "caches/current_weather.h"
 #include "inetcache/internet_cache.h"
+#include "program/subscribers.h"
 #include "window/timers_manager.h"
 
 #include <vector>
@@ -49,7 +50,7 @@ class CCurrentWeatherCache : public CInternetCache, public ITimerCallback {
 
  private:
   mutable CRITICAL_SECTION m_lock;
-  std::vector<ICurrentWeatherCallback*> m_callbacks;
+  CSubscribers<ICurrentWeatherCallback> m_callbacks;
   CScalarMap<DWORD, CURRENT_WEATHER> m_records;
   CString m_server;
 };

@@ -24,16 +24,6 @@ const char kArchivePassword[] = "47C21F80";
 // Posted to the cache's window: start the notify timer there.
 constexpr UINT kStartNotifyTimer = WM_APP + 1;
 
-class CLock {
- public:
-  explicit CLock(CRITICAL_SECTION& lock) : m_lock(lock) { EnterCriticalSection(&m_lock); }
-  ~CLock() { LeaveCriticalSection(&m_lock); }
-  CLock(const CLock&) = delete;
-  CLock& operator=(const CLock&) = delete;
-
- private:
-  CRITICAL_SECTION& m_lock;
-};
 
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
@@ -94,7 +84,7 @@ BOOL CWeatherPlanesCache::Init(LPCWSTR folder) {
 }
 
 void CWeatherPlanesCache::SetServer(LPCWSTR baseUrl) {
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   m_server = baseUrl ? baseUrl : u"";
   m_server.TrimRight(u'/');
 }
@@ -103,12 +93,12 @@ CString CWeatherPlanesCache::BuildIndexUrl(DWORD layerId, DWORD kind) const {
   if (kind >= WEATHER_LAYER_KINDS) return CString();
   WCHAR path[96];
   swprintf(path, 96, u"/QorOrvandSkyTool/Xml/%s_%u.xml", kKindNames[kind], layerId);
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   return m_server.IsEmpty() ? CString() : m_server + path;
 }
 
 SYSTEMTIME CWeatherPlanesCache::GetExpiry(DWORD kind) const {
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   return kind < WEATHER_LAYER_KINDS ? m_expiry[kind] : SYSTEMTIME{};
 }
 
@@ -118,7 +108,7 @@ void CWeatherPlanesCache::GetProgress(DWORD* received, DWORD* total) const {
 }
 
 void CWeatherPlanesCache::CloseArchive() {
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   m_archive.Close();
   m_frames.clear();
 }
@@ -126,7 +116,7 @@ void CWeatherPlanesCache::CloseArchive() {
 DWORD CWeatherPlanesCache::CachedFile(DWORD variant) {
   CString url;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     url = variant == WEATHER_PLANES_INDEX ? m_indexUrl : m_archiveUrl;
   }
   return url.IsEmpty() ? 0 : FindByName(url);
@@ -135,12 +125,12 @@ DWORD CWeatherPlanesCache::CachedFile(DWORD variant) {
 BOOL CWeatherPlanesCache::SetLayer(DWORD layerId, DWORD kind) {
   if (layerId == 0 || kind >= WEATHER_LAYER_KINDS) return FALSE;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     if (layerId == m_layerId && kind == m_kind) return TRUE;
   }
   CancelAll();
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     m_frameIndex = 0;
     m_archiveUrl.Empty();
     m_archive.Close();
@@ -148,7 +138,7 @@ BOOL CWeatherPlanesCache::SetLayer(DWORD layerId, DWORD kind) {
   }
   const CString indexUrl = BuildIndexUrl(layerId, kind);
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     m_indexUrl = indexUrl;
     m_layerId = layerId;
     m_kind = kind;
@@ -156,7 +146,7 @@ BOOL CWeatherPlanesCache::SetLayer(DWORD layerId, DWORD kind) {
   if (DWORD index = CachedFile(WEATHER_PLANES_INDEX)) LoadFile(index, WEATHER_PLANES_INDEX, FALSE);
   if (DWORD archive = CachedFile(WEATHER_PLANES_ARCHIVE)) LoadFile(archive, WEATHER_PLANES_ARCHIVE, FALSE);
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     m_changed[kind] = FALSE;
   }
   Update(FALSE);
@@ -168,7 +158,7 @@ void CWeatherPlanesCache::Update(BOOL force) {
   DWORD kind, group;
   bool changed;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     if (m_indexUrl.IsEmpty()) return;
     indexUrl = m_indexUrl;
     kind = m_kind;
@@ -223,7 +213,7 @@ BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
     expiry.wHour = static_cast<WORD>(a);
     expiry.wMinute = static_cast<WORD>(b);
   }
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   m_archiveUrl = CStringFromAnsi(file ? file->GetAttribute("url") : nullptr);
   m_changed[m_kind] = !SameTime(expiry, m_expiry[m_kind]);
   m_expiry[m_kind] = expiry;
@@ -231,7 +221,7 @@ BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
 }
 
 void CWeatherPlanesCache::OpenArchive(LPCWSTR path) {
-  CLock lock(m_lock);
+  CSectionLock lock(m_lock);
   m_frames.clear();
   m_archive.Close();
   if (!m_archive.Open(path, kArchivePassword)) return;
@@ -254,7 +244,7 @@ BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
     const BOOL parsed = ParseIndex(path);
     bool startTimer;
     {
-      CLock lock(m_lock);
+      CSectionLock lock(m_lock);
       startTimer = parsed && m_changed[m_kind];
     }
     if (notify) {
@@ -269,12 +259,7 @@ BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
   } else {
     return FALSE;
   }
-  std::vector<IWeatherImageReady*> sinks;
-  {
-    CLock lock(m_lock);
-    sinks = m_sinks;
-  }
-  for (IWeatherImageReady* sink : sinks) sink->OnImageReady(number);
+  for (IWeatherImageReady* sink : m_sinks.Snapshot()) sink->OnImageReady(number);
   return TRUE;
 }
 
@@ -299,7 +284,7 @@ void CWeatherPlanesCache::OnTimer(UINT id) {
   CString url;
   DWORD group;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     url = m_archiveUrl;
     group = GroupKey();
   }
@@ -329,7 +314,7 @@ BOOL CWeatherPlanesCache::GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time
   BYTE* data = nullptr;
   DWORD size = 0;
   {
-    CLock lock(m_lock);
+    CSectionLock lock(m_lock);
     if (!m_archive.IsOpen() || m_frames.empty()) return FALSE;
     if (m_frameIndex >= m_frames.size()) m_frameIndex = 0;
     const std::string& name = m_frames[m_frameIndex];
@@ -361,16 +346,9 @@ BOOL CWeatherPlanesCache::GetLayerTime(DWORD layerId, DWORD kind, SYSTEMTIME* ti
   return FALSE;
 }
 
-void CWeatherPlanesCache::Advise(IWeatherImageReady* sink) {
-  if (!sink) return;
-  CLock lock(m_lock);
-  if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) m_sinks.push_back(sink);
-}
+void CWeatherPlanesCache::Advise(IWeatherImageReady* sink) { m_sinks.Add(sink); }
 
-void CWeatherPlanesCache::Unadvise(IWeatherImageReady* sink) {
-  CLock lock(m_lock);
-  m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
-}
+void CWeatherPlanesCache::Unadvise(IWeatherImageReady* sink) { m_sinks.Remove(sink); }
 
 BOOL CWeatherPlanesCache::Enable(BOOL on, LPCWSTR folder) {
   if ((on != FALSE) == (IsEnabled() != FALSE)) return TRUE;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "inetcache/internet_cache.h"
+#include "program/subscribers.h"
 #include "window/timers_manager.h"
 #include "window/unique_window_class.h"
 #include "zip/unzippo.h"
@@ -89,7 +90,7 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   BOOL m_changed[WEATHER_LAYER_KINDS] = {};
   CUnzippo m_archive;
   std::vector<std::string> m_frames;
-  std::vector<IWeatherImageReady*> m_sinks;
+  CSubscribers<IWeatherImageReady> m_sinks;
   DWORD m_frameIndex = 0;
   std::atomic<BOOL> m_updatePending{FALSE};
   std::atomic<DWORD> m_received{0};

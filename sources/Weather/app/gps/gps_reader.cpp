@@ -1,6 +1,5 @@
 #include "gps/gps_reader.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -20,12 +19,11 @@ CGps& GetGpsManager() {
 BOOL GpsOpen() { return GetGpsManager().Open(); }
 void GpsClose() { GetGpsManager().Close(); }
 
-CGps::CGps() { InitializeCriticalSection(&m_sinksLock); }
+CGps::CGps() = default;
 
 CGps::~CGps() {
   Close();
   if (m_hThread) CloseHandle(m_hThread);
-  DeleteCriticalSection(&m_sinksLock);
 }
 
 BOOL CGps::Open() {
@@ -110,36 +108,23 @@ void CGps::ReadPosition() {
   if ((position.dwValidFields & kFixFields) == kFixFields) SetFix(1);
 }
 
-std::vector<CGpsAdviseSink*> CGps::Sinks() {
-  EnterCriticalSection(&m_sinksLock);
-  std::vector<CGpsAdviseSink*> sinks = m_sinks;
-  LeaveCriticalSection(&m_sinksLock);
-  return sinks;
-}
-
 void CGps::SetFix(BYTE fix) {
   if (m_fix.exchange(fix) == fix) return;
-  for (CGpsAdviseSink* sink : Sinks()) sink->OnGpsFix(fix);
+  for (CGpsAdviseSink* sink : m_sinks.Snapshot()) sink->OnGpsFix(fix);
 }
 
 void CGps::FirePosition(const GPS_POSITION& position) {
-  for (CGpsAdviseSink* sink : Sinks()) sink->OnGpsPosition(position);
+  for (CGpsAdviseSink* sink : m_sinks.Snapshot()) sink->OnGpsPosition(position);
 }
 
 void CGps::FireNotify(DWORD a, DWORD b, DWORD c) {
-  for (CGpsAdviseSink* sink : Sinks()) sink->OnGpsNotify(a, b, c);
+  for (CGpsAdviseSink* sink : m_sinks.Snapshot()) sink->OnGpsNotify(a, b, c);
 }
 
 void CGps::Advise(CGpsAdviseSink* sink) {
   if (!sink) return;
-  EnterCriticalSection(&m_sinksLock);
-  m_sinks.push_back(sink);
-  LeaveCriticalSection(&m_sinksLock);
+  m_sinks.Add(sink, false);
   sink->OnGpsFix(m_fix.load());
 }
 
-void CGps::Unadvise(CGpsAdviseSink* sink) {
-  EnterCriticalSection(&m_sinksLock);
-  m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
-  LeaveCriticalSection(&m_sinksLock);
-}
+void CGps::Unadvise(CGpsAdviseSink* sink) { m_sinks.Remove(sink); }

@@ -6,6 +6,8 @@
 #include <win/gpsapi.h>
 #include <win/kernel.h>
 
+#include "program/subscribers.h"
+
 #include <atomic>
 #include <vector>
 
@@ -44,7 +46,6 @@ class CGps {
 
  private:
   static DWORD WINAPI ThreadProc(LPVOID self);
-  std::vector<CGpsAdviseSink*> Sinks();
 
   HANDLE m_hDriver = nullptr;
   HANDLE m_hPositionEvent = nullptr;
@@ -52,8 +53,7 @@ class CGps {
   HANDLE m_hStopEvent = nullptr;
   HANDLE m_hThread = nullptr;
   std::atomic<BYTE> m_fix{0};
-  CRITICAL_SECTION m_sinksLock;
-  std::vector<CGpsAdviseSink*> m_sinks;
+  CSubscribers<CGpsAdviseSink> m_sinks;
 };
 
 CGps& GetGpsManager();
