@@ -62,6 +62,12 @@ LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, b
   if (!proc) return 0;
   LRESULT internal = 0;
   if (HandleInternalMessage(hwnd, message, wParam, lParam, &internal)) return internal;
+  if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {
+    // The thread's active window is the one it was last told is active.
+    ThreadQueue& queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    if (queue.active == hwnd) queue.active = nullptr;
+  }
   return proc(hwnd, message, wParam, lParam);
 }
 

@@ -8,6 +8,7 @@
 
 #include <win/window.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ struct LocalWindow {
   RECT update{0, 0, 0, 0};
   bool eraseBackground = false;
   bool redraw = true;  // WM_SETREDRAW
+  std::map<std::u16string, HANDLE> properties;  // SetProp: names compared exactly, as given
 };
 
 // Guards every LocalWindow and WindowClass field and both maps; never held while a window

@@ -222,13 +222,14 @@ bool TakeUpdate(HWND hwnd, RECT* rect, bool* erase) {
 bool SetRedraw(HWND hwnd, bool redraw) {
   auto window = qor::window::FindLocalWindow(hwnd);
   if (!window) return false;
-  std::shared_ptr<qor::window::ThreadQueue> queue;
+  RECT update;
   {
     std::lock_guard<std::mutex> guard(qor::window::LocalLock());
     window->redraw = redraw;
-    queue = window->queue.lock();
+    update = window->update;
   }
-  if (redraw && queue) queue->Wake();
+  // What was invalidated meanwhile is painted now.
+  if (redraw && !Empty(update)) AddUpdate(hwnd, update, false);
   return true;
 }
 

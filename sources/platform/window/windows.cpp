@@ -121,7 +121,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     r.parent = FromHwnd(parent);
   else
     r.owner = FromHwnd(parent);
-  r.style = style;
+  // Shown only once it is made, as the device does: WS_VISIBLE is applied after WM_CREATE.
+  r.style = style & ~static_cast<uint32_t>(WS_VISIBLE);
   r.exStyle = exStyle;
   r.z = z;
   r.className = window->windowClass->name;
@@ -152,7 +153,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
-  return IsWindow(handle) ? handle : nullptr;
+  if (!IsWindow(handle)) return nullptr;
+  if (style & WS_VISIBLE) ShowWindow(handle, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
+  return handle;
 }
 
 BOOL DestroyWindow(HWND hwnd) {

@@ -192,6 +192,20 @@ HWND WindowFromPoint(POINT point);
 HWND GetDesktopWindow();
 SHORT GetAsyncKeyState(int vk);
 
+// Window properties; only the window's own process reads or changes them (they often hold
+// pointers). Integer atoms (MAKEINTATOM) are accepted as names.
+BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data);
+HANDLE GetPropW(HWND hwnd, LPCWSTR name);
+HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
+#define SetProp SetPropW
+#define GetProp GetPropW
+#define RemoveProp RemovePropW
+
+// The device path of the program whose process owns the window, whatever process asks
+// ("\Windows\shell32.exe" for the shell's windows). Characters written, without the terminator.
+UINT GetWindowModuleFileNameW(HWND hwnd, LPWSTR buffer, UINT size);
+#define GetWindowModuleFileName GetWindowModuleFileNameW
+
 // Cursors: the device shows only the busy cursor, drawn by the screen program.
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_WAIT MAKEINTRESOURCE(32514)

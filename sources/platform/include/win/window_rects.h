@@ -28,6 +28,14 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 // Maps points from one window's client coordinates to another's (null: the screen).
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 
+// Several moves at once: collected, then done in order by EndDeferWindowPos. A failed
+// DeferWindowPos ends the batch (its handle is freed) and returns null.
+struct DeferredPositions;
+typedef DeferredPositions* HDWP;
+HDWP BeginDeferWindowPos(int expected);
+HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL EndDeferWindowPos(HDWP batch);
+
 namespace qor::window_rects {
 
 // Records a window's first rectangle (as CreateWindowEx was given it) without sending messages.

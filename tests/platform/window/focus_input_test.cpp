@@ -1,0 +1,164 @@
+// Focus, enabling, input in this process: where keys and taps go, what the queue says about
+// them, waiting for input, and the small per-window facilities (properties, deferred moves).
+#include "temp_device.h"
+#include "test_window.h"
+
+#include <windows.h>
+#include <win/screen_link.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qor::screen_link::DeliverKey;
+using qor::screen_link::DeliverPen;
+using qor::screen_link::PenAction;
+using qor::test::TestWindow;
+
+struct Event {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  bool operator==(const Event&) const = default;
+};
+
+class FocusInput : public qor::test::DeviceTest {
+ protected:
+  TestWindow::Handler Recorder() {
+    return [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+      if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_KEYDOWN || message == WM_CHAR ||
+          message == WM_ENABLE || message == WM_LBUTTONDOWN)
+        events_.push_back(Event{hwnd, message, message == WM_SETFOCUS || message == WM_KILLFOCUS ? 0 : wParam});
+      return std::nullopt;
+    };
+  }
+  static void RunQueue() {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  std::vector<Event> events_;
+};
+
+TEST_F(FocusInput, FocusMovesWithItsMessagesAndKeysFollowIt) {
+  TestWindow top(u"FocusTop", Recorder(), WS_POPUP | WS_VISIBLE);
+  TestWindow a(u"FocusA", Recorder(), WS_CHILD | WS_VISIBLE, top.hwnd());
+  TestWindow b(u"FocusB", Recorder(), WS_CHILD | WS_VISIBLE, top.hwnd());
+  RunQueue();
+  EXPECT_EQ(GetForegroundWindow(), top.hwnd());
+  EXPECT_EQ(GetFocus(), top.hwnd()) << "activation focused the window";
+  events_.clear();
+  EXPECT_EQ(SetFocus(a.hwnd()), top.hwnd());
+  EXPECT_EQ(SetFocus(b.hwnd()), a.hwnd());
+  EXPECT_EQ(events_, (std::vector<Event>{{top.hwnd(), WM_KILLFOCUS, 0}, {a.hwnd(), WM_SETFOCUS, 0},
+                                         {a.hwnd(), WM_KILLFOCUS, 0}, {b.hwnd(), WM_SETFOCUS, 0}}));
+  events_.clear();
+  EXPECT_TRUE(DeliverKey(VK_RETURN, true, 42));
+  EXPECT_TRUE(DeliverKey(VK_RETURN, false, 43));
+  RunQueue();
+  EXPECT_EQ(events_, (std::vector<Event>{{b.hwnd(), WM_KEYDOWN, VK_RETURN}, {b.hwnd(), WM_CHAR, u'\r'}}));
+  EXPECT_EQ(GetMessageTime(), 43);
+}
+
+TEST_F(FocusInput, ADisabledWindowTakesNoInput) {
+  TestWindow top(u"EnableTop", Recorder(), WS_POPUP | WS_VISIBLE);
+  MoveWindow(top.hwnd(), 0, 0, 100, 100, FALSE);
+  TestWindow child(u"EnableChild", Recorder(), WS_CHILD | WS_VISIBLE, top.hwnd());
+  MoveWindow(child.hwnd(), 0, 0, 50, 50, FALSE);
+  RunQueue();
+  events_.clear();
+  EXPECT_FALSE(EnableWindow(child.hwnd(), FALSE)) << "it was enabled";
+  EXPECT_FALSE(IsWindowEnabled(child.hwnd()));
+  EXPECT_TRUE(DeliverPen(POINT{10, 10}, PenAction::Down, 1));
+  RunQueue();
+  EXPECT_EQ(events_, (std::vector<Event>{{child.hwnd(), WM_ENABLE, FALSE}, {top.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON}}))
+      << "the tap passes the disabled child to its parent";
+  EXPECT_TRUE(EnableWindow(child.hwnd(), TRUE));
+  EnableWindow(top.hwnd(), FALSE);
+  EXPECT_FALSE(DeliverPen(POINT{60, 60}, PenAction::Down, 2)) << "a disabled top-level window takes nothing";
+}
+
+TEST_F(FocusInput, PenMessagesCarryTheirTimeAndScreenPoint) {
+  TestWindow top(u"PenTime", Recorder(), WS_POPUP | WS_VISIBLE);
+  MoveWindow(top.hwnd(), 100, 200, 50, 50, FALSE);
+  RunQueue();
+  ASSERT_TRUE(DeliverPen(POINT{110, 220}, PenAction::Down, 777));
+  EXPECT_EQ(GetQueueStatus(QS_INPUT), static_cast<DWORD>(MAKELONG(QS_MOUSEBUTTON, QS_MOUSEBUTTON)));
+  EXPECT_EQ(HIWORD(GetQueueStatus(QS_INPUT)), QS_MOUSEBUTTON) << "still waiting, no longer new";
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE));
+  EXPECT_EQ(msg.message, UINT{WM_LBUTTONDOWN});
+  EXPECT_EQ(msg.lParam, MAKELPARAM(10, 20));
+  EXPECT_EQ(msg.wParam, WPARAM{MK_LBUTTON});
+  EXPECT_EQ(msg.time, 777u);
+  EXPECT_EQ(GetMessageTime(), 777);
+  EXPECT_EQ(GetMessagePos(), static_cast<DWORD>(MAKELONG(110, 220)));
+  EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "the pen is down";
+  DeliverPen(POINT{110, 220}, PenAction::Up, 778);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+}
+
+TEST_F(FocusInput, WaitingForInputWakesOnATapAndTimesOutWithout) {
+  TestWindow top(u"WaitInput", Recorder(), WS_POPUP | WS_VISIBLE);
+  MoveWindow(top.hwnd(), 0, 0, 50, 50, FALSE);
+  RunQueue();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_INPUT), DWORD{WAIT_TIMEOUT});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
+
+  PostMessageW(top.hwnd(), WM_USER, 0, 0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_INPUT), DWORD{WAIT_TIMEOUT})
+      << "a posted message is not input";
+  std::thread screen([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DeliverPen(POINT{5, 5}, PenAction::Down, 3);
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_INPUT), DWORD{WAIT_OBJECT_0});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  screen.join();
+
+  HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, 0), DWORD{WAIT_OBJECT_0}) << "the handle first";
+  CloseHandle(event);
+}
+
+TEST_F(FocusInput, PropertiesBelongToTheirWindow) {
+  TestWindow w(u"Props", {}, WS_POPUP);
+  int value = 5;
+  EXPECT_TRUE(SetPropW(w.hwnd(), u"OldProc", &value));
+  EXPECT_EQ(GetPropW(w.hwnd(), u"OldProc"), &value);
+  EXPECT_EQ(GetPropW(w.hwnd(), u"oldproc"), nullptr);
+  EXPECT_TRUE(SetPropW(w.hwnd(), MAKEINTRESOURCE(7), &value));
+  EXPECT_EQ(GetPropW(w.hwnd(), MAKEINTRESOURCE(7)), &value);
+  EXPECT_EQ(RemovePropW(w.hwnd(), u"OldProc"), &value);
+  EXPECT_EQ(GetPropW(w.hwnd(), u"OldProc"), nullptr);
+  EXPECT_EQ(RemovePropW(w.hwnd(), u"OldProc"), nullptr);
+}
+
+TEST_F(FocusInput, DeferredMovesHappenTogetherAtTheEnd) {
+  TestWindow a(u"DeferA", {}, WS_POPUP);
+  TestWindow b(u"DeferB", {}, WS_POPUP);
+  HDWP batch = BeginDeferWindowPos(2);
+  batch = DeferWindowPos(batch, a.hwnd(), nullptr, 1, 2, 3, 4, SWP_NOZORDER);
+  batch = DeferWindowPos(batch, b.hwnd(), nullptr, 5, 6, 7, 8, SWP_NOZORDER);
+  RECT r{};
+  GetWindowRect(a.hwnd(), &r);
+  EXPECT_NE(r.left, 1) << "not yet";
+  EXPECT_TRUE(EndDeferWindowPos(batch));
+  GetWindowRect(a.hwnd(), &r);
+  EXPECT_EQ(r.left, 1);
+  EXPECT_EQ(r.bottom, 6);
+  GetWindowRect(b.hwnd(), &r);
+  EXPECT_EQ(r.right, 12);
+  HDWP failed = DeferWindowPos(BeginDeferWindowPos(1), reinterpret_cast<HWND>(0x1234), nullptr, 0, 0, 0, 0, 0);
+  EXPECT_EQ(failed, nullptr);
+}
+
+}  // namespace
