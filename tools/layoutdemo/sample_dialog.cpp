@@ -124,12 +124,15 @@ std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, 
 
 }  // namespace
 
-void WriteSampleFiles(const std::filesystem::path& programFolder) {
+void WriteSampleFiles(const std::filesystem::path& programFolder, const std::string& extraPlugins) {
   const std::filesystem::path skins = programFolder / "skins" / "default";
   const auto zip = [](const std::vector<zipwrite::ZipEntry>& entries) {
     return zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 13 + 5); });
   };
-  WriteFile(skins / "layouts.dat", zip({{"Demo.xml", Text(kDemoLayout)}, {"Form.xml", Text(kInnerLayout)}}));
+  std::string demo = kDemoLayout;
+  demo.insert(demo.find("    <Plugin Name=\"Bar\""), extraPlugins);
+  WriteFile(skins / "layouts.dat", zip({{"Demo.xml", std::vector<uint8_t>(demo.begin(), demo.end())},
+                                        {"Form.xml", Text(kInnerLayout)}}));
 
   Picture frame, frameMask;
   FramePictures(frame, frameMask);

@@ -8,12 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace layoutdemo {
 
-// Writes "<program folder>skins\default\layouts.dat" (layouts "Demo" and its form's "DemoInner")
-// and "Demo.dat" under the host folder of the program folder.
-void WriteSampleFiles(const std::filesystem::path& programFolder);
+// Writes "<program folder>skins\default\layouts.dat" (layout files "Demo" and "Form", the
+// latter for its inner form) and "Demo.dat" under the host folder of the program folder. Extra
+// plugin elements go into the "Demo" layout before its scroll bar.
+void WriteSampleFiles(const std::filesystem::path& programFolder, const std::string& extraPlugins = "");
 
 class CDemoDialog : public XmlLayouts::CDialogWithControls, public IScrollListParent {
  public:
