@@ -144,6 +144,11 @@ HRESULT CSmartDialogPlugin::GetExtraSize(HDC, SIZE* size) {
 HRESULT CSmartDialogPlugin::GetRect(int mode, int flag, RECT* rect, void** imageBits, HDC* imageDc) {
   const HRESULT hr = CBaseDialogPlugin::GetRect(mode, flag, rect, imageBits, imageDc);
   if (hr != S_OK) return hr;
+  if (m_position != 0 && Site()) {
+    // fixed to the window: where the content stands under it now (scroll minus origin)
+    POINT shift{0, 0};
+    if (Site()->ContentToClient(&shift) == S_OK) OffsetRect(rect, shift.x, shift.y);
+  }
   if (!m_selectionImage.IsEmpty() && m_selectionImage.Image()) {
     const int w = m_selectionImage.GetWidth(), h = m_selectionImage.GetHeight();
     const int cx = (rect->left + rect->right) / 2, cy = (rect->top + rect->bottom) / 2;

@@ -59,6 +59,7 @@ std::string TallLayout() {
   for (int i = 0; i < 10; ++i)
     plugins += "<Plugin Name='P" + std::to_string(i) + "' Class='Qor.LSP.Smart' ID='" + std::to_string(100 + i) +
                "' BoundRect='10," + std::to_string(10 + 100 * i) + ",200,90'/>";
+  plugins += "<Plugin Name='Fixed' Class='Qor.LSP.Smart' ID='200' BoundRect='0,280,240,40'><Int Name='Position' Value='1'/></Plugin>";
   return "<Layouts><General><ScrollY Value='On'/></General><Layout Name='L'><Plugins>" + plugins +
          "</Plugins></Layout><Rules><Default><UseLayout Name='L'/></Default></Rules></Layouts>";
 }
@@ -150,6 +151,14 @@ TEST_F(PenTest, ASecondTapRightAfterATapIsNoHit) {
   input_.Pen(WM_LBUTTONUP, 20, 20, 1100);
   manager_->OnPenDown(20, 20, 0);
   EXPECT_EQ(1u, object_->activated.size());  // the second tap clicked nothing
+}
+
+// A plugin fixed to the window is hit where it is drawn, however far the content scrolled.
+TEST_F(PenTest, AFixedPluginIsHitWhereItIsDrawn) {
+  content_->SetScrollPos(POINT{0, 300});
+  input_.Pen(WM_LBUTTONUP, 100, 300, 1050);
+  manager_->OnPenDown(100, 300, 0);
+  EXPECT_EQ(std::vector<std::string>{"Fixed"}, object_->activated);
 }
 
 TEST_F(PenTest, AQuitDuringTrackingIsPostedAgain) {
