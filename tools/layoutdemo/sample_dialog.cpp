@@ -173,6 +173,7 @@ void WriteSampleFiles(const std::filesystem::path& programFolder, const std::str
   for (int i = 0; i < 32 * 4; ++i) {
     border.rgba[i * 4] = 150, border.rgba[i * 4 + 1] = 150, border.rgba[i * 4 + 2] = 170, border.rgba[i * 4 + 3] = 255;
     borderMask.rgba[i * 4] = borderMask.rgba[i * 4 + 1] = borderMask.rgba[i * 4 + 2] = (i / 32 == 0 || i / 32 == 3) ? 255 : 120;
+    borderMask.rgba[i * 4 + 3] = 255;
   }
   Picture background = Blank(4, 4);
 

@@ -41,7 +41,9 @@ HRESULT CForm::Layout(DIALOG_LAYOUT* layout, HDC) {
     RECT bound{0, 0, 0, 0};
     BoundRect(bound);
     OffsetRect(&bound, layout->origin.x, layout->origin.y);
-    const RECT window{0, 0, layout->size.cx, layout->size.cy};
+    // clipped to the window only across: a form further down the content is scrolled to, and
+    // the paint clip keeps it inside the window then
+    const RECT window{0, bound.top, layout->size.cx, bound.bottom};
     RECT inner{0, 0, 0, 0};
     IntersectRect(&inner, &bound, &window);
     m_inner.size = SIZE{inner.right - inner.left, inner.bottom - inner.top};

@@ -29,6 +29,11 @@ class DecorPluginsTest : public layout_test::DialogTest {
               {{"Frame", frame}, {"Frame_m", SolidPicture(9, 9, 255, 255, 255)},
                {"Tabs", SolidPicture(8, 16, 255, 255, 255)}, {"Tabs_m", SolidPicture(8, 16, 255, 255, 255)},
                {"Background_m", SolidPicture(4, 4, 255, 255, 255)}});
+    WriteSkin("Bordered", R"(<skin><item>
+      <Bitmap Name="Border" Image="Border.bmp" Mask="Border_m.bmp"/>
+      <Int Name="BackgrdOpacity" Value="255"/>
+    </item></skin>)",
+              {{"Border", SolidPicture(16, 2, 255, 255, 255)}, {"Border_m", SolidPicture(16, 2, 255, 255, 255)}});
   }
 
   CBitmapBuffer& Paint() {
@@ -81,6 +86,20 @@ TEST_F(DecorPluginsTest, FrameWithBackgroundDrawsItsNineCellsAtTheDefaultOpacity
   EXPECT_EQ(21u, PixelAt(image, 25, 20));  // the blue centre colour fills the inside
   EXPECT_EQ(0u, PixelAt(image, 45, 20));
   layout_test::SavePicture(image, "frame_with_background");
+}
+
+// The plain frame: eight 2 x 2 border tiles around the background colour, at the skin's opacity.
+TEST_F(DecorPluginsTest, FrameDrawsItsBorderTiles) {
+  const auto content = OpenLayout(layout_test::SingleLayout(
+      "<Plugin Name='F' Class='Qor.LSP.Frame' Skin='Bordered' BoundRect='10,10,20,10'><Int Name='BackgroundColor' Value='255'/></Plugin>"),
+      nullptr);
+  ASSERT_TRUE(content);
+  ASSERT_NE(nullptr, PluginAs<CDlgPluginFrame>(*content, u"F"));
+  CBitmapBuffer& image = Paint();
+  EXPECT_EQ(0xFFFFu, PixelAt(image, 10, 10));
+  EXPECT_EQ(0xFFFFu, PixelAt(image, 29, 19));
+  EXPECT_EQ(0xF800u, PixelAt(image, 20, 15));  // the red background inside
+  EXPECT_EQ(0u, PixelAt(image, 9, 9));
 }
 
 TEST_F(DecorPluginsTest, AFrameNarrowerThanTwoCellsFailsToLoad) {

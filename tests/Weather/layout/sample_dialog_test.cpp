@@ -37,14 +37,24 @@ TEST_F(SampleDialogTest, EveryPluginIsLaidOutAndPainted) {
   ASSERT_NE(nullptr, form);
   CDialogContent* inner = nullptr;
   ASSERT_EQ(S_OK, form->GetContent(&inner));
+  const CRefPtr<CDialogContent> innerContent(inner);
+  inner->Release();
   EXPECT_EQ(3, inner->GetPluginCount());
   EXPECT_NE(nullptr, inner->GetLayout());
-  inner->Release();
+  ASSERT_TRUE(manager_->ProcessPaint());
+  layout_test::SavePicture(*manager_->GetImage(), "sample_dialog_240x294");
+  // scrolled down by 200: the inner form (below the eight 22-pixel rows) moved with the content,
+  // and its frame's border tiles show at the form's left edge
+  content->SetScrollPos(POINT{0, 200});
+  manager_->Invalidate(FALSE);
   ASSERT_TRUE(manager_->ProcessPaint());
   const CBitmapBuffer& image = *manager_->GetImage();
-  layout_test::SavePicture(image, "sample_dialog_240x294");
-  // the inner form's frame: its border tiles show at the form's left edge
-  EXPECT_NE(0u, layout_test::PixelAt(image, 6, 146 + 8 * 22 + 10));
+  layout_test::SavePicture(image, "sample_dialog_240x294_scrolled");
+  const int formTop = 146 + 8 * 22 - content->GetScrollPos().y;
+  auto* frame = PluginAs<CDlgPluginFrame>(*innerContent, u"Frame");
+  ASSERT_NE(nullptr, frame);
+  EXPECT_NE(0u, layout_test::PixelAt(image, 7, formTop + 20));
+  EXPECT_EQ(0u, layout_test::PixelAt(image, 3, formTop + 20));
 }
 
 TEST_F(SampleDialogTest, KeysWalkTheSelectablePlugins) {
