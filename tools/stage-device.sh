@@ -18,6 +18,11 @@ done
 for f in Nimbra.exe Corvale.exe; do
   if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Program Files/Qor Weather/"; fi
 done
+# The cities database, generated at build time, in the main program's data folder.
+if [ -f "$out/data/Weather.db" ]; then
+  mkdir -p "$device/Program Files/Qor Weather/data"
+  cp -f "$out/data/Weather.db" "$device/Program Files/Qor Weather/data/"
+fi
 # The device's shell keeps its device path.
 cp -f "$out/shell32.exe" "$device/Windows/"
 # Programs left running from an earlier start would hold the old files.
