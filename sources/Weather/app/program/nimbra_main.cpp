@@ -1,0 +1,53 @@
+// Nimbra.exe: the weather program. One instance runs; a later start hands its command line to
+// the running one and ends with 2. "Configure" runs the installer's set-up task and ends.
+#include "program/launch_command.h"
+#include "program/nimbra_module.h"
+
+#include "config/app_path.h"
+#include "device/screen_helpers.h"
+#include "program/program_folder.h"
+#include "timetext/trace.h"
+
+#include <win/kernel.h>
+
+namespace {
+
+int NimbraMain(LPCWSTR commandLine) {
+  g_programStartTick = g_previousTraceTick = GetTickCount();
+  InitScreenDpi();
+  TraceTick(u"WinMain 1");
+  // An installation that recorded no program folder runs from the executable's own folder.
+  if (GetAppPath().IsEmpty()) GetAppPath(GetProgramFolder());
+
+  LAUNCH_REQUEST request = ParseLaunchCommandLine(commandLine);
+  const HANDLE lock = CreateMutexW(nullptr, FALSE, NIMBRA_LOCK_NAME);
+  if (lock && WaitForSingleObject(lock, 0) == WAIT_TIMEOUT) {
+    ForwardToRunningInstance(commandLine);
+    CloseHandle(lock);
+    return 2;
+  }
+  TraceTick(u"WinMain 2");
+  if (request.mode == LAUNCH_CONFIGURE) {
+    RunConfigureTask();
+    if (lock) CloseHandle(lock);
+    return 0;
+  }
+  TraceTick(u"WinMain 3");
+  HRESULT hr = S_OK;
+  {
+    CQorMenuModule module(request);
+    hr = module.Initialize();
+    if (hr == S_OK) module.Run();
+    if (hr >= 0) hr = module.Terminate();
+  }
+  if (lock) {
+    ReleaseMutex(lock);
+    if (PROFILER_API* profiler = GetProfiler(); profiler && profiler->Flush) profiler->Flush();
+    CloseHandle(lock);
+  }
+  return hr != S_OK ? 1 : 0;
+}
+
+}  // namespace
+
+int main() { return NimbraMain(GetCommandLineW()); }

@@ -1,0 +1,203 @@
+#include "program/nimbra_module.h"
+
+#include "binding/weather_globals.h"
+#include "cities/favorites_list.h"
+#include "config/app_path.h"
+#include "config/client_config.h"
+#include "device/device_model.h"
+#include "factories.h"
+#include "gps/gps_reader.h"
+#include "localizer/localizer.h"
+#include "screens/weather_page_dialog.h"
+#include "setup/setup_xml.h"
+
+#include <win/com.h>
+#include <win/files.h>
+#include <win/message_box.h>
+#include <win/window.h>
+
+#include <cstdlib>
+#include <new>
+
+using namespace XmlLayouts;
+
+namespace {
+
+HWND g_mainWindow = nullptr;
+
+// A failure that ends the start or the run, carrying its code.
+struct CQorException {
+  HRESULT code;
+};
+
+const DWORD kModelKeepingOldFiles = 1704078;
+
+}  // namespace
+
+HWND GetMainWindow() { return g_mainWindow; }
+
+CQorMenuModule::~CQorMenuModule() {
+  m_window.reset();
+  m_mainDialog = nullptr;
+  m_manager = nullptr;
+  m_database.Close();
+}
+
+HRESULT CQorMenuModule::Initialize() {
+  try {
+    GetWeatherGlobals().Load();  // a missing service leaves the program unbound; adding a city says so
+    GetLocalizer().Load(GetClientConfig().GetAppPath() + u"Nimbra.txt");
+    CoInitializeEx(nullptr, 0);
+    const bool showsPage = LaunchShowsWeatherPage(m_request.mode);
+    if (showsPage) {
+      SetSkinFactory(new CUniformSkinFactoryImpl);
+      SetPluginFactory(new CPluginFactoryImpl);
+      SetEnvironmentFactory(new CEnviromentFactoryImpl);
+      SetDialogScriptFactory(new CDialogScriptFactoryImpl);
+      m_factoriesInstalled = true;
+    }
+    GetClientConfig().Load();
+    if (showsPage) {
+      GetFavoritesList().Load();
+      XmlLayouts::CDialogManager* manager = nullptr;
+      if (XmlLayouts::CreateDialogManager(&manager) != S_OK || !manager) throw CQorException{E_OUTOFMEMORY};
+      m_manager = manager;
+      manager->Release();  // the pointer holds its own reference
+      m_mainDialog = new (std::nothrow) CWeatherPageDialog;
+      if (!m_mainDialog) throw CQorException{E_OUTOFMEMORY};
+      if (m_request.mode == LAUNCH_NORMAL || m_request.mode == LAUNCH_DEFAULT_CITY) SelectStartCity();
+    }
+    if (!m_database.Open()) {
+      MessageBoxW(nullptr, u"Error opening main database!", u"QOR Weather", MB_ICONHAND);
+      return S_OK;
+    }
+    std::srand(GetTickCount());
+    return S_OK;
+  } catch (const CQorException& e) {
+    return e.code;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+void CQorMenuModule::SelectStartCity() {
+  m_mainDialog->Select(static_cast<int>(GetClientConfig().m_dwCurrentCityIndex), -1);
+  if (m_request.selectCityId >= 0) {
+    const CFavoriteCity* city = GetFavoritesList().FindById(static_cast<DWORD>(m_request.selectCityId));
+    if (city) m_mainDialog->Select(GetFavoritesList().IndexOf(city), m_request.selectCityId);
+    m_request.selectCityId = -1;
+  }
+}
+
+void CQorMenuModule::Run() {
+  try {
+    if (m_request.mode == LAUNCH_ADD_CITY) {
+      GetFavoritesList().Load();
+      return;  // the Add City sheet is not part of this program yet: nothing is added
+    }
+    if (GetFavoritesList().GetCount() == 0) return;  // no city to show and none could be added
+
+    m_window.reset(new (std::nothrow) XmlLayouts::CWindowGuard<XmlLayouts::CLockScreenWindow>);
+    if (!m_window) throw CQorException{E_OUTOFMEMORY};
+    m_window->SetDialogManager(m_manager.Get(), m_mainDialog.Get());
+    XmlLayouts::LOCK_SCREEN_APP app;
+    app.launchMode = [this] { return static_cast<int>(m_request.mode); };
+    app.favouriteCount = [] { return GetFavoritesList().GetCount(); };
+    app.favouriteCityId = [](int index) {
+      const CFavoriteCity* city = GetFavoritesList().GetAt(index);
+      return city ? static_cast<int>(city->id) : -1;
+    };
+    app.defaultCity = [](int& index, int& cityId) {
+      index = static_cast<int>(GetClientConfig().m_dwCurrentCityIndex);
+      const CFavoriteCity* city = GetFavoritesList().GetAt(index);
+      if (!city) return false;
+      cityId = static_cast<int>(city->id);
+      return true;
+    };
+    app.settingsSaved = [] {
+      GetClientConfig().Load();
+      GetFavoritesList().Load();
+    };
+    m_window->SetApp(std::move(app));
+    m_window->SetPendingSelect(m_request.selectCityId, m_request.selectDay);
+    m_request.selectDay = -1;
+
+    if (!m_window->Create()) {
+      const DWORD error = GetLastError();
+      throw CQorException{static_cast<HRESULT>(error) <= 0 ? static_cast<HRESULT>(error) : HRESULT_FROM_WIN32(error)};
+    }
+    const HWND hwnd = m_window->GetHwnd();
+    ShowWindow(hwnd, SW_SHOW);
+    SetForegroundWindow(hwnd);
+    g_mainWindow = hwnd;
+    GetWeatherGlobals().SetMainWindow(hwnd);
+    if (m_request.mode == LAUNCH_TRIPS) SendMessageW(hwnd, 0x825A, 0, 0);
+    if (m_request.mode == LAUNCH_GAME)
+      SendMessageW(hwnd, 0x8258, reinterpret_cast<WPARAM>(m_manager->GetHandler()), 0);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    g_mainWindow = nullptr;
+    GetWeatherGlobals().SetMainWindow(nullptr);
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    m_window.reset();
+  } catch (const CQorException&) {
+    g_mainWindow = nullptr;
+  }
+}
+
+HRESULT CQorMenuModule::Terminate() {
+  try {
+    m_window.reset();
+    m_mainDialog = nullptr;
+    m_manager = nullptr;
+    if (m_factoriesInstalled) {
+      ClearSkinFactory();
+      ClearPluginFactory();
+      ClearEnvironmentFactory();
+      ClearDialogScriptFactory();
+      m_factoriesInstalled = false;
+    }
+    GpsClose();
+    CoUninitialize();
+    return S_OK;
+  } catch (const CQorException& e) {
+    return e.code;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+void RunConfigureTask() {
+  GetClientConfig().Load();
+  GetFavoritesList().Load();
+  GetWeatherGlobals().Load();
+  CCitiesDB database;
+  database.Open();
+  ApplySetupXml(&database);
+  if (GetDeviceModel() != kModelKeepingOldFiles) {
+    CString folder = GetAppPath();
+    for (LPCWSTR name : {u"Sendal.dll", u"data\\Land.bmp", u"data\\LandL.bmp", u"data\\Port.bmp", u"data\\PortL.bmp"})
+      DeleteFileW(folder + name);
+  }
+  database.Close();
+}
+
+bool ForwardToRunningInstance(LPCWSTR commandLine) {
+  const HWND window = FindWindowW(NIMBRA_WINDOW_CLASS, nullptr);
+  if (!window) return false;
+  if (!commandLine || !*commandLine) {
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+  }
+  LPCWSTR line = commandLine ? commandLine : u"";
+  COPYDATASTRUCT data{};
+  data.dwData = 0;
+  data.cbData = static_cast<DWORD>((wcslen(line) + 1) * sizeof(char16_t));
+  data.lpData = const_cast<LPWSTR>(line);
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return true;
+}

@@ -1,0 +1,159 @@
+// Nimbra.exe run as a real process in a fresh device: the single instance and its forwarded
+// command line, the "Configure" task, and a start with nothing to show.
+#include "small_cities_db.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+#include <win/kernel.h>
+#include <win/message_box.h>
+#include <win/messages.h>
+#include <win/window.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace qor::test {
+namespace {
+
+const char kProgramFolder[] = "\\Program Files\\Qor Weather\\";
+
+class NimbraProcessTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    const auto folder = device_.HostPath(kProgramFolder);
+    std::filesystem::create_directories(folder);
+    program_ = folder / "Nimbra.exe";
+    std::filesystem::copy_file(BuildOutput("Nimbra.exe"), program_);
+  }
+
+  // Starts Nimbra.exe with the command line as its one argument and waits for its end while
+  // this thread serves its windows; the exit code, or -1 when it did not end within 60 s.
+  int RunNimbra(const std::string& commandLine) {
+    const std::string path = program_.string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    if (!commandLine.empty()) argv.push_back(const_cast<char*>(commandLine.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path program_;
+};
+
+// Stands in for a running instance: holds "NimbraLock" and owns a window of the program's class
+// that keeps the bytes of every WM_COPYDATA.
+class RunningInstance {
+ public:
+  RunningInstance() {
+    lock_ = CreateMutexW(nullptr, FALSE, u"NimbraLock");
+    EXPECT_EQ(WaitForSingleObject(lock_, 0), WAIT_OBJECT_0);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, wc.lpszClassName, u"QOR Weather", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window_, nullptr);
+    received().clear();
+  }
+  ~RunningInstance() {
+    DestroyWindow(window_);
+    ReleaseMutex(lock_);
+    CloseHandle(lock_);
+  }
+  static std::vector<std::vector<uint8_t>>& received() {
+    static std::vector<std::vector<uint8_t>> data;
+    return data;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      EXPECT_EQ(data->dwData, 0u);
+      const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+      received().emplace_back(bytes, bytes + data->cbData);
+      return TRUE;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  HANDLE lock_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+std::vector<uint8_t> Utf16Bytes(const char* text) {
+  std::vector<uint8_t> bytes;
+  for (const char* p = text;; ++p) {
+    bytes.push_back(static_cast<uint8_t>(*p));
+    bytes.push_back(0);
+    if (!*p) break;
+  }
+  return bytes;
+}
+
+TEST_F(NimbraProcessTest, SecondStartForwardsItsCommandLineAndEndsWith2) {
+  RunningInstance running;
+  EXPECT_EQ(RunNimbra("Select 1000000001 2"), 2);
+  EXPECT_EQ(RunNimbra(""), 2);
+  ASSERT_EQ(RunningInstance::received().size(), 2u);
+  EXPECT_EQ(RunningInstance::received()[0], Utf16Bytes("Select 1000000001 2"));
+  EXPECT_EQ(RunningInstance::received()[1], std::vector<uint8_t>({0, 0}));  // an empty line is its zero
+}
+
+TEST_F(NimbraProcessTest, LockHeldWithoutWindowStillEndsWith2) {
+  const HANDLE lock = CreateMutexW(nullptr, FALSE, u"NimbraLock");
+  ASSERT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(RunNimbra("AddCity"), 2);
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+}
+
+TEST_F(NimbraProcessTest, ConfigureRemovesTheOldFilesAndEnds) {
+  const auto folder = device_.HostPath(kProgramFolder);
+  std::filesystem::create_directories(folder / "data");
+  for (const char* name : {"Sendal.dll", "data/Land.bmp", "data/PortL.bmp", "data/Keep.bmp"})
+    std::ofstream(folder / name) << "x";
+  WriteProgramCitiesDb(device_.Root(), SmallCitiesDb());
+  EXPECT_EQ(RunNimbra("Configure"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "Sendal.dll"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "data/Land.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "data/PortL.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "data/Keep.bmp"));
+  // The lock was let go with the process: this process can take it.
+  const HANDLE lock = CreateMutexW(nullptr, FALSE, u"NimbraLock");
+  EXPECT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+}
+
+TEST_F(NimbraProcessTest, NoFavouriteAndNoDatabaseSaysSoAndEndsWithoutWindow) {
+  EXPECT_EQ(RunNimbra(""), 0);
+  const std::vector<std::string> boxes = qor::ui::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, boxes[0].rfind('|')), "QOR Weather|Error opening main database!");
+  EXPECT_EQ(FindWindowW(u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}", nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace qor::test
