@@ -2,7 +2,7 @@
 // and through the receiver program Pellick.exe by window messages. The three run against the same
 // server in the same run, so their ratios show what the queue and the receiver add.
 #include "http/requests_queue.h"
-#include "receiver/ReceiverClient.h"
+#include "receiver/receiver_client.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
 #include "test_http_server.h"

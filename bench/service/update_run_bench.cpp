@@ -14,7 +14,7 @@
 
 #include "engine/WeatherDownloader.h"
 #include "objects/Exports.h"
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 #include "test_http_server.h"

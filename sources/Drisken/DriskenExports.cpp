@@ -1,7 +1,7 @@
 // The library's two entry points: the loader's DllMain and the provider factory.
 #include "NdfdFeed.h"
-#include "plugin/PluginModule.h"
-#include "plugin/WeatherPlugin.h"
+#include "providerframe/plugin_module.h"
+#include "providerframe/weather_plugin.h"
 
 #include <new>
 

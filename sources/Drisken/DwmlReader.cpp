@@ -1,6 +1,6 @@
 #include "DwmlReader.h"
 
-#include "plugin/NumberText.h"
+#include "providerframe/number_text.h"
 #include "xml/simple_xml.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "NdfdFeed.h"
 
 #include "DwmlReader.h"
-#include "plugin/PluginSettings.h"
+#include "providerframe/plugin_settings.h"
 
 namespace {
 

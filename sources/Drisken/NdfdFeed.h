@@ -1,7 +1,7 @@
 // The NDFD feed: its request and the reading of its DWML answers into forecast records.
 #pragma once
 
-#include "plugin/PluginFeed.h"
+#include "providerframe/plugin_feed.h"
 
 // Settings value of the service's host, and its default: the National Weather Service itself.
 inline constexpr LPCWSTR kNdfdHostValue = u"NdfdHost";

@@ -1,6 +1,6 @@
 #include "Csv7Reader.h"
 
-#include "plugin/NumberText.h"
+#include "providerframe/number_text.h"
 
 #include <cstdint>
 #include <cstring>

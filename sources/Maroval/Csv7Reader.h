@@ -2,7 +2,7 @@
 // "Y=..,M=..,D=..,H=..,C=..,PRT=..,PRC=..,P=..,T=..,WF=..,WD=..,R=..".
 #pragma once
 
-#include "plugin/PluginFeed.h"
+#include "providerframe/plugin_feed.h"
 
 #include <vector>
 

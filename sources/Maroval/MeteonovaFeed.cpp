@@ -1,7 +1,7 @@
 #include "MeteonovaFeed.h"
 
 #include "Csv7Reader.h"
-#include "plugin/PluginSettings.h"
+#include "providerframe/plugin_settings.h"
 
 #include <win/text.h>
 

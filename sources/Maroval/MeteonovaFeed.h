@@ -1,7 +1,7 @@
 // The Meteonova feed: its "csv7" request and the reading of its answers.
 #pragma once
 
-#include "plugin/PluginFeed.h"
+#include "providerframe/plugin_feed.h"
 
 // Settings value of the service's host, and its default.
 inline constexpr LPCWSTR kMeteonovaHostValue = u"MeteonovaHost";

@@ -1,6 +1,6 @@
 #include "ReceiverWindow.h"
 
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 
 #include <win/registry.h>
 #include <win/text.h>

@@ -1,7 +1,7 @@
 // Drisken.dll loaded by LoadLibrary and driven through its provider interface, its requests going
 // through the real receiver to a local server that answers with the service's real documents.
-#include "../plugin/plugin_device.h"
-#include "../plugin/warm_window.h"
+#include "../common/providerframe/plugin_device.h"
+#include "../common/providerframe/warm_window.h"
 #include "NdfdFeed.h"
 #include "data/WeatherUnits.h"
 

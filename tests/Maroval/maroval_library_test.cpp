@@ -1,7 +1,7 @@
 // Maroval.dll loaded by LoadLibrary and driven through its provider interface, its requests going
 // through the real receiver to a local server.
-#include "../plugin/plugin_device.h"
-#include "../plugin/warm_window.h"
+#include "../common/providerframe/plugin_device.h"
+#include "../common/providerframe/warm_window.h"
 #include "MeteonovaFeed.h"
 #include "data/WeatherUnits.h"
 

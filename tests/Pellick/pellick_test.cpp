@@ -1,7 +1,7 @@
 // The receiver program as its clients meet it: started by the client when missing, performing
 // requests on a local server, answering malformed messages with 0, ending itself when idle.
-#include "receiver/ReceiverClient.h"
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_client.h"
+#include "receiver/receiver_names.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
 #include "test_http_server.h"

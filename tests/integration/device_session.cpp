@@ -13,7 +13,7 @@
 #include "commands/CommandIds.h"
 #include "interfaces/IWeatherSource.h"
 #include "interfaces/IWeatherSourceManager.h"
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 #include "test_paths.h"
 
 extern char** environ;

@@ -2,11 +2,11 @@
 
 #include "builtin/ForecaSettings.h"
 #include "data/WeatherUnits.h"
+#include "images/provider_logo.h"
 #include "objects/ObjectFactories.h"
-#include "plugin/ProviderLogo.h"
-#include "receiver/ReceiverClient.h"
+#include "receiver/download_messages.h"
+#include "receiver/receiver_client.h"
 #include "streams/byte_storage.h"
-#include "timetext/download_messages.h"
 
 #include <win/kernel.h>
 #include <win/modules.h>

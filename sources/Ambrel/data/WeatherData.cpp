@@ -5,7 +5,7 @@
 #include "data/WeatherDates.h"
 #include "data/WeatherInfo.h"
 #include "data/WeatherUnits.h"
-#include "util/date_compare.h"
+#include "time/date_compare.h"
 
 #include <new>
 

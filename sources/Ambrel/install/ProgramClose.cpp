@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 
 namespace qor::ambrel {
 

@@ -2,13 +2,13 @@
 #include <cstring>
 #include <string>
 
+#include "receiver/download_messages.h"
 #include "template/HtmlScan.h"
 #include "template/NumberScan.h"
 #include "template/TemplateBuiltins.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateVocabulary.h"
 #include "template/TextScan.h"
-#include "timetext/download_messages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "data/WeatherFieldTable.h"
 #include "http/name_value_pairs.h"
 #include "objects/ObjectFactories.h"
-#include "receiver/ReceiverClient.h"
+#include "receiver/receiver_client.h"
 #include "store/ServiceSettings.h"
 #include "streams/byte_storage.h"
 

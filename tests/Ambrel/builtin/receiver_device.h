@@ -2,7 +2,7 @@
 // through the real receiver.
 #pragma once
 
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 #include "temp_device.h"
 #include "test_http_server.h"
 #include "test_paths.h"

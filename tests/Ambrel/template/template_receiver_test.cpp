@@ -16,7 +16,7 @@
 #include <win/window.h>
 
 #include "fake_weather.h"
-#include "receiver/ReceiverNames.h"
+#include "receiver/receiver_names.h"
 #include "temp_device.h"
 #include "template/TemplateCompiler.h"
 #include "template/TemplateInterpreter.h"
