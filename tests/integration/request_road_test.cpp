@@ -18,7 +18,7 @@
 #include "commands/CommandIds.h"
 #include "device_session.h"
 #include "foreca_reply_bytes.h"
-#include "sources/SourceKeys.h"
+#include "weathersources/SourceKeys.h"
 #include "store/StoreKeys.h"
 #include "temp_device.h"
 #include "test_http_server.h"

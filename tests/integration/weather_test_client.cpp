@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaces/AmbrelExports.h"
+#include "interfaces/ambrel_exports.h"
 #include "interfaces/IWeatherClient.h"
 #include "interfaces/IWeatherServer.h"
 #include "interfaces/IWeatherSourceManager.h"

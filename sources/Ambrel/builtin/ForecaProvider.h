@@ -3,8 +3,8 @@
 #pragma once
 
 #include "builtin/ForecaReply.h"
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherProvider.h"
 #include "objects/BuiltInProviderIds.h"
 

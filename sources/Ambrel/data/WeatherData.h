@@ -2,8 +2,8 @@
 // each item holding one reference. Its saved form is what the service stores and sends.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherData.h"
 
 #include <vector>

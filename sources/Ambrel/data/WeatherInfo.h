@@ -2,8 +2,8 @@
 // in, and two value lists keyed by field kind: the low list and the high list.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherInfo.h"
 #include "maps/scalar_map.h"
 

@@ -7,7 +7,7 @@
 #include "install/ServiceRegistration.h"
 #include "objects/Exports.h"
 #include "registry/key_tree.h"
-#include "sources/SourceKeys.h"
+#include "weathersources/SourceKeys.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // The functions that the weather service library exports by name (the pointer shapes that
-// clients use are in "interfaces/AmbrelExports.h").
+// clients use are in "interfaces/ambrel_exports.h").
 #pragma once
 
 #include <windows.h>
 
-#include "interfaces/AmbrelExports.h"
+#include "interfaces/ambrel_exports.h"
 
 #define AMBREL_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -4,8 +4,8 @@
 // IWeatherClient on the window's thread.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherClient.h"
 #include "interfaces/IWeatherServer.h"
 #include "window/hidden_window.h"

@@ -2,8 +2,8 @@
 // reference. Not locked: a client that uses it from several threads serialises its calls.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherStorage.h"
 #include "maps/scalar_map.h"
 

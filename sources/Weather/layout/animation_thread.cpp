@@ -1,6 +1,6 @@
 #include "animation_thread.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "device/per_device_value.h"
 
 #include <algorithm>

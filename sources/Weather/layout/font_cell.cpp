@@ -1,6 +1,6 @@
 #include "font_cell.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The layout variant of the value reader: scaled points, rectangles and fonts, and the layout
 // elements stored under fixed identifiers.
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "dialog_script.h"
 #include "screen_facts.h"
 

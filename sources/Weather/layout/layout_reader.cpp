@@ -1,6 +1,6 @@
 // Layout documents into layouts of plugin entries: shared base values, inheritance between
 // layouts, per-plugin attributes under fixed identifiers.
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "dialog_script.h"
 #include "screen_facts.h"
 

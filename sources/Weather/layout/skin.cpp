@@ -1,6 +1,6 @@
 #include "skin.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <win/text.h>
 

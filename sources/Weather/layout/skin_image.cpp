@@ -1,6 +1,6 @@
 #include "skin_image.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <new>
 

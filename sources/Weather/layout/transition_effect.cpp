@@ -1,6 +1,6 @@
 #include "transition_effect.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "image_blend.h"
 #include "screen_facts.h"
 

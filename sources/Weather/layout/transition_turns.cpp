@@ -1,6 +1,6 @@
 #include "transition_3d.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 using qor::layout::fixed::Ease;
 using qor::layout::fixed::Fixed;

@@ -1,6 +1,6 @@
 #include "xml_data_processor.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "screen_facts.h"
 
 #include <win/device_paths.h>

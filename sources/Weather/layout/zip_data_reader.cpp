@@ -1,6 +1,6 @@
 #include "zip_data_reader.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "registry/vo_registry.h"
 
 #include <win/text.h>

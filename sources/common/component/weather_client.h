@@ -3,8 +3,8 @@
 // everything to the main window by posted WM_COMMAND messages.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherClient.h"
 
 #include <win/window.h>

@@ -2,8 +2,8 @@
 // the fetch that every feed shares (location, query days, the receiver, items for the sink).
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherProvider.h"
 #include "providerframe/plugin_feed.h"
 

@@ -3,7 +3,7 @@
 // device's setting names.
 #include "builtin/ForecaSettings.h"
 #include "foreca_reply_bytes.h"
-#include "interfaces/AmbrelExports.h"
+#include "interfaces/ambrel_exports.h"
 #include "objects/BuiltInProviderIds.h"
 #include "receiver_device.h"
 #include "store/StoreKeys.h"

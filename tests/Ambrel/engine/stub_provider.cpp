@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherProvider.h"
 
 namespace {

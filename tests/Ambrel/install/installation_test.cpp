@@ -11,7 +11,7 @@
 
 #include "install/FileDelete.h"
 #include "objects/Exports.h"
-#include "sources/SourceKeys.h"
+#include "weathersources/SourceKeys.h"
 #include "store/StoreKeys.h"
 #include "temp_device.h"
 #include "test_paths.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FreedObjects.h"
-#include "interfaces/AmbrelExports.h"
+#include "freed_objects.h"
+#include "interfaces/ambrel_exports.h"
 #include "interfaces/IWeatherClient.h"
 #include "temp_device.h"
 #include "test_paths.h"

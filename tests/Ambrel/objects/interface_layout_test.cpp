@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SlotProbe.h"
+#include "slot_probe.h"
 #include "interfaces/IWeatherClient.h"
 #include "interfaces/IWeatherData.h"
 #include "interfaces/IWeatherInfo.h"

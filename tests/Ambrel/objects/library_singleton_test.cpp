@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "objects/LibrarySingleton.h"
 #include "temp_device.h"
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherClient.h"
 
 #include <algorithm>

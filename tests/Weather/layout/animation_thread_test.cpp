@@ -1,7 +1,7 @@
 // The animation thread's loop under a clock of the test's own, and its start and stop.
 #include "animation_thread.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "temp_device.h"
 
 #include <gtest/gtest.h>

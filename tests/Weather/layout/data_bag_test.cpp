@@ -1,6 +1,6 @@
 // Data bags: lookups by name and identifier, shared tails and collections, and values read
 // from XML elements.
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "data_bag.h"
 #include "screen_facts.h"
 #include "xml_data_processor.h"

@@ -1,6 +1,6 @@
 // Layout documents: inheritance between layouts, per-plugin attributes and their scaling, and
 // the rules that choose a layout for the screen, the platform and the dialog's values.
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "dialog_script.h"
 #include "screen_facts.h"
 

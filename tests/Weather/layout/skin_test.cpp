@@ -5,7 +5,7 @@
 #include "temp_device.h"
 #include "test_paths.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "registry/vo_registry.h"
 
 #include <gtest/gtest.h>

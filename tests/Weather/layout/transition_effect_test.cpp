@@ -3,7 +3,7 @@
 #include "transition_3d.h"
 #include "transition_flat.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "image_blend.h"
 #include "picture_support.h"
 #include "screen_facts.h"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
-#include "com/QorException.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
+#include "com/qor_exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A component library for the loader's tests. Its WeatherServer counts Detach calls in the
 // registry (the count must outlive the library, which the tests unload).
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherServer.h"
 #include "registry/vo_registry.h"
 

@@ -3,7 +3,7 @@
 // local server standing in for the outside service (its host set in the plug-in's setting).
 #pragma once
 
-#include "interfaces/AmbrelExports.h"
+#include "interfaces/ambrel_exports.h"
 #include "providerframe/plugin_settings.h"
 #include "receiver/receiver_names.h"
 #include "temp_device.h"

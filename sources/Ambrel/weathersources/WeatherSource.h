@@ -3,8 +3,8 @@
 // is asked from its library once, when a getter first needs it.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherSource.h"
 
 #include <win/cstring.h>

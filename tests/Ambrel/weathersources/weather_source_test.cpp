@@ -1,5 +1,5 @@
 // A weather source: its code type, what its provider library says about itself, and its icon.
-#include "sources/WeatherSource.h"
+#include "weathersources/WeatherSource.h"
 #include "temp_device.h"
 #include "test_paths.h"
 

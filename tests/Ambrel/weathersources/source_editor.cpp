@@ -1,7 +1,7 @@
 // The other process of the concurrent source-list test: edits its share of the list, says
 // "done", and on a line from the test rereads the list and prints it, ending with "end".
 #include "source_editing.h"
-#include "sources/WeatherSourceManager.h"
+#include "weathersources/WeatherSourceManager.h"
 
 #include <sys/prctl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "FreedObjects.h"
+#include "freed_objects.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "sources/WeatherSource.h"
+#include "weathersources/WeatherSource.h"
 
-#include "sources/ProviderLibrary.h"
-#include "sources/SourceKeys.h"
+#include "weathersources/ProviderLibrary.h"
+#include "weathersources/SourceKeys.h"
 
 #include <win/imagelist.h>
 #include <win/text.h>

@@ -4,8 +4,8 @@
 // change or reread from overlapping another's.
 #pragma once
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherSourceManager.h"
 
 #include <vector>

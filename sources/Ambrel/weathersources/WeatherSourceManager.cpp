@@ -1,10 +1,10 @@
-#include "sources/WeatherSourceManager.h"
+#include "weathersources/WeatherSourceManager.h"
 
 #include "registry/key_tree.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
-#include "sources/SourceKeys.h"
-#include "sources/WeatherSource.h"
+#include "weathersources/SourceKeys.h"
+#include "weathersources/WeatherSource.h"
 
 #include <win/registry.h>
 #include <win/text.h>

@@ -1,7 +1,7 @@
 // Compile-time checks of the interface shapes that other modules rely on.
 #include <type_traits>
 
-#include "interfaces/AmbrelExports.h"
+#include "interfaces/ambrel_exports.h"
 #include "interfaces/IWeatherClient.h"
 
 static_assert(sizeof(IID) == 16, "identifiers are compared as 16 raw bytes");

@@ -1,4 +1,4 @@
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 void CQorException::ThrowCheckFailed() { throw CQorException(QOR_E_CHECK_FAILED); }
 

@@ -1,4 +1,4 @@
-#include "sources/ProviderLibrary.h"
+#include "weathersources/ProviderLibrary.h"
 
 namespace qor::ambrel {
 

@@ -1,7 +1,7 @@
 // The objects behind CreateWeatherSource and CreateWeatherSourceManager.
 #include "objects/ObjectFactories.h"
-#include "sources/WeatherSource.h"
-#include "sources/WeatherSourceManager.h"
+#include "weathersources/WeatherSource.h"
+#include "weathersources/WeatherSourceManager.h"
 
 IWeatherSource* qor::ambrel::NewWeatherSource() { return new CWeatherSource(); }
 

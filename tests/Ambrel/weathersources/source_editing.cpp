@@ -1,6 +1,6 @@
 #include "source_editing.h"
 
-#include "sources/WeatherSource.h"
+#include "weathersources/WeatherSource.h"
 
 #include <vector>
 

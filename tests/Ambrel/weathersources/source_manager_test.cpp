@@ -1,8 +1,8 @@
 // The source list: its registry layout, order, additions, clashes, deletions and rereads.
 #include "registry/vo_registry.h"
-#include "sources/SourceKeys.h"
-#include "sources/WeatherSource.h"
-#include "sources/WeatherSourceManager.h"
+#include "weathersources/SourceKeys.h"
+#include "weathersources/WeatherSource.h"
+#include "weathersources/WeatherSourceManager.h"
 #include "temp_device.h"
 #include "test_paths.h"
 

@@ -1,7 +1,7 @@
 // A provider plug-in for the source tests: fixed caps, texts and city-code types, and an icon
 // whose left half is opaque red and right half transparent.
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "interfaces/IWeatherProvider.h"
 
 #include <win/imagelist.h>

@@ -1,6 +1,6 @@
 // Two processes editing the one source list at the same time, under the list's mutex.
 #include "source_editing.h"
-#include "sources/WeatherSourceManager.h"
+#include "weathersources/WeatherSourceManager.h"
 #include "temp_device.h"
 #include "test_paths.h"
 
