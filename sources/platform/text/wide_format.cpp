@@ -155,7 +155,7 @@ void PutPointer(FormatSink& sink, const Directive& directive, va_list& args) {
 }
 
 // Reads flags, width, precision and size after a '%'; returns the position after them.
-const char16_t* ParseSpec(const char16_t* f, Directive& directive, va_list& args) {
+const char16_t* ParseDirective(const char16_t* f, Directive& directive, va_list& args) {
   for (;; ++f) {
     if (*f == u'-') directive.left = true;
     else if (*f == u'+') directive.plus = true;
@@ -244,7 +244,7 @@ size_t FormatInto(FormatSink& sink, const char16_t* format, va_list callerArgs) 
     }
     ++f;
     Directive directive;
-    f = ParseSpec(f, directive, args);
+    f = ParseDirective(f, directive, args);
     directive.conversion = *f;
     if (!*f) break;
     ++f;

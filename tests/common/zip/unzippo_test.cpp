@@ -15,7 +15,7 @@
 using qor::test::BuildZip;
 using qor::test::Bytes;
 using qor::test::SampleData;
-using qor::test::ZipEntrySpec;
+using qor::test::ZipEntryPlan;
 using namespace qor::zip;
 
 namespace {
@@ -41,24 +41,24 @@ class UnzippoTest : public qor::test::DeviceTest {
 
 // Every kind of entry the suite meets, read back byte for byte from a file and from memory.
 TEST_F(UnzippoTest, ReadsStoredDeflatedAndEncryptedEntriesByteForByte) {
-  std::vector<ZipEntrySpec> specs;
+  std::vector<ZipEntryPlan> plans;
   int n = 0;
   for (bool deflate : {false, true})
     for (bool encrypted : {false, true})
       for (bool descriptor : {false, true}) {
-        ZipEntrySpec e;
+        ZipEntryPlan e;
         e.name = "entry" + std::to_string(n) + (deflate ? ".deflated" : ".stored");
         e.data = SampleData(5000 + 1000 * static_cast<size_t>(n), static_cast<uint32_t>(n));
         e.deflate = deflate;
         e.password = encrypted ? "k4tr92wx" : "";
         e.dataDescriptor = descriptor;
-        specs.push_back(e);
+        plans.push_back(e);
         ++n;
       }
   // Larger than the 16 KiB input buffer, so reads span several refills.
-  specs.push_back({"big.bin", SampleData(100000, 99), true, "k4tr92wx"});
-  specs.push_back({"big-stored.bin", SampleData(40000, 98), false, "k4tr92wx"});
-  const auto archive = BuildZip(specs);
+  plans.push_back({"big.bin", SampleData(100000, 99), true, "k4tr92wx"});
+  plans.push_back({"big-stored.bin", SampleData(40000, 98), false, "k4tr92wx"});
+  const auto archive = BuildZip(plans);
 
   CUnzippo fromFile;
   ASSERT_TRUE(fromFile.Open(Store("mixed.zip", archive).c_str(), "k4tr92wx"));
@@ -66,7 +66,7 @@ TEST_F(UnzippoTest, ReadsStoredDeflatedAndEncryptedEntriesByteForByte) {
   ASSERT_TRUE(fromImage.Open(archive.data(), static_cast<DWORD>(archive.size()), "k4tr92wx"));
   for (CUnzippo* zip : {&fromFile, &fromImage}) {
     ASSERT_TRUE(zip->IsOpen());
-    for (const auto& e : specs) {
+    for (const auto& e : plans) {
       DWORD size = 0;
       ASSERT_TRUE(zip->GetFileSize(e.name.c_str(), &size));
       EXPECT_EQ(size, e.data.size());
@@ -79,7 +79,7 @@ TEST_F(UnzippoTest, AWrongPasswordIsCaughtByTheCheckByte) {
   const auto data = SampleData(300, 1);
   for (bool deflate : {false, true})
     for (bool descriptor : {false, true}) {
-      ZipEntrySpec e{"secret.txt", data, deflate, "right"};
+      ZipEntryPlan e{"secret.txt", data, deflate, "right"};
       e.dataDescriptor = descriptor;
       const auto archive = BuildZip({e});
       CUnzippo zip;
@@ -98,9 +98,9 @@ TEST_F(UnzippoTest, AWrongPasswordIsCaughtByTheCheckByte) {
 
 TEST_F(UnzippoTest, IndexHoldsTwiceTheEntriesAndNeverGrows) {
   for (int count : {1, 16, 17, 33, 300}) {
-    std::vector<ZipEntrySpec> specs;
-    for (int i = 0; i < count; ++i) specs.push_back({"f" + std::to_string(i), Bytes(std::to_string(i))});
-    const auto archive = BuildZip(specs);
+    std::vector<ZipEntryPlan> plans;
+    for (int i = 0; i < count; ++i) plans.push_back({"f" + std::to_string(i), Bytes(std::to_string(i))});
+    const auto archive = BuildZip(plans);
     CUnzippo zip;
     ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
     EXPECT_EQ(zip.GetIndex().GetCount(), static_cast<DWORD>(count));
@@ -168,18 +168,18 @@ TEST_F(UnzippoTest, EmptyEntriesAndNullBuffersSucceedAtOnce) {
 }
 
 TEST_F(UnzippoTest, DirectoryRecordsWithExtraFieldsAndCommentsAreIndexedCompletely) {
-  std::vector<ZipEntrySpec> specs;
+  std::vector<ZipEntryPlan> plans;
   for (int i = 0; i < 5; ++i) {
-    ZipEntrySpec e{"item" + std::to_string(i), SampleData(50, static_cast<uint32_t>(i)), i % 2 == 0};
+    ZipEntryPlan e{"item" + std::to_string(i), SampleData(50, static_cast<uint32_t>(i)), i % 2 == 0};
     e.extra = std::string(static_cast<size_t>(4 + i * 3), static_cast<char>('x' + i));
     e.comment = std::string(static_cast<size_t>(i * 7), 'c');
-    specs.push_back(e);
+    plans.push_back(e);
   }
-  const auto archive = BuildZip(specs, "an archive comment");
+  const auto archive = BuildZip(plans, "an archive comment");
   CUnzippo zip;
   ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
   EXPECT_EQ(zip.GetIndex().GetCount(), 5u);
-  for (const auto& e : specs) EXPECT_EQ(Extract(zip, e.name.c_str()), e.data) << e.name;
+  for (const auto& e : plans) EXPECT_EQ(Extract(zip, e.name.c_str()), e.data) << e.name;
 }
 
 // Archives made by the system's own zip tool, so the reader isn't only checked against our

@@ -15,7 +15,7 @@ std::vector<uint8_t> SampleData(size_t size, uint32_t seed) {
   return data;
 }
 
-std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const std::string& archiveComment) {
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntryPlan>& entries, const std::string& archiveComment) {
   const std::vector<zipwrite::ZipEntry> plain(entries.begin(), entries.end());
   return zipwrite::BuildZip(plain, archiveComment, [](int i) { return static_cast<uint8_t>(0x5A + i * 17); });
 }

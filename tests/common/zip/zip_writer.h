@@ -12,9 +12,9 @@
 namespace qor::test {
 
 // An entry with a fixed time and date, so archives repeat from run to run.
-struct ZipEntrySpec : zipwrite::ZipEntry {
-  ZipEntrySpec() { SetStamp(); }
-  ZipEntrySpec(std::string entryName, std::vector<uint8_t> bytes, bool deflated = false, std::string pass = {})
+struct ZipEntryPlan : zipwrite::ZipEntry {
+  ZipEntryPlan() { SetStamp(); }
+  ZipEntryPlan(std::string entryName, std::vector<uint8_t> bytes, bool deflated = false, std::string pass = {})
       : ZipEntry(std::move(entryName), std::move(bytes), deflated, std::move(pass)) {
     SetStamp();
   }
@@ -27,7 +27,7 @@ struct ZipEntrySpec : zipwrite::ZipEntry {
 };
 
 // Encrypted entries open with a fixed header, so archives repeat too.
-std::vector<uint8_t> BuildZip(const std::vector<ZipEntrySpec>& entries, const std::string& archiveComment = "");
+std::vector<uint8_t> BuildZip(const std::vector<ZipEntryPlan>& entries, const std::string& archiveComment = "");
 
 std::vector<uint8_t> Bytes(const std::string& text);
 // Deterministic, mildly compressible bytes.
