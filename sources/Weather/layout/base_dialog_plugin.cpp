@@ -1,7 +1,7 @@
 #include "base_dialog_plugin.h"
 #include "factories.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 namespace XmlLayouts {
 

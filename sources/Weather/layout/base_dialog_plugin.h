@@ -8,9 +8,9 @@
 #include "com_ptr.h"
 #include "skin.h"
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
-#include "com/QorException.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
+#include "com/qor_exception.h"
 
 #include <win/cstring.h>
 

@@ -2,7 +2,7 @@
 // "layouts" skin.
 #include "factories.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <win/text.h>
 

@@ -5,8 +5,8 @@
 
 #include "IControlValues.h"
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 
 #include <string>
 #include <unordered_map>

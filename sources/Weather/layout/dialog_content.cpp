@@ -4,7 +4,7 @@
 #include "factories.h"
 #include "window_services.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "factories.h"
 #include "window_services.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "device/device_model.h"
 
 namespace XmlLayouts {

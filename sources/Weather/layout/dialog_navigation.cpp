@@ -3,7 +3,7 @@
 #include "dialog_content.h"
 #include "bitmap_buffer.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <cstdlib>
 #include <limits>

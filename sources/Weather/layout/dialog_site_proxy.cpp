@@ -2,7 +2,7 @@
 #include "IDialogDataSource.h"
 #include "dialog_content.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 namespace XmlLayouts {
 

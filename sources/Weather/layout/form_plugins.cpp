@@ -1,7 +1,7 @@
 #include "form_plugins.h"
 #include "factories.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <algorithm>
 

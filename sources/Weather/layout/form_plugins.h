@@ -7,8 +7,8 @@
 #include "base_dialog_plugin.h"
 #include "dialog_stack.h"
 
-#include "com/ComQueryInterface.h"
-#include "com/ComRefCount.h"
+#include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 
 namespace XmlLayouts {
 

@@ -5,9 +5,9 @@
 #include "transition_flat.h"
 #include "window_services.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 #include "localizer/localizer.h"
-#include "timetext/download_messages.h"
+#include "receiver/download_messages.h"
 
 #include <win/message_box.h>
 

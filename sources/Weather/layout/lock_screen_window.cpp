@@ -3,7 +3,7 @@
 #include "ISelectCity.h"
 #include "window_services.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <win/message_box.h>
 

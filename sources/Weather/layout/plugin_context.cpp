@@ -1,7 +1,7 @@
 #include "plugin_context.h"
 #include "dialog_script.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 namespace XmlLayouts {
 

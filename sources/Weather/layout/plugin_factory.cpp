@@ -3,7 +3,7 @@
 #include "engine_plugins.h"
 #include "factories.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <win/text.h>
 

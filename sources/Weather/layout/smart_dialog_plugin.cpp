@@ -2,7 +2,7 @@
 #include "IDialogDataSource.h"
 #include "dialog_script.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 #include <win/text.h>
 

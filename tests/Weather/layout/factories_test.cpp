@@ -2,7 +2,7 @@
 // program, the environment's screen values, and the caches of skins and layout scripts.
 #include "dialog_fixture.h"
 
-#include "com/QorException.h"
+#include "com/qor_exception.h"
 
 namespace {
 

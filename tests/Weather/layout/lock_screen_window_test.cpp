@@ -3,7 +3,7 @@
 // background close that a quick reactivation cancels, tabs and the forwarded command line.
 #include "dialog_fixture.h"
 #include "lock_screen_window.h"
-#include "timetext/download_messages.h"
+#include "receiver/download_messages.h"
 #include "window_services.h"
 
 #include <win/message_box.h>

@@ -1,7 +1,7 @@
 #include "caches/current_weather_cache.h"
 
 #include "registry/vo_registry.h"
-#include "timetext/time_helpers.h"
+#include "time/time_helpers.h"
 
 #include <win/text.h>
 

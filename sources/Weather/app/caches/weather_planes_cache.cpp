@@ -6,8 +6,8 @@
 #include "http/connection_answer.h"
 #include "program/file_bytes.h"
 #include "registry/vo_registry.h"
-#include "timetext/bmp_data.h"
-#include "timetext/time_helpers.h"
+#include "images/bmp_data.h"
+#include "time/time_helpers.h"
 #include "xml/simple_xml.h"
 
 #include <win/text.h>

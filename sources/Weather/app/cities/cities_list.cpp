@@ -1,6 +1,6 @@
 #include "cities/cities_list.h"
 
-#include "timetext/text_helpers.h"
+#include "text/text_helpers.h"
 
 CQorCity* CCitiesList::FindById(DWORD id) const {
   if (id == 0) return nullptr;

@@ -8,7 +8,7 @@
 #include "registry/key_tree.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
-#include "timetext/text_helpers.h"
+#include "text/text_helpers.h"
 
 #include <win/text.h>
 

@@ -4,8 +4,8 @@
 #include "citydb/fast_db.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
-#include "timetext/text_helpers.h"
-#include "timetext/time_helpers.h"
+#include "text/text_helpers.h"
+#include "time/time_helpers.h"
 
 #include <win/kernel.h>
 #include <win/text.h>

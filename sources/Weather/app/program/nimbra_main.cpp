@@ -6,7 +6,7 @@
 #include "config/app_path.h"
 #include "device/screen_helpers.h"
 #include "program/program_folder.h"
-#include "timetext/trace.h"
+#include "time/trace.h"
 
 #include <win/kernel.h>
 

@@ -3,7 +3,7 @@
 #include "cities/favorites_list.h"
 #include "localizer/localizer.h"
 
-#include "com/ComQueryInterface.h"
+#include "com/com_query_interface.h"
 
 HRESULT CWeatherPageDialog::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;

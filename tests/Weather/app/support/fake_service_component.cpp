@@ -2,7 +2,7 @@
 // one: a WeatherServer that logs every command and hands out request identifiers (or refuses
 // them when told), a source manager with the sources a test sets, and an empty storage.
 // Tests steer it through the FakeService_* exports.
-#include "com/ComQueryInterface.h"
+#include "com/com_query_interface.h"
 #include "interfaces/IWeatherServer.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "interfaces/IWeatherStorage.h"
