@@ -162,6 +162,8 @@ HRESULT CQorMenuModule::Terminate() {
       m_factoriesInstalled = false;
     }
     GpsClose();
+    // The service's transport thread must be gone before the process's objects are torn down.
+    GetWeatherGlobals().Unload();
     CoUninitialize();
     return S_OK;
   } catch (const CQorException& e) {
