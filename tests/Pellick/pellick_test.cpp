@@ -2,18 +2,15 @@
 // requests on a local server, answering malformed messages with 0, ending itself when idle.
 #include "receiver/receiver_client.h"
 #include "receiver/receiver_names.h"
+#include "receiver_device.h"
 #include "streams/byte_storage.h"
-#include "temp_device.h"
-#include "test_http_server.h"
-#include "test_paths.h"
+#include "wire_bytes.h"
 
 #include <win/kernel.h>
 #include <win/registry.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -22,22 +19,12 @@
 
 namespace {
 
-std::vector<BYTE> Int(DWORD v) {
-  return {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
-}
-
-std::vector<BYTE> Text(const std::u16string& text) {
-  std::vector<BYTE> bytes = Int(static_cast<DWORD>(text.size()));
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<BYTE>(unit));
-    bytes.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  return bytes;
-}
+using qor::test::WireInt;
+using qor::test::WireText;
 
 std::vector<BYTE> Record(DWORD version, const std::u16string& method, const std::u16string& url) {
   std::vector<BYTE> all;
-  for (const auto& part : {Int(version), Int(0), Text(method), Text(url), Text(u""), Text(u""), Int(0)})
+  for (const auto& part : {WireInt(version), WireInt(0), WireText(method), WireText(url), WireText(u""), WireText(u""), WireInt(0)})
     all.insert(all.end(), part.begin(), part.end());
   return all;
 }
@@ -50,13 +37,11 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
   return condition();
 }
 
-class PellickTest : public qor::test::DeviceTest {
+class PellickTest : public qor::test::ReceiverDeviceTest {
  protected:
   void SetUp() override {
-    std::filesystem::path windows = device_.Root() / "Windows";
-    std::filesystem::create_directories(windows);
-    std::filesystem::copy_file(qor::test::BuildOutput("Pellick.exe"), windows / "Pellick.exe");
-    SetIdleTime(400);
+    ReceiverDeviceTest::SetUp();
+    SetReceiverIdleTime(400);
     auto& routes = server_.Routes();
     routes.Get("/weather", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("sunny, 21 C", "text/plain");
@@ -84,21 +69,7 @@ class PellickTest : public qor::test::DeviceTest {
 
   void TearDown() override {
     OpenGate();
-    // A receiver left over by a failed test must not outlive its device.
-    if (HWND receiver = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(receiver, &pid);
-      if (pid && pid != GetCurrentProcessId()) kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-  }
-
-  static void SetIdleTime(DWORD ms) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"ReceiverIdleTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ms), sizeof(ms));
-    RegCloseKey(key);
+    ReceiverDeviceTest::TearDown();
   }
 
   static std::string Bytes(const CByteStorage& stream) {
@@ -108,7 +79,6 @@ class PellickTest : public qor::test::DeviceTest {
   std::mutex gateLock_;
   std::condition_variable gateChanged_;
   bool gateOpen_ = false;
-  qor::test::TestHttpServer server_;
 };
 
 TEST_F(PellickTest, TheClientStartsTheReceiverWhichFetchesAndThenEndsWhenIdle) {
@@ -136,7 +106,7 @@ TEST_F(PellickTest, TheClientStartsTheReceiverWhichFetchesAndThenEndsWhenIdle) {
 }
 
 TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
-  SetIdleTime(20000);
+  SetReceiverIdleTime(20000);
   CReceiverClient client;
   NAME_VALUE_LIST pairs;
   AddNameValuePair(&pairs, u"city", u"San Jose");
@@ -171,7 +141,7 @@ class Replies : public IReceiverReplyCallback {
 };
 
 TEST_F(PellickTest, RequestersOfOneUrlPendingTogetherEachGetTheAnswer) {
-  SetIdleTime(20000);
+  SetReceiverIdleTime(20000);
   std::u16string url = server_.WideUrl("/held");
   CReceiverClient clientA, clientB;  // two requesting windows, as two processes would have
   Replies first, second, other;
@@ -227,7 +197,7 @@ class Requester {
 };
 
 TEST_F(PellickTest, MalformedMessagesAreAnsweredZeroAndFailedRequestsReplyWithTheirIdOnly) {
-  SetIdleTime(20000);
+  SetReceiverIdleTime(20000);
   CReceiverClient client;
   HWND receiver = client.StartReceiver();
   ASSERT_NE(receiver, nullptr);
@@ -243,7 +213,7 @@ TEST_F(PellickTest, MalformedMessagesAreAnsweredZeroAndFailedRequestsReplyWithTh
   EXPECT_EQ(requester.Send(receiver, 1, huge), 0);
   EXPECT_EQ(requester.Send(receiver, 1, {}), 0);
   EXPECT_EQ(requester.Send(receiver, 7, good), 0);
-  EXPECT_EQ(requester.Send(receiver, 2, Int(4242)), 1);  // cancelling an unknown id
+  EXPECT_EQ(requester.Send(receiver, 2, WireInt(4242)), 1);  // cancelling an unknown id
 
   LRESULT id = requester.Send(receiver, 1, Record(4, u"GET", u"http://"));
   ASSERT_GT(id, 0);
@@ -251,7 +221,7 @@ TEST_F(PellickTest, MalformedMessagesAreAnsweredZeroAndFailedRequestsReplyWithTh
   std::vector<BYTE> reply;
   ASSERT_TRUE(requester.WaitReply(&status, &reply));
   EXPECT_EQ(status, 9u);
-  EXPECT_EQ(reply, Int(static_cast<DWORD>(id)));
+  EXPECT_EQ(reply, WireInt(static_cast<DWORD>(id)));
 }
 
 }  // namespace

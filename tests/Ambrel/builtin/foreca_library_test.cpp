@@ -13,7 +13,7 @@
 
 namespace {
 
-class ForecaLibraryTest : public foreca_test::ReceiverDeviceTest {
+class ForecaLibraryTest : public qor::test::ReceiverDeviceTest {
  protected:
   void SetUp() override {
     ReceiverDeviceTest::SetUp();

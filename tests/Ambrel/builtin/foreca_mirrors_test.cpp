@@ -41,7 +41,7 @@ Record Dated(int daysFromToday, int hour = 12) {
   return r;
 }
 
-class ForecaMirrorsTest : public foreca_test::ReceiverDeviceTest {
+class ForecaMirrorsTest : public qor::test::ReceiverDeviceTest {
  protected:
   void Serve(const std::string& name, const std::string& body, int delayMs = 0) {
     server_.Routes().Get("/" + name + kPath, [this, name, body, delayMs](const httplib::Request& req,

@@ -15,6 +15,7 @@
 #include "streams/byte_storage.h"
 #include "temp_device.h"
 #include "window/hidden_window.h"
+#include "wire_bytes.h"
 
 namespace {
 
@@ -61,20 +62,8 @@ class FakeService {
   CHiddenWindow m_window;
 };
 
-std::vector<BYTE> IntBytes(INT32 value) {
-  std::vector<BYTE> out(4);
-  std::memcpy(out.data(), &value, 4);
-  return out;
-}
-
-std::vector<BYTE> TextBytes(const std::u16string& text) {
-  std::vector<BYTE> out = IntBytes(static_cast<INT32>(text.size()));
-  for (char16_t unit : text) {
-    out.push_back(static_cast<BYTE>(unit & 0xFF));
-    out.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  return out;
-}
+using qor::test::WireInt;
+using qor::test::WireText;
 
 class WeatherServerTest : public qor::test::DeviceTest {
  protected:
@@ -115,11 +104,11 @@ TEST_F(WeatherServerTest, CommandsCarryTheirPayloads) {
   EXPECT_EQ(server_->UpdateAll(1), S_OK);
   EXPECT_EQ(server_->IsSourceInUse(3), 5);
 
-  std::vector<BYTE> registered = TextBytes(u"Nimbra");
-  const std::vector<BYTE> emptyGroup = TextBytes(u"");
+  std::vector<BYTE> registered = WireText(u"Nimbra");
+  const std::vector<BYTE> emptyGroup = WireText(u"");
   registered.insert(registered.end(), emptyGroup.begin(), emptyGroup.end());
-  std::vector<BYTE> request = IntBytes(3);
-  const std::vector<BYTE> city = TextBytes(u"Oslo");
+  std::vector<BYTE> request = WireInt(3);
+  const std::vector<BYTE> city = WireText(u"Oslo");
   request.insert(request.end(), city.begin(), city.end());
 
   const auto commands = service.Commands();
@@ -129,7 +118,7 @@ TEST_F(WeatherServerTest, CommandsCarryTheirPayloads) {
   EXPECT_EQ(commands[1].id, WEATHER_CMD_ADD_REQUEST);
   EXPECT_EQ(commands[1].payload, request);
   EXPECT_EQ(commands[2].id, WEATHER_CMD_UPDATE_REQUEST_DUE);
-  EXPECT_EQ(commands[2].payload, IntBytes(42));
+  EXPECT_EQ(commands[2].payload, WireInt(42));
   EXPECT_EQ(commands[3].id, WEATHER_CMD_UPDATE_REQUEST);
   EXPECT_EQ(commands[4].id, WEATHER_CMD_UPDATE_ALL_DUE);
   EXPECT_TRUE(commands[4].payload.empty());

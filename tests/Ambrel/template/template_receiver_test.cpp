@@ -2,7 +2,6 @@
 // local HTTP server.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -16,8 +15,7 @@
 #include <win/window.h>
 
 #include "fake_weather.h"
-#include "receiver/receiver_names.h"
-#include "temp_device.h"
+#include "receiver_device.h"
 #include "template/TemplateCompiler.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateServiceHost.h"
@@ -79,12 +77,10 @@ class ItemList : public FakeWeatherData {
   std::vector<IWeatherInfo*> real;
 };
 
-class TemplateReceiverTest : public qor::test::DeviceTest {
+class TemplateReceiverTest : public qor::test::ReceiverDeviceTest {
  protected:
   void SetUp() override {
-    std::filesystem::path windows = device_.Root() / "Windows";
-    std::filesystem::create_directories(windows);
-    std::filesystem::copy_file(qor::test::BuildOutput("Pellick.exe"), windows / "Pellick.exe");
+    ReceiverDeviceTest::SetUp();
     auto& routes = server_.Routes();
     const std::string page = PageStartingToday(Fixture("forecast.html"));
     routes.Get("/forecast", [page](const httplib::Request&, httplib::Response& res) {
@@ -108,14 +104,6 @@ class TemplateReceiverTest : public qor::test::DeviceTest {
     TemplateGlobalScope().Declare("CityCode", kTemplateStringType);
   }
 
-  void TearDown() override {
-    if (HWND receiver = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(receiver, &pid);
-      if (pid && pid != GetCurrentProcessId()) kill(static_cast<pid_t>(pid), SIGKILL);
-    }
-  }
-
   DWORD Run(const std::string& text) {
     CTemplateNode* root = nullptr;
     EXPECT_EQ(compiler_.Compile(text.data(), static_cast<int>(text.size()), &root, nullptr), 0) << text;
@@ -125,7 +113,6 @@ class TemplateReceiverTest : public qor::test::DeviceTest {
     return interpreter.GetStatus();
   }
 
-  qor::test::TestHttpServer server_;
   CTemplateVocabulary vocabulary_;
   CTemplateCompiler compiler_{&vocabulary_};
   ItemList data_;

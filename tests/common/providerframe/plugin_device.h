@@ -6,8 +6,7 @@
 #include "interfaces/ambrel_exports.h"
 #include "providerframe/plugin_settings.h"
 #include "receiver/receiver_names.h"
-#include "temp_device.h"
-#include "test_http_server.h"
+#include "receiver_device.h"
 #include "test_paths.h"
 
 #include <win/kernel.h>
@@ -16,8 +15,6 @@
 #include <win/window.h>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,23 +64,15 @@ inline bool WaitForThreadCount(size_t count, int ms) {
   return ThreadCount() == count;
 }
 
-class PluginDeviceTest : public qor::test::DeviceTest {
+class PluginDeviceTest : public qor::test::ReceiverDeviceTest {
  protected:
   // `plugin` is the file name in the build output ("Drisken.dll"); `hostValue` its setting.
   void Install(const char* plugin, LPCWSTR hostValue) {
+    ReceiverDeviceTest::SetUp();
     std::filesystem::path windows = device_.Root() / "Windows";
-    std::filesystem::create_directories(windows);
-    std::filesystem::copy_file(qor::test::BuildOutput("Pellick.exe"), windows / "Pellick.exe");
     std::filesystem::copy_file(qor::test::BuildOutput("Ambrel.dll"), windows / "Ambrel.dll");
     std::filesystem::copy_file(qor::test::BuildOutput(plugin), windows / plugin);
     SetString(u"Software\\Qor Software House\\Shared\\Components\\Ambrel", u"DLL", u"\\Windows\\Ambrel.dll");
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    DWORD idle = 3000;
-    RegSetValueExW(key, u"ReceiverIdleTime", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&idle), sizeof(idle));
-    RegCloseKey(key);
     ASSERT_TRUE(server_.Start());
     std::u16string host = server_.WideUrl("");
     SetString(qor::plugin::kProviderSettingsKey, hostValue, host);
@@ -97,11 +86,7 @@ class PluginDeviceTest : public qor::test::DeviceTest {
   void TearDown() override {
     if (plugin_) FreeLibrary(plugin_);
     if (service_) FreeLibrary(service_);
-    if (HWND receiver = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(receiver, &pid);
-      if (pid && pid != GetCurrentProcessId()) kill(static_cast<pid_t>(pid), SIGKILL);
-    }
+    ReceiverDeviceTest::TearDown();
   }
 
   IWeatherProvider* LoadProvider() {
@@ -141,7 +126,6 @@ class PluginDeviceTest : public qor::test::DeviceTest {
     return i < targets_.size() ? targets_[i] : std::string();
   }
 
-  qor::test::TestHttpServer server_;
   std::mutex answerLock_;
   std::string answer_;
   std::vector<std::string> targets_;

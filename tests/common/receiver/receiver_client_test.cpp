@@ -4,6 +4,7 @@
 #include "receiver/receiver_names.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
+#include "wire_bytes.h"
 
 #include <win/kernel.h>
 #include <win/window.h>
@@ -18,24 +19,9 @@
 
 namespace {
 
-std::vector<BYTE> Int(DWORD v) {
-  return {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
-}
-
-std::vector<BYTE> Text(const std::u16string& text) {
-  std::vector<BYTE> bytes = Int(static_cast<DWORD>(text.size()));
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<BYTE>(unit));
-    bytes.push_back(static_cast<BYTE>(unit >> 8));
-  }
-  return bytes;
-}
-
-std::vector<BYTE> Join(std::initializer_list<std::vector<BYTE>> parts) {
-  std::vector<BYTE> all;
-  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
+using qor::test::WireInt;
+using qor::test::JoinBytes;
+using qor::test::WireText;
 
 // Plays the receiver: keeps each request record, answers with the next id, and replies at once
 // (before its answer, as a fast receiver could) or when the test says so.
@@ -53,7 +39,7 @@ class FakeReceiver {
     return records_;
   }
   void Reply(DWORD status, DWORD id, const std::string& body) {
-    std::vector<BYTE> reply = Int(id);
+    std::vector<BYTE> reply = WireInt(id);
     reply.insert(reply.end(), body.begin(), body.end());
     HWND client;
     {
@@ -129,10 +115,10 @@ TEST_F(ReceiverClientTest, TheRequestRecordHasTheWireLayout) {
 
   auto records = receiver.Records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0], Join({Int(4), Int(3), Text(u"POST"), Text(u"http://h/p"), Text(u"proxy1"), Text(u""), Int(1),
-                              Text(u"q"), Text(u"Oslo")}));
+  EXPECT_EQ(records[0], JoinBytes({WireInt(4), WireInt(3), WireText(u"POST"), WireText(u"http://h/p"), WireText(u"proxy1"), WireText(u""), WireInt(1),
+                              WireText(u"q"), WireText(u"Oslo")}));
   // No method, texts or pairs: empty strings and a pair count of 0 at the end.
-  EXPECT_EQ(records[1], Join({Int(4), Int(0), Text(u""), Text(u"http://h/x"), Text(u""), Text(u""), Int(0)}));
+  EXPECT_EQ(records[1], JoinBytes({WireInt(4), WireInt(0), WireText(u""), WireText(u"http://h/x"), WireText(u""), WireText(u""), WireInt(0)}));
   EXPECT_TRUE(replies.Got().empty());
 }
 
