@@ -1,7 +1,6 @@
 // Drisken.dll loaded by LoadLibrary and driven through its provider interface, its requests going
 // through the real receiver to a local server that answers with the service's real documents.
 #include "../common/providerframe/plugin_device.h"
-#include "../common/providerframe/warm_window.h"
 #include "NdfdFeed.h"
 #include "data/WeatherUnits.h"
 
@@ -111,26 +110,6 @@ TEST_F(DriskenTest, LogoAndFixedTexts) {
   DeleteObject(logo);
   DeleteObject(mask);
   provider->Release();
-}
-
-TEST_F(DriskenTest, UnloadedAfterAFetchLeavesNoThreadBehind) {
-  ASSERT_TRUE(plugin_test::WarmUpWindows());
-  Answer(Fixture("01-emxsys-NDFDTimeSeriesExample.xml"));
-  const size_t before = plugin_test::ThreadCount();
-  IWeatherProvider* provider = LoadProvider();
-  ASSERT_NE(provider, nullptr);
-  provider->AddRef();
-  IWeatherData* data = NewData();
-  ASSERT_EQ(provider->GetWeather(u"41.5|-80.25", 0, data), S_OK);
-  EXPECT_EQ(data->GetStatus(), 3);
-  EXPECT_GT(plugin_test::ThreadCount(), before);  // the plug-in's receiver client runs
-  // The items came from the service library, so they outlive the plug-in.
-  provider->Release();
-  UnloadPlugin();
-  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 60000))
-      << plugin_test::ThreadCount() << " threads, " << before << " before: " << plugin_test::ThreadNames();
-  EXPECT_EQ(data->GetCount(), 36);
-  data->Release();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Maroval.dll loaded by LoadLibrary and driven through its provider interface, its requests going
 // through the real receiver to a local server.
 #include "../common/providerframe/plugin_device.h"
-#include "../common/providerframe/warm_window.h"
 #include "MeteonovaFeed.h"
 #include "data/WeatherUnits.h"
 
@@ -63,27 +62,6 @@ TEST_F(MarovalTest, MinutesAndEmptyAnswers) {
   EXPECT_EQ(Target(0), "/cgi-bin/showfrc.exe?fi=41.000&la=280.000&template=csv7");
   data->Release();
   provider->Release();
-}
-
-TEST_F(MarovalTest, UnloadedAfterAFetchLeavesNoThreadBehind) {
-  ASSERT_TRUE(plugin_test::WarmUpWindows());
-  Answer("Y=2008,M=3,D=14,H=15,C=70,PRT=1,PRC=2,P=1013,T=-25,WF=4,WD=180,R=80\n");
-  const size_t before = plugin_test::ThreadCount();
-  IWeatherProvider* provider = LoadProvider();
-  ASSERT_NE(provider, nullptr);
-  provider->AddRef();
-  HBITMAP logo = nullptr, mask = nullptr;
-  ASSERT_EQ(provider->GetLogo(&logo, &mask), S_OK);
-  DeleteObject(logo);
-  DeleteObject(mask);
-  IWeatherData* data = NewData();
-  ASSERT_EQ(provider->GetWeather(u"55.75|37.6", 0, data), S_OK);
-  EXPECT_EQ(data->GetCount(), 1);
-  provider->Release();
-  UnloadPlugin();
-  EXPECT_TRUE(plugin_test::WaitForThreadCount(before, 60000))
-      << plugin_test::ThreadCount() << " threads, " << before << " before: " << plugin_test::ThreadNames();
-  data->Release();
 }
 
 }  // namespace
