@@ -23,14 +23,25 @@ if [ -f "$out/data/Weather.db" ]; then
   mkdir -p "$device/Program Files/Qor Weather/data"
   cp -f "$out/data/Weather.db" "$device/Program Files/Qor Weather/data/"
 fi
+# The weather program's skin and layouts, drawn at build time.
+if [ -d "$out/skins/default" ]; then
+  mkdir -p "$device/Program Files/Qor Weather/skins/default"
+  cp -f "$out/skins/default/"* "$device/Program Files/Qor Weather/skins/default/"
+fi
+# One city to follow, so the weather program has a forecast to show at once; the program's
+# set-up step imports it only while no city is followed.
+cat > "$device/Program Files/Qor Weather/Setup.xml" <<'SETUP'
+<?xml version="1.0"?>
+<setup><cities><city country="DE" city="Berlin"/></cities></setup>
+SETUP
 # The device's shell keeps its device path.
 cp -f "$out/shell32.exe" "$device/Windows/"
 # Programs left running from an earlier start would hold the old files.
-for program in servicehost screen shell; do
+for program in servicehost screen shell Nimbra; do
   if [ -f "$device/run/$program.pid" ]; then
     kill "$(cat "$device/run/$program.pid")" 2>/dev/null || true
     rm -f "$device/run/$program.pid"
   fi
 done
-QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup"
+QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup" --app-path "\\Program Files\\Qor Weather\\"
 echo "device staged in $device"

@@ -17,7 +17,7 @@ stop() {
   trap - EXIT INT TERM
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$run/servicehost.pid" "$run/screen.pid" "$run/shell.pid"
+  rm -f "$run/servicehost.pid" "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid"
 }
 trap stop EXIT
 trap 'exit 0' INT TERM
@@ -32,7 +32,16 @@ pids="$pids $screen"
 "$device/Windows/shell32.exe" &
 echo $! > "$run/shell.pid"
 pids="$pids $!"
-echo "device at $device: service host, screen and shell running (Ctrl-C ends them)"
+# The weather program: its set-up step (the city of Setup.xml), then the program itself.
+nimbra="$device/Program Files/Qor Weather/Nimbra.exe"
+if [ -x "$nimbra" ]; then
+  sleep 1  # the service host makes its window
+  "$nimbra" Configure || true
+  "$nimbra" &
+  echo $! > "$run/Nimbra.pid"
+  pids="$pids $!"
+fi
+echo "device at $device: service host, screen, shell and weather program running (Ctrl-C ends them)"
 echo "screenshot: $out/screenctl --device $device screenshot shot.png"
 
 # Runs until the screen or the service host ends (or a signal comes).

@@ -2,7 +2,9 @@
 // (the component's "DLL" value) and calls the library's InstallComponent with the folder that
 // holds the freshly copied programs.
 //
-//   qorinstall <device folder>            install from that folder
+//   qorinstall <device folder> [--app-path <program folder>]
+//                                         install from that folder; with --app-path also record
+//                                         where the main program was copied ("AppPath")
 //   qorinstall --uninstall [--keep-sources]
 #include <windows.h>
 #include <win/device_paths.h>
@@ -15,24 +17,29 @@ namespace {
 
 constexpr LPCWSTR kComponentKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel";
 constexpr LPCWSTR kLibrary = u"\\Windows\\Ambrel.dll";
+constexpr LPCWSTR kProgramKey = u"Software\\Qor Software House\\QOR Weather";
 
 typedef HRESULT (*InstallFn)(LPCWSTR folder);
 typedef INT32 (*UninstallFn)(INT32 keepSources);
 
-bool RecordLibrary() {
+bool RecordText(LPCWSTR keyName, LPCWSTR name, LPCWSTR text) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kComponentKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
       ERROR_SUCCESS)
     return false;
-  const LONG written = RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(kLibrary),
-                                      static_cast<DWORD>((wcslen(kLibrary) + 1) * sizeof(WCHAR)));
+  const LONG written = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                                      static_cast<DWORD>((wcslen(text) + 1) * sizeof(WCHAR)));
   RegCloseKey(key);
   return written == ERROR_SUCCESS;
 }
 
+bool RecordLibrary() { return RecordText(kComponentKey, u"DLL", kLibrary); }
+
 int Usage() {
-  std::fprintf(stderr, "usage: qorinstall <device folder> | qorinstall --uninstall [--keep-sources]\n");
+  std::fprintf(stderr,
+               "usage: qorinstall <device folder> [--app-path <program folder>] | qorinstall --uninstall "
+               "[--keep-sources]\n");
   return 2;
 }
 
@@ -41,9 +48,18 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const bool uninstall = std::strcmp(argv[1], "--uninstall") == 0;
+  if (!uninstall && argc > 2 && (argc != 4 || std::strcmp(argv[2], "--app-path") != 0)) return Usage();
   if (!uninstall && !RecordLibrary()) {
     std::fprintf(stderr, "qorinstall: cannot write the component's registry key\n");
     return 1;
+  }
+  if (!uninstall && argc > 2) {
+    std::u16string folder = qor::device::FromUtf8(argv[3]);
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    if (!RecordText(kProgramKey, u"AppPath", folder.c_str())) {
+      std::fprintf(stderr, "qorinstall: cannot record the program folder\n");
+      return 1;
+    }
   }
   HMODULE library = LoadLibraryW(kLibrary);
   if (library == nullptr) {

@@ -186,6 +186,7 @@ void RunConfigureTask() {
       DeleteFileW(folder + name);
   }
   database.Close();
+  GetWeatherGlobals().Unload();
 }
 
 bool ForwardToRunningInstance(LPCWSTR commandLine) {
