@@ -36,22 +36,24 @@ BMP_BITMAP BitmapFromBmpData(const BYTE* data, DWORD size) {
     std::free(info);
     return result;
   }
+  // The rows must lie inside the file before the bitmap is made: its size comes from the header,
+  // and a short file claiming a huge picture must not cost a huge allocation.
+  const long long width = header->biWidth;
+  const long long height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
+  const long long stride = ((header->biBitCount * width + 7) / 8 + 3) / 4 * 4;
+  const long long bytes = stride * height;
+  if (width <= 0 || height <= 0 || pixelOffset > fileSize || bytes > static_cast<long long>(fileSize - pixelOffset)) {
+    std::free(info);
+    return result;
+  }
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(screen, static_cast<const BITMAPINFO*>(info), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (bitmap) {
-    const long long width = header->biWidth;
-    const long long height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
-    const long long stride = ((header->biBitCount * width + 7) / 8 + 3) / 4 * 4;
-    const long long bytes = stride * height;
-    if (pixelOffset > fileSize || bytes > static_cast<long long>(fileSize - pixelOffset)) {
-      DeleteObject(bitmap);  // rows past the end of the file: refuse rather than read beyond it
-    } else {
-      std::memcpy(bits, data + pixelOffset, static_cast<size_t>(bytes));
-      result.bitmap = bitmap;
-      result.bits = bits;
-    }
+    std::memcpy(bits, data + pixelOffset, static_cast<size_t>(bytes));
+    result.bitmap = bitmap;
+    result.bits = bits;
   }
   std::free(info);
   return result;

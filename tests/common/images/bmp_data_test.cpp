@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,9 +141,36 @@ TEST_F(BmpDataRefused, FilesThatLieAboutTheirSizes) {
   bad = good;
   Put32(bad, 14, 0x7FFFFFFF);  // an info header larger than the file
   EXPECT_TRUE(refused(bad, bad.size()));
+  for (LONG width : {-13, 0}) {
+    bad = good;
+    Put32(bad, 14 + 4, static_cast<DWORD>(width));  // no columns, or fewer than none
+    EXPECT_TRUE(refused(bad, bad.size())) << width;
+  }
+  bad = good;
+  Put32(bad, 14 + 8, 0);  // no rows
+  EXPECT_TRUE(refused(bad, bad.size()));
   std::vector<BYTE> paletted = MakeBmp(4, 2, 8);
   Put32(paletted, 2, 54 + 16);  // the colour table would be read past the file's end
   EXPECT_TRUE(refused(paletted, 54 + 16));
+}
+
+// A 54-byte file claiming a 32768 x 32768 picture at 32 bits (4 GiB of pixels) is refused
+// before any bitmap is made for it.
+TEST_F(BmpDataRefused, AHugePictureClaimedByASmallFileCostsNoMemory) {
+  std::vector<BYTE> file(54, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file, 2, 54);
+  Put32(file, 10, 54);
+  BITMAPINFOHEADER h{40, 32768, 32768, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(file.data() + 14, &h, sizeof h);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  BMP_BITMAP r = BitmapFromBmpData(file.data(), static_cast<DWORD>(file.size()));
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(r.bitmap, nullptr);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident kilobytes grew";
 }
 
 }  // namespace
