@@ -1,6 +1,7 @@
 // The other end of the window benchmark: a window that answers WM_COPYDATA with the byte count,
 // or a bare local socket that answers each message with the same 8-byte reply.
 #include <win/window.h>
+#include <win/window_rects.h>
 
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,18 +26,37 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-int ServeWindow() {
+// Makes one window of its own class, says it is ready with its handle, and runs its messages.
+int RunWindow(const WCHAR* className, WNDPROC proc, DWORD style, int x, int y, int width, int height) {
   WNDCLASSW wc{};
-  wc.lpfnWndProc = PeerProc;
-  wc.lpszClassName = u"WindowBenchPeer";
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, u"WindowBenchPeer", u"", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd = CreateWindowExW(0, className, u"", style, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 3;
   std::printf("ready %u\n", HandleToULong(hwnd));
   std::fflush(stdout);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
   return 0;
+}
+
+int ServeWindow() { return RunWindow(u"WindowBenchPeer", PeerProc, 0, -1, -1, 1, 1); }
+
+// Tap mode: a shown window at the screen's corner that tells `notify` of each pen-down.
+HWND g_notify = nullptr;
+
+LRESULT CALLBACK TapProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) {
+    PostMessageW(g_notify, WM_APP + 1, 0, lParam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int ServeTaps(const char* notify) {
+  g_notify = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(notify, nullptr, 10)));
+  return RunWindow(u"WindowBenchTaps", TapProc, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
 }
 
 bool ReadExact(int fd, void* data, size_t size) {
@@ -77,5 +98,6 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc >= 2 && std::string(argv[1]) == "window") return ServeWindow();
   if (argc >= 3 && std::string(argv[1]) == "socket") return ServeSocket(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "taps") return ServeTaps(argv[2]);
   return 2;
 }

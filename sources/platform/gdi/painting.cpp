@@ -13,26 +13,16 @@
 namespace qor::gdi {
 namespace {
 
-using qor::window_state::WindowState;
-
-// The window's visible children, each in its parent's client coordinates.
-std::vector<WindowState> ChildrenOf(HWND parent, const std::vector<WindowState>& all) {
-  std::vector<WindowState> children;
-  for (const auto& w : all)
-    if (w.IsChild() && w.parent == parent && (w.style & WS_VISIBLE)) children.push_back(w);
-  return children;
-}
-
-void InvalidateLocal(HWND hwnd, const RECT& area, bool erase, const std::vector<WindowState>& all, int depth) {
+void InvalidateLocal(HWND hwnd, const RECT& area, bool erase, int depth) {
   qor::window_state::AddUpdate(hwnd, area, erase);
   if (depth > 32) return;
-  for (const auto& child : ChildrenOf(hwnd, all)) {
+  for (const auto& child : qor::window_state::VisibleLocalChildren(hwnd)) {
     RECT overlap;
     if (!IntersectRect(&overlap, &area, &child.rect)) continue;
     OffsetRect(&overlap, -child.rect.left, -child.rect.top);
     RECT client{0, 0, 0, 0};
     GetClientRect(child.hwnd, &client);
-    if (IntersectRect(&overlap, &overlap, &client)) InvalidateLocal(child.hwnd, overlap, erase, all, depth + 1);
+    if (IntersectRect(&overlap, &overlap, &client)) InvalidateLocal(child.hwnd, overlap, erase, depth + 1);
   }
 }
 
@@ -91,7 +81,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   GetClientRect(hwnd, &client);
   RECT area = client;
   if (rect && !IntersectRect(&area, rect, &client)) return TRUE;
-  InvalidateLocal(hwnd, area, erase != FALSE, qor::window_state::ReadAll(), 0);
+  InvalidateLocal(hwnd, area, erase != FALSE, 0);
   return TRUE;
 }
 
@@ -111,8 +101,7 @@ BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return TRUE;
   if (qor::window_state::PeekUpdate(hwnd, nullptr, nullptr)) SendMessageW(hwnd, WM_PAINT, 0, 0);
   // Then the children that still wait, as their parent drew under them.
-  for (const auto& child : ChildrenOf(hwnd, qor::window_state::ReadAll()))
-    if (qor::window_state::IsLocal(child.hwnd)) UpdateWindow(child.hwnd);
+  for (const auto& child : qor::window_state::VisibleLocalChildren(hwnd)) UpdateWindow(child.hwnd);
   return TRUE;
 }
 

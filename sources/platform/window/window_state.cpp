@@ -78,6 +78,17 @@ std::vector<WindowState> ReadAll() {
   return all;
 }
 
+std::vector<WindowState> VisibleLocalChildren(HWND parent) {
+  std::vector<WindowState> children;
+  for (const auto& window : qor::window::LocalDependents(FromHwnd(parent))) {
+    std::lock_guard<std::mutex> guard(qor::window::LocalLock());
+    const auto& r = window->record;
+    if ((r.style & WS_CHILD) && (r.style & WS_VISIBLE) && r.parent == FromHwnd(parent) && !window->destroying)
+      children.push_back(FromRecord(r));
+  }
+  return children;
+}
+
 bool IsAbove(const WindowState& a, const WindowState& b) {
   if (a.IsTopmost() != b.IsTopmost()) return a.IsTopmost();
   if (a.z != b.z) return a.z > b.z;

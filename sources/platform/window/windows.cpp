@@ -125,6 +125,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   r.style = style & ~static_cast<uint32_t>(WS_VISIBLE);
   r.exStyle = exStyle;
   r.z = z;
+  // The rectangle as given; the drawing area turns CW_USEDEFAULT into the screen's when loaded.
+  if (x != CW_USEDEFAULT) {
+    r.left = x;
+    r.top = y;
+  }
+  if (width != CW_USEDEFAULT) {
+    r.right = r.left + std::max(width, 0);
+    r.bottom = r.top + std::max(height, 0);
+  }
   r.className = window->windowClass->name;
   if (windowName) r.title = windowName;
   window->queue = queue;

@@ -33,6 +33,9 @@ struct WindowState {
 std::optional<WindowState> Read(HWND hwnd);
 // Every live window of the device, in no particular order.
 std::vector<WindowState> ReadAll();
+// The visible child windows of a window of this process (children live in their parent's
+// process), without reading the shared table.
+std::vector<WindowState> VisibleLocalChildren(HWND parent);
 // Orders windows as they are stacked: topmost band above the rest, larger stamp above smaller.
 bool IsAbove(const WindowState& a, const WindowState& b);
 // Screen position of a window's client origin (device windows have no frame: the top-left
