@@ -2,6 +2,7 @@
 // lParam, answering the toolbar messages. SHFindMenuBar finds the bar made for a window.
 #include "control_base.h"
 
+#include <win/structure_sizes.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
 
@@ -97,7 +98,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case TB_GETBUTTONINFOW: {
       auto* info = reinterpret_cast<TBBUTTONINFOW*>(lParam);
-      if (!info || info->cbSize < sizeof(TBBUTTONINFOW)) return -1;
+      if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kTbButtonInfo, sizeof(TBBUTTONINFOW))) return -1;
       int index = IndexOf(*s, wParam, info->dwMask & TBIF_BYINDEX);
       if (index < 0) return -1;
       const Button& b = s->buttons[static_cast<size_t>(index)];
@@ -115,7 +116,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case TB_SETBUTTONINFOW: {
       const auto* info = reinterpret_cast<const TBBUTTONINFOW*>(lParam);
-      if (!info || info->cbSize < sizeof(TBBUTTONINFOW)) return FALSE;
+      if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kTbButtonInfo, sizeof(TBBUTTONINFOW))) return FALSE;
       int index = IndexOf(*s, wParam, info->dwMask & TBIF_BYINDEX);
       if (index < 0) return FALSE;
       Button& b = s->buttons[static_cast<size_t>(index)];
@@ -146,7 +147,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace qor::controls
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
-  if (!info || info->cbSize < sizeof(SHMENUBARINFO) || !IsWindow(info->hwndParent)) return FALSE;
+  if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kShMenuBarInfo, sizeof(SHMENUBARINFO)) || !IsWindow(info->hwndParent)) return FALSE;
   qor::controls::RegisterControlClasses();
   auto settings = qor::device_settings::Current();
   int height = (26 * settings.dpiY + 48) / 96;

@@ -1,6 +1,7 @@
 // Menus of this process: ordered items behind never-reused handles.
 #include <win/kernel.h>
 #include <win/menus.h>
+#include <win/structure_sizes.h>
 #include <win/text.h>
 
 #include <memory>
@@ -193,7 +194,7 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW info) {
-  if (!info || info->cbSize < sizeof(MENUITEMINFOW)) {
+  if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kMenuItemInfo, sizeof(MENUITEMINFOW))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -224,7 +225,7 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
 }
 
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info) {
-  if (!info || info->cbSize < sizeof(MENUITEMINFOW)) {
+  if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kMenuItemInfo, sizeof(MENUITEMINFOW))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -258,4 +259,26 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
   BOOL old = static_cast<BOOL>(it->state & (MF_GRAYED | MF_DISABLED));
   it->state = (it->state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
   return old;
+}
+
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags) {
+  std::lock_guard<std::recursive_mutex> guard(All().lock);
+  bool byPosition = (flags & MF_BYPOSITION) != 0;
+  // By command the range is of ids, found in the menu that holds `check`.
+  std::shared_ptr<Menu> owner;
+  size_t index = 0;
+  if (!Locate(menu, check, byPosition, &owner, &index)) return FALSE;
+  for (size_t i = 0; i < owner->items.size(); ++i) {
+    MenuItem& it = owner->items[i];
+    if (it.subMenu || (it.type & MFT_SEPARATOR)) continue;
+    UINT key = byPosition ? static_cast<UINT>(i) : it.id;
+    if (key < first || key > last) continue;
+    if (i == index) {
+      it.state |= MFS_CHECKED;
+      it.type |= MFT_RADIOCHECK;
+    } else {
+      it.state &= ~MFS_CHECKED;
+    }
+  }
+  return TRUE;
 }

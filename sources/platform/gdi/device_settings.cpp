@@ -165,19 +165,3 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info) {
   info->szCSDVersion[0] = 0;
   return TRUE;
 }
-
-int GetLocaleInfoW(LCID /*locale*/, LCTYPE type, LPWSTR buffer, int size) {
-  std::u16string value;
-  switch (type) {
-    case LOCALE_IMEASURE: value = Current().measure; break;
-    default: SetLastError(ERROR_INVALID_FLAGS); return 0;
-  }
-  int needed = static_cast<int>(value.size()) + 1;
-  if (size == 0) return needed;
-  if (!buffer || size < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(buffer, value.c_str(), needed * sizeof(WCHAR));
-  return needed;
-}

@@ -63,6 +63,7 @@ struct DcState {
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF bkColor = RGB(255, 255, 255);
   int bkMode = OPAQUE;
+  POINT position{0, 0};  // where LineTo starts
 };
 
 struct DcObject : GdiObject {

@@ -1,6 +1,9 @@
 #include "icon_table.h"
 
+#include <win/gdi.h>
 #include <win/kernel.h>
+
+#include <algorithm>
 
 #include <map>
 #include <mutex>
@@ -147,4 +150,105 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags) {
     }
   }
   return qor::icons::AddIcon(std::move(image));
+}
+
+namespace {
+
+// The pictures of a strip of cells (cx wide each) from a bitmap; `clearAt` says which pixels
+// are transparent.
+template <class ClearAt>
+std::vector<IconPixels> CutStrip(HBITMAP strip, int cx, int cy, ClearAt clearAt) {
+  BITMAP info{};
+  if (!strip || GetObjectW(strip, sizeof info, &info) != sizeof info || info.bmWidth < cx) return {};
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, strip);
+  std::vector<IconPixels> cells;
+  int rows = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+  for (int left = 0; left + cx <= info.bmWidth; left += cx) {
+    IconPixels cell = BlankImage(cx, cy);
+    for (int y = 0; y < cy && y < rows; ++y) {
+      for (int x = 0; x < cx; ++x) {
+        COLORREF c = GetPixel(dc, left + x, y);
+        size_t i = static_cast<size_t>(y) * cx + x;
+        cell.colors[i] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        cell.transparent[i] = clearAt(left + x, y, c) ? 1 : 0;
+      }
+    }
+    cells.push_back(std::move(cell));
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return cells;
+}
+
+int Append(HIMAGELIST list, std::vector<IconPixels> cells) {
+  if (cells.empty()) return -1;
+  ListTable& table = Lists();
+  std::lock_guard<std::mutex> guard(table.lock);
+  ImageList* found = FindList(table, list);
+  if (!found) return -1;
+  int first = static_cast<int>(found->images.size());
+  for (auto& cell : cells) {
+    if (!found->masked) std::fill(cell.transparent.begin(), cell.transparent.end(), 0);
+    found->images.push_back(std::move(cell));
+  }
+  return first;
+}
+
+bool ListCellSize(HIMAGELIST list, int* cx, int* cy) { return ImageList_GetIconSize(list, cx, cy) != FALSE; }
+
+}  // namespace
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+  int cx = 0, cy = 0;
+  if (!ListCellSize(list, &cx, &cy)) return -1;
+  HDC maskDc = nullptr;
+  HGDIOBJ oldMask = nullptr;
+  if (mask) {
+    maskDc = CreateCompatibleDC(nullptr);
+    oldMask = SelectObject(maskDc, mask);
+  }
+  // A mask pixel that is not black marks the image's pixel as clear.
+  auto cells = CutStrip(image, cx, cy, [&](int x, int y, COLORREF) {
+    return maskDc && (GetPixel(maskDc, x, y) & 0xFFFFFF) != 0;
+  });
+  if (maskDc) {
+    SelectObject(maskDc, oldMask);
+    DeleteDC(maskDc);
+  }
+  return Append(list, std::move(cells));
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor) {
+  int cx = 0, cy = 0;
+  if (!ListCellSize(list, &cx, &cy)) return -1;
+  // Compared as the bitmap stores colours, so a key colour that a 16-bit bitmap rounds still
+  // matches.
+  HDC probe = CreateCompatibleDC(nullptr);
+  HBITMAP one = CreateCompatibleBitmap(probe, 1, 1);
+  HGDIOBJ old = SelectObject(probe, one);
+  COLORREF stored = SetPixel(probe, 0, 0, maskColor) == CLR_INVALID ? maskColor : GetPixel(probe, 0, 0);
+  SelectObject(probe, old);
+  DeleteObject(one);
+  DeleteDC(probe);
+  auto cells = CutStrip(image, cx, cy, [&](int, int, COLORREF c) {
+    return (c & 0xFFFFFF) == (maskColor & 0xFFFFFF) || (c & 0xFFFFFF) == (stored & 0xFFFFFF);
+  });
+  return Append(list, std::move(cells));
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT /*flags*/) {
+  IconPixels image;
+  {
+    ListTable& table = Lists();
+    std::lock_guard<std::mutex> guard(table.lock);
+    ImageList* found = FindList(table, list);
+    if (!found || index < 0 || index >= static_cast<int>(found->images.size())) return FALSE;
+    image = found->images[static_cast<size_t>(index)];
+  }
+  // A masked list's clear parts stay clear with either flag (its background colour is none).
+  return qor::gdi::DrawPicture(hdc, x, y, image.width, image.height, image.width, image.height, image.colors.data(),
+                               image.transparent.data())
+             ? TRUE
+             : FALSE;
 }

@@ -4,6 +4,8 @@
 #include <win/types.h>
 #include <win/text.h>
 #include <win/com.h>
+#include <win/variant.h>
+#include <win/locale.h>
 #include <win/kernel.h>
 #include <win/files.h>
 #include <win/modules.h>
@@ -16,3 +18,5 @@
 #include <win/full_screen.h>
 #include <win/menus.h>
 #include <win/controls.h>
+#include <win/imagelist.h>
+#include <win/resource_images.h>

@@ -124,7 +124,7 @@ TEST_F(Controls, ButtonsAndEditsKeepTheirState) {
 
 TEST_F(Controls, MenuBarAnswersToolbarMessages) {
   SHMENUBARINFO info{};
-  info.cbSize = sizeof info;
+  info.cbSize = 36;  // what code written for the device passes
   info.hwndParent = parent_;
   info.dwFlags = SHCMBF_EMPTYBAR;
   ASSERT_TRUE(SHCreateMenuBar(&info));
@@ -153,7 +153,7 @@ TEST_F(Controls, MenuBarAnswersToolbarMessages) {
   EXPECT_EQ(bi.lParam, reinterpret_cast<DWORD_PTR>(menu));
 
   TBBUTTONINFOW set{};
-  set.cbSize = sizeof set;
+  set.cbSize = 32;  // the device's size
   set.dwMask = TBIF_TEXT | TBIF_BYINDEX;
   set.pszText = const_cast<WCHAR*>(u"Fertig");
   ASSERT_TRUE(SendMessageW(info.hwndMB, TB_SETBUTTONINFOW, 0, reinterpret_cast<LPARAM>(&set)));

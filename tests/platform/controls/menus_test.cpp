@@ -63,3 +63,35 @@ TEST(Menus, ItemsByPositionWithTextSeparatorsAndSubMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+UINT StateOf(HMENU menu, UINT id) {
+  MENUITEMINFOW info{};
+  info.cbSize = 44;  // the device's size of the structure
+  info.fMask = MIIM_STATE | MIIM_TYPE;
+  return GetMenuItemInfoW(menu, id, FALSE, &info) ? (info.fState | (info.fType & MFT_RADIOCHECK)) : 0xFFFF;
+}
+
+TEST(Menus, CheckMenuRadioItemChecksOneOfItsRangeOnly) {
+  HMENU menu = CreatePopupMenu();
+  for (UINT id = 10; id <= 13; ++id) AppendMenuW(menu, MF_STRING | MF_CHECKED, id, u"item");
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 10, 12, 11, MF_BYCOMMAND));
+  EXPECT_EQ(StateOf(menu, 10), 0u);
+  EXPECT_EQ(StateOf(menu, 11), static_cast<UINT>(MFS_CHECKED | MFT_RADIOCHECK));
+  EXPECT_EQ(StateOf(menu, 12), 0u);
+  EXPECT_EQ(StateOf(menu, 13), static_cast<UINT>(MFS_CHECKED));  // outside the range: untouched
+  // By position: positions 0..3, check the last.
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 0, 3, 3, MF_BYPOSITION));
+  EXPECT_EQ(StateOf(menu, 11), static_cast<UINT>(MFT_RADIOCHECK));
+  EXPECT_EQ(StateOf(menu, 13), static_cast<UINT>(MFS_CHECKED | MFT_RADIOCHECK));
+  EXPECT_FALSE(CheckMenuRadioItem(menu, 10, 12, 99, MF_BYCOMMAND));
+  // Sizes that are neither the device's nor ours are refused.
+  MENUITEMINFOW info{};
+  info.cbSize = 40;
+  info.fMask = MIIM_STATE;
+  EXPECT_FALSE(GetMenuItemInfoW(menu, 10, FALSE, &info));
+  DestroyMenu(menu);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <win/types.h>
 
+#include <cstdint>
 #include <string>
 
 // ---- structures ------------------------------------------------------------------------------
@@ -286,7 +287,8 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define TMPF_VECTOR 0x02
 #define TMPF_TRUETYPE 0x04
 
-// DrawText formats.
+// DrawText formats. As on the device, DT_VCENTER and DT_BOTTOM act only together with
+// DT_SINGLELINE; alone (or with DT_WORDBREAK) the text stays at the top of the rectangle.
 #define DT_TOP 0x00000000u
 #define DT_LEFT 0x00000000u
 #define DT_CENTER 0x00000001u
@@ -359,6 +361,34 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 
+// ---- lines and gradients ---------------------------------------------------------------------
+// Lines use the selected pen (a null pen draws nothing; wider pens draw a square nib). LineTo
+// leaves out its end point and makes it the current position.
+BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
+BOOL LineTo(HDC hdc, int x, int y);
+BOOL Polyline(HDC hdc, const POINT* points, int count);
+// Inverts every other pixel of the rectangle's border; a second call takes it away.
+BOOL DrawFocusRect(HDC hdc, const RECT* rect);
+
+typedef USHORT COLOR16;
+struct TRIVERTEX {
+  LONG x;
+  LONG y;
+  COLOR16 Red;  // 0x0000..0xFF00: the colour in the high byte
+  COLOR16 Green;
+  COLOR16 Blue;
+  COLOR16 Alpha;
+};
+typedef TRIVERTEX* PTRIVERTEX;
+struct GRADIENT_RECT {
+  ULONG UpperLeft;  // vertex indexes
+  ULONG LowerRight;
+};
+#define GRADIENT_FILL_RECT_H 0x00000000u
+#define GRADIENT_FILL_RECT_V 0x00000001u
+// Rectangles only (the two modes above); other modes fail with ERROR_INVALID_PARAMETER.
+BOOL GradientFill(HDC hdc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
+
 // ---- fonts and text --------------------------------------------------------------------------
 // Face names of the device ("Tahoma", "Courier New", ...) map to the bundled DejaVu faces.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
@@ -408,5 +438,11 @@ HBITMAP ScreenSurface();
 // Writes a bitmap as an 8-bit RGB PNG file (host path). False when it can't be written.
 bool SaveBitmapAsPng(HBITMAP bitmap, const std::string& hostPath);
 bool SaveDCAsPng(HDC hdc, const std::string& hostPath);
+
+// For the other platform areas (icons, image lists): draws a picture of 0x00RRGGBB colours,
+// rows top-down, scaled to width x height at (x, y); pixels whose `transparent` byte is set
+// (when given) are left alone.
+bool DrawPicture(HDC hdc, int x, int y, int width, int height, int pictureWidth, int pictureHeight,
+                 const uint32_t* colors, const uint8_t* transparent);
 
 }  // namespace qor::gdi

@@ -45,6 +45,13 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
 // A new icon of the cell's size from an image; with ILD_TRANSPARENT the image's mask is kept,
 // otherwise the icon is opaque. The caller destroys it.
 HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT flags);
+// Appends the cells of a strip bitmap (as many cells of the list's width as fit); with a mask
+// bitmap, its non-black pixels mark clear pixels. AddMasked takes pixels of the key colour as
+// clear. The first new index, or -1. The bitmaps stay the caller's.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
+// Draws an image at (x, y); the clear parts of a masked list's images are left alone.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC hdc, int x, int y, UINT flags);
 
 }  // extern "C"
 

@@ -68,6 +68,9 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW info);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// Checks `check` as a radio item and unchecks the other items of the range first..last (ids,
+// or positions with MF_BYPOSITION) in the menu that holds it. FALSE when `check` is not found.
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 
 #define AppendMenu AppendMenuW
 #define InsertMenu InsertMenuW

@@ -5,6 +5,7 @@
 // (Windows CE 5.2, build 21234). Tests change them with qor::device_settings::Write.
 #pragma once
 
+#include <win/locale.h>
 #include <win/types.h>
 
 #include <string>
@@ -36,18 +37,7 @@ typedef OSVERSIONINFOW* LPOSVERSIONINFO;
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
 #define GetVersionEx GetVersionExW
 
-// ---- GetLocaleInfo ---------------------------------------------------------------------------
-typedef DWORD LCTYPE;
-#define LOCALE_USER_DEFAULT 0x0400u
-#define LOCALE_SYSTEM_DEFAULT 0x0800u
-#define LOCALE_IMEASURE 0x0000000Du
-
-// The device's locale is English (United States) apart from the measurement system, which is a
-// device setting. Returns the characters written including the terminator, or with size 0 the
-// characters needed; 0 with ERROR_INSUFFICIENT_BUFFER or ERROR_INVALID_FLAGS otherwise.
-int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size);
-#define GetLocaleInfo GetLocaleInfoW
-#define ERROR_INVALID_FLAGS 1004L
+// GetLocaleInfo and the other locale calls: <win/locale.h>.
 
 // ---- device settings -------------------------------------------------------------------------
 namespace qor::device_settings {
