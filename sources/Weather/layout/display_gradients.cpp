@@ -45,19 +45,13 @@ bool GetGradientColors(COLORREF& first, COLORREF& second, int saturation, int br
 }
 
 void FillGradientRect(HDC dc, int x, int y, int width, int height, COLORREF first, COLORREF second, int mode) {
-  if (!dc || width <= 0 || height <= 0) return;
-  // one line of the interpolated colour at a time, so any device context takes it
-  const bool vertical = mode == 1;
-  const int steps = vertical ? height : width;
-  auto channel = [steps](COLORREF a, COLORREF b, int shift, int i) {
-    const int from = (a >> shift) & 0xFF, to = (b >> shift) & 0xFF;
-    return from + (to - from) * i / steps;
+  // each channel widened to 16 bits with the colour in the high byte
+  TRIVERTEX corners[2] = {
+      {x, y, static_cast<COLOR16>(GetRValue(first) << 8), static_cast<COLOR16>(GetGValue(first) << 8),
+       static_cast<COLOR16>(GetBValue(first) << 8), 0},
+      {x + width, y + height, static_cast<COLOR16>(GetRValue(second) << 8), static_cast<COLOR16>(GetGValue(second) << 8),
+       static_cast<COLOR16>(GetBValue(second) << 8), 0},
   };
-  for (int i = 0; i < steps; ++i) {
-    const COLORREF colour = RGB(channel(first, second, 0, i), channel(first, second, 8, i), channel(first, second, 16, i));
-    HBRUSH brush = CreateSolidBrush(colour);
-    const RECT line = vertical ? RECT{x, y + i, x + width, y + i + 1} : RECT{x + i, y, x + i + 1, y + height};
-    FillRect(dc, &line, brush);
-    DeleteObject(brush);
-  }
+  GRADIENT_RECT rect{0, 1};
+  GradientFill(dc, corners, 2, &rect, 1, mode == 1 ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
 }

@@ -1,10 +1,11 @@
 // Small drawing helpers shared by the plugins, the weather pages and the globe: gradient colours
-// from the system's base hue, a two-colour gradient fill, a cell of an icon strip, and text
-// fitted into a rectangle with an ellipsis.
+// from the system's base hue, a two-colour gradient fill, a cell of an icon strip, text fitted
+// into a rectangle with an ellipsis, and the time in the user's locale.
 #pragma once
 
 #include "skin_image.h"
 
+#include <win/cstring.h>
 #include <windows.h>
 
 // The two colours of a gradient in the system's base hue: the lightness runs over a range taken
@@ -27,3 +28,6 @@ bool DrawCenteredStripIcon(CBitmapBuffer& target, const CSkinImage& strip, const
 // first word fits, nothing is drawn. False for a missing text or rectangle or a failed
 // measurement; true otherwise, also for an empty text.
 bool DrawTextFitted(HDC dc, LPCWSTR text, int length, const RECT* rect, UINT flags);
+
+// The time in the user's locale, with seconds only when asked; empty when it can't be formatted.
+void FormatTime(CString& text, const SYSTEMTIME& time, bool withSeconds);

@@ -53,18 +53,26 @@ TEST_F(DisplayHelpers, GradientColoursComeFromTheBaseHue) {
 }
 
 TEST_F(DisplayHelpers, GradientFillRunsBetweenTheColoursAlongItsMode) {
+  // The platform's rounding inside the ramp is its own: the ends, the direction, the order and
+  // the middle within a tolerance are what the callers see.
   auto buffer = MakeBuffer(BB_FORMAT_RGB565, 8, 8, {});
   HDC dc = buffer->GetDC();
-  FillGradientRect(dc, 0, 0, 8, 8, RGB(0, 0, 0), RGB(248, 0, 0), 1);  // top to bottom
+  auto red = [&](int x, int y) { return qor::layout::ExpandRed(static_cast<WORD>(PixelAt(*buffer, x, y))); };
+  auto blue = [&](int x, int y) { return qor::layout::ExpandBlue(static_cast<WORD>(PixelAt(*buffer, x, y))); };
+  FillGradientRect(dc, 0, 0, 8, 8, RGB(0, 0, 0), RGB(248, 0, 0), 1);  // mode 1: top to bottom
   EXPECT_EQ(PixelAt(*buffer, 3, 0), 0u);
-  EXPECT_EQ(PixelAt(*buffer, 3, 4), static_cast<uint32_t>(qor::layout::PackPixel(124, 0, 0)));
-  EXPECT_EQ(PixelAt(*buffer, 0, 7), PixelAt(*buffer, 7, 7));
-  EXPECT_GT(PixelAt(*buffer, 0, 7), PixelAt(*buffer, 0, 6));
-  FillGradientRect(dc, 2, 2, 4, 4, RGB(0, 0, 248), RGB(0, 0, 0), 0);  // left to right, inside only
-  EXPECT_EQ(PixelAt(*buffer, 2, 3), static_cast<uint32_t>(qor::layout::PackPixel(0, 0, 248)));
+  EXPECT_GE(red(3, 7), 216);
+  for (int y = 1; y < 8; ++y) {
+    EXPECT_GE(red(0, y), red(0, y - 1)) << y;
+    EXPECT_EQ(PixelAt(*buffer, 0, y), PixelAt(*buffer, 7, y)) << y;  // one colour across each row
+  }
+  EXPECT_NEAR(red(3, 4), 124, 24);
+  FillGradientRect(dc, 2, 2, 4, 4, RGB(0, 0, 248), RGB(0, 0, 0), 0);  // otherwise left to right
+  EXPECT_EQ(blue(2, 3), 248);
   EXPECT_EQ(PixelAt(*buffer, 2, 3), PixelAt(*buffer, 2, 5));
-  EXPECT_GT(PixelAt(*buffer, 2, 3), PixelAt(*buffer, 5, 3));
-  EXPECT_EQ(PixelAt(*buffer, 1, 3), static_cast<uint32_t>(qor::layout::PackPixel(93, 0, 0)));  // untouched
+  EXPECT_GT(blue(2, 3), blue(5, 3));
+  EXPECT_EQ(blue(1, 3), 0);   // nothing outside the rectangle
+  EXPECT_EQ(blue(6, 3), 0);
 }
 
 TEST_F(DisplayHelpers, StripCellsAreSquaresDownTheStripCentredInTheRectangle) {
@@ -173,6 +181,30 @@ TEST_F(DisplayHelpers, FittedTextEdgeCases) {
   EXPECT_EQ(canvas.Hash(), blank);
   EXPECT_FALSE(DrawTextFitted(canvas.Dc(), nullptr, -1, &rect, kWrap));
   EXPECT_FALSE(DrawTextFitted(canvas.Dc(), u"Sunny", -1, nullptr, kWrap));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayHelpers, TheTimeFollowsTheDevicesLocale) {
+  const SYSTEMTIME afternoon{2027, 3, 5, 5, 14, 7, 9, 0};
+  struct Case {
+    LCID locale;
+    bool seconds;
+    const char16_t* expected;
+  } cases[] = {
+      {0x0409, false, u"2:07 PM"},  // English (United States), the device's default
+      {0x0409, true, u"2:07:09 PM"},
+      {0x0407, false, u"14:07"},  // German
+      {0x0407, true, u"14:07:09"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(qor::locale::SetDeviceLocale(c.locale));
+    CString text;
+    FormatTime(text, afternoon, c.seconds);
+    EXPECT_EQ(std::u16string(static_cast<LPCWSTR>(text)), c.expected) << c.locale << " " << c.seconds;
+  }
 }
 
 }  // namespace
