@@ -153,6 +153,17 @@ BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size) {
     m_lastError = kZipBadFormat;
     return nullptr;
   }
+  // The size an entry claims is believed only as far as its stored bytes can make it: they lie
+  // before the directory, a stored entry does not grow, and deflate expands at most 1032-fold.
+  const BYTE* record = FindEntry(name);
+  const DWORD compressed = ReadLe32(record + dir::kCompressedSize);
+  const unsigned long long most = ReadLe16(record + dir::kMethod) == 0
+                                      ? compressed
+                                      : static_cast<unsigned long long>(compressed) * 1032 + 1032;
+  if (compressed > m_zip->directoryOffset || entrySize > most) {
+    m_lastError = kZipBadFormat;
+    return nullptr;
+  }
   BYTE* buffer = static_cast<BYTE*>(std::malloc(std::max<DWORD>(entrySize, 1)));
   if (!buffer) {
     m_lastError = kZipNoMemory;

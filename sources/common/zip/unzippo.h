@@ -34,7 +34,8 @@ class CUnzippo {
   // Reads min(size, entry size) bytes of the entry. A buffer smaller than the entry succeeds
   // with the entry's first bytes.
   BOOL ExtractFile(const char* name, void* buffer, DWORD size);
-  // The whole entry in a new buffer freed by the caller with free(), or null.
+  // The whole entry in a new buffer freed by the caller with free(), or null; null with
+  // kZipBadFormat for an entry claiming more than its stored bytes can hold.
   BYTE* ExtractFileAlloc(const char* name, DWORD* size);
   // Entry names in index order, lower-cased: start with cursor 1; null (cursor 0) at the end.
   const char* GetNextEntry(DWORD* cursor) const;

@@ -291,4 +291,30 @@ TEST_F(UnzippoTest, DamagedEntryDataIsAnErrorNotSuccess) {
   EXPECT_EQ(Extract(zip, "s"), data);
 }
 
+TEST_F(UnzippoTest, AnEntryClaimingMoreThanItsBytesCanHoldIsRefusedBeforeAllocating) {
+  const std::vector<uint8_t> zeros(1 << 20, 0);  // deflates about 1000-fold, near the format's limit
+  const auto good = BuildZip({{"zeros", zeros, true}, {"stored", SampleData(500, 3), false}});
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(good.data(), static_cast<DWORD>(good.size()), nullptr));
+  EXPECT_EQ(Extract(zip, "zeros"), zeros);
+  EXPECT_EQ(Extract(zip, "stored").size(), 500u);
+
+  // The directory records' uncompressed sizes (zip offset 24) patched to claim almost 4 GiB,
+  // and a stored entry claiming one byte more than it holds.
+  auto lying = good;
+  std::vector<size_t> records;
+  for (size_t i = 0; i + 4 <= lying.size(); ++i)
+    if (lying[i] == 'P' && lying[i + 1] == 'K' && lying[i + 2] == 1 && lying[i + 3] == 2) records.push_back(i);
+  ASSERT_EQ(records.size(), 2u);
+  const DWORD claims[] = {0xFFFFFFF0u, 501u};
+  for (size_t r = 0; r < 2; ++r)
+    for (int b = 0; b < 4; ++b) lying[records[r] + 24 + b] = static_cast<uint8_t>(claims[r] >> (8 * b));
+  ASSERT_TRUE(zip.Open(lying.data(), static_cast<DWORD>(lying.size()), nullptr));
+  DWORD size = 0;
+  EXPECT_EQ(zip.ExtractFileAlloc("zeros", &size), nullptr);
+  EXPECT_EQ(zip.GetLastZipError(), kZipBadFormat);
+  EXPECT_EQ(zip.ExtractFileAlloc("stored", &size), nullptr);
+  EXPECT_EQ(zip.GetLastZipError(), kZipBadFormat);
+}
+
 }  // namespace
