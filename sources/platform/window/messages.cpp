@@ -206,6 +206,7 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
                  uint64_t* nextTimer) {
   *nextTimer = 0;
   std::lock_guard<std::mutex> guard(queue.lock);
+  queue.arrived = 0;  // GetQueueStatus's "new" kinds count from the last look at the queue
   for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
     if (!Matches(it->hwnd, it->message, filter, filterMin, filterMax)) continue;
     *out = *it;
