@@ -6,7 +6,8 @@ DEB_PACKAGES = cmake ninja-build g++ pkg-config zip openssl \
   zlib1g-dev libpugixml-dev libboost-dev libcurl4-openssl-dev libsqlite3-dev \
   libfreetype-dev fonts-dejavu-core libpng-dev libsdl2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev \
-  libgweather-4-common iso-codes tzdata libphonenumber-dev libgps-dev gpsd libicu-dev
+  libgweather-4-common iso-codes tzdata libphonenumber-dev libgps-dev gpsd libicu-dev \
+  libjpeg-dev xplanet-images
 
 .PHONY: deps build test test-asan run bench clean
 
