@@ -85,8 +85,22 @@ Token Lexer::Next() {
     t.kind = c == '{' ? TokenKind::kOpenBrace : TokenKind::kCloseBrace;
     return t;
   }
+  if (c == ',' || c == '|') {
+    ++pos_;
+    t.kind = c == ',' ? TokenKind::kComma : TokenKind::kPipe;
+    return t;
+  }
   if (c == '"') return ReadString();
   if (std::isdigit(static_cast<unsigned char>(c))) return ReadNumber();
+  if (c == '-' && pos_ + 1 < source_.size() && std::isdigit(static_cast<unsigned char>(source_[pos_ + 1]))) {
+    ++pos_;
+    Token n = ReadNumber();
+    if (n.number > 0x80000000u) Fail("number too small '-" + n.text + "'");
+    n.number = static_cast<uint32_t>(-static_cast<int64_t>(n.number));
+    n.negative = true;
+    n.text = "-" + n.text;
+    return n;
+  }
   if (c == '#' || IsIdentStart(c)) {
     size_t start = pos_++;
     while (pos_ < source_.size() && IsIdentChar(source_[pos_])) ++pos_;

@@ -1,6 +1,7 @@
-// Tokens of a resource script: identifiers, numbers (decimal or 0x hex), quoted strings (UTF-8
-// in the script, UTF-16 after escapes: \n \r \t \0 \\ \" \xH.. \uHHHH), braces and the
-// directives #include and #define. Comments are // to the end of the line and /* ... */.
+// Tokens of a resource script: identifiers, numbers (decimal or 0x hex, with an optional
+// leading '-'), quoted strings (UTF-8 in the script, UTF-16 after escapes: \n \r \t \0 \\ \"
+// \xH.. \uHHHH), braces, commas, '|' and the directives #include and #define. Comments are
+// // to the end of the line and /* ... */.
 #pragma once
 
 #include "script_model.h"
@@ -9,12 +10,13 @@
 
 namespace rescomp {
 
-enum class TokenKind { kEnd, kIdentifier, kNumber, kString, kOpenBrace, kCloseBrace, kInclude, kDefine };
+enum class TokenKind { kEnd, kIdentifier, kNumber, kString, kOpenBrace, kCloseBrace, kComma, kPipe, kInclude, kDefine };
 
 struct Token {
   TokenKind kind = TokenKind::kEnd;
   std::string text;        // identifier as written
-  uint32_t number = 0;     // kNumber
+  uint32_t number = 0;     // kNumber (a negative number as its 32-bit two's complement)
+  bool negative = false;   // kNumber written with a leading '-'
   std::u16string string;   // kString, escapes applied
   int line = 0;
 };

@@ -61,6 +61,7 @@ enum : uint32_t {
   kTypeGroupIcon = 14,
   kTypeVersion = 16,
   kTypeHtml = 23,
+  kTypeDlgInit = 240,
 };
 
 }  // namespace rescomp

@@ -2,6 +2,7 @@
 
 #include "resource_builders.h"
 #include "script_lexer.h"
+#include "ui_statements.h"
 
 #include <fstream>
 #include <map>
@@ -47,16 +48,19 @@ const std::map<std::string, uint32_t>& TypeWords() {
       {"CURSOR", kTypeCursor}, {"BITMAP", kTypeBitmap},     {"ICON", kTypeIcon},
       {"MENU", kTypeMenu},     {"DIALOG", kTypeDialog},     {"STRING", kTypeString},
       {"ACCELERATOR", kTypeAccelerator}, {"RCDATA", kTypeRcData}, {"GROUP_ICON", kTypeGroupIcon},
-      {"VERSION", kTypeVersion}, {"HTML", kTypeHtml}};
+      {"VERSION", kTypeVersion}, {"HTML", kTypeHtml}, {"DLGINIT", kTypeDlgInit}};
   return words;
 }
 
-class Parser {
+class Parser : public Cursor {
  public:
   explicit Parser(const std::filesystem::path& scriptPath) : script_path_(scriptPath) {}
 
   Script Run() {
     script_.dependencies.push_back(script_path_);
+    // The platform's own headers name the styles, keys and ids that scripts use.
+    for (const char* header : {"window.h", "messages.h", "controls.h", "dialogs.h", "message_box.h", "menus.h"})
+      Include(std::filesystem::path(QOR_PLATFORM_HEADERS) / header, 0);
     Lexer lexer(ReadText(script_path_, {}, 0), script_path_);
     lexer_ = &lexer;
     Advance();
@@ -68,8 +72,11 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(script_path_, token_.line, message); }
-  void Advance() { token_ = lexer_->Next(); }
+  [[noreturn]] void Fail(const std::string& message) const override { throw ScriptError(script_path_, token_.line, message); }
+  void Advance() override { token_ = lexer_->Next(); }
+  const Token& Current() const override { return token_; }
+  const std::map<std::string, uint32_t>& Defines() const override { return defines_; }
+  ResourceId Name() override { return NameArgument(); }
 
   void Expect(TokenKind kind, const char* what) {
     if (token_.kind != kind) Fail(std::string("expected ") + what);
@@ -171,7 +178,10 @@ class Parser {
       r.data = WholeFile(Dependency(FileArgument()), script_path_, line);
       Add(std::move(r));
     } else {
-      throw ScriptError(script_path_, line, "unknown statement '" + keyword + "'");
+      std::vector<Resource> declared;
+      if (!ParseUiStatement(keyword, *this, line, declared))
+        throw ScriptError(script_path_, line, "unknown statement '" + keyword + "'");
+      for (auto& r : declared) Add(std::move(r));
     }
   }
 

@@ -12,10 +12,11 @@
 //   bitmap 120 "today.bmp"                a .bmp file (RT_BITMAP)
 //   icon 105 "app.ico"                    a .ico file (RT_GROUP_ICON and its RT_ICON images)
 //   resource HTML "about" "about.html"    any type (number, device type word or "text") from a file
+//   dialog, dialogex, menu, accelerators, dlginit   user-interface resources (ui_statements.h)
 //
 // A resource name is a number, a defined name, or any other identifier or "text" (a named
 // resource). Type words: CURSOR BITMAP ICON MENU DIALOG STRING ACCELERATOR RCDATA GROUP_ICON
-// VERSION HTML. File paths are relative to the script's folder.
+// VERSION HTML DLGINIT. File paths are relative to the script's folder.
 #pragma once
 
 #include "script_model.h"

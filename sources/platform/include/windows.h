@@ -20,3 +20,5 @@
 #include <win/controls.h>
 #include <win/imagelist.h>
 #include <win/resource_images.h>
+#include <win/accelerators.h>
+#include <win/dialogs.h>

@@ -17,6 +17,8 @@
 #define SS_LEFT 0x0000u
 #define SS_CENTER 0x0001u
 #define SS_RIGHT 0x0002u
+#define SS_ICON 0x0003u
+#define SS_TYPEMASK 0x001Fu
 #define SS_NOPREFIX 0x0080u
 
 // ---- button ----------------------------------------------------------------------------------

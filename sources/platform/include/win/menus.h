@@ -72,6 +72,13 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // or positions with MF_BYPOSITION) in the menu that holds it. FALSE when `check` is not found.
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 
+// A menu from a menu resource of the module (a menu bar whose items open popups); null with
+// ERROR_INVALID_DATA for a malformed template.
+HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
+HMENU LoadMenuIndirectW(const void* menuTemplate);
+
+#define LoadMenu LoadMenuW
+#define LoadMenuIndirect LoadMenuIndirectW
 #define AppendMenu AppendMenuW
 #define InsertMenu InsertMenuW
 #define InsertMenuItem InsertMenuItemW
