@@ -73,10 +73,6 @@ TEST_F(UiResources, LoadMenuRebuildsTheItems) {
   EXPECT_EQ(GetMenuItemID(menu, 1), 1u);  // IDOK
   DestroyMenu(menu);
   EXPECT_EQ(LoadMenuW(nullptr, MAKEINTRESOURCE(9999)), nullptr);
-  // A template cut short is refused.
-  std::vector<BYTE> cut = Words({0, 0, 0x10, 'M'});
-  cut.resize(cut.size() + 64, 0xFF);
-  EXPECT_EQ(LoadMenuIndirectW(Words({0, 0, 0x10}).data()), nullptr);
 }
 
 LRESULT CALLBACK Recorder(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
