@@ -3,14 +3,17 @@
 #include "transport.h"
 
 #include "device_state.h"
+#include "frame_reader.h"
 #include "local_windows.h"
 #include "thread_queue.h"
 #include "wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -19,11 +22,18 @@
 namespace qor::window {
 namespace {
 
+// Connections one process keeps open to this one at most; more are closed at once, so that a
+// flood of them costs this process nothing.
+constexpr size_t kMaxConnections = 128;
+
 void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, std::vector<unsigned char>& payload) {
+  if (!AcceptableFromPeer(frame)) {
+    // Never handed on with a pointer into another process's memory.
+    if (frame.kind == kSend) SendReply(*connection, frame.request, 0, false);
+    return;
+  }
   HWND hwnd = ToHwnd(frame.target);
   if (frame.kind == kInput) {
-    // Only input messages travel this way; anything else a peer sends here is dropped.
-    if (!IsInputMessage(frame.message)) return;
     if (auto queue = FindQueue(frame.target))
       queue->PostInput(MSG{ToHwnd(frame.window), frame.message, frame.wParam, frame.lParam, frame.time,
                            POINT{frame.x, frame.y}});
@@ -64,78 +74,45 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, st
   if (!queue->Send(message)) SendReply(*connection, frame.request, 0, false);
 }
 
-// What one connection has delivered so far. The listener never blocks on a connection: it takes
-// what is there and comes back when poll says more arrived, so a slow or stuck peer delays
-// nobody else.
+// One connection and what it has delivered so far. The listener never blocks on a connection:
+// it takes what is there and comes back when poll says more arrived, so a slow or stuck peer
+// delays nobody else.
 struct Incoming {
-  explicit Incoming(std::shared_ptr<Connection> c) : connection(std::move(c)) {}
+  explicit Incoming(std::shared_ptr<Connection> c)
+      : connection(std::move(c)),
+        reader(std::make_unique<FrameReader>(
+            [connection = connection](Frame& frame, std::vector<unsigned char>& payload) {
+              HandleFrame(connection, frame, payload);
+            })) {}
   std::shared_ptr<Connection> connection;
-  Frame header{};
-  size_t headerHave = 0;
-  bool haveHeader = false;
-  std::vector<unsigned char> payload;
-  size_t payloadHave = 0;
+  std::unique_ptr<FrameReader> reader;
 };
 
 bool ReadError() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
-// A whole frame has arrived: hand it on and get ready for the next.
-void Complete(Incoming& in) {
-  HandleFrame(in.connection, in.header, in.payload);
-  in.headerHave = 0;
-  in.haveHeader = false;
-  in.payload = {};
-  in.payloadHave = 0;
-}
-
-// False when a header is malformed.
-bool HeaderDone(Incoming& in) {
-  const Frame& f = in.header;
-  if (f.magic != kFrameMagic || f.payloadBytes > kMaxPayload) return false;
-  if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost && f.kind != kInput) return false;
-  in.haveHeader = true;
-  in.payload.resize(f.payloadBytes);
-  in.payloadHave = 0;
-  if (f.payloadBytes == 0) Complete(in);
-  return true;
-}
-
 // False when the connection is finished (closed by the peer, or it sent something malformed).
 bool Pump(Incoming& in) {
   const int fd = in.connection->fd;
+  FrameReader& reader = *in.reader;
   for (;;) {
-    // Most of a large payload goes straight where it will stay.
-    size_t missing = in.haveHeader ? in.payload.size() - in.payloadHave : 0;
+    // Most of a large payload goes straight where it will stay, a slice at a time, so the
+    // memory held is what the peer has really sent.
+    const size_t missing = reader.PayloadMissing();
     if (missing >= 4096) {
-      ssize_t n = recv(fd, in.payload.data() + in.payloadHave, missing, MSG_DONTWAIT);
+      const size_t slice = std::min<size_t>(missing, 1u << 20);
+      ssize_t n = recv(fd, reader.PayloadRoom(slice), slice, MSG_DONTWAIT);
+      reader.CommitPayload(n > 0 ? static_cast<size_t>(n) : 0);
       if (n == 0) return false;
       if (n < 0) return ReadError();
-      in.payloadHave += static_cast<size_t>(n);
-      if (in.payloadHave == in.payload.size()) Complete(in);
-      if (static_cast<size_t>(n) < missing) return true;
+      if (static_cast<size_t>(n) < slice) return true;
       continue;
     }
     unsigned char chunk[16384];
     ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
     if (n == 0) return false;
     if (n < 0) return ReadError();
-    size_t at = 0, got = static_cast<size_t>(n);
-    while (at < got) {
-      if (!in.haveHeader) {
-        size_t take = std::min(sizeof(Frame) - in.headerHave, got - at);
-        std::memcpy(reinterpret_cast<unsigned char*>(&in.header) + in.headerHave, chunk + at, take);
-        in.headerHave += take;
-        at += take;
-        if (in.headerHave == sizeof(Frame) && !HeaderDone(in)) return false;
-      } else {
-        size_t take = std::min(in.payload.size() - in.payloadHave, got - at);
-        std::memcpy(in.payload.data() + in.payloadHave, chunk + at, take);
-        in.payloadHave += take;
-        at += take;
-        if (in.payloadHave == in.payload.size()) Complete(in);
-      }
-    }
-    if (got < sizeof chunk) return true;
+    if (!reader.Feed(chunk, static_cast<size_t>(n))) return false;
+    if (static_cast<size_t>(n) < sizeof chunk) return true;
   }
 }
 
@@ -144,7 +121,8 @@ bool PumpSafely(Incoming& in) {
   try {
     return Pump(in);
   } catch (const std::exception&) {
-    if (in.haveHeader && in.header.kind == kSend) SendReply(*in.connection, in.header.request, 0, false);
+    const Frame* pending = in.reader->Pending();
+    if (pending && pending->kind == kSend) SendReply(*in.connection, pending->request, 0, false);
     return false;
   }
 }
@@ -179,6 +157,11 @@ void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
     }
     if (fds[1].revents & POLLIN) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      // Only processes of this user speak to a device process, and only so many at once.
+      if (fd >= 0 && (keep.size() >= kMaxConnections || !PeerIsOwnUser(fd, 0))) {
+        close(fd);
+        fd = -1;
+      }
       if (fd >= 0) keep.emplace_back(std::make_shared<Connection>(fd));
     }
     connections.swap(keep);
@@ -231,9 +214,10 @@ void EnsureListener() {
   }
   sockaddr_un address;
   socklen_t length = SocketAddress(getpid(), address);
+  if (length == 0) return;
   int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd < 0) return;
-  if (address.sun_path[0]) unlink(address.sun_path);  // left by an earlier process with our pid
+  unlink(address.sun_path);  // left by an earlier process with our pid
   if (bind(listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listenFd, 128) != 0) {
     close(listenFd);
     return;
@@ -246,7 +230,7 @@ void EnsureListener() {
   state.stop = std::make_shared<StopSignal>(stopFd);
   std::thread(ListenerMain, listenFd, state.stop).detach();
   state.generation = generation;
-  state.socketPath = address.sun_path[0] ? std::string(address.sun_path) : std::string();
+  state.socketPath = address.sun_path;
 }
 
 void SendReply(Connection& connection, uint64_t request, LRESULT result, bool delivered) {
@@ -256,7 +240,10 @@ void SendReply(Connection& connection, uint64_t request, LRESULT result, bool de
   frame.status = delivered ? 0 : 1;
   frame.result = result;
   std::lock_guard<std::mutex> guard(connection.writeLock);
-  WriteFrame(connection.fd, frame, nullptr, 0);  // a sender that went away needs no answer
+  // A window thread never waits for a peer to read. A sender that went away needs no answer;
+  // one that leaves its answers unread (it gave up waiting) has its connection ended, and a
+  // reply never goes out in part.
+  if (!WriteFrameNow(connection.fd, frame)) shutdown(connection.fd, SHUT_RDWR);
 }
 
 }  // namespace qor::window

@@ -1,5 +1,6 @@
 // Sending to windows of other processes: one connection per sending thread and target process;
-// the sender waits on it for the answer while it runs messages sent to its own windows.
+// the sender waits on it for the answer while it runs messages sent to its own windows. No
+// write waits beyond the caller's limit, and connections to ended processes are closed.
 #include "transport.h"
 
 #include "device_state.h"
@@ -7,19 +8,37 @@
 #include "thread_queue.h"
 #include "wire.h"
 
-#include <cerrno>
+#include <win/controls.h>
+#include <win/kernel.h>
+
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace qor::window {
 namespace {
+
+// How long a post waits for a peer that does not read (a stopped process) before it fails.
+constexpr uint64_t kPostWriteLimitMs = 500;
+// Connections a thread keeps open; beyond this the one used least recently is closed.
+constexpr size_t kMaxKeptConnections = 32;
 
 struct OutConnection {
   explicit OutConnection(int descriptor) : fd(descriptor) {}
   ~OutConnection() { close(fd); }
   int fd;
   bool broken = false;
+  int waiting = 0;  // sends of this thread waiting on it for their answer
+  uint64_t lastUse = 0;
+  // Bytes of an answer that has not arrived whole yet.
+  unsigned char partial[sizeof(Frame)];
+  size_t partialHave = 0;
 };
 
 struct Outgoing {
@@ -33,43 +52,150 @@ struct Outgoing {
 
 thread_local Outgoing t_out;
 
-std::shared_ptr<OutConnection> ConnectTo(pid_t pid) {
-  unsigned generation = CurrentGeneration();
-  if (t_out.generation != generation) {
-    t_out.connections.clear();
-    t_out.generation = generation;
-  }
-  auto it = t_out.connections.find(pid);
-  if (it != t_out.connections.end() && !it->second->broken) return it->second;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  sockaddr_un address;
-  socklen_t length = SocketAddress(pid, address);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    close(fd);
-    t_out.connections.erase(pid);
-    return nullptr;
-  }
-  auto connection = std::make_shared<OutConnection>(fd);
-  t_out.connections[pid] = connection;
-  return connection;
-}
-
 void Forget(pid_t pid, const std::shared_ptr<OutConnection>& connection) {
   connection->broken = true;
   auto it = t_out.connections.find(pid);
   if (it != t_out.connections.end() && it->second == connection) t_out.connections.erase(it);
 }
 
-// Writes a frame, reconnecting once when a cached connection turns out to be closed.
-std::shared_ptr<OutConnection> Deliver(pid_t pid, const Frame& frame, const void* payload, size_t bytes) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto connection = ConnectTo(pid);
-    if (!connection) return nullptr;
-    if (WriteFrame(connection->fd, frame, payload, bytes)) return connection;
-    Forget(pid, connection);
+// Closes the connections to processes that have ended (the peer hung up) and, above the limit,
+// the one used least recently, so that a thread talking to many short-lived processes keeps
+// no descriptors for them.
+void Sweep() {
+  std::vector<pid_t> pids;
+  std::vector<pollfd> fds;
+  for (const auto& [pid, connection] : t_out.connections) {
+    if (connection->waiting) continue;
+    pids.push_back(pid);
+    fds.push_back({connection->fd, POLLIN, 0});
   }
-  return nullptr;
+  if (!fds.empty() && poll(fds.data(), fds.size(), 0) > 0) {
+    for (size_t i = 0; i < fds.size(); ++i)
+      if (fds[i].revents) Forget(pids[i], t_out.connections[pids[i]]);
+  }
+  while (t_out.connections.size() >= kMaxKeptConnections) {
+    auto oldest = t_out.connections.end();
+    for (auto it = t_out.connections.begin(); it != t_out.connections.end(); ++it)
+      if (!it->second->waiting && (oldest == t_out.connections.end() || it->second->lastUse < oldest->second->lastUse))
+        oldest = it;
+    if (oldest == t_out.connections.end()) break;
+    Forget(oldest->first, oldest->second);
+  }
+}
+
+// Connects without ever waiting beyond `deadline` (0 = no limit) for a listener whose queue of
+// new connections is full; only a listener of this user that is process `pid` will do.
+int Connect(pid_t pid, uint64_t deadline) {
+  sockaddr_un address;
+  socklen_t length = SocketAddress(pid, address);
+  if (length == 0) return -1;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  for (;;) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) break;
+    if (errno != EAGAIN && errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+    if ((deadline && NowMs() >= deadline) || kill(pid, 0) != 0) {
+      close(fd);
+      return -1;
+    }
+    usleep(1000);
+  }
+  if (!PeerIsOwnUser(fd, pid)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::shared_ptr<OutConnection> ConnectTo(pid_t pid, uint64_t deadline) {
+  unsigned generation = CurrentGeneration();
+  if (t_out.generation != generation) {
+    t_out.connections.clear();
+    t_out.generation = generation;
+  }
+  const uint64_t now = NowMs();
+  auto it = t_out.connections.find(pid);
+  if (it != t_out.connections.end() && !it->second->broken) {
+    it->second->lastUse = now;
+    return it->second;
+  }
+  Sweep();  // a new peer is the moment to let go of the ones that are gone
+  int fd = Connect(pid, deadline);
+  if (fd < 0) {
+    t_out.connections.erase(pid);
+    return nullptr;
+  }
+  auto connection = std::make_shared<OutConnection>(fd);
+  connection->lastUse = now;
+  t_out.connections[pid] = connection;
+  return connection;
+}
+
+enum class DeliverEnd { Written, TimedOut, Failed };
+
+// Writes a frame, reconnecting once when a cached connection turns out to be closed.
+DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t bytes, uint64_t deadline,
+                   std::shared_ptr<OutConnection>* used) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto connection = ConnectTo(pid, deadline);
+    if (!connection) return deadline && NowMs() >= deadline ? DeliverEnd::TimedOut : DeliverEnd::Failed;
+    switch (WriteFrame(connection->fd, frame, payload, bytes, deadline)) {
+      case WriteEnd::Written:
+        *used = connection;
+        return DeliverEnd::Written;
+      case WriteEnd::TimedOut:
+        return DeliverEnd::TimedOut;
+      case WriteEnd::Broken:
+        Forget(pid, connection);
+        if (deadline && NowMs() >= deadline) return DeliverEnd::TimedOut;
+        break;
+    }
+  }
+  return DeliverEnd::Failed;
+}
+
+enum class ReadEnd { Answer, NotYet, Closed };
+
+// Takes what has arrived of the next answer; a peer that says anything but answers is cut off.
+ReadEnd ReadAnswer(OutConnection& connection, Frame* answer) {
+  for (;;) {
+    ssize_t n = recv(connection.fd, connection.partial + connection.partialHave,
+                     sizeof connection.partial - connection.partialHave, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadEnd::NotYet;
+    if (n <= 0) return ReadEnd::Closed;
+    connection.partialHave += static_cast<size_t>(n);
+    if (connection.partialHave < sizeof connection.partial) return ReadEnd::NotYet;
+    std::memcpy(answer, connection.partial, sizeof *answer);
+    connection.partialHave = 0;
+    if (answer->magic != kFrameMagic || answer->kind != kReply) return ReadEnd::Closed;
+    return ReadEnd::Answer;
+  }
+}
+
+RemoteResult Answered(const Frame& answer, LRESULT* result) {
+  *result = answer.status == 0 ? static_cast<LRESULT>(answer.result) : 0;
+  return answer.status == 0 ? RemoteResult::Answered : RemoteResult::NoWindow;
+}
+
+// A post to a peer that does not read fails after a short wait, as a full queue does on the
+// device.
+bool Post(pid_t pid, const Frame& frame) {
+  std::shared_ptr<OutConnection> used;
+  switch (Deliver(pid, frame, nullptr, 0, NowMs() + kPostWriteLimitMs, &used)) {
+    case DeliverEnd::Written:
+      return true;
+    case DeliverEnd::TimedOut:
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    case DeliverEnd::Failed:
+      break;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return false;
 }
 
 }  // namespace
@@ -77,6 +203,8 @@ std::shared_ptr<OutConnection> Deliver(pid_t pid, const Frame& frame, const void
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result) {
   *result = 0;
+  // The limit covers connecting and writing as well as waiting for the answer.
+  const uint64_t deadline = timeoutMs ? NowMs() + timeoutMs : 0;
   ThreadQueue& queue = CurrentQueue();
   Frame frame;
   frame.kind = kSend;
@@ -93,43 +221,55 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
     payload = copyData->lpData;
     if (frame.payloadBytes > kMaxPayload) return RemoteResult::NoWindow;
   }
-  auto connection = Deliver(pid, frame, payload, frame.payloadBytes);
-  if (!connection) return RemoteResult::NoWindow;
+  std::shared_ptr<OutConnection> connection;
+  switch (Deliver(pid, frame, payload, frame.payloadBytes, deadline, &connection)) {
+    case DeliverEnd::Written:
+      break;
+    case DeliverEnd::TimedOut:
+      return RemoteResult::TimedOut;
+    case DeliverEnd::Failed:
+      return RemoteResult::NoWindow;
+  }
 
   const uint64_t request = frame.request;
   t_out.pending.insert(request);
-  const uint64_t deadline = timeoutMs ? NowMs() + timeoutMs : 0;
+  ++connection->waiting;
+  struct Done {
+    OutConnection& connection;
+    uint64_t request;
+    ~Done() {
+      --connection.waiting;
+      t_out.pending.erase(request);
+    }
+  } done{*connection, request};
   for (;;) {
     auto early = t_out.early.find(request);
     if (early != t_out.early.end()) {
       Frame answer = early->second;
       t_out.early.erase(early);
-      t_out.pending.erase(request);
-      *result = answer.status == 0 ? static_cast<LRESULT>(answer.result) : 0;
-      return answer.status == 0 ? RemoteResult::Answered : RemoteResult::NoWindow;
+      return Answered(answer, result);
     }
     if (connection->broken) break;
     WaitEnd end = WaitHandlingSent(
         queue, [&] { return connection->broken || t_out.early.count(request) != 0; }, connection->fd, deadline);
     if (end == WaitEnd::TimedOut) {
-      t_out.pending.erase(request);
+      // Nobody would read the late answer: unless an outer send still waits on this connection
+      // (and drops what it does not expect), it ends here.
+      if (connection->waiting == 1) Forget(pid, connection);
       return RemoteResult::TimedOut;
     }
     if (end != WaitEnd::FdReady) continue;
     Frame answer;
-    if (!ReadExact(connection->fd, &answer, sizeof answer) || answer.magic != kFrameMagic || answer.kind != kReply) {
-      Forget(pid, connection);  // the receiving process ended
+    const ReadEnd read = ReadAnswer(*connection, &answer);
+    if (read == ReadEnd::NotYet) continue;
+    if (read == ReadEnd::Closed) {
+      Forget(pid, connection);  // the receiving process ended, or spoke out of turn
       break;
     }
-    if (answer.request == request) {
-      t_out.pending.erase(request);
-      *result = answer.status == 0 ? static_cast<LRESULT>(answer.result) : 0;
-      return answer.status == 0 ? RemoteResult::Answered : RemoteResult::NoWindow;
-    }
+    if (answer.request == request) return Answered(answer, result);
     if (t_out.pending.count(answer.request)) t_out.early[answer.request] = answer;
     // Anything else answers a send that already timed out.
   }
-  t_out.pending.erase(request);
   return RemoteResult::NoWindow;
 }
 
@@ -140,7 +280,7 @@ bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   frame.message = message;
   frame.wParam = wParam;
   frame.lParam = lParam;
-  return Deliver(pid, frame, nullptr, 0) != nullptr;
+  return Post(pid, frame);
 }
 
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -150,7 +290,7 @@ bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LP
   frame.message = message;
   frame.wParam = wParam;
   frame.lParam = lParam;
-  return Deliver(pid, frame, nullptr, 0) != nullptr;
+  return Post(pid, frame);
 }
 
 bool CarriesPointer(UINT message, LPARAM lParam) {
@@ -174,6 +314,13 @@ bool CarriesPointer(UINT message, LPARAM lParam) {
     case WM_STYLECHANGED:
     case WM_NCCALCSIZE:
       return true;
+    // Tool bar (menu bar) messages that name a button structure.
+    case TB_GETBUTTON:
+    case TB_GETBUTTONINFOW:
+    case TB_SETBUTTONINFOW:
+    case TB_INSERTBUTTONW:
+    case TB_ADDBUTTONSW:
+      return lParam != 0;
     default:
       break;
   }
@@ -192,7 +339,7 @@ bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {
   frame.time = msg.time;
   frame.x = msg.pt.x;
   frame.y = msg.pt.y;
-  return Deliver(pid, frame, nullptr, 0) != nullptr;
+  return Post(pid, frame);
 }
 
 }  // namespace qor::window

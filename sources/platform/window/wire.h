@@ -12,7 +12,9 @@
 namespace qor::window {
 
 inline constexpr uint32_t kFrameMagic = 0x314D5751;  // "QWM1"
-inline constexpr uint32_t kMaxPayload = 256u << 20;
+// The largest WM_COPYDATA that crosses processes (forecasts, templates and HTTP answers are far
+// smaller); a peer that announces more is cut off.
+inline constexpr uint32_t kMaxPayload = 32u << 20;
 
 enum FrameKind : uint32_t { kSend = 1, kPost = 2, kThreadPost = 3, kReply = 4, kInput = 5 };
 
@@ -35,11 +37,22 @@ struct Frame {
   int32_t y = 0;
 };
 
-// Reads exactly `size` bytes; false at the end of the stream or on an error.
-bool ReadExact(int fd, void* data, size_t size);
-// Writes the header and then the payload; false when the peer is gone.
-bool WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes);
-// The socket address of process `pid` on the current device.
+enum class WriteEnd {
+  Written,
+  TimedOut,  // nothing of the frame was written: the stream is still sound
+  Broken,    // the peer is gone, or the time ran out halfway: the connection must end
+};
+// Writes the header and then the payload, waiting for room in the socket until `deadline`
+// (NowMs clock; 0 = no limit). The descriptor may be non-blocking.
+WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline);
+// Writes a frame without payload only when it fits at once; false when it did not (wholly).
+bool WriteFrameNow(int fd, const Frame& frame);
+
+// The socket address of process `pid` on the current device, in a folder only this user can
+// enter; 0 when there is no such folder to be had.
 socklen_t SocketAddress(pid_t pid, sockaddr_un& address);
+// Whether the process at the other end of a connected socket runs as this user (and, when
+// `expectedPid` is not 0, is that process).
+bool PeerIsOwnUser(int fd, pid_t expectedPid);
 
 }  // namespace qor::window

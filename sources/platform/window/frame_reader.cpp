@@ -1,0 +1,74 @@
+#include "frame_reader.h"
+
+#include "thread_queue.h"
+#include "transport.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor::window {
+namespace {
+constexpr size_t kPayloadStep = 64u << 10;
+}  // namespace
+
+bool FrameReader::Feed(const unsigned char* data, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (!haveHeader_) {
+      const size_t take = std::min(sizeof(Frame) - headerHave_, size - at);
+      std::memcpy(reinterpret_cast<unsigned char*>(&header_) + headerHave_, data + at, take);
+      headerHave_ += take;
+      at += take;
+      if (headerHave_ == sizeof(Frame) && !HeaderDone()) return false;
+    } else {
+      const size_t take = std::min(PayloadMissing(), size - at);
+      payload_.insert(payload_.end(), data + at, data + at + take);
+      at += take;
+      if (PayloadMissing() == 0) Complete();
+    }
+  }
+  return true;
+}
+
+unsigned char* FrameReader::PayloadRoom(size_t size) {
+  size = std::min(size, PayloadMissing());
+  roomStart_ = payload_.size();
+  payload_.resize(roomStart_ + size);
+  return payload_.data() + roomStart_;
+}
+
+void FrameReader::CommitPayload(size_t size) {
+  payload_.resize(std::min(payload_.size(), roomStart_ + size));
+  if (haveHeader_ && PayloadMissing() == 0) Complete();
+}
+
+bool FrameReader::HeaderDone() {
+  const Frame& f = header_;
+  if (f.magic != kFrameMagic) return false;
+  if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost && f.kind != kInput) return false;
+  // Only a sent WM_COPYDATA carries bytes, and never more than any program here sends.
+  if (f.payloadBytes > kMaxPayload) return false;
+  if (f.payloadBytes && !(f.kind == kSend && f.message == WM_COPYDATA)) return false;
+  haveHeader_ = true;
+  payload_.clear();
+  // Room for what a usual message holds at once; a larger one grows as its bytes come.
+  payload_.reserve(std::min<size_t>(f.payloadBytes, kPayloadStep));
+  if (f.payloadBytes == 0) Complete();
+  return true;
+}
+
+void FrameReader::Complete() {
+  onFrame_(header_, payload_);
+  headerHave_ = 0;
+  haveHeader_ = false;
+  payload_ = {};
+}
+
+bool AcceptableFromPeer(const Frame& frame) {
+  // Pen and key input, whose parameters are numbers, is all that travels as input.
+  if (frame.kind == kInput) return IsInputMessage(frame.message);
+  if (frame.message == WM_COPYDATA) return frame.kind == kSend;
+  return !CarriesPointer(frame.message, static_cast<LPARAM>(frame.lParam));
+}
+
+}  // namespace qor::window

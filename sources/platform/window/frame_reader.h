@@ -1,0 +1,51 @@
+// Frames as they arrive on a connection from another process. Nothing here trusts the peer: a
+// header is checked before anything is kept for its payload, and the payload grows only as
+// its bytes come, so a header that announces a large message costs nothing until it is sent.
+#pragma once
+
+#include "wire.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace qor::window {
+
+class FrameReader {
+ public:
+  // Called with each whole frame and its payload (which it may take).
+  using Handler = std::function<void(Frame& frame, std::vector<unsigned char>& payload)>;
+  explicit FrameReader(Handler onFrame) : onFrame_(std::move(onFrame)) {}
+
+  // Bytes read from the stream. False when they break the rules; the connection must then end
+  // (frames completed before stay handed on).
+  bool Feed(const unsigned char* data, size_t size);
+
+  // Payload bytes the frame under way still lacks (0 between frames).
+  size_t PayloadMissing() const { return haveHeader_ ? header_.payloadBytes - payload_.size() : 0; }
+  // Room for up to `size` (at most PayloadMissing()) payload bytes to be read straight into
+  // place; CommitPayload then says how many came.
+  unsigned char* PayloadRoom(size_t size);
+  void CommitPayload(size_t size);
+
+  // The header of the frame under way, or null between frames and while its header is partial.
+  const Frame* Pending() const { return haveHeader_ ? &header_ : nullptr; }
+
+ private:
+  bool HeaderDone();
+  void Complete();
+
+  Handler onFrame_;
+  Frame header_{};
+  size_t headerHave_ = 0;
+  bool haveHeader_ = false;
+  std::vector<unsigned char> payload_;
+  size_t roomStart_ = 0;
+};
+
+// Whether a frame from another process may be handed to a window: WM_COPYDATA only when sent
+// (its bytes travel with it and lParam is made here), anything else only when its parameters
+// are plain numbers. A refused send is answered 0; a refused post is dropped.
+bool AcceptableFromPeer(const Frame& frame);
+
+}  // namespace qor::window

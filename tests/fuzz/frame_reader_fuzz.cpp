@@ -1,0 +1,48 @@
+// Fuzz entry for the frame reader of a device process's listener: the input is what a peer
+// writes on the socket. The first byte picks how the stream is cut into reads (as recv would),
+// and every few reads part of a payload goes straight into place, as the listener does with
+// large ones. Every frame handed on must be whole and within the ceiling, and the rule on
+// what another process may send must hold.
+#include "frame_reader.h"
+
+#include <win/window.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using qor::window::Frame;
+using qor::window::FrameReader;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const unsigned cut = data[0];
+  ++data;
+  --size;
+  FrameReader reader([](Frame& frame, std::vector<unsigned char>& payload) {
+    if (payload.size() != frame.payloadBytes || frame.payloadBytes > qor::window::kMaxPayload) std::abort();
+    if (!payload.empty() && !(frame.kind == qor::window::kSend && frame.message == WM_COPYDATA)) std::abort();
+    // A sent WM_COPYDATA is the only frame with bytes, and the only one whose lParam is replaced.
+    if (qor::window::AcceptableFromPeer(frame) && frame.message == WM_COPYDATA && frame.kind != qor::window::kSend)
+      std::abort();
+  });
+  size_t at = 0;
+  unsigned step = 0;
+  while (at < size) {
+    const size_t piece = std::min<size_t>(size - at, 1 + ((cut >> (step % 4)) & 0x3F) * ((step % 3) + 1));
+    ++step;
+    if (reader.PayloadMissing() && (step & 1)) {
+      const size_t take = std::min(piece, reader.PayloadMissing());
+      unsigned char* room = reader.PayloadRoom(take);
+      std::memcpy(room, data + at, take);
+      reader.CommitPayload(take);
+      at += take;
+      continue;
+    }
+    if (!reader.Feed(data + at, piece)) break;
+    at += piece;
+  }
+  return 0;
+}

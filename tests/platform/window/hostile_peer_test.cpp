@@ -1,0 +1,391 @@
+// Another process of the machine that misbehaves: raw frames on a device process's socket
+// (foreign pointers, sizes it never sends, floods of connections), peers that stop reading,
+// and many short-lived peers. The receiver keeps serving everyone else; the sender is never
+// held beyond its limits.
+#include "child_process.h"
+#include "temp_device.h"
+#include "test_paths.h"
+#include "window_test_protocol.h"
+
+#include <win/device.h>
+#include <win/kernel.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qor::test::protocol;
+using qor::test::ChildProcess;
+using Clock = std::chrono::steady_clock;
+
+// The wire form of a message between processes, byte for byte (80 bytes, little-endian):
+// magic "QWM1", kind (1 send, 2 post, 3 thread post, 4 reply, 5 input), request id, target,
+// message, wParam, lParam, dwData, payload size, status, result, then for input the window,
+// time and point.
+struct RawFrame {
+  uint32_t kind = 1;
+  uint64_t request = 0;
+  uint32_t target = 0;
+  uint32_t message = 0;
+  uint64_t wParam = 0;
+  uint64_t lParam = 0;
+  uint64_t dwData = 0;
+  uint32_t payloadBytes = 0;
+
+  std::vector<unsigned char> Bytes() const {
+    std::vector<unsigned char> b(80, 0);
+    auto put = [&b](size_t at, const void* v, size_t n) { std::memcpy(b.data() + at, v, n); };
+    const uint32_t magic = 0x314D5751;
+    put(0, &magic, 4);
+    put(4, &kind, 4);
+    put(8, &request, 8);
+    put(16, &target, 4);
+    put(20, &message, 4);
+    put(24, &wParam, 8);
+    put(32, &lParam, 8);
+    put(40, &dwData, 8);
+    put(48, &payloadBytes, 4);
+    return b;
+  }
+};
+
+struct RawReply {
+  bool arrived = false;
+  uint64_t request = 0;
+  uint32_t status = 0;
+  int64_t result = 0;
+};
+
+constexpr uint64_t kForeignPointer = 0x4141414141;
+
+class HostilePeer : public qor::test::DeviceTest {
+ protected:
+  std::string Child() { return qor::test::BuildOutput("window_test_child").string(); }
+
+  HWND Serve(std::unique_ptr<ChildProcess>& child, const std::string& className) {
+    child = std::make_unique<ChildProcess>(Child(), std::vector<std::string>{"serve", className});
+    std::string line = child->ReadLine();
+    if (line.rfind("ready ", 0) != 0) return nullptr;
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoul(line.substr(6))));
+  }
+
+  int ConnectRaw(pid_t pid) {
+    const auto path = device_.Root() / "run" / "sockets" / std::to_string(pid);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  static bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      at += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  static RawReply ReadReply(int fd, int timeoutMs = 5000) {
+    RawReply reply;
+    unsigned char b[80];
+    size_t have = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (have < sizeof b) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd p{fd, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return reply;
+      ssize_t n = recv(fd, b + have, sizeof b - have, 0);
+      if (n <= 0) return reply;
+      have += static_cast<size_t>(n);
+    }
+    uint32_t kind = 0;
+    std::memcpy(&kind, b + 4, 4);
+    reply.arrived = kind == 4;
+    std::memcpy(&reply.request, b + 8, 8);
+    std::memcpy(&reply.status, b + 52, 4);
+    std::memcpy(&reply.result, b + 56, 8);
+    return reply;
+  }
+
+  // True when the peer closed the connection within the time.
+  static bool Closed(int fd, int timeoutMs = 3000) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+  }
+};
+
+long ResidentKib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+size_t OpenDescriptors(pid_t pid) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+    ++count;
+  return count;
+}
+
+TEST_F(HostilePeer, ForeignPointersInRawFramesAreNeverUsed) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Target");
+  ASSERT_NE(remote, nullptr);
+  const uint32_t target = HandleToULong(remote);
+  DWORD tid = GetWindowThreadProcessId(remote, nullptr);
+  int fd = ConnectRaw(child->Pid());
+  ASSERT_GE(fd, 0);
+
+  // Posted WM_COPYDATA (no bytes travel with a post), and pointer messages posted to the window,
+  // to its thread or passed off as input: all dropped.
+  for (uint32_t kind : {2u, 3u, 5u}) {
+    for (uint32_t message : {uint32_t{WM_COPYDATA}, uint32_t{WM_SETTEXT}, uint32_t{WM_GETTEXT}}) {
+      RawFrame post{kind, 0, kind == 2 ? target : static_cast<uint32_t>(tid), message, 64, kForeignPointer};
+      if (kind == 5) post.message = message == WM_COPYDATA ? uint32_t{WM_CREATE} : message;
+      ASSERT_TRUE(WriteAll(fd, post.Bytes()));
+    }
+  }
+  // Sent pointer messages are answered 0 and never handed to the window.
+  uint64_t request = 100;
+  for (uint32_t message : {uint32_t{WM_GETTEXT}, uint32_t{WM_SETTEXT}, uint32_t{WM_CREATE},
+                           uint32_t{WM_SETTINGCHANGE}, uint32_t{0x00B0} /* EM_GETSEL */}) {
+    RawFrame send{1, ++request, target, message, 64, kForeignPointer};
+    ASSERT_TRUE(WriteAll(fd, send.Bytes()));
+    RawReply reply = ReadReply(fd);
+    ASSERT_TRUE(reply.arrived) << message;
+    EXPECT_EQ(reply.request, request);
+    EXPECT_EQ(reply.result, 0) << message;
+  }
+  // A sent WM_COPYDATA gets its bytes here, whatever lParam said.
+  {
+    const std::vector<unsigned char> bytes = {'a', 'b', 'c'};
+    RawFrame copy{1, ++request, target, WM_COPYDATA, 0, kForeignPointer, kPlain, 3};
+    std::vector<unsigned char> frame = copy.Bytes();
+    frame.insert(frame.end(), bytes.begin(), bytes.end());
+    ASSERT_TRUE(WriteAll(fd, frame));
+    RawReply reply = ReadReply(fd);
+    ASSERT_TRUE(reply.arrived);
+    EXPECT_EQ(static_cast<uint32_t>(reply.result), Fnv1a(bytes.data(), bytes.size()));
+  }
+  // Plain numbers pass.
+  RawFrame dbl{1, ++request, target, kDouble, 21, 0};
+  ASSERT_TRUE(WriteAll(fd, dbl.Bytes()));
+  EXPECT_EQ(ReadReply(fd).result, 42);
+  // Bytes with anything but a sent WM_COPYDATA end the connection.
+  RawFrame bytesOnAPost{2, 0, target, kDouble, 1, 0, 0, 16};
+  std::vector<unsigned char> bad = bytesOnAPost.Bytes();
+  bad.resize(bad.size() + 16);
+  ASSERT_TRUE(WriteAll(fd, bad));
+  EXPECT_TRUE(Closed(fd));
+  close(fd);
+
+  // The receiver lives on, its title untouched.
+  EXPECT_EQ(SendMessageW(remote, kDouble, 5, 0), 10);
+  WCHAR title[16] = {};
+  GetWindowTextW(remote, title, 16);
+  EXPECT_EQ(std::u16string(title), u"child");
+}
+
+TEST_F(HostilePeer, AnnouncedSizesCostNothingAndConnectionsAreCapped) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Roomy");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
+  const long before = ResidentKib(child->Pid());
+
+  // Headers that announce the largest message allowed, and then nothing.
+  std::vector<int> held;
+  for (int i = 0; i < 8; ++i) {
+    int fd = ConnectRaw(child->Pid());
+    ASSERT_GE(fd, 0);
+    RawFrame big{1, 1, HandleToULong(remote), WM_COPYDATA, 0, 0, 0, 32u << 20};
+    ASSERT_TRUE(WriteAll(fd, big.Bytes()));
+    held.push_back(fd);
+  }
+  // More than any program sends: cut off at once.
+  {
+    int fd = ConnectRaw(child->Pid());
+    RawFrame huge{1, 1, HandleToULong(remote), WM_COPYDATA, 0, 0, 0, 256u << 20};
+    ASSERT_TRUE(WriteAll(fd, huge.Bytes()));
+    EXPECT_TRUE(Closed(fd));
+    close(fd);
+  }
+  EXPECT_EQ(SendMessageW(remote, kDouble, 2, 0), 4);
+  EXPECT_LT(ResidentKib(child->Pid()) - before, 16 * 1024) << "kiB more after 8 headers of 32 MiB";
+
+  // A flood of connections: past the cap they are closed, and the receiver keeps few.
+  for (int i = 0; i < 300; ++i) {
+    int fd = ConnectRaw(child->Pid());
+    if (fd >= 0) held.push_back(fd);
+  }
+  EXPECT_EQ(SendMessageW(remote, kDouble, 3, 0), 6) << "the receiver still serves its own user";
+  EXPECT_LT(OpenDescriptors(child->Pid()), 200u);
+  for (int fd : held) close(fd);
+}
+
+TEST_F(HostilePeer, APeerThatLeavesItsAnswersUnreadDelaysNobody) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Patient");
+  ASSERT_NE(remote, nullptr);
+  int fd = ConnectRaw(child->Pid());
+  ASSERT_GE(fd, 0);
+  // Thousands of sends whose answers it never reads: far more than a socket holds.
+  std::vector<unsigned char> many;
+  for (uint64_t i = 1; i <= 6000; ++i) {
+    auto frame = RawFrame{1, i, HandleToULong(remote), kDouble, i, 0}.Bytes();
+    many.insert(many.end(), frame.begin(), frame.end());
+  }
+  // The receiver may cut it off before it has written them all.
+  WriteAll(fd, many);
+
+  const auto start = Clock::now();
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(remote, kDouble, 8, 0, SMTO_NORMAL, 2000, &answer));
+  EXPECT_EQ(answer, 16u);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  close(fd);
+}
+
+TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Frozen");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
+  ASSERT_EQ(kill(child->Pid(), SIGSTOP), 0);
+
+  // Posts go on until the socket is full; then each fails after a short wait.
+  bool refused = false;
+  for (int i = 0; i < 100000 && !refused; ++i) {
+    const auto start = Clock::now();
+    if (!PostMessageW(remote, kDouble, static_cast<WPARAM>(i), 0)) {
+      refused = true;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    }
+    ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "post " << i;
+  }
+  EXPECT_TRUE(refused);
+
+  // A 4 MB WM_COPYDATA with a 300 ms limit: connecting and writing count against it.
+  std::vector<unsigned char> bytes(4u << 20, 0x5A);
+  COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(bytes.size()), bytes.data()};
+  const auto start = Clock::now();
+  DWORD_PTR answer = 0;
+  EXPECT_FALSE(SendMessageTimeoutW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 300, &answer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+
+  // Once it runs again it answers as before.
+  ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+  EXPECT_TRUE(SendMessageTimeoutW(remote, kDouble, 4, 0, SMTO_NORMAL, 5000, &answer));
+  EXPECT_EQ(answer, 8u);
+}
+
+TEST_F(HostilePeer, DescriptorsStayFlatAfterManyShortLivedPeers) {
+  auto sendOnceToANewPeer = [&](int i) {
+    std::unique_ptr<ChildProcess> child;
+    HWND remote = Serve(child, "Brief" + std::to_string(i));
+    ASSERT_NE(remote, nullptr);
+    EXPECT_EQ(SendMessageW(remote, kDouble, 3, 0), 6);
+    EXPECT_TRUE(PostMessageW(remote, kDouble, 3, 0));
+    child->Kill();
+  };
+  sendOnceToANewPeer(0);
+  const size_t before = OpenDescriptors(getpid());
+  for (int i = 1; i <= 40; ++i) sendOnceToANewPeer(i);
+  EXPECT_LE(OpenDescriptors(getpid()), before + 2);
+}
+
+TEST_F(HostilePeer, SocketsLiveInAFolderOnlyThisUserCanEnter) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Private");
+  ASSERT_NE(remote, nullptr);
+  struct stat st {};
+  ASSERT_EQ(stat((device_.Root() / "run" / "sockets").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+
+  if (geteuid() != 0) GTEST_SKIP() << "needs a second account to try";
+  // Another account cannot even reach the socket.
+  const auto path = device_.Root() / "run" / "sockets" / std::to_string(child->Pid());
+  pid_t other = fork();
+  if (other == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    _exit(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "the other account connected";
+}
+
+TEST_F(HostilePeer, ALongDeviceRootStillKeepsItsSocketsInPrivateFiles) {
+  // A root so deep that "<root>/run/sockets/<pid>" does not fit a socket address.
+  const std::filesystem::path deep = device_.Root() / std::string(60, 'd') / std::string(60, 'e');
+  std::filesystem::create_directories(deep);
+  qor::device::SetRoot(deep);
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Deep");
+  ASSERT_NE(remote, nullptr);
+  EXPECT_EQ(SendMessageW(remote, kDouble, 7, 0), 14);
+
+  // No abstract socket (those have no permissions at all) belongs to the device.
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  while (std::getline(table, line)) EXPECT_EQ(line.find("@qor"), std::string::npos) << line;
+  // The socket file sits in a folder of this user's that nobody else may enter.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string base = runtime && runtime[0] == '/' && std::strlen(runtime) < 40 ? runtime : "/tmp";
+  const std::string user = base + "/qor-" + std::to_string(geteuid());
+  std::filesystem::path found;
+  for (const auto& folder : std::filesystem::directory_iterator(user))
+    if (std::filesystem::is_socket(folder.path() / std::to_string(child->Pid()))) found = folder.path();
+  ASSERT_FALSE(found.empty());
+  struct stat folderStat {};
+  ASSERT_EQ(stat(found.c_str(), &folderStat), 0);
+  EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
+  child.reset();
+  struct stat st {};
+  ASSERT_EQ(stat(user.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+  qor::device::SetRoot(device_.Root());  // this process lets go of the deep device's folder too
+  std::error_code ec;
+  std::filesystem::remove_all(found, ec);
+}
+
+}  // namespace
