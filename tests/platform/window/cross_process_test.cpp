@@ -1,6 +1,7 @@
 // Windows of two processes of one device: WM_COPYDATA with its bytes, sends in both directions
 // at once, broadcasts, registered ids, and windows whose process was killed.
 #include "child_process.h"
+#include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
 #include "test_window.h"
@@ -34,12 +35,8 @@ class CrossProcess : public qor::test::DeviceTest {
  protected:
   std::string Child() { return qor::test::BuildOutput("window_test_child").string(); }
 
-  // Starts a child serving a window of `className`; returns its handle.
   HWND Serve(std::unique_ptr<ChildProcess>& child, const std::string& className) {
-    child = std::make_unique<ChildProcess>(Child(), std::vector<std::string>{"serve", className});
-    std::string line = child->ReadLine();
-    if (line.rfind("ready ", 0) != 0) return nullptr;
-    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoul(line.substr(6))));
+    return qor::test::StartServingChild(child, className);
   }
 };
 

@@ -3,6 +3,7 @@
 // and many short-lived peers. The receiver keeps serving everyone else; the sender is never
 // held beyond its limits.
 #include "child_process.h"
+#include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
 #include "window_test_protocol.h"
@@ -79,13 +80,9 @@ constexpr uint64_t kForeignPointer = 0x4141414141;
 
 class HostilePeer : public qor::test::DeviceTest {
  protected:
-  std::string Child() { return qor::test::BuildOutput("window_test_child").string(); }
 
   HWND Serve(std::unique_ptr<ChildProcess>& child, const std::string& className) {
-    child = std::make_unique<ChildProcess>(Child(), std::vector<std::string>{"serve", className});
-    std::string line = child->ReadLine();
-    if (line.rfind("ready ", 0) != 0) return nullptr;
-    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoul(line.substr(6))));
+    return qor::test::StartServingChild(child, className);
   }
 
   int ConnectRaw(pid_t pid) {
