@@ -43,6 +43,17 @@ void RemoveLocalWindow(uint32_t hwnd) {
   Windows().erase(it);
 }
 
+std::mutex& RecordLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+void RetireWindow(uint32_t hwnd) {
+  std::lock_guard<std::mutex> guard(RecordLock());
+  RemoveLocalWindow(hwnd);
+  RemoveWindowRecord(hwnd);
+}
+
 std::vector<std::shared_ptr<LocalWindow>> LocalDependents(uint32_t parent) {
   std::lock_guard<std::mutex> guard(LocalLock());
   std::vector<std::shared_ptr<LocalWindow>> children;
@@ -78,10 +89,7 @@ void ForgetWindowsOfThread(DWORD threadId) {
     for (auto& [hwnd, window] : Windows())
       if (window->record.tid == threadId) gone.push_back(hwnd);
   }
-  for (uint32_t hwnd : gone) {
-    RemoveWindowRecord(hwnd);
-    RemoveLocalWindow(hwnd);
-  }
+  for (uint32_t hwnd : gone) RetireWindow(hwnd);
 }
 
 }  // namespace qor::window

@@ -56,6 +56,11 @@ std::shared_ptr<LocalWindow> FindLocalWindow(HWND hwnd);  // takes the lock
 std::shared_ptr<LocalWindow> FindLocalWindowLocked(uint32_t hwnd);
 void AddLocalWindow(std::shared_ptr<LocalWindow> window);
 void RemoveLocalWindow(uint32_t hwnd);
+// Serialises writing and removing this process's window records, so that no record is written
+// back after its window was removed, nor an older copy over a newer one.
+std::mutex& RecordLock();
+// Takes a window out of this process and out of the window table, under RecordLock.
+void RetireWindow(uint32_t hwnd);
 std::vector<std::shared_ptr<LocalWindow>> LocalDependents(uint32_t parent);
 
 std::shared_ptr<WindowClass> FindClassLocked(std::u16string_view name);

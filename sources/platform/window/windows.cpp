@@ -35,6 +35,9 @@ std::optional<WindowRecord> LookupWindow(HWND hwnd) {
 }
 
 void PublishLocalRecord(uint32_t hwnd) {
+  // The copy is taken and written under one lock: a window retired meanwhile is not written
+  // back, and a later change is never overwritten by this older copy.
+  std::lock_guard<std::mutex> publishing(RecordLock());
   WindowRecord copy;
   {
     std::lock_guard<std::mutex> guard(LocalLock());
@@ -201,8 +204,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (auto& dependent : dependents) DestroyWindow(ToHwnd(dependent->record.hwnd));
   KillTimersOf(hwnd, CurrentQueue());
   DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0, nullptr);
-  RemoveWindowRecord(value);
-  RemoveLocalWindow(value);
+  RetireWindow(value);
   BumpScreenSequence();
   return TRUE;
 }

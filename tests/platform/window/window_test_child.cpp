@@ -1,14 +1,17 @@
-// A second process for the window tests: serves a window that answers the tests' messages, or
-// prints the ids it gets for registered message names.
+// A second process for the window tests: serves a window that answers the tests' messages,
+// prints the ids it gets for registered message names, or makes and destroys windows quickly.
 #include <win/window.h>
 
 #include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window_test_protocol.h"
@@ -80,11 +83,64 @@ int Serve(const char* className) {
   return 0;
 }
 
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Creates and destroys `count` windows of `className` one after another, printing each handle
+// while it lives, while a second thread keeps showing and hiding whichever window is current,
+// so that the window's record is being written while the window goes. Then stays, answering.
+int Churn(const char* className, int count) {
+  auto name = Wide(className);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = name.c_str();
+  if (!RegisterClassW(&wc)) return 3;
+  std::atomic<HWND> current{nullptr};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> stopped{false};
+  std::thread toggler([&] {
+    while (!stop) {
+      HWND hwnd = current.load();
+      if (!hwnd) continue;
+      ShowWindow(hwnd, SW_SHOW);
+      ShowWindow(hwnd, SW_HIDE);
+    }
+    stopped = true;
+  });
+  for (int i = 0; i < count; ++i) {
+    HWND hwnd = CreateWindowExW(0, name.c_str(), u"churn", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+    if (!hwnd) return 4;
+    current = hwnd;
+    std::printf("window %u\n", HandleToULong(hwnd));
+    std::fflush(stdout);
+    for (int k = 0; k < 3; ++k) {
+      Pump();
+      usleep(300);
+    }
+    DestroyWindow(hwnd);
+    current = nullptr;
+  }
+  stop = true;
+  // The toggler may be waiting for this thread to handle what it sent.
+  while (!stopped) Pump();
+  toggler.join();
+  std::printf("done\n");
+  std::fflush(stdout);
+  for (;;) {
+    Pump();
+    usleep(1000);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   if (argc >= 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  if (argc >= 4 && std::string(argv[1]) == "churn") return Churn(argv[2], std::atoi(argv[3]));
   if (argc >= 2 && std::string(argv[1]) == "register") {
     for (int i = 2; i < argc; ++i) std::printf("%u\n", RegisterWindowMessageW(Wide(argv[i]).c_str()));
     return 0;
