@@ -229,7 +229,7 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
     if (remove) queue.input.erase(it);
     return true;
   }
-  if (queue.quitPosted) {
+  if (queue.quitPosted || queue.terminated) {
     *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, static_cast<DWORD>(NowMs()), {}};
     if (remove) queue.quitPosted = false;
     return true;

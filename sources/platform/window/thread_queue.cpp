@@ -3,6 +3,8 @@
 #include "local_windows.h"
 #include "transport.h"
 
+#include <win/kernel.h>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <time.h>
@@ -19,24 +21,46 @@ std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
   return *queues;
 }
 
-// Ends the thread's queue when the thread ends: waiting senders get 0, windows are forgotten.
+// The thread's queue takes nothing more: waiting senders get 0, windows are forgotten.
+void EndQueue(ThreadQueue& queue) {
+  std::deque<std::shared_ptr<SentMessage>> pending;
+  {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.alive = false;
+    pending.swap(queue.sent);
+    queue.timers.clear();
+  }
+  for (auto& message : pending) Reply(*message, 0, false);
+  ForgetWindowsOfThread(queue.ThreadId());
+}
+
+// Ends the thread's queue when the thread ends.
 struct QueueHolder {
   std::shared_ptr<ThreadQueue> queue;
   ~QueueHolder() {
     if (!queue) return;
-    std::deque<std::shared_ptr<SentMessage>> pending;
-    {
-      std::lock_guard<std::mutex> guard(queue->lock);
-      queue->alive = false;
-      pending.swap(queue->sent);
-      queue->timers.clear();
-    }
-    for (auto& message : pending) Reply(*message, 0, false);
-    ForgetWindowsOfThread(queue->ThreadId());
+    EndQueue(*queue);
     std::lock_guard<std::mutex> guard(g_queuesLock);
     Queues().erase(queue->ThreadId());
   }
 };
+
+// TerminateThread cannot stop a thread here. Its windows go at once, as when a thread ends (they
+// stop answering), and its message loop is told to end so that the thread leaves soon.
+void EndTerminatedThread(DWORD threadId) {
+  auto queue = FindQueue(threadId);
+  if (!queue) return;
+  EndQueue(*queue);
+  {
+    std::lock_guard<std::mutex> guard(queue->lock);
+    queue->terminated = true;
+  }
+  queue->Wake();
+}
+
+struct TerminationHook {
+  TerminationHook() { qor::kernel::OnThreadTerminated(&EndTerminatedThread); }
+} g_terminationHook;
 
 thread_local QueueHolder t_holder;
 thread_local std::vector<SentMessage*> t_handling;

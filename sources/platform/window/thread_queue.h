@@ -81,6 +81,8 @@ class ThreadQueue {
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
   bool quitPosted = false;
+  // TerminateThread marked the thread ended: its loop gets WM_QUIT from now on.
+  bool terminated = false;
   int quitCode = 0;
   bool alive = true;
 
