@@ -1,5 +1,6 @@
 // A full 480 x 640 globe frame (sphere with night shading, atmosphere and flight lines) and the
 // same frame at half resolution, beside memcpy of a frame in the same run.
+#include "../support/frame_copy_baseline.h"
 #include "atmosphere.h"
 #include "globe_lines.h"
 #include "globe_view.h"
@@ -65,15 +66,7 @@ struct Frame {
   }
 };
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 2;
-  std::vector<BYTE> src(bytes, 1), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_MemcpyFrame(benchmark::State& state) { qor::bench::CopyFrameBytes(state, static_cast<size_t>(kWidth) * kHeight * 2); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
 // Argument 1: half resolution, as while the globe moves.

@@ -1,5 +1,6 @@
 // Full-screen raster operations (480 x 640 RGB565) beside memcpy of the same bytes in the same
 // run, so their ratios to a plain copy can be read off one report.
+#include "../support/frame_copy_baseline.h"
 #include "bitmap_buffer.h"
 #include "colour_conversion.h"
 
@@ -28,16 +29,7 @@ CBitmapBufferPtr Make(int format) {
   return buffer;
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 2;
-  std::vector<BYTE> src(bytes, 1), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-}
+void BM_Memcpy(benchmark::State& state) { qor::bench::CopyFrameBytes(state, static_cast<size_t>(kWidth) * kHeight * 2); }
 BENCHMARK(BM_Memcpy);
 
 void BM_Copy(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // One 480 x 640 frame of every transition effect beside memcpy of the same 16-bit frame, in one
 // run: the flat effects should stay within a few copies, the 3-D ones within a few milliseconds.
+#include "../support/frame_copy_baseline.h"
 #include "screen_facts.h"
 #include "temp_device.h"
 #include "transition_3d.h"
@@ -55,15 +56,7 @@ struct Stage {
   }
 };
 
-void BM_Memcpy(benchmark::State& state) {
-  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * 2;
-  std::vector<BYTE> src(bytes, 1), dst(bytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_Memcpy(benchmark::State& state) { qor::bench::CopyFrameBytes(state, static_cast<size_t>(kWidth) * kHeight * 2); }
 BENCHMARK(BM_Memcpy);
 
 using Maker = std::function<CTransitionEffect*(HWND, CBitmapBufferPtr, CBitmapBufferPtr)>;
