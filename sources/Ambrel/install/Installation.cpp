@@ -26,6 +26,44 @@ void PlaceFile(const std::u16string& folder, LPCWSTR name, LPCWSTR target) {
   if (CopyFileW(source.c_str(), target, FALSE)) DeleteFileW(source.c_str());
 }
 
+// Every program holding the library drops it on 0 and loads it again on 1. Sent, not posted,
+// so holders have let go before uninstallation goes on; a holder that does not answer is
+// passed by after the time limit.
+constexpr WPARAM kComponentUnloading = 0;
+constexpr WPARAM kComponentLoaded = 1;
+constexpr UINT kHolderAnswerMs = 3000;
+
+void TellComponentHolders(WPARAM state) {
+  const UINT message = RegisterWindowMessageW(u"Ambrel");
+  if (message == 0) return;
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, message, state, 0, SMTO_ABORTIFHUNG, kHolderAnswerMs, &ignored);
+}
+
+// Requests outlive their sources (they stay with the program's cities), so a source id must
+// never name another source later: the highest id given stays behind when the list goes.
+void DeleteSourcesKeepingTheirHighestId() {
+  DWORD highest = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSourcesKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    DWORD size = sizeof highest;
+    DWORD type = 0;
+    if (RegQueryValueExW(key, kMaxSourceIdValue, nullptr, &type, reinterpret_cast<BYTE*>(&highest), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD)
+      highest = 0;
+    RegCloseKey(key);
+  }
+  DeleteKeyTree(HKEY_LOCAL_MACHINE, kSourcesKey);
+  if (highest == 0) return;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSourcesKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, kMaxSourceIdValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&highest), sizeof highest);
+  RegCloseKey(key);
+}
+
 template <class I>
 void ReleaseIf(I* object) {
   if (object) object->Release();
@@ -59,6 +97,13 @@ HRESULT InstallComponent(LPCWSTR folder) {
     }
     MigrateRequestFiles(fileIds);
 
+    // An old built-in source holds the name the new one takes: it makes room first, or the
+    // name-clash check would refuse source 1 and leave its requests pointing at nothing.
+    if (oldId >= 2) {
+      MoveRequestsToSource(static_cast<DWORD>(oldId), kBuiltInSourceId);
+      sources->DeleteSourceById(oldId);
+    }
+
     IWeatherSource* builtIn = CreateWeatherSource();
     IWeatherProvider* provider = CreateWeatherProvider();
     if (builtIn) builtIn->AddRef();
@@ -72,18 +117,16 @@ HRESULT InstallComponent(LPCWSTR folder) {
     ReleaseIf(provider);
     ReleaseIf(builtIn);
 
-    if (oldId >= 2) {
-      MoveRequestsToSource(static_cast<DWORD>(oldId), kBuiltInSourceId);
-      sources->DeleteSourceById(oldId);
-      DeleteFileWithRetries(oldFile.c_str());
-    }
+    if (oldId >= 2) DeleteFileWithRetries(oldFile.c_str());
     sources->Release();
   }
   RegisterWeatherService();
+  TellComponentHolders(kComponentLoaded);
   return S_OK;
 }
 
 INT32 UninstallComponent(INT32 keepSources) {
+  TellComponentHolders(kComponentUnloading);
   StopReceiver();
   CloseProgramByWindow(FindWindowW(kOptionsWindowClass, nullptr), TRUE);
   DeregisterWeatherService(kServicePrefix);
@@ -93,7 +136,7 @@ INT32 UninstallComponent(INT32 keepSources) {
                        u"\\Windows\\Quillon.cpl", u"\\Windows\\NimbraService.htm"})
     DeleteFileW(file);
   if (keepSources == 0) {
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, kSourcesKey);
+    DeleteSourcesKeepingTheirHighestId();
     RegFlushKey(HKEY_LOCAL_MACHINE);
   }
   return 0;

@@ -151,7 +151,8 @@ TEST_F(InstallationTest, RequestsThatNameTheirSourceByFileAreBroughtUpToDate) {
 TEST_F(InstallationTest, AnOldBuiltInSourceGivesWayToTheNewOne) {
   fs::copy_file(device_.Root() / "Windows/Stub.dll", device_.Root() / "Windows/OldForeca.dll");
   ASSERT_EQ(AddSource(u"Stub", u"\\Windows\\Stub.dll", 2), 2);
-  ASSERT_EQ(AddSource(u"foreca", u"\\Windows\\OldForeca.dll", 3), 3);
+  // The old built-in source carries the very name the new one takes.
+  ASSERT_EQ(AddSource(u"Foreca", u"\\Windows\\OldForeca.dll", 3), 3);
   WriteRequestSource(u"1", 3);
   WriteRequestSource(u"2", 2);
   ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
@@ -165,7 +166,34 @@ TEST_F(InstallationTest, AnOldBuiltInSourceGivesWayToTheNewOne) {
   sources->Reload();
   EXPECT_EQ(sources->GetSourceById(3), nullptr);
   EXPECT_NE(sources->GetSourceById(2), nullptr);
+  IWeatherSource* builtIn = sources->GetSourceById(1);
+  ASSERT_NE(builtIn, nullptr) << "the moved requests have a source to run on";
+  EXPECT_EQ(std::u16string(builtIn->GetName()), u"Foreca");
+  EXPECT_EQ(std::u16string(builtIn->GetFile()), u"\\Windows\\Ambrel.dll");
+  EXPECT_EQ(sources->GetDefaultSourceId(), 1);
   EXPECT_FALSE(fs::exists(device_.Root() / "Windows/OldForeca.dll"));
+}
+
+TEST_F(InstallationTest, SourceIdsAreNeverGivenTwiceAcrossUninstallAndReinstall) {
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  const INT32 first = AddSource(u"Stub", u"\\Windows\\Stub.dll");
+  ASSERT_GE(first, 2);
+  WriteRequestSource(u"7", static_cast<DWORD>(first));
+
+  EXPECT_EQ(UninstallComponent(0), 0);
+  DWORD highest = 0;
+  ASSERT_TRUE(ReadDword(qor::ambrel::kSourcesKey, u"MaxSourceID", &highest)) << "the highest id stays behind";
+  EXPECT_EQ(highest, static_cast<DWORD>(first));
+  IWeatherSourceManager* sources = CreateWeatherSourceManager();
+  sources->Reload();
+  EXPECT_EQ(sources->GetCount(), 0) << "the sources themselves are gone";
+
+  for (const char* name : {"Pellick.exe", "Quillon.exe", "Quillon.dll"}) std::ofstream(device_.Root() / "Setup" / name) << name;
+  ASSERT_EQ(InstallComponent(u"\\Setup"), S_OK);
+  sources->Reload();
+  const INT32 second = AddSource(u"Another", u"\\Windows\\Stub.dll");
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(sources->GetSourceById(first), nullptr) << "the old request names no source rather than a new one";
 }
 
 TEST_F(InstallationTest, UninstallRemovesWhatInstallCreatedAndKeepsTheSourcesWhenAsked) {
@@ -180,7 +208,11 @@ TEST_F(InstallationTest, UninstallRemovesWhatInstallCreatedAndKeepsTheSourcesWhe
   EXPECT_TRUE(fs::exists(device_.Root() / "Windows/Ambrel.dll")) << "the library itself stays";
 
   EXPECT_EQ(UninstallComponent(0), 0);
-  EXPECT_FALSE(KeyExists(qor::ambrel::kSourcesKey));
+  const std::u16string sources = qor::ambrel::kSourcesKey;
+  EXPECT_FALSE(KeyExists((sources + u"\\1").c_str()));
+  EXPECT_FALSE(KeyExists((sources + u"\\2").c_str()));
+  DWORD value = 0;
+  EXPECT_FALSE(ReadDword(sources, u"DefaultSourceID", &value));
 }
 
 TEST_F(InstallationTest, DeleteFileWithRetries) {

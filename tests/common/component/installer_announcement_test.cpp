@@ -1,0 +1,84 @@
+// The device installer announcing the weather component to the programs that hold it: a
+// holder lets the library go while the component is taken away and loads it again once it is
+// installed, all driven by the real installer in another process.
+#include "component/ambrel.h"
+#include "component_fixture.h"
+
+#include "test_paths.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using qor::test::ComponentTest;
+
+class CRecordingAmbrel : public CAmbrel {
+ public:
+  ~CRecordingAmbrel() override { m_transport.Stop(); }
+  HRESULT OnComponentReady() override {
+    ++ready;
+    return S_OK;
+  }
+  HRESULT OnUnloading() override {
+    ++unloading;
+    return CAmbrel::OnUnloading();
+  }
+  std::atomic<int> ready{0};
+  std::atomic<int> unloading{0};
+};
+
+class InstallerAnnouncementTest : public ComponentTest {
+ protected:
+  void SetUp() override {
+    Install("Ambrel.dll", "\\Windows\\Ambrel.dll");
+    DeliverPrograms();
+  }
+
+  void DeliverPrograms() {
+    fs::create_directories(device_.Root() / "Setup");
+    for (const char* name : {"Pellick.exe", "Quillon.exe", "Quillon.dll"}) std::ofstream(device_.Root() / "Setup" / name) << name;
+  }
+
+  int RunInstaller(std::vector<std::string> arguments) {
+    std::string program = qor::test::BuildOutput("qorinstall").string();
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+};
+
+TEST_F(InstallerAnnouncementTest, UninstallDropsTheLibraryAndInstallLoadsItAgain) {
+  ASSERT_EQ(RunInstaller({"\\Setup"}), 0);
+  CRecordingAmbrel holder;
+  ASSERT_NE(holder.GetModule(), nullptr);
+  ASSERT_NE(holder.GetTransport().GetWindow(), nullptr);
+
+  ASSERT_EQ(RunInstaller({"--uninstall", "--keep-sources"}), 0);
+  EXPECT_EQ(holder.unloading.load(), 1) << "told before the installer returned";
+  EXPECT_EQ(holder.GetModule(), nullptr);
+  EXPECT_EQ(holder.ready.load(), 0);
+
+  DeliverPrograms();
+  ASSERT_EQ(RunInstaller({"\\Setup"}), 0);
+  EXPECT_EQ(holder.ready.load(), 1);
+  EXPECT_NE(holder.GetModule(), nullptr);
+  EXPECT_EQ(holder.unloading.load(), 1);
+}
+
+}  // namespace
