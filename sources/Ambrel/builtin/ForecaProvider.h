@@ -13,7 +13,7 @@
 #include <vector>
 
 class CForecaProvider final
-    : public CComRefCount<CComQueryInterface<IWeatherProvider, IID_IWeatherProvider, IID_BuiltInProviderAlias1,
+    : public CComRefCount<CComQueryInterface<IBuiltInWeatherProvider, IID_IWeatherProvider, IID_BuiltInProviderAlias1,
                                              IID_BuiltInProviderAlias2>> {
  public:
   struct Options {
@@ -38,8 +38,7 @@ class CForecaProvider final
   HRESULT GetWeather(LPCWSTR cityCode, INT32 flag, IWeatherData* data) override;
   HRESULT GetLogo(HBITMAP* logo, HBITMAP* mask) override;
   LPCWSTR GetHomePage() override { return u"http://www.foreca.com"; }
-  // Query text joined to every request: the first call sets it, later ones add "&" + text.
-  virtual HRESULT AppendQuery(LPCWSTR text);
+  HRESULT AppendQuery(LPCWSTR text) override;
 
   const std::vector<CString>& GetMirrors() const { return m_mirrors; }
   const CString& GetExtraQuery() const { return m_extraQuery; }

@@ -1,6 +1,10 @@
 // A weather provider: a plug-in library's "WeatherProvider" object, or the service library's
 // built-in one. The service calls plug-ins built separately through this table, so slot order
 // and argument shapes must not change.
+//
+// The interface declares no destructor of its own: a plug-in's object puts its destructor right
+// after slot 14, while the built-in provider puts one more method there and its destructor after
+// it. Callers never delete a provider; they release it.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +35,5 @@ struct IWeatherProvider : public IUnknown {
   virtual HRESULT GetLogo(HBITMAP* logo, HBITMAP* mask) = 0;                   // 13
   virtual LPCWSTR GetHomePage() = 0;                                           // 14
  protected:
-  // A plug-in's table ends here; the built-in provider adds its own slot after it.
-  virtual ~IWeatherProvider() = default;                                       // 15
+  ~IWeatherProvider() = default;
 };

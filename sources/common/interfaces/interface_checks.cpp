@@ -17,12 +17,13 @@ static_assert(sizeof(IWeatherSourceManager) == sizeof(void*));
 static_assert(sizeof(IWeatherProvider) == sizeof(void*));
 static_assert(sizeof(IWeatherClient) == sizeof(void*));
 
-// Tables that end in a destructor declare it; the client interface has none.
+// Tables that end in a destructor declare it; the client interface has none, and the provider
+// leaves its destructor to the object (the built-in provider has a slot before it).
 static_assert(std::has_virtual_destructor_v<IWeatherData>);
 static_assert(std::has_virtual_destructor_v<IWeatherInfo>);
 static_assert(std::has_virtual_destructor_v<IWeatherServer>);
 static_assert(std::has_virtual_destructor_v<IWeatherStorage>);
 static_assert(std::has_virtual_destructor_v<IWeatherSource>);
 static_assert(std::has_virtual_destructor_v<IWeatherSourceManager>);
-static_assert(std::has_virtual_destructor_v<IWeatherProvider>);
 static_assert(!std::has_virtual_destructor_v<IWeatherClient>);
+static_assert(!std::has_virtual_destructor_v<IWeatherProvider>);

@@ -162,7 +162,8 @@ TEST(InterfaceLayout, WeatherSourceManager) {
   EXPECT_EQ(FirstSlotAfter<M>(), 15 + kDestructorEntries);
 }
 
-// A plug-in's provider table: 16 slots, the destructor last.
+// A provider's table: the interface ends at slot 14 and leaves slot 15 to the object (a plug-in's
+// destructor, the built-in provider's AppendQuery).
 TEST(InterfaceLayout, WeatherProvider) {
   using P = IWeatherProvider;
   auto slots = UnknownSlots<P>();
@@ -179,7 +180,7 @@ TEST(InterfaceLayout, WeatherProvider) {
                              {"GetLogo", SlotOf(&P::GetLogo), 13},
                              {"GetHomePage", SlotOf(&P::GetHomePage), 14}});
   ExpectSlots(slots);
-  EXPECT_EQ(FirstSlotAfter<P>(), 15 + kDestructorEntries);
+  EXPECT_EQ(FirstSlotAfter<P>(), 15u);
 }
 
 // Clients implement this one: two slots after IUnknown and no destructor in the table.
