@@ -189,7 +189,8 @@ TEST_F(RequestRoadTest, RemovingARequestPurgesItAndUninstallStopsTheService) {
   EXPECT_EQ(FindWindowW(kWeatherServiceClass, nullptr), nullptr) << "the service was stopped in its host";
   EXPECT_EQ(FindWindowW(kWeatherWorkerClass, nullptr), nullptr);
   EXPECT_FALSE(session_.KeyExists(u"Services\\QSW"));
-  EXPECT_FALSE(session_.KeyExists(qor::ambrel::kSourcesKey));
+  EXPECT_FALSE(session_.KeyExists(std::u16string(qor::ambrel::kSourcesKey) + u"\\" + Wide(std::to_string(source))))
+      << "the sources are gone; only their highest id stays behind";
   EXPECT_FALSE(fs::exists(device_.Root() / "Windows/Pellick.exe"));
   EXPECT_EQ(session_.StopHost(), 0) << "the host itself runs on and ends cleanly";
 }
