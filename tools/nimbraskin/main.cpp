@@ -1,9 +1,14 @@
 // nimbraskin: writes the weather program's look into a program folder: "skins\default\layouts.dat"
-// with the layouts the program opens, and the skin "Weather.dat" drawn here.
+// with the layouts the program opens, and its skins drawn here, one per screen class ("Weather"
+// at 96 dpi, "WeatherMiddle" at 128, "WeatherDouble" at 192): the row sizes, fonts and places,
+// and the weather condition strips.
 // Usage: nimbraskin <program folder>
+#include "layouts.h"
 #include "skin_packer.h"
+#include "weather_icons.h"
 #include "zip_builder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,27 +17,7 @@
 
 namespace {
 
-// The Weather page: a gradient back, the city name as the title, and a hint line.
-const char kWeatherLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<Layouts>
-  <General Skin="Weather"><ScrollY Value="Auto"/>
-    <DefaultFont Face="Tahoma" HeightPxl="13" Color="FFFFFF"/></General>
-  <Layout Name="Weather"><Plugins>
-    <Plugin Name="Back" Class="Qor.LSP.GradBackground"><Int Name="NoBackgrd" Value="1"/></Plugin>
-    <Plugin Name="Head" Class="Qor.LSP.SimpleBackgrd" BoundRect="0,0,240,28"><Int Name="BackgrdColor" Value="5252880"/></Plugin>
-    <Plugin Name="CityName" Class="Qor.LSP.SmartText" BoundRect="6,4,228,20"><Int Name="SelectionType" Value="0"/><Int Name="IsDynamic" Value="1"/><String Name="Control" Value="CityName"/><String Name="Text" Value=""/><String Name="Align" Value="Left"/></Plugin>
-    <Plugin Name="Line" Class="Qor.LSP.Separator" BoundRect="0,28,240,3"/>
-  </Plugins></Layout>
-  <Rules><Default><UseLayout Name="Weather"/></Default></Rules>
-</Layouts>)";
-
-const char kIndex[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<skin><item>
-  <Int Name="BackgrdOpacity" Value="200"/>
-  <Bitmap Name="Separator" Image="Separator.bmp" Mask="Separator_m.bmp"/>
-</item></skin>)";
-
-std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + std::char_traits<char>::length(text)); }
+std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::error_code error;
@@ -46,15 +31,8 @@ std::vector<uint8_t> Zip(const std::vector<zipwrite::ZipEntry>& entries) {
   return zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 29 + 7); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nimbraskin <program folder>\n");
-    return 2;
-  }
-  const std::filesystem::path skins = std::filesystem::path(argv[1]) / "skins" / "default";
-  // A separator line: a bright middle row between two darker ones, fading at both ends.
+// A separator line: a bright middle row between two darker ones, fading at both ends.
+void AddSeparator(std::vector<zipwrite::ZipEntry>& entries) {
   std::vector<uint8_t> separator(9 * 3 * 4), separatorMask(9 * 3 * 4);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 9; ++x) {
@@ -63,15 +41,45 @@ int main(int argc, char** argv) {
       uint8_t* m = &separatorMask[(y * 9 + x) * 4];
       m[0] = m[1] = m[2] = (x == 0 || x == 8) ? 90 : 255, m[3] = 255;
     }
+  entries.push_back({"Separator.bmp", skinpack::WriteMaskBmp(9, 3, separator)});
+  entries.push_back({"Separator_m.bmp", skinpack::WriteMaskBmp(9, 3, separatorMask)});
+}
+
+// A condition strip with its mask: the picture's colours and its coverage as a grey mask.
+void AddStrip(std::vector<zipwrite::ZipEntry>& entries, const std::string& name, int cell) {
+  const std::vector<uint8_t> rgba = nimbraskin::DrawConditionStrip(cell);
+  const int height = cell * nimbraskin::kConditionCount;
+  std::vector<uint8_t> opaque = rgba;
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  entries.push_back({name + ".bmp", skinpack::WriteRgb565Bmp(cell, height, opaque)});
+  entries.push_back({name + "_m.bmp", skinpack::WriteMaskBmp(cell, height, rgba)});
+}
+
+std::vector<uint8_t> BuildSkin(double scale) {
+  const auto px = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+  std::vector<zipwrite::ZipEntry> entries{{"Index.xml", Text(nimbraskin::SkinIndex(scale))}};
+  AddSeparator(entries);
   std::vector<uint8_t> background(4 * 4 * 4, 0);
-  const std::vector<zipwrite::ZipEntry> skin{
-      {"Index.xml", Text(kIndex)},
-      {"Separator.bmp", skinpack::WriteMaskBmp(9, 3, separator)},
-      {"Separator_m.bmp", skinpack::WriteMaskBmp(9, 3, separatorMask)},
-      {"Background_m.bmp", skinpack::WriteMaskBmp(4, 4, background)},
-  };
-  if (!WriteFile(skins / "layouts.dat", Zip({{"Weather.xml", Text(kWeatherLayout)}})) ||
-      !WriteFile(skins / "Weather.dat", Zip(skin))) {
+  entries.push_back({"Background_m.bmp", skinpack::WriteMaskBmp(4, 4, background)});
+  AddStrip(entries, "weather_large", px(nimbraskin::kLargeIcon));
+  AddStrip(entries, "weather_medium", px(nimbraskin::kMediumIcon));
+  AddStrip(entries, "weather", px(nimbraskin::kSmallIcon));
+  return Zip(entries);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: nimbraskin <program folder>\n");
+    return 2;
+  }
+  const std::filesystem::path skins = std::filesystem::path(argv[1]) / "skins" / "default";
+  std::vector<zipwrite::ZipEntry> layouts;
+  for (const auto& [name, xml] : nimbraskin::Layouts()) layouts.push_back({name + ".xml", Text(xml)});
+  if (!WriteFile(skins / "layouts.dat", Zip(layouts)) || !WriteFile(skins / "Weather.dat", BuildSkin(1.0)) ||
+      !WriteFile(skins / "WeatherMiddle.dat", BuildSkin(4.0 / 3.0)) ||
+      !WriteFile(skins / "WeatherDouble.dat", BuildSkin(2.0))) {
     std::fprintf(stderr, "nimbraskin: could not write below %s\n", argv[1]);
     return 1;
   }

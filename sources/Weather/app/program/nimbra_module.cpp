@@ -8,6 +8,7 @@
 #include "factories.h"
 #include "gps/gps_reader.h"
 #include "localizer/localizer.h"
+#include "screens/screen_services.h"
 #include "screens/weather_page_dialog.h"
 #include "setup/setup_xml.h"
 
@@ -63,8 +64,11 @@ HRESULT CQorMenuModule::Initialize() {
       if (XmlLayouts::CreateDialogManager(&manager) != S_OK || !manager) throw CQorException{E_OUTOFMEMORY};
       m_manager = manager;
       manager->Release();  // the pointer holds its own reference
-      m_mainDialog = new (std::nothrow) CWeatherPageDialog;
+      const auto handler = CComPtr<IDialogManager>::Adopt(manager->GetHandler());
+      m_mainDialog = new (std::nothrow) CWeatherPageDialog(handler.Get());
       if (!m_mainDialog) throw CQorException{E_OUTOFMEMORY};
+      ScreenServices().providerLogos = &m_providerLogos;
+      ScreenServices().mainDialog = m_mainDialog.Get();
       if (m_request.mode == LAUNCH_NORMAL || m_request.mode == LAUNCH_DEFAULT_CITY) SelectStartCity();
     }
     if (!m_database.Open()) {
@@ -130,7 +134,10 @@ void CQorMenuModule::Run() {
     ShowWindow(hwnd, SW_SHOW);
     SetForegroundWindow(hwnd);
     g_mainWindow = hwnd;
+    ScreenServices().mainWindow = hwnd;
     GetWeatherGlobals().SetMainWindow(hwnd);
+    // Forecasts that arrived while the page was being made could not be announced to it.
+    m_mainDialog->Reload();
     if (m_request.mode == LAUNCH_TRIPS) SendMessageW(hwnd, 0x825A, 0, 0);
     if (m_request.mode == LAUNCH_GAME)
       SendMessageW(hwnd, 0x8258, reinterpret_cast<WPARAM>(m_manager->GetHandler()), 0);
@@ -141,6 +148,7 @@ void CQorMenuModule::Run() {
       DispatchMessageW(&message);
     }
     g_mainWindow = nullptr;
+    ScreenServices().mainWindow = nullptr;
     GetWeatherGlobals().SetMainWindow(nullptr);
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     m_window.reset();
@@ -152,6 +160,7 @@ void CQorMenuModule::Run() {
 HRESULT CQorMenuModule::Terminate() {
   try {
     m_window.reset();
+    ScreenServices() = SCREEN_SERVICES();
     m_mainDialog = nullptr;
     m_manager = nullptr;
     if (m_factoriesInstalled) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "screens/weather_page_dialog.h"
+#include "sources/provider_logos_cache.h"
 
 // The program's single-instance mutex and its window class.
 #define NIMBRA_LOCK_NAME u"NimbraLock"
@@ -37,6 +38,7 @@ class CQorMenuModule {
 
   LAUNCH_REQUEST& m_request;
   CCitiesDB m_database;
+  CWeatherProviderLogosCache m_providerLogos;
   CRefPtr<XmlLayouts::CDialogManager> m_manager;
   CComPtr<CWeatherPageDialog> m_mainDialog;
   std::unique_ptr<XmlLayouts::CWindowGuard<XmlLayouts::CLockScreenWindow>> m_window;

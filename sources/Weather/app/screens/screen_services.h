@@ -1,0 +1,25 @@
+// What the screens reach of the running program: its main window, its caches and the stack of
+// rectangles that zoom transitions start from. The module fills them in at start; every one may
+// be absent (null, empty) in a program or test that did not make it.
+#pragma once
+
+#include <win/types.h>
+
+#include <vector>
+
+class CCurrentWeatherCache;
+class CWeatherProviderLogosCache;
+struct IDialogObject;
+
+struct SCREEN_SERVICES {
+  HWND mainWindow = nullptr;
+  CCurrentWeatherCache* currentWeather = nullptr;
+  CWeatherProviderLogosCache* providerLogos = nullptr;
+  IDialogObject* mainDialog = nullptr;  // the Weather page the program started with
+  bool panelMode = false;
+};
+
+SCREEN_SERVICES& ScreenServices();
+
+// Where a tapped row was, so that the screen it opens zooms out of it and back into it.
+std::vector<RECT>& TransitionRectStack();

@@ -1,0 +1,40 @@
+// A running device for the weather program's screen tests: the service host, the headless
+// screen, a local mirror of the built-in provider serving a five-day forecast for the frozen
+// clock's days, the program folder staged as `make run` stages it, and helpers to follow a city,
+// start Nimbra.exe and wait for its window.
+#pragma once
+
+#include "device_session.h"
+#include "screen_session.h"
+#include "test_http_server.h"
+
+#include <win/types.h>
+
+#include <memory>
+#include <string>
+
+namespace qor::test {
+
+class NimbraDevice : public ScreenSession {
+ protected:
+  void TearDown() override;
+
+  // A screen of that size and density (written before the screen starts).
+  void UseScreen(int width, int height, int dpi);
+  // Service host, local forecast mirror, screen, program folder. False on any failure.
+  bool StartDevice();
+  // Follows the city with the built-in source and waits until its forecast is stored.
+  bool FollowCity(DWORD id, LPCWSTR name, LPCWSTR country);
+  pid_t StartNimbra(const std::string& commandLine);
+  static int WaitExit(pid_t pid);
+  static HWND WaitForWindow();
+  // The screen once the program has been quiet; kept as a PNG in $NIMBRA_SCREENSHOT_DIR/<name>.png
+  // when that is set.
+  Picture Shot(const std::string& name);
+
+  std::unique_ptr<TestHttpServer> server_;
+  std::unique_ptr<CDeviceSession> service_;
+  std::string program_;
+};
+
+}  // namespace qor::test
