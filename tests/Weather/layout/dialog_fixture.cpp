@@ -68,7 +68,8 @@ void DialogTest::WriteLayouts(const std::map<std::string, std::string>& files) {
 }
 
 void DialogTest::WriteSkin(const std::string& skin, const std::string& indexXml,
-                           const std::map<std::string, SkinPicture>& pictures) {
+                           const std::map<std::string, SkinPicture>& pictures,
+                           const std::map<std::string, std::vector<uint8_t>>& files) {
   std::vector<zipwrite::ZipEntry> entries;
   entries.emplace_back("Index.xml", Bytes(indexXml));
   for (const auto& [key, picture] : pictures) {
@@ -79,6 +80,7 @@ void DialogTest::WriteSkin(const std::string& skin, const std::string& indexXml,
     entries.emplace_back(name + ".bmp", mask ? skinpack::WriteMaskBmp(picture.width, picture.height, picture.rgba)
                                              : skinpack::WriteRgb565Bmp(picture.width, picture.height, picture.rgba));
   }
+  for (const auto& [name, bytes] : files) entries.emplace_back(name, bytes);
   WriteArchive(device_.HostPath(std::string(kAppPath) + "skins\\default\\" + skin + ".dat"), entries);
 }
 

@@ -40,7 +40,8 @@ class DialogTest : public ::testing::Test {
   // <skin>.dat with Index.xml, pictures (converted to the engine's bitmaps: "*_m" names become
   // 8-bit masks) and raw files.
   void WriteSkin(const std::string& skin, const std::string& indexXml,
-                 const std::map<std::string, SkinPicture>& pictures = {});
+                 const std::map<std::string, SkinPicture>& pictures = {},
+                 const std::map<std::string, std::vector<uint8_t>>& files = {});
   void SetScreen(int width, int height, int dpi);
   // Opens one layout file under a fresh name in a new manager; the top content or null.
   CRefPtr<XmlLayouts::CDialogContent> OpenLayout(const std::string& layoutXml, IDialogObject* object,

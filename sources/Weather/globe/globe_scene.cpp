@@ -1,0 +1,336 @@
+#include "globe_scene.h"
+
+#include "display_helpers.h"
+#include "pixel565.h"
+#include "sun_position.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor::globe {
+namespace {
+
+using qor::layout::BlendPixel;
+using qor::layout::ColorToPixel;
+
+const WeatherLayerInfo kLayers[kLayerCount] = {
+    {0xFFFFFF, 8, u"Satellite Image"},
+    {0xFFFFFF, 8, u"Sky Forecast"},
+    {0, 16, u"Temperature Forecast"},
+    {0x800040, 8, u"Precipitation Forecast"},
+};
+
+constexpr WORD kLabelBody = 0x8410;
+constexpr WORD kLabelBorder = 0xB596;
+
+// The skin values that must exist though this screen only reads them for layouts of other kinds
+// (trip and game bubbles, the forecast part).
+const LPCWSTR kRequiredRects[] = {u"BubbleRect",  u"WeatherIconRect", u"CityNameRect",  u"TempHiRect",
+                                  u"TempLoRect",  u"TimeRect",        u"DateRect",      u"TripLine1Rect",
+                                  u"TripLine2Rect", u"GameCountryRect", u"GameFlagRect"};
+const LPCWSTR kRequiredFonts[] = {u"CityNameFont", u"TempFont", u"TimeFont", u"DateFont"};
+
+CBitmapBufferPtr CopyOf(const CBitmapBuffer& source) {
+  auto copy = std::make_shared<CBitmapBuffer>();
+  if (!copy->Create(source.GetWidth(), source.GetHeight(), BB_FORMAT_RGB565)) return nullptr;
+  for (int y = 0; y < source.GetHeight(); ++y)
+    std::memcpy(copy->Row(y), source.Row(y), static_cast<size_t>(source.GetWidth()) * 2);
+  return copy;
+}
+
+void DrawWhiteText(CBitmapBuffer& target, const CSharedFont& font, const CString& text, RECT rect, UINT flags) {
+  HDC dc = target.GetDC();
+  if (!dc) return;
+  const HGDIOBJ old = SelectObject(dc, font ? font->GetHandle() : GetStockObject(SYSTEM_FONT));
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextFitted(dc, text, -1, &rect, flags | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+SIZE MeasureText(CBitmapBuffer& target, const CSharedFont& font, const CString& text) {
+  HDC dc = target.GetDC();
+  SIZE size{0, 0};
+  if (!dc) return size;
+  const HGDIOBJ old = SelectObject(dc, font ? font->GetHandle() : GetStockObject(SYSTEM_FONT));
+  RECT rect{0, 0, 0, 0};
+  if (DrawTextW(dc, text, -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX) > 0)
+    size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+  SelectObject(dc, old);
+  return size;
+}
+
+}  // namespace
+
+const WeatherLayerInfo& LayerInfo(int layer) { return kLayers[std::clamp(layer, 0, kLayerCount - 1)]; }
+
+CGlobeScene::CGlobeScene() = default;
+
+bool CGlobeScene::Load(UniformSkin::CSkin& skin) {
+  Unload();
+  CSkinReadScope scope(&skin, true, true);
+  if (!scope.Begun()) return false;
+  const CDataBag& bag = skin.GetDataBag();
+  CBitmapBufferPtr planes;
+  if (!skin.GetBitmap(u"Planes.bmp", planes, false) || !planes || planes->GetBpp() != 16) return false;
+  const bool images = skin.LoadImageFiles(u"CityInfoBubble.bmp", u"CityInfoBubble_m.bmp", m_bubble, true, 3) &&
+                      skin.LoadImageFiles(u"City.bmp", u"City_m.bmp", m_marker, true, 3) &&
+                      skin.LoadImageFiles(u"CitySelect.bmp", u"CitySelect_m.bmp", m_markerSelected, true, 3) &&
+                      skin.GetImage(u"zoom_control", m_zoomControl, true, 1);
+  RECT rect;
+  bool values = images && GetDataBagPoint(bag, u"BubbleEdge", m_bubbleEdge);
+  for (LPCWSTR name : kRequiredRects) values = values && GetDataBagRect(bag, name, rect);
+  CSharedFont font;
+  for (LPCWSTR name : kRequiredFonts) values = values && GetDataBagFont(bag, name, font);
+  CString weatherSkin;
+  values = values && GetDataBagString(bag, u"WeatherSkin", weatherSkin);
+  values = values && GetDataBagRect(bag, u"CityNameRect", m_cityNameRect) && GetDataBagRect(bag, u"TimeRect", m_timeRect) &&
+           GetDataBagRect(bag, u"DateRect", m_dateRect) && GetDataBagFont(bag, u"CityNameFont", m_cityNameFont) &&
+           GetDataBagFont(bag, u"TimeFont", m_timeFont) && GetDataBagFont(bag, u"DateFont", m_dateFont);
+  CBitmapBufferPtr countries;
+  CSharedBytes map;
+  values = values && skin.GetBitmap(u"countries.bmp", countries, false) && skin.GetFile(u"map.dat", map, false);
+  if (!values) {
+    Unload();
+    return false;
+  }
+  // A country image or map that does not fit only loses the highlight.
+  m_countries.Load(countries, map ? map->data() : nullptr, map ? map->size() : 0);
+  m_planes = planes;
+  m_composed = false;
+  return true;
+}
+
+void CGlobeScene::Unload() {
+  m_planes.reset();
+  m_surface.reset();
+  m_layerFrame.reset();
+  m_bubble.Reset(), m_marker.Reset(), m_markerSelected.Reset(), m_zoomControl.Reset();
+  m_countries.Clear();
+  m_labels.clear(), m_selectedLabels.clear(), m_markers.clear();
+  m_labelsBuilt = false;
+  m_bubbleImage.Reset();
+  InvalidateBubble();
+  m_composed = false;
+}
+
+void CGlobeScene::SetLayerFrame(CBitmapBufferPtr frame, const SYSTEMTIME& time) {
+  m_layerFrame = std::move(frame);
+  m_frameTime = m_layerFrame ? time : SYSTEMTIME{};
+}
+
+void CGlobeScene::ForgetLayerFrame() {
+  m_layerFrame.reset();
+  m_frameTime = SYSTEMTIME{};
+}
+
+void CGlobeScene::BlendLayer(CBitmapBuffer& surface, int layer) const {
+  const WORD tint = ColorToPixel(LayerInfo(layer).tint);
+  for (int y = 0; y < surface.GetHeight(); ++y) {
+    const BYTE* alpha = m_layerFrame->Row(y);
+    WORD* texels = surface.Row16(y);
+    for (int x = 0; x < surface.GetWidth(); ++x) {
+      const unsigned a = alpha[x];
+      if (a == 0) continue;
+      texels[x] = a >= 255 ? tint : BlendPixel(texels[x], tint, a);
+    }
+  }
+}
+
+bool CGlobeScene::ComposeSurface(const SurfaceInputs& in, GlobeView& view) {
+  if (!m_planes) return false;
+  const bool wide = LayerInfo(in.layer).depth == 16;
+  const bool frameFits = m_layerFrame && m_layerFrame->GetWidth() == m_planes->GetWidth() &&
+                         m_layerFrame->GetHeight() == m_planes->GetHeight() &&
+                         m_layerFrame->GetBpp() == LayerInfo(in.layer).depth;
+  const bool rebuild = !m_composed || !m_surface || in.sky != m_cachedSky || in.layer != m_cachedLayer ||
+                       in.country != m_cachedCountry || in.cacheChange != m_cachedChange || wide;
+  if (rebuild) {
+    const CBitmapBuffer& base = wide && in.sky && frameFits ? *m_layerFrame : *m_planes;
+    m_surface = CopyOf(base);
+    m_blended = false;
+    if (!m_surface) return false;
+  }
+  if (!wide) {
+    // A rebuilt surface starts from the plain planet image, so the country is reddened again
+    // whenever the surface was rebuilt, not only when the country changed.
+    if (in.country != 0 && (rebuild || in.country != m_cachedCountry)) m_countries.Apply(*m_surface, in.country);
+    if (in.sky && (rebuild || !m_blended) && frameFits) {
+      BlendLayer(*m_surface, in.layer);
+      m_blended = true;
+    }
+  }
+  if (in.night) {
+    const SYSTEMTIME time = in.sky && m_frameTime.wYear != 0 ? m_frameTime : in.clockUtc;
+    if (time.wYear != 0) {
+      view.sun = GetSubsolarPoint(time);
+      view.night = true;
+    } else {
+      view.night = false;
+    }
+  } else {
+    view.night = false;
+  }
+  m_composed = true;
+  m_cachedSky = in.sky, m_cachedLayer = in.layer, m_cachedCountry = in.country, m_cachedChange = in.cacheChange;
+  BindTexture(view, m_surface);
+  return rebuild;
+}
+
+void CGlobeScene::FillBackground(CBitmapBuffer& frame) {
+  COLORREF first = 0, second = 0;
+  if (GetGradientColors(first, second, 216, 100, 0, 100) && frame.GetDC()) {
+    FillGradientRect(frame.GetDC(), 0, 0, frame.GetWidth(), frame.GetHeight(), first, second, 1);
+  } else {
+    CBitmapBuffer::FillRect(frame, 0, 0, frame.GetWidth(), frame.GetHeight(), 0, 255);
+  }
+}
+
+bool CGlobeScene::BuildLabel(const CString& text, WORD body, int margin, CSkinImage& label) const {
+  CBitmapBuffer probe;
+  if (!probe.Create(1, 1, BB_FORMAT_RGB565)) return false;
+  const SIZE size = MeasureText(probe, m_cityNameFont, text);
+  if (size.cx <= 0 || size.cy <= 0) return false;
+  const int w = size.cx + 2 * margin, h = size.cy + 2 * margin;
+  if (!label.Create(w, h, BB_FORMAT_8BPP)) return false;
+  CBitmapBuffer& image = *label.Image();
+  for (int y = 0; y < h; ++y) {
+    WORD* row = image.Row16(y);
+    for (int x = 0; x < w; ++x) row[x] = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? kLabelBorder : body;
+    std::memset(label.Mask()->Row(y), 255, static_cast<size_t>(w));
+  }
+  DrawWhiteText(image, m_cityNameFont, text, RECT{0, 0, w, h}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  return true;
+}
+
+void CGlobeScene::BuildLabels(IGlobeCities& cities, bool, int margin) {
+  COLORREF theme = 0, unused = 0;
+  GetGradientColors(theme, unused, 216, 177, 0, 100);
+  const WORD selectedBody = ColorToPixel(theme);
+  const int count = cities.Count();
+  m_labels.assign(static_cast<size_t>(std::max(count, 0)), CSkinImage());
+  m_selectedLabels.assign(m_labels.size(), CSkinImage());
+  for (int i = 0; i < count; ++i) {
+    GlobeCity city;
+    if (!cities.Get(i, city)) continue;
+    // A city whose name can't be measured simply has no label.
+    if (!BuildLabel(city.name, kLabelBody, margin, m_labels[i])) m_labels[i].Reset();
+    if (!BuildLabel(city.name, selectedBody, margin, m_selectedLabels[i])) m_selectedLabels[i].Reset();
+  }
+  m_labelsBuilt = true;
+}
+
+void CGlobeScene::BuildBubble(const GlobeCity& city) {
+  m_bubbleImage.Reset();
+  if (!m_bubble.Image() || !m_bubble.Mask()) return;
+  m_bubbleImage = CSkinImage(CopyOf(*m_bubble.Image()), m_bubble.Mask());
+  if (!m_bubbleImage.Image()) return;
+  CBitmapBuffer& image = *m_bubbleImage.Image();
+  // The name is shortened on its own so that ", DE" always stays readable.
+  CString suffix;
+  if (!city.shortCountry.IsEmpty()) {
+    CString upper = city.shortCountry;
+    upper.MakeUpper();
+    suffix = CString(u", ") + upper;
+  }
+  const SIZE suffixSize = MeasureText(image, m_cityNameFont, suffix);
+  RECT nameRect = m_cityNameRect;
+  CString name = city.name;
+  const int room = (nameRect.right - nameRect.left) - suffixSize.cx;
+  while (name.GetLength() > 1 && MeasureText(image, m_cityNameFont, name).cx > room)
+    name = name.Left(name.GetLength() - 2) + u"\u2026";
+  DrawWhiteText(image, m_cityNameFont, name + suffix, nameRect, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+
+  const SYSTEMTIME local = CityLocalTime(city);
+  CString timeText;
+  FormatTime(timeText, local, false);
+  DrawWhiteText(image, m_timeFont, timeText, m_timeRect, DT_RIGHT | DT_SINGLELINE);
+  WCHAR date[64] = {};
+  if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 64) > 0)
+    DrawWhiteText(image, m_dateFont, CString(date), m_dateRect, DT_RIGHT | DT_SINGLELINE);
+}
+
+void CGlobeScene::DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha) {
+  if (m_bubbleBuiltFor != cityIndex || !m_bubbleImage.Image()) {
+    BuildBubble(city);
+    m_bubbleBuiltFor = cityIndex;
+  }
+  if (!m_bubbleImage.Image()) return;
+  const int left = x - m_bubbleEdge.x, top = y - m_bubbleEdge.y;
+  const int w = m_bubbleImage.GetWidth(), h = m_bubbleImage.GetHeight();
+  CBitmapBuffer::BlendMasked(frame, left, top, w, h, *m_bubbleImage.Image(), 0, 0, *m_bubbleImage.Mask(), alpha);
+  m_bubbleRect = RECT{left, top, left + w, top + h};
+  m_bubbleCity = cityIndex;
+}
+
+void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& in) {
+  if (!m_labelsBuilt) BuildLabels(cities, in.highResolution, in.margin);
+  m_markers.clear();
+  m_bubbleCity = -1;
+  m_bubbleRect = RECT{0, 0, 0, 0};
+  const RECT site{0, 0, frame.GetWidth(), frame.GetHeight()};
+
+  const int count = cities.Count();
+  std::vector<GlobeCity> shown(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    GlobeCity& city = shown[i];
+    if (!cities.Get(i, city)) continue;
+    POINT point;
+    if (!ProjectToScreen(view, MinutesToAngle(city.latitude), MinutesToAngle(city.longitude), point)) continue;
+    m_markers.push_back(GlobeMarker{point.x, point.y, i});
+    const CSkinImage& marker = in.highlighted && i == in.currentCity ? m_markerSelected : m_marker;
+    marker.Draw(frame, point.x - marker.GetWidth() / 2, point.y - marker.GetHeight() / 2);
+  }
+
+  const int radius = view.fullRadius;
+  if (radius != m_atmosphereRadius) {
+    const int width = in.highResolution ? 14 : 7, fade = in.highResolution ? 6 : 3;
+    m_atmosphere.Build(radius - 1, width, fade, 70);
+    m_atmosphereRadius = radius;
+  }
+  m_atmosphere.Draw(frame, view.fullCentreX, view.fullCentreY, &site);
+
+  if (in.state == 3 || in.state == 5 || in.state == 7) {
+    labelFade.Start(in.now);
+    selectedFade.Start(in.now);
+  } else if (in.highlighted) {
+    selectedFade.Start(in.now);
+  }
+  const int labelAlpha = labelFade.Value(in.now);
+  const GlobeMarker* current = nullptr;
+  for (const GlobeMarker& marker : m_markers) {
+    if (marker.city == in.currentCity && in.highlighted) {
+      current = &marker;
+      continue;
+    }
+    if (labelAlpha <= 0 || static_cast<size_t>(marker.city) >= m_labels.size()) continue;
+    const CSkinImage& label = m_labels[marker.city];
+    if (label.IsEmpty()) continue;
+    CBitmapBuffer::BlendMasked(frame, marker.x, marker.y - label.GetHeight(), label.GetWidth(), label.GetHeight(),
+                               *label.Image(), 0, 0, *label.Mask(), labelAlpha);
+  }
+  if (current) {
+    if (in.sky || in.state == 5) {
+      if (static_cast<size_t>(current->city) < m_selectedLabels.size() && !m_selectedLabels[current->city].IsEmpty()) {
+        const CSkinImage& label = m_selectedLabels[current->city];
+        CBitmapBuffer::BlendMasked(frame, current->x, current->y - label.GetHeight(), label.GetWidth(),
+                                   label.GetHeight(), *label.Image(), 0, 0, *label.Mask(), selectedFade.Value(in.now));
+      }
+    } else {
+      DrawBubble(frame, shown[current->city], current->city, current->x, current->y, 255);
+    }
+  }
+
+  if (in.zooming) zoomFade.Start(in.now);
+  const int zoomAlpha = std::max(zoomFade.Value(in.now), startupFade.Value(in.now));
+  if (zoomAlpha > 0 && !m_zoomControl.IsEmpty()) {
+    const int w = m_zoomControl.GetWidth(), h = m_zoomControl.GetHeight();
+    const int x = frame.GetWidth() - w, y = (frame.GetHeight() - h) / 2;
+    if (m_zoomControl.Image() && m_zoomControl.Mask())
+      CBitmapBuffer::BlendMasked(frame, x, y, w, h, *m_zoomControl.Image(), 0, 0, *m_zoomControl.Mask(), zoomAlpha);
+    else if (m_zoomControl.Mask())
+      CBitmapBuffer::FillMasked(frame, x, y, w, h, 0xFFFFFF, 0, 0, *m_zoomControl.Mask(), zoomAlpha);
+  }
+}
+
+}  // namespace qor::globe

@@ -1,0 +1,133 @@
+// Everything the globe screen draws besides the bare sphere: the pictures and values it takes
+// from its skin, the surface composed from the planet image, a weather layer and the reddened
+// country, the background, markers and name labels of the cities, the halo, the city's bubble
+// and the zoom control.
+#pragma once
+
+#include "atmosphere.h"
+#include "countries_highlight.h"
+#include "globe_cities.h"
+#include "globe_tween.h"
+#include "globe_view.h"
+#include "skin.h"
+
+#include <vector>
+
+namespace qor::globe {
+
+// The weather layers: frames of clouds, sky and rain tint the planet image through their 8-bit
+// alpha; temperature frames are 16-bit pictures that replace it.
+enum : int { kLayerClouds = 0, kLayerSky = 1, kLayerTemperatures = 2, kLayerRains = 3, kLayerCount = 4 };
+struct WeatherLayerInfo {
+  COLORREF tint;  // unused for 16-bit layers
+  int depth;
+  LPCWSTR name;
+};
+const WeatherLayerInfo& LayerInfo(int layer);
+
+// What the screen decides for one composition of the surface.
+struct SurfaceInputs {
+  bool sky = false;          // a weather layer is shown
+  int layer = 0;             // 0-3
+  DWORD country = 0;         // highlighted country, 0 none
+  DWORD cacheChange = 0;     // counts the weather-image cache's news
+  bool night = false;        // day and night shading wanted
+  SYSTEMTIME clockUtc{};     // the time shown when no layer frame has one
+};
+
+// What the screen decides for one pass over the cities.
+struct SceneInputs {
+  int state = 1;
+  bool highlighted = false;  // the current city is drawn as the selected one
+  int currentCity = 0;
+  bool sky = false;
+  bool zooming = false;
+  DWORD now = 0;
+  bool highResolution = false;
+  int margin = 8;            // label margin, by screen class
+};
+
+struct GlobeMarker {
+  int x, y, city;
+};
+
+class CGlobeScene {
+ public:
+  CGlobeScene();
+  // Takes every item; false (and nothing kept) when one is missing.
+  bool Load(UniformSkin::CSkin& skin);
+  void Unload();
+  bool IsLoaded() const { return m_planes != nullptr; }
+  int PlanesHeight() const { return m_planes ? m_planes->GetHeight() : 0; }
+
+  const CBitmapBufferPtr& Surface() const { return m_surface; }
+  const CCountriesHighlight& Countries() const { return m_countries; }
+
+  // The layer's newest frame from the cache (null when none) and its time.
+  void SetLayerFrame(CBitmapBufferPtr frame, const SYSTEMTIME& time);
+  bool HasLayerFrame() const { return m_layerFrame != nullptr; }
+  const SYSTEMTIME& FrameTime() const { return m_frameTime; }
+  // The layer changed: forget its frame and time.
+  void ForgetLayerFrame();
+
+  // Builds the surface again when the inputs say so and sets the view's sun; true when the
+  // surface was rebuilt.
+  bool ComposeSurface(const SurfaceInputs& inputs, GlobeView& view);
+  // Forces the next composition to start from the planet image.
+  void InvalidateSurface() { m_composed = false; }
+
+  // The background over the whole frame: the theme's gradient, or black without a theme hue.
+  static void FillBackground(CBitmapBuffer& frame);
+  // Markers, labels, halo, bubble and zoom control after the sphere.
+  void RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& inputs);
+
+  void InvalidateLabels() { m_labelsBuilt = false; }
+  void InvalidateBubble() { m_bubbleCity = -1, m_bubbleBuiltFor = -1; }
+  const std::vector<GlobeMarker>& Markers() const { return m_markers; }
+  // The bubble's rectangle of the last frame (empty when none) and its city.
+  const RECT& BubbleRect() const { return m_bubbleRect; }
+  int BubbleCity() const { return m_bubbleCity; }
+
+  GlobeTween labelFade{160, 0, 3000};
+  GlobeTween selectedFade{255, 160, 2000};
+  GlobeTween zoomFade{255, 0, 1000};
+  GlobeTween startupFade{255, 0, 3000};
+
+ private:
+  void BuildLabels(IGlobeCities& cities, bool highResolution, int margin);
+  bool BuildLabel(const CString& text, WORD body, int margin, CSkinImage& label) const;
+  void DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha);
+  void BuildBubble(const GlobeCity& city);
+  void BlendLayer(CBitmapBuffer& surface, int layer) const;
+
+  CBitmapBufferPtr m_planes;
+  CSkinImage m_bubble, m_marker, m_markerSelected, m_zoomControl;
+  POINT m_bubbleEdge{0, 0};
+  RECT m_cityNameRect{}, m_timeRect{}, m_dateRect{};
+  CSharedFont m_cityNameFont, m_timeFont, m_dateFont;
+  CCountriesHighlight m_countries;
+
+  CBitmapBufferPtr m_surface;
+  CBitmapBufferPtr m_layerFrame;
+  SYSTEMTIME m_frameTime{};
+  bool m_composed = false;
+  bool m_cachedSky = false;
+  int m_cachedLayer = -1;
+  DWORD m_cachedCountry = 0;
+  DWORD m_cachedChange = 0;
+  bool m_blended = false;
+
+  CAtmosphere m_atmosphere;
+  int m_atmosphereRadius = -1;
+
+  bool m_labelsBuilt = false;
+  std::vector<CSkinImage> m_labels, m_selectedLabels;
+  std::vector<GlobeMarker> m_markers;
+
+  CSkinImage m_bubbleImage;  // the bubble with its texts, built once per city
+  int m_bubbleBuiltFor = -1;
+  int m_bubbleCity = -1;
+  RECT m_bubbleRect{0, 0, 0, 0};
+};
+
+}  // namespace qor::globe

@@ -1,0 +1,64 @@
+#include "globe_weather_layers.h"
+
+#include "caches/weather_planes_cache.h"
+#include "config/client_config.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qor::globe {
+namespace {
+
+class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
+ public:
+  CCacheLayers() {
+    m_cache.Init(GetClientConfig().GetSatelliteImagesDir());
+    m_cache.Advise(this);
+  }
+  ~CCacheLayers() override { m_cache.Unadvise(this); }
+
+  bool Select(DWORD surfaceHeight, int kind) override {
+    m_kind = kind;
+    return m_cache.SetLayer(surfaceHeight, static_cast<DWORD>(kind)) != FALSE;
+  }
+  bool NextFrame(CBitmapBufferPtr& frame, SYSTEMTIME& time) override {
+    auto bitmap = std::make_shared<CBitmapBuffer>();
+    if (!m_cache.GetFrameBitmap(bitmap.get(), &time)) return false;
+    frame = std::move(bitmap);
+    return true;
+  }
+  bool IsBusy() const override { return m_cache.IsUpdatePending() != FALSE; }
+  void GetProgress(DWORD& received, DWORD& total) const override { m_cache.GetProgress(&received, &total); }
+  bool GetLayerTime(DWORD surfaceHeight, int kind, SYSTEMTIME& time) override {
+    return m_cache.GetLayerTime(surfaceHeight, static_cast<DWORD>(kind), &time) != FALSE;
+  }
+  void ForceUpdate() override { m_cache.Update(TRUE); }
+  int CurrentKind() const override { return m_kind; }
+  void Advise(IGlobeLayerListener* listener) override {
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end()) m_listeners.push_back(listener);
+  }
+  void Unadvise(IGlobeLayerListener* listener) override {
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+  }
+  // Arrives on the cache's window thread, the user interface's.
+  void OnImageReady(DWORD) override {
+    const auto listeners = m_listeners;
+    for (IGlobeLayerListener* listener : listeners) listener->OnLayerImageReady();
+  }
+
+ private:
+  CWeatherPlanesCache m_cache;
+  int m_kind = 0;
+  std::vector<IGlobeLayerListener*> m_listeners;
+};
+
+}  // namespace
+
+IGlobeWeatherLayers& GetGlobeWeatherLayers() {
+  static CCacheLayers* layers = new CCacheLayers;  // lives until the process ends, like the cache's threads
+  return *layers;
+}
+
+}  // namespace qor::globe

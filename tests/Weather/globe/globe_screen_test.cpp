@@ -1,0 +1,195 @@
+// The globe screen opened through the layout engine on a surface whose faces have colours of
+// their own: what it paints, and its states under a fake clock and a scripted pen (tap and drag,
+// zoom limits, the spin of a near-equator drag, a tour of three cities, the device lock).
+#include "globe_screen_fixture.h"
+#include "picture_support.h"
+
+#include "config/client_config.h"
+
+#include <gtest/gtest.h>
+
+namespace globe_test {
+namespace {
+
+using namespace qor::globe;
+using layout_test::PixelAt;
+
+// 240 x 320 at 96 dpi: the plugin is 240 x 300, the globe's radius 120 around (120, 150).
+constexpr POINT kCentre{120, 150};
+
+TEST_F(GlobeScreenTest, PaintsTheFaceUnderTheViewCentre) {
+  ASSERT_NE(nullptr, Open());
+  EXPECT_EQ(120, globe_->GetRadius());
+  EXPECT_EQ(40, globe_->GetMinRadius());
+  EXPECT_EQ(300, globe_->GetMaxRadius());
+  const CBitmapBuffer& picture = PaintDialog();
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  EXPECT_TRUE(globe_->HasTimer());
+  // Latitude 0, longitude 0 faces the viewer: the front face (2).
+  EXPECT_EQ(kFaceColours[2], PixelAt(picture, kCentre.x, kCentre.y));
+  // Straight up is the north face (5), left the west face (1).
+  EXPECT_EQ(kFaceColours[5], PixelAt(picture, kCentre.x, kCentre.y - 110));
+  EXPECT_EQ(kFaceColours[1], PixelAt(picture, kCentre.x - 110, kCentre.y));
+  // Without a system hue the background is black; the halo lightens it just outside the rim.
+  EXPECT_EQ(0u, PixelAt(picture, 2, 2));
+  EXPECT_NE(0u, PixelAt(picture, kCentre.x, kCentre.y - 122));
+  layout_test::SavePicture(picture, "globe_screen_faces");
+  EXPECT_EQ(0x67e5aa002b1bf543ull, layout_test::PictureHash(picture));
+}
+
+TEST_F(GlobeScreenTest, AMissingSkinItemLeavesTheScreenWithoutAGlobe) {
+  for (const char* item : {"map.dat", "CitySelect_m", "Planes"}) {
+    SCOPED_TRACE(item);
+    globe_ = nullptr;
+    Open(240, 320, 96, {item});
+    // The engine drops a plugin whose skin fails to load.
+    EXPECT_EQ(nullptr, globe_);
+    const CBitmapBuffer& picture = PaintDialog();
+    EXPECT_NE(kFaceColours[2], PixelAt(picture, kCentre.x, kCentre.y));
+  }
+}
+
+TEST_F(GlobeScreenTest, ASmallMoveIsATapAndALargerOneDrags) {
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  const GlobeVector before = GetViewCentre(globe_->View());
+  // 2 pixels on a 240 x 320 screen: a tap (nothing under it), never a drag.
+  Pen({120, 80}, {122, 82}, true);
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  EXPECT_EQ(before, GetViewCentre(globe_->View()));
+  // 30 pixels away from the centre row: a drag that turns the globe, and no spin after it.
+  EXPECT_TRUE(Pen({120, 80}, {150, 110}, false));
+  EXPECT_EQ(kStateDragging, globe_->GetState());
+  EXPECT_NE(before, GetViewCentre(globe_->View()));
+  Pen({120, 80}, {150, 110}, true);
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  // A drag that stops sending for 500 ms ends by itself.
+  Pen({120, 80}, {90, 60}, false);
+  ASSERT_EQ(kStateDragging, globe_->GetState());
+  Tick(9);
+  EXPECT_EQ(kStateDragging, globe_->GetState());
+  Tick(1);
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+}
+
+TEST_F(GlobeScreenTest, ANearEquatorDragSpinsFor151Ticks) {
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  int32_t latitude = 0, longitude = 0;
+  Pen({100, 150}, {160, 152}, false);
+  ASSERT_EQ(kStateDragging, globe_->GetState());
+  Pen({100, 150}, {160, 152}, true);
+  ASSERT_EQ(kStateSpinning, globe_->GetState());
+  EXPECT_EQ(-kSpinSpeed, globe_->GetSpinSpeed());  // the pen moved right
+  VectorToLatLon(GetViewCentre(globe_->View()), latitude, longitude);
+  const int32_t startLatitude = latitude;
+  int ticks = 0;
+  while (globe_->GetState() == kStateSpinning && ticks < 1000) {
+    Tick();
+    ++ticks;
+  }
+  EXPECT_EQ(151, ticks);
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  // A turn about the vertical axis only: the latitude under the centre stays.
+  VectorToLatLon(GetViewCentre(globe_->View()), latitude, longitude);
+  EXPECT_NEAR(startLatitude, latitude, 40);
+}
+
+TEST_F(GlobeScreenTest, ZoomIsClampedToAThirdAndTwoAndAHalfTimes) {
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  // The zoom strip is the right 40 pixels; up enlarges by half the pen's travel.
+  Pen({230, 150}, {230, 110}, false);
+  EXPECT_EQ(140, globe_->GetRadius());
+  EXPECT_NE(kStateDragging, globe_->GetState());
+  Pen({230, 150}, {230, -900}, false);
+  EXPECT_EQ(300, globe_->GetRadius());
+  Pen({230, 150}, {230, 150}, true);
+  Pen({231, 150}, {231, 1500}, false);
+  EXPECT_EQ(40, globe_->GetRadius());
+}
+
+TEST_F(GlobeScreenTest, TheAnimationToursTheCitiesAndWraps) {
+  cities_ = {City(1, u"Accra", 5.6, -0.2), City(2, u"Singapore", 1.3, 103.8), City(3, u"Chicago", 41.9, -87.6)};
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_ANIMATION;
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  std::vector<std::pair<int, int>> shown;  // (city, ms spent in state 4)
+  int previous = globe_->GetState();
+  DWORD shownSince = 0;
+  for (int i = 0; i < 2000 && shown.size() < 4; ++i) {
+    Tick();
+    const int state = globe_->GetState();
+    if (state == kStateShowingCity && previous != kStateShowingCity) {
+      shownSince = now_;
+      // Arrived: the city lies under the view's centre.
+      const GlobeCity& city = cities_[globe_->GetCurrentCity()];
+      const GlobeVector target = LatLonToVector(MinutesToAngle(city.latitude), MinutesToAngle(city.longitude));
+      EXPECT_LT(MaxAbsComponent(Sub(target, GetViewCentre(globe_->View()))), 400);
+    }
+    if (previous == kStateShowingCity && state != kStateShowingCity)
+      shown.emplace_back(globe_->GetCurrentCity() == 0 ? 2 : globe_->GetCurrentCity() - 1,
+                         static_cast<int>(now_ - shownSince));
+    previous = state;
+  }
+  ASSERT_EQ(4u, shown.size());
+  EXPECT_EQ(0, shown[0].first);
+  EXPECT_EQ(1, shown[1].first);
+  EXPECT_EQ(2, shown[2].first);
+  EXPECT_EQ(0, shown[3].first);
+  for (const auto& [city, ms] : shown) EXPECT_EQ(2000, ms) << "city " << city;
+}
+
+TEST_F(GlobeScreenTest, TheDeviceLockPausesUntilTheScreenIsShownAgain) {
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  SetLock(1);
+  Tick();
+  EXPECT_EQ(kStatePaused, globe_->GetState());
+  EXPECT_FALSE(globe_->HasTimer());
+  SetLock(0);
+  PaintDialog();  // the next paint brings the state from before the lock back
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  EXPECT_TRUE(globe_->HasTimer());
+  // Hidden and shown again through the dialog's events.
+  content_->SendEvent(DIALOG_EVENT_COVERED, 0, nullptr);
+  EXPECT_EQ(kStatePaused, globe_->GetState());
+  content_->SendEvent(DIALOG_EVENT_ACTIVE_AGAIN, 0, nullptr);
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+}
+
+TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
+  cities_ = {City(7, u"Lomé", 10, -20, kWestCountry, u"tg"), City(8, u"Far", 0, 180)};
+  ASSERT_NE(nullptr, Open());
+  const CBitmapBuffer& before = PaintDialog();
+  // One marker: the city on the far side has none.
+  ASSERT_EQ(1u, globe_->Scene().Markers().size());
+  const GlobeMarker marker = globe_->Scene().Markers()[0];
+  EXPECT_EQ(kMarkerColour, PixelAt(before, marker.x, marker.y));
+  const WORD westTexel = static_cast<WORD>(PixelAt(before, kCentre.x - 30, kCentre.y + 30));
+  EXPECT_EQ(kFaceColours[2], westTexel);
+  // A tap through the engine, 4 pixels beside the marker.
+  input_.Pen(WM_LBUTTONUP, marker.x + 4, marker.y + 4, input_.now + 40);
+  manager_->OnPenDown(marker.x + 4, marker.y + 4, 0);
+  EXPECT_TRUE(globe_->IsTouring());
+  EXPECT_EQ(0, globe_->GetCurrentCity());
+  Tick();  // the redraw the tap asked for
+  const CBitmapBuffer& after = PaintDialog();
+  layout_test::SavePicture(after, "globe_screen_bubble");
+  EXPECT_EQ(kSelectedColour, PixelAt(after, marker.x, marker.y + 3));
+  const RECT bubble = globe_->Scene().BubbleRect();
+  EXPECT_EQ(0, globe_->Scene().BubbleCity());
+  EXPECT_EQ(marker.x - 10, bubble.left);
+  EXPECT_EQ(marker.y - 59, bubble.top);
+  EXPECT_EQ(kBubbleColour, PixelAt(after, bubble.left + 2, bubble.bottom - 3));
+  int white = 0;  // the name "Lomé, TG" in white on the bubble's first line
+  for (int y = bubble.top + 2; y < bubble.top + 18; ++y)
+    for (int x = bubble.left + 4; x < bubble.right - 4; ++x) white += PixelAt(after, x, y) == 0xFFFF;
+  EXPECT_GT(white, 20);
+  // The country of the city is reddened, the other one is not.
+  EXPECT_EQ(HighlightTexel(kFaceColours[2]), PixelAt(after, kCentre.x - 30, kCentre.y + 30));
+  EXPECT_EQ(kFaceColours[2], PixelAt(after, kCentre.x + 30, kCentre.y + 30));
+}
+
+}  // namespace
+}  // namespace globe_test
