@@ -82,15 +82,27 @@ void CClientConfig::Load() {
   }
 }
 
+void CClientConfig::WriteViewSettings(CVORegistry& key) {
+  key.SetDWORD(u"Options tab", m_dwOptionsTab);
+  key.SetDWORD(u"Today header", m_dwTodayHeader);
+  key.SetDWORD(u"Today header place", m_dwTodayHeaderPlace);
+  key.SetDWORD(u"Views options", m_dwViewsOptions);
+  key.SetDWORD(u"Today icon", m_bTodayIcon ? 1 : 0);
+  key.SetDWORD(u"Num on screen", m_dwNumOnScreen);
+}
+
+void CClientConfig::SaveViewSettings() {
+  {
+    CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, TRUE, TRUE, KEY_ALL_ACCESS);
+    if (key.GetKey()) WriteViewSettings(key);
+  }
+  if (m_savedCallback) m_savedCallback(m_savedUserData);
+}
+
 void CClientConfig::Save() {
   CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, TRUE, TRUE, KEY_ALL_ACCESS);
   if (key.GetKey()) {
-    key.SetDWORD(u"Options tab", m_dwOptionsTab);
-    key.SetDWORD(u"Today header", m_dwTodayHeader);
-    key.SetDWORD(u"Today header place", m_dwTodayHeaderPlace);
-    key.SetDWORD(u"Views options", m_dwViewsOptions);
-    key.SetDWORD(u"Today icon", m_bTodayIcon ? 1 : 0);
-    key.SetDWORD(u"Num on screen", m_dwNumOnScreen);
+    WriteViewSettings(key);
     key.SetDWORD(u"Update on add", m_bUpdateOnAdd ? 1 : 0);
     key.SetDWORD(u"Units", m_dwUnits);
     key.SetDWORD(u"View mode", m_dwViewMode);

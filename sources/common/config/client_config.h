@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class CVORegistry;
+
 // HKEY_CURRENT_USER key of the settings.
 #define QOR_SETTINGS_KEY u"Software\\Qor Software House\\QOR Weather\\Settings"
 
@@ -28,6 +30,10 @@ class CClientConfig {
   void Load();
   // Writes the settings that the options program edits, then calls the saved-callback.
   void Save();
+  // Writes only the settings that the Today item's menus change ("Options tab", "Today header",
+  // "Today header place", "Views options", "Today icon", "Num on screen"), then calls the
+  // saved-callback: units and add-city counters changed meanwhile by another program stay.
+  void SaveViewSettings();
 
   // Each writes its one value at once.
   void SetCurrentCityIndex(DWORD index);
@@ -70,6 +76,7 @@ class CClientConfig {
 
  private:
   void SetGlobeOption(DWORD flag, bool on);
+  void WriteViewSettings(CVORegistry& key);
   void WriteSetting(LPCWSTR name, DWORD value);
 
   CString m_appPath;

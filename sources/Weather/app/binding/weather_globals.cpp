@@ -43,6 +43,12 @@ void CWeatherGlobals::SetMainWindow(HWND window) {
   if (m_client) m_client->SetMainWindow(window);
 }
 
+void CWeatherGlobals::SetClientIdentity(LPCWSTR name, CWeatherClient* client) {
+  m_clientName = name;
+  if (client) client->AddRef();
+  m_client.reset(client);
+}
+
 HRESULT CWeatherGlobals::RegisterClient() {
   if (IsAttached()) return S_OK;
   IWeatherServer* server = GetWeatherServer();
@@ -54,8 +60,8 @@ HRESULT CWeatherGlobals::RegisterClient() {
     m_client.reset(client);
   }
   INT32 registered = 0;
-  server->RegisterClient(WEATHER_CLIENT_NAME, WEATHER_CLIENT_GROUP, &registered);
-  const HRESULT hr = server->Attach(m_client.get(), WEATHER_CLIENT_NAME, &m_clientCookie);
+  server->RegisterClient(m_clientName, WEATHER_CLIENT_GROUP, &registered);
+  const HRESULT hr = server->Attach(m_client.get(), m_clientName, &m_clientCookie);
   if (SUCCEEDED(hr)) SetAttached(TRUE);
   return hr;
 }

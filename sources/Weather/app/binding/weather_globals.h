@@ -33,6 +33,9 @@ class CWeatherGlobals : public CAmbrel {
   // The program's sink; its main window receives the posted commands.
   CWeatherClient* GetClient() { return m_client.get(); }
   void SetMainWindow(HWND window);
+  // A program of the suite that binds as a client of its own (the Today item) names itself and
+  // hands over its sink (the globals take one reference) before the first registration.
+  void SetClientIdentity(LPCWSTR name, CWeatherClient* client);
 
  protected:
   CWeatherGlobals() = default;
@@ -45,6 +48,7 @@ class CWeatherGlobals : public CAmbrel {
   std::unique_ptr<CWeatherClient, ClientRelease> m_client;
   HWND m_mainWindow = nullptr;
   INT32 m_clientCookie = 0;
+  LPCWSTR m_clientName = WEATHER_CLIENT_NAME;
 };
 
 CWeatherGlobals& GetWeatherGlobals();
