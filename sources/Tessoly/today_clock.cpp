@@ -1,0 +1,48 @@
+// The clock of a city's band: the city's local time from its time zone, as an analogue face
+// with rotated hands or as time and date texts.
+#include "today_view.h"
+
+#include "cities/favorite_city.h"
+#include "dib_ops.h"
+#include "today_text.h"
+
+int HourHandAngle(const SYSTEMTIME& time) { return (((time.wHour * 60 + time.wMinute) / 4) * 2 + 270) % 360; }
+int MinuteHandAngle(const SYSTEMTIME& time) { return (((time.wMinute * 60 + time.wSecond) / 20) * 2 + 270) % 360; }
+
+void CTodayView::PaintClock(bool imagePass, HDC dc, const RECT& rect, const CFavoriteCity& city) {
+  if (TimeView() == TIME_NONE) return;
+  SYSTEMTIME utc{}, now{};
+  GetSystemTime(&utc);
+  city.GetLocalTime(&now, &utc);
+  const int m = ScreenMetric(4, 2, 2);
+  const bool analogue = !IsMultiline() && TimeView() == TIME_LEFT && IsAnalogueClock() && m_clockFace.IsLoaded();
+  if (imagePass) {
+    if (!analogue) return;
+    const int centreX = rect.left + m + m_faceX, centreY = rect.top + m + m_faceY;
+    DrawCell(m_dib, m_clockFace, 0, rect.left + m, rect.top + m, IsDoubled(m_clockFace));
+    if (m_hourHand.IsLoaded() && m_minuteHand.IsLoaded()) {
+      DrawRotatedCell(m_dib, m_hourHand, centreX, centreY, HourHandAngle(now), IsDoubled(m_hourHand));
+      DrawRotatedCell(m_dib, m_minuteHand, centreX, centreY, MinuteHandAngle(now), IsDoubled(m_minuteHand));
+    }
+    return;
+  }
+  const CString time = TimeText(now);
+  if (IsMultiline()) {
+    DrawTextEllipsis(dc, time, rect, DT_RIGHT | DT_VCENTER);
+    return;
+  }
+  if (analogue) return;
+  HGDIOBJ old = SelectObject(dc, m_boldFont);
+  if (TimeView() == TIME_TOP) {
+    RECT box{rect.left + m, rect.top, rect.right - m, rect.bottom};
+    DrawTextW(dc, time, -1, &box, DT_VCENTER);  // not single-line: the time stays at the top
+    SelectObject(dc, m_normalFont);
+    DrawTextEllipsis(dc, DateText(now, true), box, DT_RIGHT | DT_VCENTER);
+  } else {
+    const int middle = (rect.top + rect.bottom) / 2;
+    DrawTextEllipsis(dc, time, RECT{rect.left + m, rect.top, rect.right, middle - m}, DT_BOTTOM);
+    SelectObject(dc, m_normalFont);
+    DrawTextEllipsis(dc, DateText(now, false), RECT{rect.left + m, middle + ScreenMetric(2, 1, 1), rect.right, rect.bottom}, 0);
+  }
+  SelectObject(dc, old);
+}

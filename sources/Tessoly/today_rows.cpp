@@ -1,0 +1,293 @@
+// One band per city: the clock, then the day columns of the view mode with their condition
+// icons and temperatures, or the city's status while it has no forecast.
+#include "today_view.h"
+
+#include "binding/weather_globals.h"
+#include "cities/favorites_list.h"
+#include "config/client_config.h"
+#include "device/screen_helpers.h"
+#include "localizer/localizer.h"
+#include "today_globals.h"
+#include "today_text.h"
+
+#include <algorithm>
+
+namespace {
+
+struct DAY_VALUES {
+  int code = 0;
+  bool hasTemperature = false;
+  INT32 night = 0, day = 0;
+  int weekday = 0;
+};
+
+DAY_VALUES ValuesOf(IWeatherInfo* info) {
+  DAY_VALUES values;
+  if (!info) return values;
+  INT32 code = 0;
+  if (info->GetValue(TODAY_KIND_SKY, 0, &code)) values.code = code;
+  values.hasTemperature = GetNightDayValues(info, TODAY_KIND_TEMPERATURE, GetClientConfig().m_dwUnits, values.night, values.day);
+  SYSTEMTIME date{};
+  info->GetDate(&date);
+  values.weekday = date.wDayOfWeek;
+  return values;
+}
+
+DAY_VALUES ValuesOfDay(const CDayParts& day) {
+  auto* info = GetWeatherGlobals().CreateObjectAs<IWeatherInfo>(u"WeatherInfo");
+  if (!info) return {};
+  info->AddRef();
+  day.MergeToDay(info);
+  DAY_VALUES values = ValuesOf(info);
+  SYSTEMTIME date{};
+  if (day.GetDate(date) || (day.Part(0) && (day.Part(0)->GetDate(&date), true))) {
+    SYSTEMTIME normalised = date;
+    FILETIME file{};
+    if (SystemTimeToFileTime(&normalised, &file) && FileTimeToSystemTime(&file, &normalised)) values.weekday = normalised.wDayOfWeek;
+  }
+  info->Release();
+  return values;
+}
+
+CString Degrees(INT32 value) {
+  CString text;
+  text.Format(u"%d\u00B0", static_cast<int>(value));
+  return text;
+}
+
+const WCHAR* const kStatusMessages[15] = {
+    u"Weather data is not ready",      u"Error downloading data from site",
+    u"No data downloaded",             u"No data to show. Probably wrong date",
+    u"Error compiling weather template", u"Error executing weather template",
+    u"Invalid city code",              u"No Internet connection",
+    u"No response from server",        u"Obsolete data on the server",
+    u"User cancel",                    u"Internal error",
+    u"No password entered",            u"Invalid password entered",
+    u"Invalid URL format"};
+
+void DrawBand(HDC dc, const CString& text, int left, int top, int width, int height, UINT format) {
+  RECT rect{left, top, left + width, top + height};
+  DrawTextW(dc, text, -1, &rect, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+}  // namespace
+
+void CTodayView::PaintRows(bool imagePass, int left, int top, int right, int bottom) {
+  if (IsMultiline()) {
+    const int rowHeight = ScreenMetric(44, 29, 22);
+    for (int r = 0; r < VisibleRows(); ++r)
+      PaintRow(imagePass, RECT{left, top + r * rowHeight, right, top + (r + 1) * rowHeight}, r, r % 2 == 1);
+    return;
+  }
+  if (ViewMode() <= VIEW_DETAILED) PaintRow(imagePass, RECT{left, top, right, bottom}, 0, false);
+}
+
+void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
+  CFavoriteCity* city = Favorites().GetAt(RowCity(row));
+  if (!GetWeatherGlobals().GetModule() || !city) return;
+  DayTable* table = GetDayTable(RowCity(row));
+  bool hasData = false;
+  for (int i = 0; table && i < std::min(m_dayColumns, kDayTableDays); ++i) hasData = hasData || (*table)[i].HasData();
+  const bool highlighted = IsMultiline() ? m_selected && row == m_selectedRow : m_selected && !m_headerFocused && !hasData;
+  HDC dc = m_memory.DC();
+  if (imagePass && highlighted) MarkSelection(rect);
+  if (!imagePass) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, highlighted ? m_selectedTextColour : m_textColour);
+  }
+  const int m = ScreenMetric(4, 2, 2);
+  if (!IsMultiline()) {
+    if (TimeView() == TIME_TOP) {
+      const int band = ScreenMetric(40, 26, 20);
+      PaintClock(imagePass, dc, RECT{rect.left, rect.top, rect.right, rect.top + band}, *city);
+      rect.top += band;
+    } else if (TimeView() == TIME_LEFT) {
+      PaintClock(imagePass, dc, RECT{rect.left, rect.top, rect.left + ClockWidth(), rect.bottom}, *city);
+      rect.left += ClockWidth();
+    }
+  }
+  IWeatherData* stored = city->GetWeatherData(0);
+  const int status = stored ? stored->GetStatus() : 0;
+  if (!imagePass && !hasData) {
+    HGDIOBJ old = SelectObject(dc, m_normalFont);
+    const WCHAR* message = m_downloading ? u"Downloading..." : status >= 0 && status <= 14 ? kStatusMessages[status] : nullptr;
+    if (message) {
+      const CString text = GetLocalizer().Translate(message);
+      if (IsMultiline()) {
+        RECT box{rect.left + ScreenMetric(120, 80, 60) + ClockWidth(), rect.top, rect.right, rect.bottom};
+        DrawTextEllipsis(dc, text, box, DT_CENTER | DT_VCENTER);
+      } else {
+        RECT measured = rect;
+        DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        const int w = measured.right - measured.left, h = measured.bottom - measured.top;
+        RECT box{(rect.left + rect.right - w) / 2, (rect.top + rect.bottom - h) / 2, 0, 0};
+        box.right = box.left + w;
+        box.bottom = box.top + h;
+        DrawTextW(dc, text, -1, &box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+      }
+    }
+    SelectObject(dc, old);
+  }
+  const int slack = m_columnWidth - m_minColumnWidth;
+  const bool columnSelected = m_selected && !m_headerFocused;
+  if (IsMultiline()) {
+    if (imagePass && odd && !highlighted) ScaleDibRect(m_dib, rect, 140);
+    if (!imagePass) {
+      HGDIOBJ old = SelectObject(dc, m_normalFont);
+      DrawTextEllipsis(dc, city->GetDisplayName(), RECT{rect.left + m, rect.top, rect.left + m + ScreenMetric(112, 74, 56), rect.bottom}, DT_VCENTER);
+      const int clockLeft = rect.left + ScreenMetric(118, 78, 59);
+      PaintClock(false, dc, RECT{clockLeft, rect.top, clockLeft + ClockWidth() - ScreenMetric(2, 1, 1), rect.bottom}, *city);
+      SelectObject(dc, old);
+    }
+    if (!hasData || !table) return;
+    HGDIOBJ old = imagePass ? nullptr : SelectObject(dc, m_smallFont);
+    const int left = rect.left + ScreenMetric(120, 80, 60) + ClockWidth();
+    for (int i = 0; i < m_dayColumns; ++i) {
+      const int x = left + i * m_columnWidth;
+      const DAY_VALUES values = ValuesOfDay((*table)[i]);
+      if (imagePass) {
+        DrawCell(m_dib, m_weatherIcons, values.code, x + slack / 2, rect.top + m);
+      } else if (values.hasTemperature) {
+        const int band = ScreenMetric(20, 13, 10), textLeft = x + slack / 2;
+        if (values.night == values.day) {
+          DrawBand(dc, Degrees(values.day), textLeft, rect.top + m, m_minColumnWidth, rect.bottom - rect.top - m, DT_RIGHT);
+        } else {
+          DrawBand(dc, Degrees(values.night), textLeft, rect.top + m, m_minColumnWidth, band, DT_RIGHT);
+          DrawBand(dc, Degrees(values.day), textLeft, rect.top + m + band, m_minColumnWidth, rect.bottom - rect.top - m - band, DT_RIGHT);
+        }
+      }
+    }
+    if (old) SelectObject(dc, old);
+    return;
+  }
+  if (!stored || !hasData || !table) return;
+  if (ViewMode() == VIEW_DETAILED) {
+    PaintDetailed(imagePass, rect, *table);
+    return;
+  }
+  HGDIOBJ old = imagePass ? nullptr : SelectObject(dc, m_smallFont);
+  const int cellTop = rect.top + m;
+  for (int i = 0; i < m_dayColumns; ++i) {
+    const int x = rect.left + i * m_columnWidth;
+    const DAY_VALUES values = ValuesOfDay((*table)[i]);
+    const CString dayName = DayShortName(values.weekday);
+    const int textLeft = x + slack / 2;
+    if (imagePass) {
+      if (columnSelected && i == m_selectedDay) MarkSelection(RECT{x, rect.top, x + m_columnWidth, rect.bottom});
+      const int iconX = ViewMode() == VIEW_WIDE ? x + (m_columnWidth - m_iconSize) / 2 : textLeft;
+      DrawCell(m_dib, m_weatherIcons, values.code, iconX, cellTop);
+      continue;
+    }
+    switch (ViewMode()) {
+      case VIEW_NORMAL: {
+        const int band = ScreenMetric(24, 16, 12);
+        DrawBand(dc, dayName, textLeft, cellTop, m_minColumnWidth, band, DT_RIGHT);
+        if (!values.hasTemperature) break;
+        if (values.night == values.day) {
+          DrawBand(dc, Degrees(values.day), textLeft, cellTop + band, m_minColumnWidth, 2 * band, DT_RIGHT);
+        } else {
+          DrawBand(dc, Degrees(values.night), textLeft, cellTop + band, m_minColumnWidth, band, DT_RIGHT);
+          DrawBand(dc, Degrees(values.day), textLeft, cellTop + 2 * band, m_minColumnWidth, band, DT_RIGHT);
+        }
+        break;
+      }
+      case VIEW_WIDE: {
+        CString text = dayName;
+        if (values.hasTemperature) {
+          if (values.night == values.day) text.AppendFormat(u"\n%d\u00B0", static_cast<int>(values.day));
+          else text.AppendFormat(u"\n%d\u00B0/%d\u00B0", static_cast<int>(values.night), static_cast<int>(values.day));
+        }
+        RECT box{x, cellTop + m + m_iconSize, x + m_columnWidth, rect.bottom};
+        DrawTextW(dc, text, -1, &box, DT_CENTER | DT_NOPREFIX);
+        break;
+      }
+      case VIEW_NARROW: {
+        const int big = ScreenMetric(40, 26, 20), band = ScreenMetric(20, 13, 10);
+        int y = cellTop;
+        if (values.hasTemperature) {
+          if (values.night == values.day) {
+            DrawBand(dc, Degrees(values.day), textLeft, y, m_minColumnWidth, big, DT_RIGHT);
+          } else {
+            DrawBand(dc, Degrees(values.night), textLeft, y, m_minColumnWidth, band, DT_RIGHT);
+            DrawBand(dc, Degrees(values.day), textLeft, y + band, m_minColumnWidth, band, DT_RIGHT);
+          }
+          y += big;
+        }
+        RECT box{textLeft, y, textLeft + m_minColumnWidth, y + band};
+        DrawTextW(dc, dayName, -1, &box, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (old) SelectObject(dc, old);
+}
+
+void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
+  HDC dc = m_memory.DC();
+  const int m = ScreenMetric(4, 2, 2);
+  const int upper = ScreenMetric(80, 53, 40), dayTop = rect.top + m + ScreenMetric(76, 50, 38);
+  const int slack = m_columnWidth - m_minColumnWidth;
+  const bool rowsFocused = m_selected && !m_headerFocused;
+  const bool hiRes = IsHiResScreen() != FALSE;
+  HPEN pen = imagePass ? nullptr : CreatePen(PS_SOLID, 1, m_lineColour);
+  HGDIOBJ oldPen = pen ? SelectObject(dc, pen) : nullptr;
+  HGDIOBJ oldFont = imagePass ? nullptr : SelectObject(dc, m_smallFont);
+  auto line = [&](int x0, int y0, int x1, int y1, bool vertical) {
+    for (int d = 0; d <= (hiRes ? 1 : 0); ++d) {
+      MoveToEx(dc, x0 + (vertical ? d : 0), y0 + (vertical ? 0 : d), nullptr);
+      LineTo(dc, x1 + (vertical ? d : 0), y1 + (vertical ? 0 : d));
+    }
+  };
+  for (int i = 0; i < m_dayColumns; ++i) {
+    const int x = rect.left + i * m_columnWidth;
+    const int right = i == m_dayColumns - 1 ? rect.right : x + m_columnWidth;
+    const DAY_VALUES values = ValuesOfDay(table[i]);
+    const int textLeft = x + slack / 2;
+    if (imagePass) {
+      const RECT column{x, dayTop, right, rect.bottom};
+      if (i != m_selectedDay) ScaleDibRect(m_dib, column, 85);
+      else if (rowsFocused) MarkSelection(column);
+      DrawCell(m_dib, m_weatherIcons, values.code, textLeft, dayTop + ScreenMetric(8, 5, 4));
+      continue;
+    }
+    if (i > 0) line(x, dayTop, x, rect.bottom, true);
+    if (i != m_selectedDay) line(x, dayTop, right, dayTop, false);
+    const int band = ScreenMetric(24, 16, 12);
+    const int nameTop = dayTop + m;
+    DrawBand(dc, DayShortName(values.weekday), textLeft, nameTop, m_minColumnWidth, band, DT_RIGHT);
+    if (values.hasTemperature) {
+      if (values.night == values.day) {
+        DrawBand(dc, Degrees(values.day), textLeft, nameTop + band, m_minColumnWidth, 2 * band, DT_RIGHT);
+      } else {
+        DrawBand(dc, Degrees(values.night), textLeft, nameTop + band, m_minColumnWidth, band, DT_RIGHT);
+        DrawBand(dc, Degrees(values.day), textLeft, nameTop + 2 * band, m_minColumnWidth, band, DT_RIGHT);
+      }
+    }
+  }
+  // The selected day's parts in the upper band.
+  const int selected = std::clamp(m_selectedDay, 0, kDayTableDays - 1);
+  const int partSlack = m_partColumnWidth - m_partMinWidth, iconTop = rect.top + ScreenMetric(34, 22, 17);
+  for (int part = 4 - m_partColumns, column = 0; part <= 3 && m_partColumns > 0; ++part, ++column) {
+    const int x = rect.left + column * m_partColumnWidth;
+    const DAY_VALUES values = ValuesOf(table[selected].Part(part));
+    const bool present = table[selected].Part(part) && !table[selected].Part(part)->IsEmpty();
+    if (imagePass) {
+      if (present) DrawCell(m_dib, m_partIcons, values.code, x + partSlack / 2, iconTop);
+      continue;
+    }
+    DrawTextEllipsis(dc, DayPartName(part), RECT{x, rect.top, x + m_partColumnWidth, rect.top + upper}, DT_CENTER | DT_TOP);
+    if (present && values.hasTemperature) {
+      CString text = Degrees(values.night);
+      if (values.night != values.day) text.AppendFormat(u"/%d\u00B0", static_cast<int>(values.day));
+      const int textLeft = x + ScreenMetric(34, 22, 17) + partSlack / 2;
+      RECT box{textLeft, iconTop, x + m_partColumnWidth, iconTop + ScreenMetric(32, 21, 16)};
+      DrawTextW(dc, text, -1, &box, DT_VCENTER);
+    }
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  if (pen) {
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+  }
+}

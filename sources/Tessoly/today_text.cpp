@@ -1,0 +1,118 @@
+#include "today_text.h"
+
+#include "localizer/localizer.h"
+
+#include <win/locale.h>
+
+#include <cwctype>
+#include <mutex>
+#include <string>
+
+CString DateText(const SYSTEMTIME& time, bool longDate) {
+  const DWORD flags = longDate ? DATE_LONGDATE : DATE_SHORTDATE;
+  const int length = GetDateFormatW(LOCALE_USER_DEFAULT, flags, &time, nullptr, nullptr, 0);
+  if (length <= 0) return CString();
+  std::u16string buffer(static_cast<size_t>(length), u'\0');
+  GetDateFormatW(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer.data(), length);
+  return CString(buffer.c_str());
+}
+
+CString TimeText(const SYSTEMTIME& time) {
+  WCHAR buffer[64] = {};
+  GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, buffer, 64);
+  return CString(buffer);
+}
+
+int NormaliseFirstDay(LPCWSTR text) {
+  if (!text || !*text) return 0;
+  const bool negative = *text == u'-';
+  LPCWSTR p = negative ? text + 1 : text;
+  if (*p < u'0' || *p > u'9') return 0;
+  long value = 0;
+  for (; *p >= u'0' && *p <= u'9' && value < 100000; ++p) value = value * 10 + (*p - u'0');
+  if (negative) return static_cast<int>(6 - ((value - 1) % 7));
+  return static_cast<int>(value % 7);
+}
+
+namespace {
+
+CDayNames g_dayNames;
+std::once_flag g_dayNamesOnce;
+
+void ReadDayNames() {
+  CDayNames names{};
+  for (int i = 0; i < 7; ++i) {
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME1 + i, names.full[i], 50);
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + i, names.abbreviated[i], 32);
+  }
+  WCHAR first[8] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IFIRSTDAYOFWEEK, first, 8);
+  names.firstDayOfWeek = NormaliseFirstDay(first);
+  names.uiLanguage = static_cast<LANGID>(GetUserDefaultUILanguage() & 0x3FF);
+  if (names.uiLanguage == 4) {
+    for (const auto& name : names.abbreviated)
+      if (name[0] < 128) names.uiLanguage = 9;  // a Chinese interface over Latin names reads as English
+  }
+  g_dayNames = names;
+}
+
+}  // namespace
+
+const CDayNames& GetDayNames() {
+  std::call_once(g_dayNamesOnce, ReadDayNames);
+  return g_dayNames;
+}
+
+void RefreshDayNames() {
+  std::call_once(g_dayNamesOnce, [] {});
+  ReadDayNames();
+}
+
+CString DayShortName(int weekday) {
+  int index = (weekday - 1) % 7;
+  if (index < 0) index += 7;
+  const CDayNames& names = GetDayNames();
+  if (names.uiLanguage == 4) {
+    const WCHAR third[2] = {names.abbreviated[index][0] && names.abbreviated[index][1] ? names.abbreviated[index][2] : u'\0', 0};
+    return CString(third);
+  }
+  return CString(names.abbreviated[index]);
+}
+
+CString DayPartName(int index) {
+  static const WCHAR* const kNames[4] = {u"Night", u"Morning", u"Day", u"Evening"};
+  if (index < 0 || index > 3) return CString();
+  return CString(GetLocalizer().Translate(kNames[index]));
+}
+
+int DrawTextEllipsis(HDC dc, LPCWSTR text, const RECT& rect, UINT format, bool draw) {
+  if (!dc || !text || !*text) return 0;
+  format |= DT_SINGLELINE | DT_NOPREFIX;
+  const int length = static_cast<int>(wcslen(text));
+  const int room = rect.right - rect.left;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  std::u16string shown(text, static_cast<size_t>(length));
+  if (size.cx > room) {
+    SIZE dots{};
+    GetTextExtentPoint32W(dc, u"...", 3, &dots);
+    int left = room - dots.cx;
+    int kept = 0;
+    for (; kept < length; ++kept) {
+      SIZE one{};
+      GetTextExtentPoint32W(dc, text + kept, 1, &one);
+      left -= one.cx;
+      if (left < 0) break;
+    }
+    while (kept > 0 && (text[kept - 1] == u' ' || text[kept - 1] == u'\t' || text[kept - 1] == u'\r' || text[kept - 1] == u'\n'))
+      --kept;
+    shown.assign(text, static_cast<size_t>(kept));
+    shown += u"...";
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+  }
+  if (draw) {
+    RECT r = rect;
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r, format);
+  }
+  return size.cx;
+}

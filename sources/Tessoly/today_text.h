@@ -1,0 +1,32 @@
+// Dates, times, weekday names and single-line text cut with "..." for the Today item, in the
+// device's user locale.
+#pragma once
+
+#include <win/cstring.h>
+#include <windows.h>
+
+CString DateText(const SYSTEMTIME& time, bool longDate);
+CString TimeText(const SYSTEMTIME& time);
+
+// The locale's weekday names, Monday first, and the first day of the week (0-6).
+struct CDayNames {
+  WCHAR full[7][50];
+  WCHAR abbreviated[7][32];
+  int firstDayOfWeek;
+  LANGID uiLanguage;  // primary language of the user interface
+};
+// The process's record; Refresh reads the locale again.
+const CDayNames& GetDayNames();
+void RefreshDayNames();
+// Brings LOCALE_IFIRSTDAYOFWEEK's number into 0-6 (0 when it does not parse).
+int NormaliseFirstDay(LPCWSTR text);
+// The abbreviated name of a SYSTEMTIME weekday (0 = Sunday); the third character alone for a
+// Chinese user interface.
+CString DayShortName(int weekday);
+// "Night", "Morning", "Day", "Evening", translated; empty for other indexes.
+CString DayPartName(int index);
+
+// Draws the text on one line (DT_SINGLELINE | DT_NOPREFIX added); text wider than the
+// rectangle is cut, blanks at the cut dropped, and ends in "...". The width of what was drawn
+// (or would be, when `draw` is false); 0 for no text.
+int DrawTextEllipsis(HDC dc, LPCWSTR text, const RECT& rect, UINT format, bool draw = true);

@@ -1,0 +1,20 @@
+// Window constants the item uses that this device's headers may not name yet.
+#pragma once
+
+#include <windows.h>
+
+#ifndef SB_TOP
+#define SB_TOP 6
+#endif
+#ifndef SB_ENDSCROLL
+#define SB_ENDSCROLL 8
+#endif
+#ifndef CS_VREDRAW
+#define CS_VREDRAW 0x0001
+#endif
+#ifndef CS_HREDRAW
+#define CS_HREDRAW 0x0002
+#endif
+
+// Ends the dialog with the result when the device's dialog manager is there; false otherwise.
+bool EndDialogIfPresent(void* dialog, intptr_t result);

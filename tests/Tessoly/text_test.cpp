@@ -1,0 +1,60 @@
+// Texts of the item: a line cut with "..." to fit its rectangle, and the locale's weekdays.
+#include "temp_device.h"
+#include "today_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Texts : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateCompatibleBitmap(nullptr, 200, 40);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  int Width(LPCWSTR text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc_, text, static_cast<int>(wcslen(text)), &size);
+    return size.cx;
+  }
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(Texts, AnExactFitIsDrawnWholeAndOneMoreIsCut) {
+  const int whole = Width(u"Berlin Mitte");
+  EXPECT_EQ(DrawTextEllipsis(dc_, u"Berlin Mitte", RECT{0, 0, whole, 20}, 0), whole);
+  // One pixel short: cut, the blank before the cut dropped, "..." after it.
+  const int cut = DrawTextEllipsis(dc_, u"Berlin Mitte", RECT{0, 0, whole - 1, 20}, 0, false);
+  EXPECT_LE(cut, whole - 1);
+  EXPECT_EQ(DrawTextEllipsis(dc_, u"Berlin Mitte", RECT{0, 0, Width(u"Berlin ...") , 20}, 0, false), Width(u"Berlin..."));
+  EXPECT_EQ(DrawTextEllipsis(dc_, u"Berlin", RECT{0, 0, 2, 20}, 0, false), Width(u"...")) << "nothing fits: dots alone";
+  EXPECT_EQ(DrawTextEllipsis(dc_, u"", RECT{0, 0, 50, 20}, 0), 0);
+}
+
+TEST_F(Texts, TheFirstDayOfTheWeekIsBroughtIntoRange) {
+  EXPECT_EQ(NormaliseFirstDay(u"0"), 0);
+  EXPECT_EQ(NormaliseFirstDay(u"6"), 6);
+  EXPECT_EQ(NormaliseFirstDay(u"8"), 1);
+  EXPECT_EQ(NormaliseFirstDay(u"-1"), 6);
+  EXPECT_EQ(NormaliseFirstDay(u"-8"), 6);
+  EXPECT_EQ(NormaliseFirstDay(u"x"), 0);
+}
+
+TEST_F(Texts, SundayIsTheSeventhName) {
+  const CDayNames& names = GetDayNames();
+  EXPECT_EQ(DayShortName(0), CString(names.abbreviated[6]));
+  EXPECT_EQ(DayShortName(1), CString(names.abbreviated[0]));
+  EXPECT_EQ(DayShortName(7), CString(names.abbreviated[6]));
+  EXPECT_EQ(DayPartName(3), CString(u"Evening"));
+  EXPECT_EQ(DayPartName(4), CString(u""));
+}
+
+}  // namespace
