@@ -1,4 +1,5 @@
 #include "http_transfer.h"
+#include "redirect_policy.h"
 
 #include <win/wininet.h>
 
@@ -103,6 +104,7 @@ long HttpTransfer::StatusCode() const {
 }
 
 DWORD HttpTransfer::FinalError() const {
+  if (m_refusedDowngrade) return ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
   switch (m_result) {
     case CURLE_OK:
       return ERROR_SUCCESS;
@@ -135,6 +137,15 @@ DWORD HttpTransfer::FinalError() const {
   }
 }
 
+bool HttpTransfer::LeavesTls(HttpTransfer* self) {
+  const char* current = nullptr;
+  if (curl_easy_getinfo(static_cast<CURL*>(self->m_curl), CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+    return false;
+  for (const auto& header : self->m_headers)
+    if (strcasecmp(header.first.c_str(), "Location") == 0) return RedirectLeavesTls(current, header.second);
+  return false;
+}
+
 size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<HttpTransfer*>(context);
   std::string line(data, size * count);
@@ -153,6 +164,10 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* conte
                     std::any_of(self->m_headers.begin(), self->m_headers.end(),
                                 [](const auto& h) { return strcasecmp(h.first.c_str(), "Location") == 0; });
     bool interim = self->m_status >= 100 && self->m_status < 200;
+    if (followed && LeavesTls(self)) {
+      self->m_refusedDowngrade = true;
+      return 0;
+    }
     if (!followed && !interim) {
       self->m_headersDone = true;
       self->m_changed.notify_all();
@@ -192,8 +207,10 @@ void HttpTransfer::Run() {
     curl_easy_setopt(curl, CURLOPT_URL, m_order.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, m_order.userAgent.c_str());
+    m_curl = curl;
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // The answer's bytes are delivered as the server sent them.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

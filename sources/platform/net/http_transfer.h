@@ -45,6 +45,7 @@ class HttpTransfer {
 
  private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static bool LeavesTls(HttpTransfer* self);  // with m_lock held, at the end of a redirect's headers
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static int OnProgress(void* self, int64_t, int64_t, int64_t, int64_t);
   void Run();
@@ -61,6 +62,8 @@ class HttpTransfer {
   bool m_finished = false;
   bool m_aborted = false;
   int m_result = 0;  // CURLcode
+  bool m_refusedDowngrade = false;  // a redirect from https to http was not followed
+  void* m_curl = nullptr;           // the transfer thread's handle, for its callbacks
   std::thread m_thread;
 };
 

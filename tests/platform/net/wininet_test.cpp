@@ -1,5 +1,6 @@
 // The WinInet calls over a local server: what a caller of the raw calls can observe.
 #include "raw_http_server.h"
+#include "redirect_policy.h"
 #include "temp_device.h"
 #include "test_http_server.h"
 
@@ -84,6 +85,39 @@ TEST_F(WinInetTest, RedirectsAreFollowedAndTheLastAnswersHeadersAreReported) {
   EXPECT_EQ(ReadAll(), "moved here");
   ASSERT_EQ(server.Seen().size(), 2u);
   EXPECT_EQ(server.Seen()[1].Header("User-Agent"), "TestAgent");
+}
+
+TEST_F(WinInetTest, RedirectsToOtherSchemesAreNotFollowed) {
+  for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {
+    SCOPED_TRACE(target);
+    qor::test::RawHttpServer raw(std::string("HTTP/1.0 302 Found\r\nLocation: ") + target + "\r\n\r\n");
+    ASSERT_TRUE(raw.Start());
+    ASSERT_TRUE(Open(raw.Port(), u"/away"));
+    EXPECT_FALSE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INVALID_URL));
+    for (HINTERNET* h : {&request_, &connect_, &session_}) {
+      InternetCloseHandle(*h);
+      *h = nullptr;
+    }
+  }
+}
+
+TEST(RedirectPolicy, HttpsNeverLeadsToHttp) {
+  struct Case {
+    const char* current;
+    const char* location;
+    bool leaves;
+  } cases[] = {
+      {"https://a.example/x", "http://b.example/y", true},
+      {"HTTPS://a.example/x", "  HTTP://b.example/y", true},
+      {"https://a.example/x", "https://b.example/y", false},
+      {"https://a.example/x", "/relative", false},
+      {"https://a.example/x", "//b.example/same-scheme", false},
+      {"http://a.example/x", "http://b.example/y", false},
+      {"http://a.example/x", "https://b.example/y", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qor::net::RedirectLeavesTls(c.current, c.location), c.leaves) << c.current << " -> " << c.location;
 }
 
 TEST_F(WinInetTest, CompressedBodiesArriveAsSentAndMissingHeadersAreReportedMissing) {

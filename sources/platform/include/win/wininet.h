@@ -5,6 +5,9 @@
 //   the body exactly as given to HttpSendRequest (a body is sent with any method, GET included).
 // - Any HTTP status is an answer: a 404 page is read like any other. Redirects are followed and
 //   the headers seen are those of the last answer. Bodies are never decompressed.
+// - Redirects lead only to http and https addresses (another scheme fails the request with
+//   ERROR_INTERNET_INVALID_URL), and never from an https answer to an http address
+//   (ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR).
 // - Secure requests (INTERNET_FLAG_SECURE on the connection or the request) always verify the
 //   server's certificate and host name against the system's CA store plus the extra CA file
 //   that the device setting names (HKLM "\System\Platform" "ExtraCACertificates", a device
@@ -88,6 +91,7 @@ enum INTERNET_SCHEME {
 #define ERROR_INTERNET_CANNOT_CONNECT 12029L
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030L
 #define ERROR_INTERNET_CONNECTION_RESET 12031L
+#define ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR 12040L
 #define ERROR_INTERNET_SEC_CERT_ERRORS 12055L
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150L
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152L
