@@ -14,6 +14,9 @@ WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
 constexpr size_t kFileHeader = 14;
 constexpr size_t kInfoHeader = 40;
+// Far beyond any picture of a skin.
+constexpr int kMaxSide = 32768;
+constexpr size_t kMaxPixels = size_t{4096} * 4096;
 
 }  // namespace
 
@@ -47,6 +50,10 @@ CBitmapBufferPtr BitmapFromFileBytes(const BYTE* bytes, size_t size) {
     else entries = 0;
     for (size_t i = 0; i < entries; ++i) d.colours.push_back(Le32(info + tableOffset + 4 * i) & 0xFFFFFF);
   }
+  // A short file fills only the bytes it has, so the size its header claims is bounded before a
+  // section that large is made: no skin picture comes near it.
+  if (d.width > kMaxSide || d.height > kMaxSide) return nullptr;
+  if (static_cast<size_t>(d.width) * static_cast<size_t>(d.height) > kMaxPixels) return nullptr;
   auto buffer = std::make_shared<CBitmapBuffer>();
   if (!buffer->CreateFromDescription(d)) return nullptr;
   const size_t wanted = static_cast<size_t>(buffer->GetStride()) * buffer->GetHeight();

@@ -14,6 +14,8 @@ using namespace qor::layout;
 namespace XmlLayouts {
 namespace {
 
+constexpr size_t kMaxPluginsPerLayout = 1024;
+
 // Attributes of General and Plugin elements, then their child values.
 void ReadEntry(const pugi::xml_node& element, CDataBag& bag, CLayoutDataProcessor& processor) {
   const char* skinAttribute = "Skin";
@@ -70,6 +72,9 @@ CRefPtr<CLayouts> ReadLayouts(const pugi::xml_node& layoutsElement) {
       if (const pugi::xml_attribute extends = plugins.attribute("Extends")) {
         if (CLayout* base = layouts->Find(Utf8Text(extends.value()))) {
           const auto inherited = base->m_plugins;  // the layout may extend itself
+          // Extending oneself (or a base twice, layout after layout) doubles the entries at each
+          // step: a document that grows past any real screen's plugins is malformed.
+          if (entries.size() + inherited.size() > kMaxPluginsPerLayout) CQorException::ThrowCheckFailed();
           entries.insert(entries.end(), inherited.begin(), inherited.end());
         }
       }
@@ -87,6 +92,7 @@ CRefPtr<CLayouts> ReadLayouts(const pugi::xml_node& layoutsElement) {
           }
         }
         if (!entry) {
+          if (entries.size() >= kMaxPluginsPerLayout) CQorException::ThrowCheckFailed();
           entry = new CPluginData(name, top);
           entries.push_back(entry);
         }

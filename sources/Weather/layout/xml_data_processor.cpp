@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -70,12 +71,23 @@ void CXmlDataProcessor::ReadPoint(const pugi::xml_node& element, POINT& point) {
   point.y = ScanDecimal(RequiredAttribute(element, "Y"));
 }
 
+namespace {
+
+// An edge from a start and a size that must not wrap around.
+int SumInRange(int start, int size) {
+  const long long edge = static_cast<long long>(start) + size;
+  if (edge < INT_MIN || edge > INT_MAX) CQorException::ThrowCheckFailed();
+  return static_cast<int>(edge);
+}
+
+}  // namespace
+
 void CXmlDataProcessor::ReadRect(const pugi::xml_node& element, RECT& rect) {
   const int x = ScanDecimal(RequiredAttribute(element, "X"));
   const int y = ScanDecimal(RequiredAttribute(element, "Y"));
   const int w = ScanDecimal(RequiredAttribute(element, "Width"));
   const int h = ScanDecimal(RequiredAttribute(element, "Height"));
-  rect = RECT{x, y, x + w, y + h};
+  rect = RECT{x, y, SumInRange(x, w), SumInRange(y, h)};
 }
 
 void CXmlDataProcessor::ParseRect(const char* text, RECT& rect) {
@@ -83,8 +95,8 @@ void CXmlDataProcessor::ParseRect(const char* text, RECT& rect) {
   const char* p = text;
   for (int i = 0; i < 4; ++i) {
     char* end = nullptr;
-    const long n = std::strtol(p, &end, 10);
-    if (end == p) CQorException::ThrowCheckFailed();
+    const long long n = std::strtoll(p, &end, 10);
+    if (end == p || n < INT_MIN || n > INT_MAX) CQorException::ThrowCheckFailed();
     v[i] = static_cast<int>(n);
     p = end;
     if (i < 3) {
@@ -92,7 +104,7 @@ void CXmlDataProcessor::ParseRect(const char* text, RECT& rect) {
       ++p;
     }
   }
-  rect = RECT{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+  rect = RECT{v[0], v[1], SumInRange(v[0], v[2]), SumInRange(v[1], v[3])};
 }
 
 void CXmlDataProcessor::ReadColor(const pugi::xml_node& element, COLORREF& colour) {

@@ -188,7 +188,11 @@ TEST_F(LoadDataBagTest, ParseRectNeedsFourNumbers) {
   processor.ParseRect("10,20,30,40", rect);
   EXPECT_EQ(40, rect.right);
   EXPECT_EQ(60, rect.bottom);
-  for (const char* bad : {"1,2,3", "", "a,b,c,d", "1;2;3;4"}) {
+  processor.ParseRect("-5,-5,10,10", rect);
+  EXPECT_EQ(5, rect.right);
+  // Edges that would wrap around are malformed, not a rectangle somewhere else.
+  for (const char* bad : {"1,2,3", "", "a,b,c,d", "1;2;3;4", "2147483000,0,1000,10", "0,-2147483000,10,-1000",
+                          "4294967306,0,1,1"}) {
     EXPECT_THROW(processor.ParseRect(bad, rect), CQorException) << bad;
   }
 }

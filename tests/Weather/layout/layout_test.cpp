@@ -293,4 +293,20 @@ TEST_F(LayoutTest, CutAndBrokenDocumentsLoadWhatTheyHold) {
   }
 }
 
+TEST_F(LayoutTest, LayoutsThatKeepExtendingThemselvesAreRefusedNotGrown) {
+  // Each Plugins element extending the layout itself doubles its entries: 40 of them would ask
+  // for 2^40 entries from a document of a few kilobytes.
+  std::string xml = R"(<Layouts><Layout Name="Loop"><Plugins><Plugin Name="One"/></Plugins>)";
+  for (int i = 0; i < 40; ++i) xml += R"(<Plugins Extends="Loop"/>)";
+  xml += "</Layout></Layouts>";
+  EXPECT_THROW(Load(xml.c_str(), Screen(240, 320, 96, false)), CQorException);
+
+  // A few self-extensions, as a real document might have, still load.
+  std::string small = R"(<Layouts><Layout Name="Twice"><Plugins><Plugin Name="One"/></Plugins>)";
+  small += R"(<Plugins Extends="Twice"/><Plugins Extends="Twice"/></Layout></Layouts>)";
+  CRefPtr<CDialogScript> script = Load(small.c_str(), Screen(240, 320, 96, false));
+  ASSERT_TRUE(script);
+  EXPECT_EQ(4u, script->m_layouts->Find(u"Twice")->m_plugins.size());
+}
+
 }  // namespace

@@ -303,6 +303,7 @@ TEST(BitmapFileTest, BytesThatAreNotABitmapGiveNothing) {
       {"zero width", Bmp(0, 2, 16, 3, 8)},
       {"odd depth", Bmp(2, 2, 7, 0, 8)},
       {"huge size", Bmp(0x7FFFFFFF, 0x7FFFFFFF, 16, 3, 8)},
+      {"a few bytes claiming 20000 x 20000 x 32", Bmp(20000, 20000, 32, 0, 4)},
   };
   for (const Case& c : cases) EXPECT_FALSE(BitmapFromFileBytes(c.bytes.data(), c.bytes.size())) << c.what;
 }
