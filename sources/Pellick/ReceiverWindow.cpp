@@ -6,12 +6,16 @@
 #include <win/text.h>
 #include <win/window.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
 constexpr UINT_PTR kIdleTimer = 100;
 constexpr DWORD kDefaultIdleMs = 20000;
+// An answer is kept whole until it is handed over, so it has a limit: weather pages and images
+// are a few hundred kilobytes, and an answer past this is refused rather than held.
+constexpr DWORD kMaxAnswerBytes = 32u << 20;
 
 // Messages and replies being handled right now, in any thread; the program is idle at 0.
 std::atomic<int> g_busy{0};
@@ -187,6 +191,7 @@ BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DW
     case HTTP_EVENT_CONTENT_TYPE:
       return TRUE;
     case HTTP_EVENT_CHUNK:
+      if (size > kMaxAnswerBytes - std::min(m_answer.GetSize(), kMaxAnswerBytes)) return FALSE;
       return !size || m_answer.Write(data, size);
     case HTTP_EVENT_FINISHED:
       OnRequestDone(result, requestId);

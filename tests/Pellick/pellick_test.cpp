@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -52,6 +54,14 @@ class PellickTest : public qor::test::ReceiverDeviceTest {
     routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("no such page", "text/plain");
+    });
+    routes.Get("/flood", [](const httplib::Request&, httplib::Response& res) {
+      // 40 MiB, more than any answer the receiver keeps, sent in pieces as it is asked for.
+      constexpr size_t kTotal = size_t{40} << 20;
+      res.set_content_provider(kTotal, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+        static const std::string block(size_t{1} << 16, 'x');
+        return sink.write(block.data(), std::min({length, block.size(), kTotal - offset}));
+      });
     });
     routes.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock<std::mutex> guard(gateLock_);
@@ -121,6 +131,18 @@ TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
   for (int i = 0; i < 20; ++i)
     ASSERT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 10000), 9u) << i;
   EXPECT_EQ(badUrl.GetSize(), 0u);
+}
+
+TEST_F(PellickTest, AnAnswerPastTheLimitIsRefusedAndTheReceiverGoesOn) {
+  SetReceiverIdleTime(20000);
+  CReceiverClient client;
+  CByteStorage flood, after;
+  std::u16string floodUrl = server_.WideUrl("/flood"), url = server_.WideUrl("/weather");
+  // Status 2: the answer was refused while it was read.
+  EXPECT_EQ(client.SendRequestAndWait(floodUrl.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &flood, 60000), 2u);
+  EXPECT_EQ(flood.GetSize(), 0u);
+  EXPECT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &after, 60000), 0u);
+  EXPECT_EQ(Bytes(after), "sunny, 21 C");
 }
 
 class Replies : public IReceiverReplyCallback {
