@@ -162,7 +162,8 @@ bool CDialogContent::HitTest(int x, int y, BOOL* handled) {
     if (!IsSelectable(i, SELECT_MODE_HIT)) continue;
     RECT rect;
     void* image = nullptr;
-    if (!GetEntryRect(i, i == m_selected ? 1 : 0, 0, rect, &image)) continue;
+    // the whole area a plugin takes (a list's or a form's, not only its selected part)
+    if (!GetEntryRect(i, i == m_selected ? 1 : 0, 1, rect, &image)) continue;
     if (!PtInRect(&rect, point)) continue;
     if (image) {
       const CBitmapBuffer& shape = *static_cast<const CBitmapBuffer*>(image);
