@@ -12,22 +12,107 @@ const char kGeneral[] =
 
 // The page's sky: a night blue behind everything, lighter in bands towards the top, where the
 // header row stands. Plain colours, so the look does not depend on the device's theme.
-const char kSky[] = R"(
+const std::string kSky = R"(
   <Layout Name="Sky"><Plugins>
-    <Plugin Name="Sky" Class="Qor.LSP.Rect" BoundRect="0,0,480,800"><Int Name="LineColor" Value="4728852"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band1" Class="Qor.LSP.Rect" BoundRect="0,0,480,24"><Int Name="LineColor" Value="10049064"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band2" Class="Qor.LSP.Rect" BoundRect="0,24,480,24"><Int Name="LineColor" Value="9063718"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band3" Class="Qor.LSP.Rect" BoundRect="0,48,480,24"><Int Name="LineColor" Value="8078372"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band4" Class="Qor.LSP.Rect" BoundRect="0,72,480,24"><Int Name="LineColor" Value="7093026"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Sky" Class="Qor.LSP.Rect" BoundRect="0,0,480,320"><Int Name="SelectionType" Value="0"/><Int Name="Position" Value="1"/><Int Name="LineColor" Value="4728852"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Band1" Class="Qor.LSP.Rect" BoundRect="0,0,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="10049064"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Band2" Class="Qor.LSP.Rect" BoundRect="0,24,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="9063718"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Band3" Class="Qor.LSP.Rect" BoundRect="0,48,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="8078372"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Band4" Class="Qor.LSP.Rect" BoundRect="0,72,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="7093026"/><Int Name="LineOpacity" Value="255"/></Plugin>
   </Plugins></Layout>)";
 
-// The Weather page: the list of the city's rows on the sky.
-const char kWeather[] = R"(
-  <Layout Name="Weather"><Plugins Extends="Sky">
+// A command button of the bottom bar: a label over an action that sends the command, pressed by
+// a tap or by its soft key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1).
+std::string Button(const std::string& name, int command, int x, int width, const std::string& label,
+                   const char* softKey) {
+  const std::string rect = std::to_string(x) + ",270," + std::to_string(width) + ",24";
+  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" ID=\"" + std::to_string(command) + "\" BoundRect=\"" +
+         rect + "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>" +
+         "\n    <Plugin Name=\"" + name + "Text\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
+         "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + label +
+         "\"/></Plugin>";
+}
+
+// The bar along the bottom of the work area, with a left and a right button.
+std::string BottomBar(int leftCommand, const std::string& left, int rightCommand, const std::string& right) {
+  return "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0,270,240,24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
+         "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>" +
+         Button("Left", leftCommand, 0, 120, left, "LeftSoftKey") + Button("Right", rightCommand, 120, 120, right, "RightSoftKey");
+}
+
+// A soft key's command without a button on the screen (the page's rows fill it).
+std::string SoftKey(const std::string& name, int command, const char* softKey) {
+  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" ID=\"" + std::to_string(command) +
+         "\" BoundRect=\"0,0,0,0\"><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>";
+}
+
+// The Weather page: the list of the city's rows on the sky; the left soft key opens the
+// cities, the right one updates. The soft keys come before the list, whose growth moves every
+// plugin after it down the page.
+std::string WeatherLayout() {
+  return R"(
+  <Layout Name="Weather"><Plugins Extends="Sky">)" +
+         SoftKey("Cities", 1002, "LeftSoftKey") + SoftKey("Update", 1003, "RightSoftKey") + R"(
     <Plugin Name="List" Class="Qor.LSP.ScrollList" BoundRect="0,0,240,0"/>
   </Plugins></Layout>)";
+}
 
-// A layout document whose rules always choose `layout`.
+// The details screen: its list in a form, "Back" and the day's sources below.
+std::string DetailsLayout() {
+  return R"(
+  <Layout Name="WeatherDetails"><Plugins Extends="Sky">
+    <Plugin Name="ListForm" Class="Qor.LSP.Form" BoundRect="0,0,240,270"/>)" +
+         BottomBar(1, "Back", 1001, "Sources") + "\n  </Plugins></Layout>";
+}
+
+const char kDetailsList[] = R"(
+  <Layout Name="WeatherDetailsList"><Plugins>
+    <Plugin Name="List" Class="Qor.LSP.ScrollList" BoundRect="0,0,240,0"><Font Name="CurrentWeatherFont" Face="Tahoma" HeightPxl="12"/></Plugin>
+  </Plugins></Layout>)";
+
+// The City screen: a title and one row per favourite (at most ten), shown while there is one.
+std::string CityLayout() {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) {
+    const std::string y = std::to_string(30 + i * 30);
+    rows += "\n    <Plugin Name=\"City" + std::to_string(i) + "\" Class=\"Qor.LSP.CityName\" ID=\"" + std::to_string(100 + i) +
+            "\" BoundRect=\"10," + y + ",220,30\"><Int Name=\"Index\" Value=\"" + std::to_string(i) +
+            "\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
+            "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
+    rows += "\n    <Plugin Name=\"Line" + std::to_string(i) + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(59 + i * 30) +
+            ",228,1\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
+            "\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
+  }
+  return R"(
+  <Layout Name="City"><Plugins Extends="Sky">
+    <Plugin Name="Title" Class="Qor.LSP.SmartText" BoundRect="10,2,220,24"><Int Name="SelectionType" Value="0"/><String Name="Text" Value="Favorite cities"/><String Name="Align" Value="Left"/></Plugin>)" +
+         rows + BottomBar(1, "Back", 1003, "Update all") + "\n  </Plugins></Layout>";
+}
+
+// The menu of one city, over the City screen.
+std::string CityMenuLayout() {
+  const struct {
+    int command;
+    const char* label;
+  } items[] = {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
+               {1060, "Move down"}, {2080, "Weather sources"}, {2010, "Remove"}};
+  std::string body = R"(
+  <Layout Name="CityMenu"><Plugins>
+    <Plugin Name="Box" Class="Qor.LSP.Rect" BoundRect="30,60,180,170"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="5255200"/><Int Name="LineOpacity" Value="245"/></Plugin>
+    <Plugin Name="Frame" Class="Qor.LSP.Rect" BoundRect="30,60,180,170"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="16777215"/><Int Name="LineOpacity" Value="160"/><Int Name="BorderOnly" Value="1"/></Plugin>)";
+  int y = 66;
+  for (const auto& item : items) {
+    const std::string rect = "36," + std::to_string(y) + ",168,26";
+    body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
+            std::to_string(item.command) + "\" BoundRect=\"" + rect + "\"/>";
+    body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
+            "\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + item.label +
+            "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
+    y += 26;
+  }
+  return body + "\n  </Plugins></Layout>";
+}
+
 std::string Document(const std::string& body, const std::string& layout) {
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + body +
          "\n  <Rules><Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>\n</Layouts>";
@@ -63,7 +148,11 @@ class CIndex {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> Layouts() {
-  return {{"Weather", Document(std::string(kSky) + kWeather, "Weather")}};
+  return {{"Weather", Document(kSky + WeatherLayout(), "Weather")},
+          {"WeatherDetails", Document(kSky + DetailsLayout(), "WeatherDetails")},
+          {"WeatherDetailsList", Document(kDetailsList, "WeatherDetailsList")},
+          {"City", Document(kSky + CityLayout(), "City")},
+          {"CityMenu", Document(CityMenuLayout(), "CityMenu")}};
 }
 
 std::string SkinIndex(double scale) {
@@ -93,6 +182,25 @@ std::string SkinIndex(double scale) {
   index.Rect("MD_DayRect", 48, 0, 110, 38);
   index.Rect("MD_TempRect", 124, 0, 110, 38);
   index.Rect("MD_TempRectL", 204, 0, 110, 38);
+  // the provider row under the forecast
+  index.Font("MP_Font", 14, true);
+  // the details screen's header: the city and the day's date
+  index.Size("DH_Height", 46);
+  index.Font("DH_CityNameFont", 15, true);
+  index.Rect("DH_CityNameRect", 8, 3, 224, 20);
+  index.Rect("DH_DateRect", 8, 23, 224, 20);
+  index.Rect("DH_DateRectL", 8, 23, 304, 20);
+  // a quarter of the day: its name and values at the left of the temperatures
+  index.Size("DP_Height", 76);
+  index.Font("DP_PartNameFont", 12, false);
+  index.Font("DP_TempFont", 16, true);
+  index.Rect("DP_IconRect", 4, 18, 40, 40);
+  index.Rect("DP_PartNameRect", 50, 2, 120, 18);
+  index.Rect("DP_PartValueRect", 50, 22, 130, 16);
+  index.Rect("DP_PartValueRectL", 50, 22, 210, 16);
+  index.Rect("DP_TempRect", 170, 12, 64, 24);
+  index.Size("DP_PartValueStep", 16);
+  index.Size("DP_TempStep", 26);
   return index.Text();
 }
 

@@ -8,6 +8,7 @@
 #include "factories.h"
 #include "gps/gps_reader.h"
 #include "localizer/localizer.h"
+#include "screens/screen_openers.h"
 #include "screens/screen_services.h"
 #include "screens/weather_page_dialog.h"
 #include "setup/setup_xml.h"
@@ -56,6 +57,7 @@ HRESULT CQorMenuModule::Initialize() {
       SetEnvironmentFactory(new CEnviromentFactoryImpl);
       SetDialogScriptFactory(new CDialogScriptFactoryImpl);
       m_factoriesInstalled = true;
+      RegisterScreens(true);
     }
     GetClientConfig().Load();
     if (showsPage) {
@@ -164,6 +166,7 @@ HRESULT CQorMenuModule::Terminate() {
     m_mainDialog = nullptr;
     m_manager = nullptr;
     if (m_factoriesInstalled) {
+      RegisterScreens(false);
       ClearSkinFactory();
       ClearPluginFactory();
       ClearEnvironmentFactory();

@@ -1,12 +1,45 @@
 #include "screens/screen_openers.h"
 
+#include "screens/city_dialog.h"
+#include "screens/city_name_plugin.h"
+#include "screens/details_dialog.h"
+#include "screens/lock_screen_plugin.h"
+#include "screens/screen_services.h"
+
 #include "component/program_links.h"
 #include "device/dialog_helpers.h"
+#include "factories.h"
 
-IDialogObject* NewDetailsDialog(IDialogManager*, int, int) { return nullptr; }
-void OpenCityScreen(IDialogManager*) {}
+using namespace XmlLayouts;
+
+IDialogObject* NewDetailsDialog(IDialogManager* manager, int cityIndex, int day) {
+  auto* details = new (std::nothrow) CWeatherDetailsDialog(manager, ScreenServices().providerLogos);
+  if (!details) return nullptr;
+  details->SetCity(cityIndex);
+  details->SetDay(day);
+  return details;
+}
+
+void OpenCityScreen(IDialogManager* manager) {
+  if (!manager) return;
+  const CComPtr<CCityDialog> city(new (std::nothrow) CCityDialog);
+  if (city) manager->OpenDialog(u"City", DIALOG_PUSH_COVER, city.Get());
+}
+
 void OpenSourcesScreen(IDialogManager*, CFavoriteCity*) {}
 void OpenGlobeScreen(IDialogManager*, DWORD) {}
 void AddCity() {}
 void LaunchOptions() { LaunchOptionsProgram(); }
 void ShowHelpTopic(LPCWSTR topic) { ShowHelp(topic); }
+
+void RegisterScreens(bool on) {
+  if (!on) {
+    RegisterPluginCreator(u"CityName", nullptr);
+    RegisterPluginCreator(u"Weather", nullptr);
+    RegisterDialogObjectCreator(u"City", nullptr);
+    return;
+  }
+  RegisterPluginCreator(u"CityName", [] { return static_cast<IDialogPlugin*>(new CCityNamePlugin); });
+  RegisterPluginCreator(u"Weather", [] { return static_cast<IDialogPlugin*>(new CWeatherLockScreenPlugin); });
+  RegisterDialogObjectCreator(u"City", [] { return static_cast<IDialogObject*>(new CCityDialog); });
+}

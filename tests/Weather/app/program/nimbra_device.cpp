@@ -44,6 +44,7 @@ std::string FiveDayReply() {
       r.temperatureLow = 9 + day + (hour == 15 ? 4 : 0);
       r.humidityHigh = 70 + day, r.humidityLow = 55;
       r.windHigh = 5 + day, r.windLow = 2, r.octant = day % 8;
+      r.pressureHigh = 762 - day, r.pressureLow = 757 - day;  // the provider's unit is mmHg
       records.push_back(r);
     }
   }

@@ -12,7 +12,7 @@ namespace qor::test {
 namespace {
 
 // The Weather page of Berlin on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kWeatherPage480 = 3079642946394640711ull;
+const uint64_t kWeatherPage480 = 8699576462115240933ull;
 const uint64_t kWeatherPage240 = 4908535456390518350ull;
 
 struct PageCase {

@@ -23,7 +23,7 @@ HRESULT CWeatherProviderListItem::Init(DWORD sourceId, CWeatherProviderLogosCach
 }
 
 HRESULT CWeatherProviderListItem::LoadLayout(CRowLayout& layout) {
-  // the row takes the list's own font when the layout names none for it
+  // the row keeps the font the list left in the device context when the skin names none
   if (!layout.Font(u"MP_Font", m_font)) m_font = nullptr;
   return S_OK;
 }

@@ -48,6 +48,14 @@ bool CRowLayout::Rect(LPCWSTR name, RECT& rect, bool landscapeTwin) const {
   return m_skin && GetDataBagRect(m_skin->GetDataBag(), key, rect);
 }
 
+bool CRowLayout::SkinRect(LPCWSTR name, RECT& rect) const {
+  return m_skin && GetDataBagRect(m_skin->GetDataBag(), name, rect);
+}
+
+bool CRowLayout::ContextFont(LPCWSTR name, HFONT& font) const {
+  return m_context && m_context->GetFont(name, &font) == S_OK && font;
+}
+
 bool CRowLayout::Font(LPCWSTR name, HFONT& font) {
   if (m_context && m_context->GetFont(name, &font) == S_OK && font) return true;
   CSharedFont shared;

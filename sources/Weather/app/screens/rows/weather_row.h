@@ -19,6 +19,10 @@ class CRowLayout {
   bool Int(LPCWSTR name, int& value) const;
   // `landscapeTwin` reads "<name>L" instead on a screen wider than high.
   bool Rect(LPCWSTR name, RECT& rect, bool landscapeTwin = false) const;
+  // From the skin only, never from the layout entry.
+  bool SkinRect(LPCWSTR name, RECT& rect) const;
+  // From the layout entry only.
+  bool ContextFont(LPCWSTR name, HFONT& font) const;
   bool Font(LPCWSTR name, HFONT& font);
   // A vertical strip of square icons and its mask from the skin.
   bool Strip(LPCWSTR image, LPCWSTR mask, CSkinImage& strip) const;

@@ -1,0 +1,57 @@
+// Moving around Nimbra.exe by keys and taps in the screen program: to the next city, into a
+// day's details and through its days, back, to the city list and from there to a city. Each
+// screen is pinned by a screenshot of a 480 x 640 device.
+#include "nimbra_device.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+// Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
+const uint64_t kBerlinPage = 14311700159732499494ull;
+const uint64_t kParisPage = 13930138457218964411ull;
+const uint64_t kTuesdayDetails = 7159142761965250980ull;
+const uint64_t kWednesdayDetails = 8833567216040823877ull;
+const uint64_t kCityList = 3845368654537562237ull;
+
+using NimbraNavigationTest = NimbraDevice;
+
+TEST_F(NimbraNavigationTest, KeysAndTapsMoveBetweenCitiesAndScreens) {
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  ASSERT_TRUE(FollowCity(2988507, u"Paris", u"FR"));
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const uint64_t berlin = Shot("navigation_1_berlin").Hash();
+  EXPECT_EQ(berlin, kBerlinPage);
+
+  ASSERT_TRUE(Call("key right"));  // the next city, scrolled in from the right
+  EXPECT_EQ(Shot("navigation_2_paris").Hash(), kParisPage);
+  ASSERT_TRUE(Call("key left"));
+  EXPECT_EQ(Shot("navigation_3_berlin_again").Hash(), berlin);
+
+  // The second row (Tuesday) opens its details; the right key moves on to Wednesday.
+  ASSERT_TRUE(Call("tap 240 290"));
+  EXPECT_EQ(Shot("navigation_4_tuesday").Hash(), kTuesdayDetails);
+  ASSERT_TRUE(Call("key right"));
+  EXPECT_EQ(Shot("navigation_5_wednesday").Hash(), kWednesdayDetails);
+  ASSERT_TRUE(Call("key softkey1"));  // Back
+  EXPECT_EQ(Shot("navigation_6_page").Hash(), berlin);
+
+  // The city list, and from it the second city.
+  ASSERT_TRUE(Call("key softkey1"));
+  EXPECT_EQ(Shot("navigation_7_cities").Hash(), kCityList);
+  ASSERT_TRUE(Call("tap 120 200"));
+  EXPECT_EQ(Shot("navigation_8_paris_from_list").Hash(), kParisPage);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+}  // namespace
+}  // namespace qor::test
