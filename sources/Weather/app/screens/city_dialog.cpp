@@ -11,6 +11,7 @@
 #include "screens/screen_services.h"
 
 #include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
 #include "component/program_links.h"
 
 #include <win/message_box.h>
@@ -20,29 +21,13 @@ using namespace XmlLayouts;
 
 namespace {
 
-class CCityData : public ICityData {
+class CCityData : public CComRefCount<CComQueryInterface<ICityData, IID_ICityData>> {
  public:
   explicit CCityData(CFavoriteCity* city) : m_city(city) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!qor::com::SameIid(iid, IID_IUnknown) && !qor::com::SameIid(iid, IID_ICityData)) return E_NOINTERFACE;
-    AddRef();
-    *out = static_cast<ICityData*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refCount; }
-  ULONG Release() override {
-    const ULONG left = --m_refCount;
-    if (left == 0) delete this;
-    return left;
-  }
   CFavoriteCity* GetCity() override { return m_city; }
 
  private:
-  virtual ~CCityData() = default;
   CFavoriteCity* m_city;
-  ULONG m_refCount = 0;
 };
 
 CComPtr<ISelectCity> PageSelection() {

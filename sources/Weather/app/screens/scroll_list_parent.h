@@ -6,26 +6,15 @@
 #include "com_ptr.h"
 
 #include "com/com_query_interface.h"
+#include "com/com_ref_count.h"
+
+#include <new>
 
 template <class TDialog>
-class CScrollListParentFacility : public IScrollListParent {
+class CScrollListParentFacility : public CComRefCount<CComQueryInterface<IScrollListParent, IID_IScrollListParent>> {
  public:
   explicit CScrollListParentFacility(TDialog* dialog) : m_dialog(dialog) {}
 
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!qor::com::SameIid(iid, IID_IUnknown) && !qor::com::SameIid(iid, IID_IScrollListParent)) return E_NOINTERFACE;
-    AddRef();
-    *out = static_cast<IScrollListParent*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++m_refCount; }
-  ULONG Release() override {
-    const ULONG left = --m_refCount;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT FillList(IListItemSink* list, LPARAM extra) override { return m_dialog->FillList(list, extra); }
 
   // A new facility handed out with one reference.
@@ -36,7 +25,5 @@ class CScrollListParentFacility : public IScrollListParent {
   }
 
  private:
-  virtual ~CScrollListParentFacility() = default;
   CComPtr<TDialog> m_dialog;
-  ULONG m_refCount = 0;
 };
