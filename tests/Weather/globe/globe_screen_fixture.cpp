@@ -125,8 +125,6 @@ GlobeScreenTest::~GlobeScreenTest() {
 
 qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height, int dpi,
                                                           const std::vector<std::string>& leaveOut) {
-  SetScreen(width, height, dpi);
-  XmlLayouts::SetWindowServices(&input_);
   std::map<std::string, SkinPicture> pictures{
       {"Planes", FromPixels(6 * kFace, kFace, [](int x, int) { return kFaceColours[x / kFace]; })},
       {"City", FromPixels(9, 9, [](int, int) { return kMarkerColour; })},
@@ -148,7 +146,14 @@ qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height,
     files.erase(name);
   }
   WriteSkin("Globe", kIndex, pictures, files);
-  WriteLayouts({{"Globe", kLayout}});
+  return OpenGlobeLayout(kLayout, width, height, dpi);
+}
+
+qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::OpenGlobeLayout(const std::string& layoutXml, int width, int height,
+                                                                int dpi) {
+  SetScreen(width, height, dpi);
+  XmlLayouts::SetWindowServices(&input_);
+  WriteLayouts({{"Globe", layoutXml}});
   XmlLayouts::GetSkinFactory()->Clear();
   manager_ = MakeManager(width, height);
   manager_->SetWindow(kWindow);
@@ -160,7 +165,7 @@ qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height,
   if (!globe_) return nullptr;
   globe_->SetClock([this] { return now_; });
   globe_->SetCities(std::make_unique<CListedCities>(&cities_));
-  globe_->SetLayers(&layers_);
+  if (useFakeLayers_) globe_->SetLayers(&layers_);
   return globe_;
 }
 

@@ -77,6 +77,8 @@ class GlobeScreenTest : public layout_test::DialogTest {
   // screen size; the plugin or null.
   qor::globe::CBaseGlobeScreenPlugin* Open(int width = 240, int height = 320, int dpi = 96,
                                            const std::vector<std::string>& leaveOut = {});
+  // Opens a layout document of the test's own with the skins already in place.
+  qor::globe::CBaseGlobeScreenPlugin* OpenGlobeLayout(const std::string& layoutXml, int width, int height, int dpi);
   // Paints the dialog and returns its picture.
   const CBitmapBuffer& PaintDialog();
   void Tick(int count = 1, DWORD step = qor::globe::kGlobeTickMs);
@@ -85,6 +87,7 @@ class GlobeScreenTest : public layout_test::DialogTest {
   void SetLock(DWORD value);
 
   DWORD now_ = 100000;
+  bool useFakeLayers_ = true;
   std::vector<qor::globe::GlobeCity> cities_;
   CFakeLayers layers_;
   layout_test::CScriptedInput input_;

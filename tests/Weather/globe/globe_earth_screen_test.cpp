@@ -1,0 +1,172 @@
+// The globe screen on the skins made at build time (the earth picture, the country image made
+// from the cities database, our markers and bubble): the day side with the terminator, a
+// followed city's marker, bubble and reddened country, and weather layers fetched by the
+// program's weather-image cache from a local layer server.
+#include "globe_screen_fixture.h"
+#include "picture_support.h"
+#include "test_paths.h"
+#include "test_window.h"
+#include "weather_layers.h"
+
+#include "caches/current_weather_cache.h"
+#include "caches/weather_planes_cache.h"
+#include "citydb/cities_db_schema.h"
+#include "citydb/fast_db.h"
+#include "config/client_config.h"
+#include "pixel565.h"
+
+#include <win/kernel.h>
+#include <win/registry.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace globe_test {
+namespace {
+
+using namespace qor::globe;
+using layout_test::PixelAt;
+
+const char kEarthLayout[] = R"(<Layouts><General Skin="Globe" MiddleSkin="GlobeMiddle" DoubleSkin="GlobeDouble"/>
+  <Layout Name="G"><Plugins><Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,240,320"/></Plugins></Layout>
+  <Rules><Default><UseLayout Name="G"/></Default></Rules></Layouts>)";
+
+// The country identifier the cities database gives a country name.
+DWORD CountryId(const char16_t* name) {
+  std::ifstream in(qor::test::BuildOutput() / "data" / "Weather.db", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CFastDB db;
+  if (bytes.empty() || !db.Attach(bytes.data(), static_cast<DWORD>(bytes.size()), &GUID_CitiesDatabase)) return 0;
+  for (DWORD i = 0; i < db.FastDbGetCount(CITYDB_TABLE_COUNTRIES); ++i) {
+    const BYTE* record = db.FastDbGetRecord(CITYDB_TABLE_COUNTRIES, i);
+    const LPCWSTR text = db.GetRecordString(record, COUNTRY_NAME);
+    if (text && std::u16string(text) == name) return FdbRecordDword(record, COUNTRY_ID);
+  }
+  return 0;
+}
+
+int Brightness(WORD p) { return qor::layout::ExpandRed(p) + qor::layout::ExpandGreen(p) + qor::layout::ExpandBlue(p); }
+
+class EarthScreenTest : public GlobeScreenTest {
+ protected:
+  EarthScreenTest() {
+    const auto skins = device_.HostPath("\\Program Files\\Qor Weather\\skins\\default\\");
+    std::filesystem::create_directories(skins);
+    for (const char* name : {"Globe.dat", "GlobeMiddle.dat", "GlobeDouble.dat"})
+      std::filesystem::copy_file(qor::test::BuildOutput() / "skins" / "default" / name, skins / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  ~EarthScreenTest() override { qor::kernel::UseRealSystemTime(); }
+};
+
+TEST_F(EarthScreenTest, DaySideTerminatorAndAFollowedCitysBubble) {
+  const DWORD germany = CountryId(u"Germany");
+  ASSERT_NE(0u, germany);
+  SYSTEMTIME summer{2026, 6, 0, 21, 17, 0, 0, 0};
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(summer));
+  cities_ = {City(1, u"Berlin", 52.52, 13.40, germany, u"de"), City(2, u"Nairobi", -1.29, 36.82, 0, u"ke")};
+  ASSERT_NE(nullptr, OpenGlobeLayout(kEarthLayout, 480, 640, 192));
+  EXPECT_EQ(240, globe_->GetRadius());
+  SetViewLatLon(globe_->View(), MinutesToAngle(30 * 60), MinutesToAngle(15 * 60));
+  POINT munich{}, eastern{};
+  ASSERT_TRUE(ProjectToScreen(globe_->View(), MinutesToAngle(48 * 60 + 8), MinutesToAngle(11 * 60 + 35), munich));
+  ASSERT_TRUE(ProjectToScreen(globe_->View(), MinutesToAngle(25 * 60), MinutesToAngle(75 * 60), eastern));
+  const CBitmapBuffer& day = PaintDialog();
+  const WORD munichByDay = static_cast<WORD>(PixelAt(day, munich.x, munich.y));
+  const int easternByDay = Brightness(static_cast<WORD>(PixelAt(day, eastern.x, eastern.y)));
+  layout_test::SavePicture(day, "globe_earth_day");
+
+  // The night option: at 17:00 UTC in June the sun stands over the Caribbean, India is dark.
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT;
+  ASSERT_EQ(2u, globe_->Scene().Markers().size());
+  const GlobeMarker berlin = globe_->Scene().Markers()[0];
+  input_.Pen(WM_LBUTTONUP, berlin.x + 3, berlin.y + 2, input_.now + 40);
+  manager_->OnPenDown(berlin.x + 3, berlin.y + 2, 0);
+  ASSERT_TRUE(globe_->IsTouring());
+  globe_->Redraw();
+  const CBitmapBuffer& picture = PaintDialog();
+  layout_test::SavePicture(picture, "globe_earth_night_bubble");
+  EXPECT_LE(Brightness(static_cast<WORD>(PixelAt(picture, eastern.x, eastern.y))) * 8, easternByDay * 3 + 24);
+  // Berlin's country is reddened: more red, half the green.
+  const WORD munichNow = static_cast<WORD>(PixelAt(picture, munich.x, munich.y));
+  EXPECT_GT(qor::layout::ExpandRed(munichNow), qor::layout::ExpandRed(munichByDay));
+  EXPECT_LT(qor::layout::ExpandGreen(munichNow), qor::layout::ExpandGreen(munichByDay));
+  // The selected marker below the bubble's tip, the bubble above it with the name in white.
+  const RECT bubble = globe_->Scene().BubbleRect();
+  EXPECT_EQ(0, globe_->Scene().BubbleCity());
+  EXPECT_LT(bubble.top, berlin.y);
+  int white = 0;
+  for (int y = bubble.top; y < bubble.top + 36; ++y)
+    for (int x = bubble.left; x < bubble.right; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
+  EXPECT_GT(white, 60);
+  EXPECT_EQ(0x5a4b8d3acbcd00d2ull, layout_test::PictureHash(picture));
+}
+
+TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
+  weatherlayers::ServerOptions options;
+  options.frames = 3;
+  weatherlayers::CWeatherLayerServer server(options);
+  ASSERT_TRUE(server.Start());
+  {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, QOR_WEATHER_APP_KEY, 0, nullptr, 0, 0, nullptr, &key, nullptr));
+    const std::string base = server.BaseUrl();
+    const std::u16string url(base.begin(), base.end());
+    RegSetValueExW(key, IMAGE_SERVER_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE*>(url.c_str()),
+                   static_cast<DWORD>((url.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+  ForceConnectionAnswer();
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_SKY;
+  GetClientConfig().m_dwGlobeWeather = 0;
+  useFakeLayers_ = false;
+  ASSERT_NE(nullptr, OpenGlobeLayout(kEarthLayout, 240, 320, 96));
+  PaintDialog();
+  ASSERT_TRUE(qor::test::PumpUntil([&] {
+    Tick();
+    return globe_->Scene().HasLayerFrame();
+  }, 30000));
+  EXPECT_EQ(1, server.Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"));
+  EXPECT_EQ(1, server.Served("/frames/Clouds_256.zip"));
+  globe_->Redraw();
+  // The clouds whiten part of the surface; the frame's time is shown under the globe.
+  const CBitmapBufferPtr surface = globe_->Scene().Surface();
+  ASSERT_TRUE(surface);
+  int whiter = 0, texels = surface->GetWidth() * surface->GetHeight();
+  CBitmapBufferPtr planes;
+  for (int y = 0; y < surface->GetHeight(); y += 4)
+    for (int x = 0; x < surface->GetWidth(); x += 4) whiter += Brightness(surface->Row16(y)[x]) > 600;
+  EXPECT_GT(whiter * 16, texels / 10);
+  BSTR frameDate = nullptr;
+  ASSERT_EQ(S_OK, object_->Values().GetString(u"FrameDate", &frameDate));
+  const std::u16string dateText(frameDate ? frameDate : u"");
+  SysFreeString(frameDate);
+  EXPECT_NE(u"Satellite Image", dateText);
+  EXPECT_FALSE(dateText.empty());
+  layout_test::SavePicture(PaintDialog(), "globe_earth_clouds");
+
+  // The temperature layer replaces the planet image with its own 16-bit frame.
+  GetClientConfig().m_dwGlobeWeather = 2;
+  content_->SendEvent(DIALOG_EVENT_WINDOW_ACTIVATED, 1, nullptr);
+  ASSERT_TRUE(qor::test::PumpUntil([&] {
+    Tick();
+    return globe_->Scene().HasLayerFrame();
+  }, 30000));
+  EXPECT_EQ(1, server.Served("/frames/Temperatures_256.zip"));
+  globe_->Redraw();
+  const CBitmapBufferPtr warm = globe_->Scene().Surface();
+  ASSERT_TRUE(warm);
+  // The equator's texels are warm colours, the poles' cold: red above blue at the front face's
+  // middle, blue above red at the north face's middle.
+  const WORD equator = warm->Row16(128)[2 * 256 + 128], pole = warm->Row16(128)[5 * 256 + 128];
+  EXPECT_GT(qor::layout::ExpandRed(equator), qor::layout::ExpandBlue(equator));
+  EXPECT_GT(qor::layout::ExpandBlue(pole), qor::layout::ExpandRed(pole));
+  layout_test::SavePicture(PaintDialog(), "globe_earth_temperatures");
+}
+
+}  // namespace
+}  // namespace globe_test
