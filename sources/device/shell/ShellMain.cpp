@@ -1,10 +1,13 @@
 // The device's shell, "\Windows\shell32.exe": it owns the desktop window (class
-// "DesktopExplorerWindow"), a plain desktop under every program's windows. Other programs find
-// the desktop by that class and tell it by this process's image path. It runs until SIGTERM,
-// SIGINT or SIGHUP, or until its window is closed.
+// "DesktopExplorerWindow"), a plain desktop under every program's windows, and the Today screen
+// (class "Worker") over it with the home-screen items. Other programs find the desktop by that
+// class and tell it by this process's image path. It runs until SIGTERM, SIGINT or SIGHUP, or
+// until its window is closed.
 #include <windows.h>
+#include <win/screen_link.h>
 
 #include "end_signals.h"
+#include "today_screen.h"
 
 #include <cstdio>
 #include <thread>
@@ -53,6 +56,16 @@ int main() {
   SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   UpdateWindow(desktop);
 
+  // The Today screen fills the desktop below the task bar, just above the desktop itself.
+  CTodayScreen today;
+  const RECT todayRect{0, qor::screen_link::TaskBarHeight(), width, height};
+  if (today.Create(todayRect, kDesktopColour)) {
+    ShowWindow(today.Window(), GetForegroundWindow() ? SW_SHOWNOACTIVATE : SW_SHOW);
+    SetWindowPos(today.Window(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    UpdateWindow(today.Window());
+  }
+
   std::thread([endSignals, desktop] {
     int received = 0;
     sigwait(&endSignals, &received);
@@ -64,6 +77,7 @@ int main() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  if (today.Window() && IsWindow(today.Window())) DestroyWindow(today.Window());
   DeleteObject(wc.hbrBackground);
   return 0;
 }

@@ -1,0 +1,45 @@
+// The Today screen: the "Worker" window over the desktop that shows the Today items one under
+// the other by the heights they ask for, answers their colour and background questions, moves
+// the selection through them with the navigation keys, and scrolls when they overflow.
+#pragma once
+
+#include "today_items.h"
+
+#include <windows.h>
+
+#include <string>
+
+#define TODAY_SCREEN_CLASS u"Worker"
+
+class CTodayScreen {
+ public:
+  // The window at the rectangle (screen coordinates) on the background colour, the items loaded.
+  bool Create(const RECT& rect, COLORREF background);
+  HWND Window() const { return m_window; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Reload();
+  // Asks each item its height; lays them out again when one changed.
+  void PollHeights(bool force);
+  void Layout();
+  int ContentHeight() const;
+  void ScrollTo(int offset);
+  void OnKey(UINT key);
+  void Select(int index, UINT key);
+  // The screen's background in the rectangle of a DC whose origin lies `originY` below the
+  // screen's top.
+  void PaintBackground(HDC dc, const RECT& rect, int originY) const;
+  void PaintScrollBar(HDC dc) const;
+  void DrawWatermark(const TODAYDRAWWATERMARKINFO* info) const;
+  int ScrollBarWidth() const;
+
+  HWND m_window = nullptr;
+  CTodayItems m_items;
+  std::u16string m_signature;
+  int m_selected = -1;
+  int m_scroll = 0;
+  bool m_scrollBar = false;
+  COLORREF m_background = 0;
+};

@@ -1,0 +1,282 @@
+// The home screen end to end: the service host with the weather service fed by a local mirror,
+// the screen program, the shell's Today screen loading Tessoly.dll as its item. The followed
+// city's forecast reaches the item as the client "Tessoly" and is drawn in every view mode; the
+// keys move the selection in and out; the menu's commands act; the clock follows the city's
+// time zone; taking the item away leaves no thread or window.
+#include "today_device.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <iterator>
+
+#include <win/message_box.h>
+
+namespace qor::test {
+namespace {
+
+constexpr DWORD kBerlin = 2950159, kTokyo = 1850147;
+// The item's text colour and selection colour as the 16-bit screen holds them (white, and the
+// Today screen's amber 250, 190, 40).
+constexpr COLORREF kWhite = RGB(255, 255, 255), kSelection = RGB(255, 190, 41);
+
+struct ModeCase {
+  DWORD viewsOptions;
+  int height;
+  uint64_t hash;  // the item's pixels with Berlin at 11:41 on 1 June 2026
+  const char* name;
+};
+
+class TodayScreen : public TodayDevice {
+ protected:
+  // A device of the screen with Berlin followed and the shell showing its forecast.
+  HWND StartWithBerlin(int width, int height, int dpi) {
+    UseScreen(width, height, dpi);
+    InstallItem();
+    FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+    if (!StartScreen() || !StartShell()) return nullptr;
+    return WaitForItem();
+  }
+  // The item after a settings change told to it as the weather program tells it.
+  Picture ReloadAndWait(HWND item, const std::function<bool(const Picture&)>& ready) {
+    PostMessageW(item, WM_USER + 5, 1, 0);
+    return WaitForItemPicture(item, ready);
+  }
+  // Every view mode at one screen size: the height the layout gives and the pinned picture.
+  void CheckModes(HWND item, int width, const std::vector<ModeCase>& modes, const std::string& size) {
+    for (const ModeCase& mode : modes) {
+      SetViewsOptions(mode.viewsOptions);
+      const Picture picture = ReloadAndWait(item, [&](const Picture& p) { return p.height == mode.height && WhitePixels(p) > 40; });
+      SavePicture(picture, "item_" + size + "_" + mode.name);
+      EXPECT_EQ(picture.width, width) << mode.name;
+      EXPECT_EQ(picture.height, mode.height) << mode.name;
+      EXPECT_EQ(picture.Hash(), mode.hash) << mode.name << " changed: look at it (TODAY_SCREENSHOTS=<folder>)";
+    }
+  }
+
+  static size_t WhitePixels(const Picture& picture) {
+    size_t n = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) n += picture.At(x, y) == kWhite;
+    return n;
+  }
+};
+
+TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
+  CheckModes(item, 480,
+             {{0x10, 76 + 32, 6220346114888131519ull, "normal"},
+              {0x11, 120 + 32, 16403904729213028875ull, "wide"},
+              {0x12, 68 + 32, 15032417745946782415ull, "narrow"},
+              {0x13, 44, 14683573905641288481ull, "multiline"},
+              {0x14, 160 + 32, 8893204644619523314ull, "detailed"}},
+             "480");
+  SavePicture(Screen(), "screen_480");
+}
+
+TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
+  const HWND item = StartWithBerlin(240, 320, 96);
+  ASSERT_NE(item, nullptr);
+  CheckModes(item, 240,
+             {{0x10, 38 + 16, 8923479810706295976ull, "normal"},
+              {0x11, 60 + 16, 2129649942756819597ull, "wide"},
+              {0x12, 34 + 16, 5722092550262370383ull, "narrow"},
+              {0x13, 22, 4063627771990786323ull, "multiline"},
+              {0x14, 80 + 16, 13657343018113090385ull, "detailed"}},
+             "240");
+  SavePicture(Screen(), "screen_240");
+}
+
+TEST_F(TodayScreen, KeysMoveTheSelectionIntoThroughAndOutOfTheItem) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  const HWND screen = TodayScreenWindow();
+  ASSERT_NE(screen, nullptr);
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
+  auto selectionRows = [&](const Picture& p) {
+    int top = p.height, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.At(x, y) == kSelection) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return std::make_pair(top, bottom);
+  };
+  // Down into the item: the header (on top) takes the selection first.
+  PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
+  Picture picture = WaitForItemPicture(item, [&](const Picture& p) { return HasColour(p, kSelection); });
+  SavePicture(picture, "selected_header");
+  EXPECT_EQ(selectionRows(picture), std::make_pair(0, 31)) << "the 32-pixel header band";
+  // Down again: the rows, with the first day column selected.
+  PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return selectionRows(p).first == 32; });
+  SavePicture(picture, "selected_day");
+  EXPECT_EQ(selectionRows(picture), std::make_pair(32, 107));
+  EXPECT_EQ(picture.At(175, 40), kSelection) << "the first day column, right of the clock";
+  EXPECT_NE(picture.At(300, 40), kSelection);
+  // Right moves to the next day.
+  PostMessageW(screen, WM_KEYDOWN, VK_RIGHT, 0);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return p.At(300, 40) == kSelection; });
+  EXPECT_NE(picture.At(175, 40), kSelection);
+  // Down from the rows leaves the item: it loses the selection.
+  PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return !HasColour(p, kSelection); });
+  EXPECT_FALSE(HasColour(picture, kSelection));
+  // Up brings it back from below: rows first, then the header, then out at the top.
+  PostMessageW(screen, WM_KEYDOWN, VK_UP, 0);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return selectionRows(p).first == 32; });
+  EXPECT_EQ(selectionRows(picture).first, 32);
+  PostMessageW(screen, WM_KEYDOWN, VK_UP, 0);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return selectionRows(p).first == 0; });
+  EXPECT_EQ(selectionRows(picture), std::make_pair(0, 31));
+  // The Action key on the selected header opens today's forecast in the weather program.
+  PostMessageW(screen, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 0")) << ::testing::PrintToString(Launches());
+}
+
+TEST_F(TodayScreen, TheMenusCommandsAct) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
+  // A tap on Wednesday's column opens that day; on the icon, the weather program.
+  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(420, 60));
+  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(420, 60));
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 2")) << ::testing::PrintToString(Launches());
+  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe")) << ::testing::PrintToString(Launches());
+  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+
+  // Held on the city's row, the menu opens there; its commands then concern Berlin.
+  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(300, 60));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(300, 60));
+
+  const size_t fetches = ForecastFetches();
+  PostMessageW(item, WM_COMMAND, 10001, 0);  // Refresh Berlin
+  for (int i = 0; i < 500 && ForecastFetches() == fetches; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(ForecastFetches(), fetches) << "the service fetched Berlin again";
+
+  PostMessageW(item, WM_COMMAND, 10201, 0);  // View Mode: Wide
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 152; });
+  EXPECT_EQ(ReadSetting(u"Views options") & 0xF, 1u);
+  PostMessageW(item, WM_COMMAND, 10502, 0);  // Time View: Top
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 152 + 40; });
+  EXPECT_EQ((ReadSetting(u"Views options") >> 4) & 7, 2u);
+  PostMessageW(item, WM_COMMAND, 10402, 0);  // Header: none
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 120 + 40; });
+  EXPECT_EQ(ReadSetting(u"Today header"), 2u);
+  PostMessageW(item, WM_COMMAND, 10006, 0);  // Show Today Icon: off
+  for (int i = 0; i < 200 && ReadSetting(u"Today icon") != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadSetting(u"Today icon"), 0u);
+  PostMessageW(item, WM_COMMAND, 10300, 0);  // Skin: "contrast", first of the sorted names
+  for (int i = 0; i < 200; ++i) {
+    HKEY key = nullptr;
+    WCHAR name[32] = {};
+    DWORD size = sizeof(name) - 2, type = 0;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Skins\\Current", 0, KEY_READ, &key) == 0) {
+      RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
+      RegCloseKey(key);
+    }
+    if (std::u16string(name) == u"contrast") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  PostMessageW(item, WM_COMMAND, 10003, 0);  // Add City...
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity"));
+  PostMessageW(item, WM_COMMAND, 10008, 0);  // Options...
+  EXPECT_TRUE(WaitForLaunch("Corvale.exe"));
+  PostMessageW(item, WM_COMMAND, 10000, 0);  // Refresh All
+  const size_t before = ForecastFetches();
+  for (int i = 0; i < 500 && ForecastFetches() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(ForecastFetches(), before);
+
+  // Remove Berlin, confirmed: the list is empty and the item asks for a city.
+  qor::ui::ScriptMessageBoxAnswers({IDYES});
+  PostMessageW(item, WM_COMMAND, 10004, 0);
+  const Picture empty = WaitForItemPicture(item, [](const Picture& p) { return p.height == 48; });
+  SavePicture(empty, "no_city");
+  EXPECT_EQ(empty.height, 48);
+  HKEY cities = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities", 0, KEY_READ, &cities), 0);
+  DWORD size = 0, type = 0;
+  EXPECT_NE(RegQueryValueExW(cities, u"Order", nullptr, &type, nullptr, &size), 0) << "no city left: no order";
+  RegCloseKey(cities);
+}
+
+TEST_F(TodayScreen, TheClockFollowsTheCitysTimeZone) {
+  UseScreen(480, 640, 192);
+  InstallItem();
+  FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+  FollowCity(kTokyo, u"Tokyo", u"JP", -540, 0);
+  SetViewsOptions(0x20);  // Normal, the time on top
+  ASSERT_TRUE(StartScreen());
+  ASSERT_TRUE(StartShell());
+  const HWND item = WaitForItem();
+  ASSERT_NE(item, nullptr);
+  // The time band under the 32-pixel header: 11:41 in Berlin at 9:41 UTC.
+  const RECT band{0, 32, 480, 72};
+  const Picture berlin = Crop(WaitForItemPicture(item, [](const Picture& p) { return p.height == 148 && WhitePixels(p) > 200; }), band);
+  // Tokyo at the same moment: 18:41.
+  PostMessageW(item, WM_COMMAND, 10101, 0);
+  const Picture early = Crop(WaitForItemPicture(item, [&](const Picture& p) { return Crop(p, band).Hash() != berlin.Hash(); }), band);
+  EXPECT_NE(early.Hash(), berlin.Hash());
+  // At 2:41 UTC Tokyo's clock shows what Berlin's showed at 9:41.
+  SYSTEMTIME later{};
+  later.wYear = 2026;
+  later.wMonth = 6;
+  later.wDay = 1;
+  later.wHour = 2;
+  later.wMinute = 41;
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(later));
+  PostMessageW(item, WM_USER + 5, 0, 0);
+  const Picture tokyo = Crop(WaitForItemPicture(item, [&](const Picture& p) { return Crop(p, band).Hash() == berlin.Hash(); }), band);
+  EXPECT_EQ(tokyo.Hash(), berlin.Hash());
+}
+
+TEST_F(TodayScreen, TakingTheItemAwayLeavesNoThreadOrWindow) {
+  UseScreen(480, 640, 192);
+  InstallItem();
+  FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+  // The shell first runs without the item.
+  HKEY items = nullptr;
+  const std::u16string key = u"\\Software\\Microsoft\\Today\\Items\\\"QOR Weather\"";
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &items), 0);
+  DWORD off = 0, on = 1;
+  RegSetValueExW(items, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+  ASSERT_TRUE(StartScreen());
+  const pid_t shell = StartShell();
+  ASSERT_NE(shell, 0);
+  for (int i = 0; i < 500 && !TodayScreenWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(TodayScreenWindow(), nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto threads = [shell] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(shell) + "/task")) ++n;
+    return n;
+  };
+  const size_t alone = threads();
+  // Enabled: the screen notices within its polling time and loads the item.
+  RegSetValueExW(items, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on));
+  const HWND item = WaitForItem();
+  ASSERT_NE(item, nullptr);
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108 && WhitePixels(p) > 200; });
+  EXPECT_GT(threads(), alone) << "the item's service transport runs";
+  // Disabled again: the window goes, the library is freed and its threads end.
+  RegSetValueExW(items, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
+  RegCloseKey(items);
+  for (int i = 0; i < 500 && IsWindow(item); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(IsWindow(item));
+  for (int i = 0; i < 200 && threads() != alone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(threads(), alone);
+  std::ifstream maps("/proc/" + std::to_string(shell) + "/maps");
+  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(mapped.find("Tessoly.dll"), std::string::npos) << "the library is unloaded";
+}
+
+}  // namespace
+}  // namespace qor::test
