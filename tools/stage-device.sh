@@ -28,6 +28,11 @@ if [ -d "$out/skins/default" ]; then
   mkdir -p "$device/Program Files/Qor Weather/skins/default"
   cp -f "$out/skins/default/"* "$device/Program Files/Qor Weather/skins/default/"
 fi
+# The home-screen item's skins, drawn at build time, beside the programs.
+if [ -d "$out/todayskins" ]; then
+  mkdir -p "$device/Program Files/Qor Weather/Today"
+  cp -rf "$out/todayskins/"* "$device/Program Files/Qor Weather/Today/"
+fi
 # One city to follow, so the weather program has a forecast to show at once; the program's
 # set-up step imports it only while no city is followed.
 cat > "$device/Program Files/Qor Weather/Setup.xml" <<'SETUP'

@@ -35,7 +35,9 @@ pids="$pids $!"
 # The weather program: its set-up step (the city of Setup.xml), then the program itself.
 nimbra="$device/Program Files/Qor Weather/Nimbra.exe"
 if [ -x "$nimbra" ]; then
-  sleep 1  # the service host makes its window
+  # The service host makes its window, and the shell's home-screen item joins the service as
+  # a client before the program's first city is followed, so it shares that city's forecasts.
+  sleep 2
   "$nimbra" Configure || true
   "$nimbra" &
   echo $! > "$run/Nimbra.pid"

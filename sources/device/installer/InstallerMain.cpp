@@ -4,7 +4,9 @@
 //
 //   qorinstall <device folder> [--app-path <program folder>]
 //                                         install from that folder; with --app-path also record
-//                                         where the main program was copied ("AppPath")
+//                                         where the main program was copied ("AppPath") and,
+//                                         when \Windows\Tessoly.dll is there, list it as a
+//                                         Today item with the skins in "<program folder>Today"
 //   qorinstall --uninstall [--keep-sources]
 #include <windows.h>
 #include <win/device_paths.h>
@@ -18,6 +20,9 @@ namespace {
 constexpr LPCWSTR kComponentKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel";
 constexpr LPCWSTR kLibrary = u"\\Windows\\Ambrel.dll";
 constexpr LPCWSTR kProgramKey = u"Software\\Qor Software House\\QOR Weather";
+constexpr LPCWSTR kTodayLibrary = u"\\Windows\\Tessoly.dll";
+constexpr LPCWSTR kTodayItemKey = u"\\Software\\Microsoft\\Today\\Items\\\"QOR Weather\"";
+constexpr LPCWSTR kTodaySkinsKey = u"Software\\Qor Software House\\QOR Weather\\Skins";
 
 typedef HRESULT (*InstallFn)(LPCWSTR folder);
 typedef INT32 (*UninstallFn)(INT32 keepSources);
@@ -35,6 +40,46 @@ bool RecordText(LPCWSTR keyName, LPCWSTR name, LPCWSTR text) {
 }
 
 bool RecordLibrary() { return RecordText(kComponentKey, u"DLL", kLibrary); }
+
+bool RecordNumber(HKEY root, LPCWSTR keyName, LPCWSTR name, DWORD value) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(root, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
+    return false;
+  const LONG written = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  RegCloseKey(key);
+  return written == ERROR_SUCCESS;
+}
+
+bool IsFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The home-screen item, when its library was copied: listed as a Today item, with the skins
+// copied beside the programs ("<program folder>Today\<skin>").
+bool RecordTodayItem(const std::u16string& programFolder) {
+  if (GetFileAttributesW(kTodayLibrary) == INVALID_FILE_ATTRIBUTES) return true;
+  const bool listed = RecordText(kTodayItemKey, u"DLL", kTodayLibrary) &&
+                      RecordNumber(HKEY_LOCAL_MACHINE, kTodayItemKey, u"Enabled", 1) &&
+                      RecordNumber(HKEY_LOCAL_MACHINE, kTodayItemKey, u"Type", 4) &&
+                      RecordNumber(HKEY_LOCAL_MACHINE, kTodayItemKey, u"Order", 0) &&
+                      RecordNumber(HKEY_LOCAL_MACHINE, kTodayItemKey, u"Options", 1);
+  if (!listed) return false;
+  for (LPCWSTR skin : {u"Default", u"Contrast"}) {
+    const std::u16string folder = programFolder + u"Today\\" + skin;
+    if (!IsFolder(folder)) continue;
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kTodaySkinsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
+        ERROR_SUCCESS)
+      return false;
+    RegSetValueExW(key, skin, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+  }
+  return true;
+}
 
 int Usage() {
   std::fprintf(stderr,
@@ -58,6 +103,10 @@ int main(int argc, char** argv) {
     if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
     if (!RecordText(kProgramKey, u"AppPath", folder.c_str())) {
       std::fprintf(stderr, "qorinstall: cannot record the program folder\n");
+      return 1;
+    }
+    if (!RecordTodayItem(folder)) {
+      std::fprintf(stderr, "qorinstall: cannot list the home-screen item\n");
       return 1;
     }
   }
