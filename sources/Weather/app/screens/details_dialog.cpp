@@ -3,6 +3,7 @@
 #include "IPluginFormAux.h"
 #include "dialog_content.h"
 #include "cities/favorites_list.h"
+#include "screens/screen_services.h"
 #include "screens/rows/current_conditions_row.h"
 #include "screens/rows/details_rows.h"
 #include "screens/rows/provider_row.h"
@@ -121,7 +122,7 @@ HRESULT CWeatherDetailsDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code,
   }
   if ((code >> 16) == 103) {
     CFavoriteCity* city = GetFavoritesList().GetAt(m_city);
-    IWeatherData* data = city ? city->GetWeatherData(0) : nullptr;
+    IWeatherData* data = ForecastOf(city);
     if (data && data->GetRequestId() == static_cast<INT32>(parameter)) Reload();
     return S_OK;
   }
@@ -137,7 +138,7 @@ HRESULT CWeatherDetailsDialog::FillList(IListItemSink* list, LPARAM) {
   if (!list) return E_POINTER;
   list->ClearItems();
   CFavoriteCity* city = GetFavoritesList().GetAt(m_city);
-  IWeatherData* data = city ? city->GetWeatherData(0) : nullptr;
+  IWeatherData* data = ForecastOf(city);
   SYSTEMTIME start{};
   if (city)
     city->GetLocalTime(&start);

@@ -2,6 +2,7 @@
 
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
+#include "screens/screen_services.h"
 #include "display_helpers.h"
 #include "window_services.h"
 #include "screens/rows/weather_page_rows.h"
@@ -48,7 +49,7 @@ void CWeatherLockScreenPlugin::RebuildDays() {
   m_firstDay = 0;
   CFavoriteCity* city = GetFavoritesList().GetAt(GetIndex());
   if (!city) return;
-  IWeatherData* data = city->GetWeatherData(0);
+  IWeatherData* data = ForecastOf(city);
   if (!data) return;
   SYSTEMTIME today{};
   city->GetLocalTime(&today);

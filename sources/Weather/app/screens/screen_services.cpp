@@ -1,5 +1,7 @@
 #include "screens/screen_services.h"
 
+#include "cities/favorite_city.h"
+
 SCREEN_SERVICES& ScreenServices() {
   static SCREEN_SERVICES services;
   return services;
@@ -8,4 +10,10 @@ SCREEN_SERVICES& ScreenServices() {
 std::vector<RECT>& TransitionRectStack() {
   static std::vector<RECT> stack;
   return stack;
+}
+
+IWeatherData* ForecastOf(CFavoriteCity* city) {
+  if (!city) return nullptr;
+  if (ScreenServices().forecast) return ScreenServices().forecast(city);
+  return city->GetWeatherData(0);
 }

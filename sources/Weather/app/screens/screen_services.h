@@ -5,9 +5,12 @@
 
 #include <win/types.h>
 
+#include <functional>
 #include <vector>
 
 class CCurrentWeatherCache;
+class CFavoriteCity;
+struct IWeatherData;
 class CWeatherProviderLogosCache;
 struct IDialogObject;
 
@@ -17,9 +20,15 @@ struct SCREEN_SERVICES {
   CWeatherProviderLogosCache* providerLogos = nullptr;
   IDialogObject* mainDialog = nullptr;  // the Weather page the program started with
   bool panelMode = false;
+  // Where the screens take a city's forecast from; empty: the service's stored data of the
+  // city's chosen source.
+  std::function<IWeatherData*(CFavoriteCity*)> forecast;
 };
 
 SCREEN_SERVICES& ScreenServices();
+
+// The city's forecast as the screens show it (no reference added); null when there is none.
+IWeatherData* ForecastOf(CFavoriteCity* city);
 
 // Where a tapped row was, so that the screen it opens zooms out of it and back into it.
 std::vector<RECT>& TransitionRectStack();

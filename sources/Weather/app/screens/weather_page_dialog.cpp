@@ -222,7 +222,7 @@ HRESULT CWeatherPageDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LP
   switch (code >> 16) {
     case 103: {
       CFavoriteCity* city = favourites.GetAt(m_index);
-      IWeatherData* data = city ? city->GetWeatherData(0) : nullptr;
+      IWeatherData* data = ForecastOf(city);
       if (data && data->GetRequestId() == static_cast<INT32>(parameter)) Reload();
       return S_OK;
     }
@@ -248,7 +248,7 @@ HRESULT CWeatherPageDialog::FillList(IListItemSink* list, LPARAM) {
   list->ClearItems();
   CFavoriteCity* city = GetFavoritesList().GetAt(m_index);
   if (!city) return S_OK;
-  IWeatherData* data = city->GetWeatherData(0);
+  IWeatherData* data = ForecastOf(city);
   SYSTEMTIME today{};
   city->GetLocalTime(&today);
   GroupForecastByDay(today, m_days, data);

@@ -71,6 +71,23 @@ INSTANTIATE_TEST_SUITE_P(Screens, NimbraPageTest,
                                            PageCase{240, 320, 96, kWeatherPage240, "240x320"}),
                          [](const auto& info) { return std::string(info.param.name == std::string("480x640") ? "Vga" : "Qvga"); });
 
+using NimbraOfflineTest = NimbraDevice;
+
+// With the forecast's server gone, a start still shows the forecast the service stored.
+TEST_F(NimbraOfflineTest, ShowsTheStoredForecastWithoutItsServer) {
+  UseScreen(480, 640, 192);
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  server_.reset();
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Shot("weather_page_offline").Hash(), kWeatherPage480);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
 using NimbraInstanceTest = NimbraDevice;
 
 TEST_F(NimbraInstanceTest, ALaterStartHandsOverItsLineAndEndsWith2) {

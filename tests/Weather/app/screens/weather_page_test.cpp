@@ -3,111 +3,25 @@
 // rows it lists.
 #include "screens/weather_page_dialog.h"
 
-#include "cities/favorites_list.h"
-#include "data/WeatherInfo.h"
-#include "screen_facts.h"
-#include "screens/screen_services.h"
-#include "temp_device.h"
-
-#include "com/com_query_interface.h"
-#include "com/com_ref_count.h"
-
-#include <win/window.h>
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
+#include "screen_test_support.h"
 
 namespace {
 
 using namespace XmlLayouts;
+using namespace screens_test;
 
-std::vector<std::pair<UINT, WPARAM>> g_hostMessages;
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP + 501 || message == WM_APP + 502) {
-    g_hostMessages.emplace_back(message, wParam);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-// The dialog manager as far as the page uses it: opened dialogs are noted, the host window is a
-// plain window that notes the transition messages.
-class CRecordingManager : public CComRefCount<CComQueryInterface<IDialogManager, IID_IDialogManager>> {
- public:
-  explicit CRecordingManager(HWND host) : m_host(host) {}
-  STDMETHOD(OpenDialog)(LPCWSTR name, int mode, IDialogObject*) override {
-    opened.push_back(std::u16string(name) + u":" + static_cast<char16_t>(u'0' + mode));
-    return S_OK;
-  }
-  STDMETHOD(CloseDialog)() override { return S_OK; }
-  STDMETHOD(GetWindow)(HWND* window) override {
-    *window = m_host;
-    return m_host ? S_OK : E_FAIL;
-  }
-  STDMETHOD(Invalidate)(BOOL) override { return S_OK; }
-  STDMETHOD(InvalidatePlugin)(IDialogPlugin*, BOOL, const RECT*) override { return S_OK; }
-  STDMETHOD(Refresh)() override { return S_OK; }
-  STDMETHOD(SetDoneButton)(int) override { return S_OK; }
-  std::vector<std::u16string> opened;
-
- private:
-  HWND m_host;
-};
-
-class CItemCounter : public IListItemSink {
- public:
-  ~CItemCounter() { ClearItems(); }
-  void AddItem(CListItem* item) override {
-    item->AddRef();
-    items.push_back(item);
-  }
-  void ClearItems() override {
-    for (CListItem* item : items) item->Release();
-    items.clear();
-  }
-  std::vector<CListItem*> items;
-};
-
-class WeatherPageTest : public qor::test::DeviceTest {
+class WeatherPageTest : public ScreenTest {
  protected:
-  void SetUp() override {
-    SetWeatherInfoMaker([] { return static_cast<IWeatherInfo*>(new CWeatherInfo); });
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"WeatherPageTestHost";
-    RegisterClassW(&wc);
-    host_ = CreateWindowW(u"WeatherPageTestHost", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    manager_ = new CRecordingManager(host_);
-    manager_->AddRef();
-    g_hostMessages.clear();
-    GetFavoritesList().RemoveAll();
-    qor::layout::ScreenFacts facts;
-    facts.width = 480, facts.height = 640, facts.dpiX = facts.dpiY = 192;
-    qor::layout::SetScreenFacts(facts);
-  }
   void TearDown() override {
     if (page_) page_->Release();
-    manager_->Release();
-    DestroyWindow(host_);
-    GetFavoritesList().RemoveAll();
-    qor::layout::ResetScreenFacts();
-    SetWeatherInfoMaker(nullptr);
+    ScreenTest::TearDown();
   }
 
   // The page first: with a host it reloads the favourites, and these have no service source.
   void Follow(int count) {
     page_ = new CWeatherPageDialog(manager_);
     page_->AddRef();
-    for (int i = 0; i < count; ++i) {
-      auto* city = new CFavoriteCity;
-      city->id = 100 + static_cast<DWORD>(i);
-      city->Name = u"City";
-      GetFavoritesList().Add(city);
-    }
+    ScreenTest::Follow(count);
   }
 
   HRESULT Event(int code, LPARAM parameter, void* record = nullptr) {
@@ -116,8 +30,6 @@ class WeatherPageTest : public qor::test::DeviceTest {
     return page_->OnEvent(&info, code, parameter, record);
   }
 
-  HWND host_ = nullptr;
-  CRecordingManager* manager_ = nullptr;
   CWeatherPageDialog* page_ = nullptr;
 };
 
@@ -135,23 +47,23 @@ TEST_F(WeatherPageTest, TheCityIndexWrapsIntoTheFavourites) {
 TEST_F(WeatherPageTest, ArrowKeysSwitchCitiesWithAScrollButNotPastTheEnds) {
   Follow(2);
   EXPECT_EQ(Event(DIALOG_EVENT_KEY_DOWN, VK_LEFT), S_OK);
-  EXPECT_TRUE(g_hostMessages.empty()) << "no city before the first";
+  EXPECT_TRUE(HostMessages().empty()) << "no city before the first";
   EXPECT_TRUE(manager_->opened.empty());
 
   EXPECT_EQ(Event(DIALOG_EVENT_KEY_DOWN, VK_RIGHT), S_OK);
   EXPECT_EQ(page_->GetCurrentCity(), 1);
-  ASSERT_EQ(g_hostMessages.size(), 2u);
-  EXPECT_EQ(g_hostMessages[0], std::make_pair(UINT(WM_APP + 501), WPARAM(0)));
-  EXPECT_EQ(g_hostMessages[1], std::make_pair(UINT(WM_APP + 502), WPARAM(3)));
+  ASSERT_EQ(HostMessages().size(), 2u);
+  EXPECT_EQ(HostMessages()[0], std::make_pair(UINT(WM_APP + 501), WPARAM(0)));
+  EXPECT_EQ(HostMessages()[1], std::make_pair(UINT(WM_APP + 502), WPARAM(3)));
   EXPECT_EQ(manager_->opened, std::vector<std::u16string>{u"Weather:1"});
 
-  g_hostMessages.clear();
+  HostMessages().clear();
   Event(DIALOG_EVENT_KEY_DOWN, VK_RIGHT);
-  EXPECT_TRUE(g_hostMessages.empty()) << "no city after the last";
+  EXPECT_TRUE(HostMessages().empty()) << "no city after the last";
   Event(DIALOG_EVENT_KEY_DOWN, VK_LEFT);
   EXPECT_EQ(page_->GetCurrentCity(), 0);
-  ASSERT_EQ(g_hostMessages.size(), 2u);
-  EXPECT_EQ(g_hostMessages[1].second, WPARAM(4));
+  ASSERT_EQ(HostMessages().size(), 2u);
+  EXPECT_EQ(HostMessages()[1].second, WPARAM(4));
   EXPECT_NE(Event(DIALOG_EVENT_KEY_DOWN, VK_UP), S_OK) << "other keys go on to the list";
 }
 
