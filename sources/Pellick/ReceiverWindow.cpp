@@ -12,7 +12,6 @@
 namespace {
 
 constexpr UINT_PTR kIdleTimer = 100;
-constexpr DWORD kDefaultIdleMs = 20000;
 // An answer is kept whole until it is handed over, so it has a limit: weather pages and images
 // are a few hundred kilobytes, and an answer past this is refused rather than held.
 constexpr DWORD kMaxAnswerBytes = 32u << 20;
@@ -84,16 +83,16 @@ void CReceiverWindow::RunUntilClosed() {
 DWORD CReceiverWindow::IdlePeriod() {
   HKEY key = nullptr;
   DWORD value = 0;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", 0, KEY_READ, &key) ==
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, RECEIVER_SETTINGS_KEY, 0, KEY_READ, &key) ==
       ERROR_SUCCESS) {
     DWORD type = 0, size = sizeof(value);
-    if (RegQueryValueExW(key, u"ReceiverIdleTime", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) !=
+    if (RegQueryValueExW(key, RECEIVER_IDLE_VALUE, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size) !=
             ERROR_SUCCESS ||
         type != REG_DWORD)
       value = 0;
     RegCloseKey(key);
   }
-  return value ? value : kDefaultIdleMs;
+  return value ? value : RECEIVER_DEFAULT_IDLE_MS;
 }
 
 LRESULT CReceiverWindow::CopyDataThunk(HWND sender, const COPYDATASTRUCT* data, void* context) {

@@ -13,3 +13,9 @@
 
 // The version written first in every request record.
 #define RECEIVER_REQUEST_VERSION 4
+
+// How long the receiver waits with nothing to do before it ends: HKLM "ReceiverIdleTime"
+// (milliseconds) under the shared weather key, or the default when missing or 0.
+#define RECEIVER_SETTINGS_KEY u"\\Software\\Qor Software House\\Shared\\Weather"
+#define RECEIVER_IDLE_VALUE u"ReceiverIdleTime"
+#define RECEIVER_DEFAULT_IDLE_MS 20000u
