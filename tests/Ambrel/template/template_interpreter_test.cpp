@@ -80,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"string s = \"outer\"; { string s = \"inner\"; }", "s", "outer"},
         ExpressionCase{"string s; { s = \"set inside\"; }", "s", "set inside"}));
 
+// Every comparison on both sides of its boundary: below, equal and above.
+INSTANTIATE_TEST_SUITE_P(
+    Comparisons, TemplateExpressionTest,
+    ::testing::Values(ExpressionCase{"", "\"a\" < \"b\"", "."}, ExpressionCase{"", "\"b\" < \"b\"", ""},
+                      ExpressionCase{"", "\"c\" < \"b\"", ""}, ExpressionCase{"", "\"a\" <= \"b\"", "."},
+                      ExpressionCase{"", "\"b\" <= \"b\"", "."}, ExpressionCase{"", "\"c\" <= \"b\"", ""},
+                      ExpressionCase{"", "\"a\" > \"b\"", ""}, ExpressionCase{"", "\"b\" > \"b\"", ""},
+                      ExpressionCase{"", "\"c\" > \"b\"", "."}, ExpressionCase{"", "\"a\" >= \"b\"", ""},
+                      ExpressionCase{"", "\"b\" >= \"b\"", "."}, ExpressionCase{"", "\"c\" >= \"b\"", "."},
+                      ExpressionCase{"", "\"b\" == \"b\"", "."}, ExpressionCase{"", "\"b\" == \"c\"", ""},
+                      ExpressionCase{"", "\"b\" != \"b\"", ""}, ExpressionCase{"", "\"b\" != \"c\"", "."}));
+
 // ---- the cursor -----------------------------------------------------------------------------
 
 INSTANTIATE_TEST_SUITE_P(
