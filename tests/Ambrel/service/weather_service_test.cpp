@@ -7,6 +7,7 @@
 #include <win/registry.h>
 #include <win/window.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "recording_client.h"
 #include "service/NetworkState.h"
 #include "service/WeatherService.h"
+#include "store/ServiceSettings.h"
 #include "store/StoreKeys.h"
 #include "store/WeatherStore.h"
 #include "temp_device.h"
@@ -121,6 +123,65 @@ TEST_F(WeatherServiceTest, ARequestTravelsFromTheClientToTheProviderAndBack) {
   second->Release();
   other->Release();
   client->Release();
+}
+
+TEST_F(WeatherServiceTest, ARunOfSeveralRequestsSendsOneNoticeAtItsStartAndOneAtItsEnd) {
+  QSW_Init(0);
+  auto* client = new CRecordingClient();
+  client->AddRef();
+  INT32 clientId = 0;
+  ASSERT_EQ(Server()->RegisterClient(u"tester", nullptr, &clientId), S_OK);
+  ASSERT_EQ(Server()->Attach(client, u"tester", &clientId), S_OK);
+  std::vector<INT32> requests;
+  for (LPCWSTR city : {u"Springfield", u"Shelbyville", u"Ogdenville"}) {
+    INT32 id = 0;
+    ASSERT_EQ(Server()->AddRequest(sourceId_, city, &id), S_OK);
+    requests.push_back(id);
+  }
+  client->Forget();
+  ASSERT_EQ(Server()->UpdateAll(0), S_OK);
+  ASSERT_TRUE(client->WaitFor("notice 1"));
+  const std::vector<std::string> lines = client->Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.front(), "notice 0");
+  EXPECT_EQ(lines.back(), "notice 1");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 0"), 1);
+  for (INT32 id : requests)
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "data " + std::to_string(id) + " 3 0"), 1) << id;
+  EXPECT_EQ(Fetches(), 3u);
+  client->Release();
+}
+
+TEST_F(WeatherServiceTest, TheReloadMessageReadsSettingsAndSourcesOtherProgramsWrote) {
+  QSW_Init(0);
+  const HWND worker = FindWindowW(kWeatherWorkerClass, nullptr);
+  ASSERT_NE(worker, nullptr);
+  // What the options program leaves behind: a new schedule and a source of its own.
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Settings", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  const DWORD schedule = 0x1001E;
+  RegSetValueExW(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&schedule), sizeof schedule);
+  RegCloseKey(key);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Sources\\40",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
+  const std::u16string name = u"Late", file = u"\\Windows\\Stub.dll";
+  RegSetValueExW(key, u"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), (name.size() + 1) * 2);
+  RegSetValueExW(key, u"File", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()), (file.size() + 1) * 2);
+  RegCloseKey(key);
+  EXPECT_EQ(CreateWeatherSourceManager()->GetSourceById(40), nullptr) << "not seen before the message";
+
+  // 0x486: the number the options program posts. Sent here, so that the worker has finished
+  // with the process's source list before this thread looks at it.
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(worker, 0x486, 0, 0, SMTO_NORMAL, 10000, &ignored));
+  IWeatherSource* late = CreateWeatherSourceManager()->GetSourceById(40);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(std::u16string(late->GetName()), u"Late");
+  EXPECT_EQ(GetServiceSettings().GetSchedule(), schedule);
 }
 
 TEST_F(WeatherServiceTest, RemovingTheLastHolderPurgesTheRequest) {
