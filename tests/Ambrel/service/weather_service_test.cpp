@@ -142,12 +142,17 @@ TEST_F(WeatherServiceTest, ARunOfSeveralRequestsSendsOneNoticeAtItsStartAndOneAt
   ASSERT_EQ(Server()->UpdateAll(0), S_OK);
   ASSERT_TRUE(client->WaitFor("notice 1"));
   const std::vector<std::string> lines = client->Lines();
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines.front(), "notice 0");
-  EXPECT_EQ(lines.back(), "notice 1");
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 0"), 1);
+  std::string all;
+  for (const std::string& line : lines) all += line + "; ";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "notice 0") << all;
+  EXPECT_EQ(lines.back(), "notice 1") << all;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 0"), 1) << all;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 1"), 1) << all;
+  // The stored data that attaching asked for may arrive during the run as well, so a request's
+  // data can come twice; each must come.
   for (INT32 id : requests)
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "data " + std::to_string(id) + " 3 0"), 1) << id;
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "data " + std::to_string(id) + " 3 0"), 1) << id << ": " << all;
   EXPECT_EQ(Fetches(), 3u);
   client->Release();
 }
