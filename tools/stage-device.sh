@@ -41,12 +41,23 @@ cat > "$device/Program Files/Qor Weather/Setup.xml" <<'SETUP'
 SETUP
 # The device's shell keeps its device path.
 cp -f "$out/shell32.exe" "$device/Windows/"
-# Programs left running from an earlier start would hold the old files.
-for program in servicehost screen shell Nimbra; do
-  if [ -f "$device/run/$program.pid" ]; then
-    kill "$(cat "$device/run/$program.pid")" 2>/dev/null || true
-    rm -f "$device/run/$program.pid"
+# Programs left running from an earlier start would hold the old files. A pid file can outlive
+# its process (and the number be given to another), so only a process still running the
+# program the file names is stopped.
+stop_left_over() {
+  pidfile="$device/run/$1.pid"
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  running=$(readlink "/proc/$pid/exe" 2>/dev/null || true)
+  running=${running% (deleted)}
+  if [ -n "$pid" ] && [ -n "$running" ] && [ "$running" = "$(readlink -f "$2")" ]; then
+    kill "$pid" 2>/dev/null || true
   fi
-done
+  rm -f "$pidfile"
+}
+stop_left_over servicehost "$out/servicehost"
+stop_left_over screen "$out/screen"
+stop_left_over shell "$device/Windows/shell32.exe"
+stop_left_over Nimbra "$device/Program Files/Qor Weather/Nimbra.exe"
 QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup" --app-path "\\Program Files\\Qor Weather\\"
 echo "device staged in $device"

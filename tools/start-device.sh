@@ -17,14 +17,15 @@ stop() {
   trap - EXIT INT TERM
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$run/servicehost.pid" "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid"
+  rm -f "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid"
 }
 trap stop EXIT
 trap 'exit 0' INT TERM
 
+# The service host keeps its own pid file (run/servicehost.pid) while it runs.
 "$out/servicehost" &
-echo $! > "$run/servicehost.pid"
-pids="$pids $!"
+host=$!
+pids="$pids $host"
 if [ -n "${SCREEN_SCALE:-}" ]; then "$out/screen" --scale "$SCREEN_SCALE" & else "$out/screen" & fi
 screen=$!
 echo $screen > "$run/screen.pid"
@@ -47,4 +48,4 @@ echo "device at $device: service host, screen, shell and weather program running
 echo "screenshot: $out/screenctl --device $device screenshot shot.png"
 
 # Runs until the screen or the service host ends (or a signal comes).
-while kill -0 "$screen" 2>/dev/null && kill -0 "$(cat "$run/servicehost.pid")" 2>/dev/null; do sleep 1; done
+while kill -0 "$screen" 2>/dev/null && kill -0 "$host" 2>/dev/null; do sleep 1; done

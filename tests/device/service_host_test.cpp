@@ -149,4 +149,37 @@ TEST_F(ServiceHostTest, ASecondHostOnTheSameDeviceEndsAtOnce) {
   host_ = first;
 }
 
+TEST_F(ServiceHostTest, RecordsItsProcessWhileItRunsAndRemovesTheRecordWhenItEnds) {
+  const fs::path record = device_.Root() / "run/servicehost.pid";
+  StartHost();
+  for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  long recorded = 0;
+  std::ifstream(record) >> recorded;
+  EXPECT_EQ(recorded, host_);
+  EXPECT_EQ(EndHost(SIGTERM), 0);
+  EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(ServiceHostTest, WithoutADeviceItRefusesToStartAndMakesNothing) {
+  const fs::path empty = device_.Root() / "elsewhere";
+  fs::create_directories(empty);
+  const std::string program = qor::test::BuildOutput("servicehost").string();
+  for (const char* root : {"", "/nonexistent/device/folder"}) {
+    SCOPED_TRACE(root);
+    std::string variable = std::string("QOR_DEVICE_ROOT=") + root;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* env[] = {variable.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, empty.c_str());
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, env), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+  }
+  EXPECT_TRUE(fs::is_empty(empty)) << "no device folder made behind the user's back";
+}
+
 }  // namespace
