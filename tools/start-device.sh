@@ -22,8 +22,9 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM
 
-# The service host keeps its own pid file (run/servicehost.pid) while it runs.
-"$out/servicehost" &
+# The service host keeps its own pid file (run/servicehost.pid) while it runs; the service tells
+# what it does on standard error and in run/service.log (QOR_SERVICE_TRACE=0 silences it).
+QOR_SERVICE_TRACE=${QOR_SERVICE_TRACE:-1} "$out/servicehost" &
 host=$!
 pids="$pids $host"
 if [ -n "${SCREEN_SCALE:-}" ]; then "$out/screen" --scale "$SCREEN_SCALE" & else "$out/screen" & fi

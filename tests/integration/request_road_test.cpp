@@ -224,4 +224,33 @@ TEST_F(RequestRoadTest, TheBuiltInProviderFetchesFromItsMirror) {
   EXPECT_TRUE(ForecastStored(request));
 }
 
+// The service's trace, switched on for the host as `make run` does.
+class TracedRoadTest : public RequestRoadTest {
+ protected:
+  void SetUp() override {
+    setenv("QOR_SERVICE_TRACE", "1", 1);
+    RequestRoadTest::SetUp();
+  }
+  void TearDown() override { unsetenv("QOR_SERVICE_TRACE"); }
+};
+
+TEST_F(TracedRoadTest, TheServiceTellsItsStartRunsFetchesAndStop) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  INT32 request = 0;
+  RoadOf("one", source, "Oslo", &request);
+  ASSERT_NE(request, 0);
+  EXPECT_EQ(session_.StopHost(), 0);
+
+  std::ifstream in(device_.Root() / "run/service.log");
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string fetch = "fetch request " + std::to_string(request) + ": source " + std::to_string(source) +
+                            ", city \"Oslo\": status 3, 1 items, ";
+  for (const std::string& expected : {std::string("service: started"), std::string("service: run started (forced)"),
+                                      fetch, std::string("service: run finished in "), std::string("service: stopping")})
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+  EXPECT_LT(log.find("service: started"), log.find(fetch));
+  EXPECT_LT(log.find(fetch), log.find("service: stopping"));
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/WeatherDownloader.h"
+#include "trace/ServiceTrace.h"
 
 #include <win/device.h>
 #include <win/kernel.h>
@@ -142,7 +143,12 @@ void CWeatherDownloader::Run(bool forced, bool scheduled) {
   m_forced = forced;
   m_scheduled = scheduled;
   m_mode = qor::ambrel::RunModeOf(forced, GetPhoneStatus(), GetServiceSettings().GetSchedule());
+  const DWORD started = GetTickCount();
+  qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "run started (%s%s)", forced ? "forced" : "when due",
+                     scheduled ? ", scheduled" : "");
   ProcessRequests();
+  qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "run finished in %lu ms",
+                     static_cast<unsigned long>(GetTickCount() - started));
   m_sources = nullptr;
   if (sources != nullptr) sources->Release();
   m_selectedRequest = 0;
@@ -182,7 +188,10 @@ void CWeatherDownloader::ProcessRequests() {
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    if (!qor::ambrel::IsDue(current.get(), m_forced, m_scheduled, schedule, now)) continue;
+    if (!qor::ambrel::IsDue(current.get(), m_forced, m_scheduled, schedule, now)) {
+      qor::ambrel::Trace(qor::ambrel::TraceLevel::Detail, "request %u not due", static_cast<unsigned>(requestId));
+      continue;
+    }
     if (!anyDue) {
       anyDue = true;
       BroadcastNotice(0);
@@ -200,11 +209,19 @@ void CWeatherDownloader::ProcessRequests() {
     current->GetTime(&storedTime, &hasTime);
     if (hasTime) result->SetTime(&storedTime);
 
+    const DWORD fetchStarted = GetTickCount();
     if (timedOut) {
       result->SetStatus(WEATHER_STATUS_TIMED_OUT);
     } else {
       FetchRequest(request, result.get());
       if (result->GetStatus() == WEATHER_STATUS_TIMED_OUT) timedOut = true;
+    }
+    if (qor::ambrel::TraceOn(qor::ambrel::TraceLevel::Events)) {
+      char city[256];
+      qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "fetch request %u: source %u, city \"%s\": status %d, %d items, %lu ms",
+                         static_cast<unsigned>(requestId), static_cast<unsigned>(request.sourceId),
+                         qor::ambrel::TraceText(request.cityCode.GetString(), city), static_cast<int>(result->GetStatus()),
+                         static_cast<int>(result->GetCount()), static_cast<unsigned long>(GetTickCount() - fetchStarted));
     }
     fetched = true;
     store.StoreFetched(result.get());

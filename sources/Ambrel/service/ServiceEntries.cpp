@@ -2,6 +2,7 @@
 // "QSW". The service has no stream interface: opening, reading, writing and seeking do nothing.
 #include "objects/Exports.h"
 #include "service/WeatherService.h"
+#include "trace/ServiceTrace.h"
 
 #include <mutex>
 #include <new>
@@ -22,8 +23,10 @@ DWORD_PTR QSW_Init(DWORD_PTR /*context*/) {
     // nothing to stop.
     try {
       g_service = new CWeatherService();
+      qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "started");
     } catch (const std::bad_alloc&) {
       g_service = nullptr;
+      qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "not started: out of memory");
     }
   }
   return 1;
@@ -31,6 +34,7 @@ DWORD_PTR QSW_Init(DWORD_PTR /*context*/) {
 
 BOOL QSW_Deinit(DWORD_PTR /*deviceContext*/) {
   std::lock_guard<std::mutex> lock(g_serviceLock);
+  if (g_service != nullptr) qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "stopping");
   delete g_service;
   g_service = nullptr;
   return 0;

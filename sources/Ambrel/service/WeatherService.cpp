@@ -1,4 +1,5 @@
 #include "service/WeatherService.h"
+#include "trace/ServiceTrace.h"
 
 #include <win/kernel.h>
 
@@ -118,6 +119,7 @@ void CWeatherService::OnUpdateMessage(UINT message, WPARAM clientId, LPARAM requ
 }
 
 void CWeatherService::OnReload() {
+  qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "settings and sources reloaded");
   GetServiceSettings().Load();
   IWeatherSourceManager* sources = CreateWeatherSourceManager();
   if (sources == nullptr) return;
@@ -128,9 +130,11 @@ void CWeatherService::OnReload() {
 
 void CWeatherService::CheckNetwork(int newState) {
   const int old = m_networkState.exchange(newState);
+  if (old != newState) qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "network: state %d -> %d", old, newState);
   if (!qor::ambrel::IsConnectChange(old, newState)) return;
   CServiceSettings& settings = GetServiceSettings();
   settings.Load();
   const qor::ambrel::NETWORK_RUN run = qor::ambrel::RunOnConnect(newState, settings.GetSchedule());
+  qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "network: connected; %s", run.run ? "a run starts" : "no run");
   if (run.run) GetWeatherDownloader().Run(false, run.scheduled);
 }
