@@ -1,5 +1,6 @@
 // The library's exports: the Today screen's ordinals, the shell container's named entry
 // points, and the load and unload notices. Everything else stays inside the library.
+#include "smart_plugin.h"
 #include "today_window.h"
 
 #define TESSOLY_EXPORT extern "C" __attribute__((visibility("default")))
@@ -19,3 +20,10 @@ TESSOLY_EXPORT BOOL Ordinal241(HWND dialog, UINT message, UINT wParam, LONG_PTR 
 TESSOLY_EXPORT HWND Ordinal242(void* first, void* second, HWND parent) {
   return InitializeContainerItem(first, second, parent);
 }
+
+TESSOLY_EXPORT HRESULT GetSmartPluginInterface(void* unused, ISmartPlugin** plugin) {
+  (void)unused;
+  return MakeSmartPlugin(plugin);
+}
+
+TESSOLY_EXPORT HICON GetTabIcon() { return LoadTabIcon(); }
