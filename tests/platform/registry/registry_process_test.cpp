@@ -223,14 +223,15 @@ TEST_F(RegistryProcessTest, TheLogStaysSmallWhileReadersNeverPause) {
   Child writer({"stream"}, true);
   const std::filesystem::path log = device_.Root() / "registry.db-wal";
   std::uintmax_t largest = 0;
-  for (long n; (n = writer.NextNumber()) >= 0 && n < 4000;) {
+  for (long n; (n = writer.NextNumber()) >= 0 && n < 10000;) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(log, ec);
     if (!ec) largest = std::max(largest, size);
   }
   writer.Kill();
-  // 4000 values of 4 KiB went through it; the log never held more than a few MiB.
-  EXPECT_LT(largest, 6u << 20);
+  // 10000 values of 4 KiB (some 40 MiB) went through it; the log never held more than a part of
+  // that. How far it gets before a checkpoint catches up depends on how busy the machine is.
+  EXPECT_LT(largest, 16u << 20);
 }
 
 }  // namespace
