@@ -17,7 +17,7 @@ stop() {
   trap - EXIT INT TERM
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid"
+  rm -f "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid" "$run/localforecast.pid"
 }
 trap stop EXIT
 trap 'exit 0' INT TERM
@@ -34,9 +34,16 @@ pids="$pids $screen"
 "$device/Windows/shell32.exe" &
 echo $! > "$run/shell.pid"
 pids="$pids $!"
-# The weather program: its set-up step (the city of Setup.xml), then the program itself.
+# The weather program: its set-up step (the city of Setup.xml), then the program itself. Unless
+# NIMBRA_LOCAL_FORECAST=0, a forecast server on this machine feeds the built-in provider, so the
+# followed city has a forecast without the network.
 nimbra="$device/Program Files/Qor Weather/Nimbra.exe"
 if [ -x "$nimbra" ]; then
+  if [ "${NIMBRA_LOCAL_FORECAST:-1}" != 0 ] && [ -x "$out/localforecast" ]; then
+    "$out/localforecast" &
+    echo $! > "$run/localforecast.pid"
+    pids="$pids $!"
+  fi
   # The service host makes its window, and the shell's home-screen item joins the service as
   # a client before the program's first city is followed, so it shares that city's forecasts.
   sleep 2

@@ -70,6 +70,8 @@ HRESULT CQorMenuModule::Initialize() {
       m_mainDialog = new (std::nothrow) CWeatherPageDialog(handler.Get());
       if (!m_mainDialog) throw CQorException{E_OUTOFMEMORY};
       ScreenServices().providerLogos = &m_providerLogos;
+      ScreenServices().currentWeather = &m_currentWeather;
+      SetCacheFolders(true);
       ScreenServices().mainDialog = m_mainDialog.Get();
       if (m_request.mode == LAUNCH_NORMAL || m_request.mode == LAUNCH_DEFAULT_CITY) SelectStartCity();
     }
@@ -84,6 +86,12 @@ HRESULT CQorMenuModule::Initialize() {
   } catch (...) {
     return E_FAIL;
   }
+}
+
+void CQorMenuModule::SetCacheFolders(bool enable) {
+  const CString folder = GetClientConfig().GetCacheDir() + u"CurrentWeather\\";
+  m_currentWeather.Init(folder);
+  m_currentWeather.Enable(enable ? TRUE : FALSE, folder);
 }
 
 void CQorMenuModule::SelectStartCity() {
@@ -120,9 +128,10 @@ void CQorMenuModule::Run() {
       cityId = static_cast<int>(city->id);
       return true;
     };
-    app.settingsSaved = [] {
+    app.settingsSaved = [this] {
       GetClientConfig().Load();
       GetFavoritesList().Load();
+      SetCacheFolders(true);
     };
     m_window->SetApp(std::move(app));
     m_window->SetPendingSelect(m_request.selectCityId, m_request.selectDay);
@@ -163,6 +172,7 @@ HRESULT CQorMenuModule::Terminate() {
   try {
     m_window.reset();
     ScreenServices() = SCREEN_SERVICES();
+    m_currentWeather.Enable(FALSE, nullptr);
     m_mainDialog = nullptr;
     m_manager = nullptr;
     if (m_factoriesInstalled) {

@@ -13,6 +13,7 @@
 
 #include "screens/weather_page_dialog.h"
 #include "sources/provider_logos_cache.h"
+#include "caches/current_weather_cache.h"
 
 // The program's single-instance mutex and its window class.
 #define NIMBRA_LOCK_NAME u"NimbraLock"
@@ -35,10 +36,13 @@ class CQorMenuModule {
 
  private:
   void SelectStartCity();
+  // Turns the current-weather cache on or off in its folder below the settings' cache folder.
+  void SetCacheFolders(bool enable);
 
   LAUNCH_REQUEST& m_request;
   CCitiesDB m_database;
   CWeatherProviderLogosCache m_providerLogos;
+  CCurrentWeatherCache m_currentWeather;
   CRefPtr<XmlLayouts::CDialogManager> m_manager;
   CComPtr<CWeatherPageDialog> m_mainDialog;
   std::unique_ptr<XmlLayouts::CWindowGuard<XmlLayouts::CLockScreenWindow>> m_window;
