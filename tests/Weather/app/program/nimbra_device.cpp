@@ -166,12 +166,15 @@ HWND NimbraDevice::WaitForWindow() {
   return nullptr;
 }
 
-Picture NimbraDevice::Shot(const std::string& name) {
+Picture NimbraDevice::Shot(const std::string& name, uint64_t expected) {
   Picture picture;
   std::vector<uint8_t> png;
-  if (Call("idle 300 10000") && Call("screen", nullptr, &png)) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    picture = Picture();
+    if (!Call("idle 300 10000") || !Call("screen", nullptr, &png)) break;
     EXPECT_TRUE(DecodePng(png, &picture));
-  }
+  } while (expected != 0 && picture.Hash() != expected && std::chrono::steady_clock::now() < deadline);
   if (const char* folder = std::getenv("NIMBRA_SCREENSHOT_DIR")) {
     std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

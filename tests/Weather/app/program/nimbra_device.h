@@ -28,9 +28,10 @@ class NimbraDevice : public ScreenSession {
   pid_t StartNimbra(const std::string& commandLine);
   static int WaitExit(pid_t pid);
   static HWND WaitForWindow();
-  // The screen once the program has been quiet; kept as a PNG in $NIMBRA_SCREENSHOT_DIR/<name>.png
-  // when that is set.
-  Picture Shot(const std::string& name);
+  // The screen once the program has been quiet, and (given an expected hash) once it shows that
+  // picture or ten seconds have passed: the program draws again when data arrives, later on a
+  // loaded machine. Kept as a PNG in $NIMBRA_SCREENSHOT_DIR/<name>.png when that is set.
+  Picture Shot(const std::string& name, uint64_t expected = 0);
 
   std::unique_ptr<TestHttpServer> server_;
   std::unique_ptr<CDeviceSession> service_;

@@ -27,27 +27,27 @@ TEST_F(NimbraNavigationTest, KeysAndTapsMoveBetweenCitiesAndScreens) {
   ASSERT_NE(nimbra, 0);
   const HWND window = WaitForWindow();
   ASSERT_NE(window, nullptr);
-  const uint64_t berlin = Shot("navigation_1_berlin").Hash();
+  const uint64_t berlin = Shot("navigation_1_berlin", kBerlinPage).Hash();
   EXPECT_EQ(berlin, kBerlinPage);
 
   ASSERT_TRUE(Call("key right"));  // the next city, scrolled in from the right
-  EXPECT_EQ(Shot("navigation_2_paris").Hash(), kParisPage);
+  EXPECT_EQ(Shot("navigation_2_paris", kParisPage).Hash(), kParisPage);
   ASSERT_TRUE(Call("key left"));
-  EXPECT_EQ(Shot("navigation_3_berlin_again").Hash(), berlin);
+  EXPECT_EQ(Shot("navigation_3_berlin_again", berlin).Hash(), berlin);
 
   // The second row (Tuesday) opens its details; the right key moves on to Wednesday.
   ASSERT_TRUE(Call("tap 240 290"));
-  EXPECT_EQ(Shot("navigation_4_tuesday").Hash(), kTuesdayDetails);
+  EXPECT_EQ(Shot("navigation_4_tuesday", kTuesdayDetails).Hash(), kTuesdayDetails);
   ASSERT_TRUE(Call("key right"));
-  EXPECT_EQ(Shot("navigation_5_wednesday").Hash(), kWednesdayDetails);
+  EXPECT_EQ(Shot("navigation_5_wednesday", kWednesdayDetails).Hash(), kWednesdayDetails);
   ASSERT_TRUE(Call("key softkey1"));  // Back
-  EXPECT_EQ(Shot("navigation_6_page").Hash(), berlin);
+  EXPECT_EQ(Shot("navigation_6_page", berlin).Hash(), berlin);
 
   // The city list, and from it the second city.
   ASSERT_TRUE(Call("key softkey1"));
-  EXPECT_EQ(Shot("navigation_7_cities").Hash(), kCityList);
+  EXPECT_EQ(Shot("navigation_7_cities", kCityList).Hash(), kCityList);
   ASSERT_TRUE(Call("tap 120 200"));
-  EXPECT_EQ(Shot("navigation_8_paris_from_list").Hash(), kParisPage);
+  EXPECT_EQ(Shot("navigation_8_paris_from_list", kParisPage).Hash(), kParisPage);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);

@@ -44,7 +44,7 @@ TEST_P(NimbraPageTest, ShowsTheFollowedCitysForecast) {
   ASSERT_NE(nimbra, 0);
   const HWND window = WaitForWindow();
   ASSERT_NE(window, nullptr);
-  const Picture shot = Shot(std::string("weather_page_") + page.name);
+  const Picture shot = Shot(std::string("weather_page_") + page.name, page.hash);
   ASSERT_EQ(shot.width, page.width);
   ASSERT_EQ(shot.height, page.height);
 
@@ -83,7 +83,7 @@ TEST_F(NimbraOfflineTest, ShowsTheStoredForecastWithoutItsServer) {
   ASSERT_NE(nimbra, 0);
   const HWND window = WaitForWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Shot("weather_page_offline").Hash(), kWeatherPage480);
+  EXPECT_EQ(Shot("weather_page_offline", kWeatherPage480).Hash(), kWeatherPage480);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
