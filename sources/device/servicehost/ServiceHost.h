@@ -36,6 +36,10 @@ class CServiceHost {
 
   std::vector<std::u16string> RunningPrefixes();
 
+  // The window's WM_COPYDATA requests from other programs (context: the host); any bytes from
+  // any process get an answer, 0 when they ask for nothing the host can do.
+  static LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data, void* context);
+
  private:
   typedef DWORD_PTR (*InitFn)(DWORD_PTR context);
   typedef BOOL (*DeinitFn)(DWORD_PTR deviceContext);
@@ -50,7 +54,6 @@ class CServiceHost {
 
   DWORD StartLocked(const std::u16string& prefix, const std::u16string& dll, DWORD context);
   static void Stop(const RUNNING_SERVICE& service);
-  static LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data, void* context);
 
   std::mutex m_lock;
   std::vector<RUNNING_SERVICE> m_running;
