@@ -1,0 +1,143 @@
+// The globe screen on the 192-dpi skin made at build time, 480 x 640: a whole frame as the screen
+// draws it (background, sphere with night, halo, five city markers, their labels and a bubble),
+// and the surface recomposed for a layer change (the 3072 x 512 planet image copied, a cloud
+// layer blended over it, a country reddened) and for each frame of the temperature layer.
+#include "globe_screen_plugin.h"
+#include "temp_device.h"
+#include "test_paths.h"
+#include "weather_layers.h"
+
+#include "config/app_path.h"
+#include "config/client_config.h"
+#include "dialog_manager.h"
+#include "dialog_with_controls.h"
+#include "factories.h"
+#include "screen_facts.h"
+#include "zip_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <win/device_paths.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace qor::globe;
+
+const char kLayout[] = R"(<Layouts><General Skin="Globe" MiddleSkin="GlobeMiddle" DoubleSkin="GlobeDouble"/>
+  <Layout Name="G"><Plugins><Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,240,320"/></Plugins></Layout>
+  <Rules><Default><UseLayout Name="G"/></Default></Rules></Layouts>)";
+
+class CFixedCities : public IGlobeCities {
+ public:
+  int Count() override { return 5; }
+  bool Get(int index, GlobeCity& city) override {
+    static const struct { const char16_t* name; int lat, lon; } kCities[5] = {
+        {u"London", 51 * 60, 0}, {u"Paris", 48 * 60 + 51, 2 * 60 + 21}, {u"Rome", 41 * 60 + 54, 12 * 60 + 30},
+        {u"Cairo", 30 * 60 + 2, 31 * 60 + 14}, {u"Lagos", 6 * 60 + 27, 3 * 60 + 24}};
+    if (index < 0 || index >= 5) return false;
+    city = GlobeCity{};
+    city.id = static_cast<DWORD>(index + 1);
+    city.name = kCities[index].name;
+    city.latitude = kCities[index].lat;
+    city.longitude = kCities[index].lon;
+    city.countryId = 0;
+    return true;
+  }
+};
+
+class ScreenFixture {
+ public:
+  ScreenFixture() {
+    qor::layout::ScreenFacts facts;
+    facts.width = 480, facts.height = 640, facts.dpiX = facts.dpiY = 192;
+    qor::layout::SetScreenFacts(facts);
+    GetAppPath(u"\\Program Files\\Bench\\");
+    const auto skins = qor::device::HostPath(u"\\Program Files\\Bench\\skins\\default\\");
+    std::filesystem::create_directories(skins);
+    std::filesystem::copy_file(qor::test::BuildOutput() / "skins" / "default" / "GlobeDouble.dat", skins / "GlobeDouble.dat",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto zip = zipwrite::BuildZip({{"Globe.xml", std::vector<uint8_t>(kLayout, kLayout + sizeof(kLayout) - 1)}}, "",
+                                        [](int i) { return static_cast<uint8_t>(i + 1); });
+    std::ofstream(skins / "layouts.dat", std::ios::binary).write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+    XmlLayouts::SetSkinFactory(new XmlLayouts::CUniformSkinFactoryImpl);
+    XmlLayouts::SetPluginFactory(new XmlLayouts::CPluginFactoryImpl);
+    XmlLayouts::SetEnvironmentFactory(new XmlLayouts::CEnviromentFactoryImpl);
+    XmlLayouts::SetDialogScriptFactory(new XmlLayouts::CDialogScriptFactoryImpl);
+    RegisterGlobeScreen();
+    GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT;
+    GetClientConfig().m_dwGlobeCitiesOptions = 1;
+    object = new XmlLayouts::CDialogWithControls;
+    XmlLayouts::CDialogManager* made = nullptr;
+    XmlLayouts::CreateDialogManager(&made);
+    manager = made;
+    made->Release();
+    manager->Resize(480, 640);
+    manager->OpenDialog(u"Globe", DIALOG_PUSH_CLEAR, object.Get());
+    const auto top = manager->Stack().Top();
+    const int index = top ? top->FindEntry(u"Globe") : -1;
+    globe = index < 0 ? nullptr : dynamic_cast<CBaseGlobeScreenPlugin*>(top->GetEntry(index).plugin.Get());
+    if (globe) {
+      globe->SetCities(std::make_unique<CFixedCities>());
+      SetViewLatLon(globe->View(), MinutesToAngle(40 * 60), MinutesToAngle(10 * 60));
+    }
+  }
+  ~ScreenFixture() {
+    globe = nullptr;
+    manager = nullptr;
+    object = CComPtr<XmlLayouts::CDialogWithControls>();
+    XmlLayouts::RegisterPluginCreator(u"Globe", nullptr);
+    XmlLayouts::ClearDialogScriptFactory();
+    XmlLayouts::ClearEnvironmentFactory();
+    XmlLayouts::ClearPluginFactory();
+    XmlLayouts::ClearSkinFactory();
+    qor::layout::ResetScreenFacts();
+  }
+
+  qor::test::TempDevice device;
+  CComPtr<XmlLayouts::CDialogWithControls> object;
+  CRefPtr<XmlLayouts::CDialogManager> manager;
+  CBaseGlobeScreenPlugin* globe = nullptr;
+};
+
+CBitmapBufferPtr LayerFrame(int kind, int side) {
+  const auto bytes = weatherlayers::FrameBmp(kind, side, 0);
+  return BitmapFromFileBytes(bytes.data(), bytes.size());
+}
+
+void BM_ScreenFrame(benchmark::State& state) {
+  ScreenFixture fixture;
+  if (!fixture.globe) return state.SkipWithError("no globe");
+  fixture.globe->Redraw();
+  state.counters["markers"] = static_cast<double>(fixture.globe->Scene().Markers().size());
+  for (auto _ : state) {
+    fixture.globe->Redraw();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScreenFrame)->Unit(benchmark::kMicrosecond);
+
+// Argument: the layer kind (0 clouds over the planet, 2 the temperature picture in its place).
+void BM_SurfaceForLayer(benchmark::State& state) {
+  ScreenFixture fixture;
+  if (!fixture.globe) return state.SkipWithError("no globe");
+  CGlobeScene& scene = fixture.globe->Scene();
+  const int kind = static_cast<int>(state.range(0));
+  scene.SetLayerFrame(LayerFrame(kind, scene.PlanesHeight()), SYSTEMTIME{2026, 6, 0, 21, 12, 0, 0, 0});
+  SurfaceInputs inputs;
+  inputs.sky = true;
+  inputs.layer = kind;
+  inputs.country = 1;
+  inputs.night = true;
+  inputs.clockUtc = SYSTEMTIME{2026, 6, 0, 21, 12, 0, 0, 0};
+  DWORD change = 0;
+  for (auto _ : state) {
+    inputs.cacheChange = ++change;  // a new frame each time: the surface is built again
+    benchmark::DoNotOptimize(scene.ComposeSurface(inputs, fixture.globe->View()));
+  }
+}
+BENCHMARK(BM_SurfaceForLayer)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
