@@ -90,6 +90,44 @@ Drawing DrawZoomControl(double scale) {
   return d;
 }
 
+Drawing DrawCheckBoxStrip(int cell) {
+  Drawing d = Blank(cell, 2 * cell);
+  const int inset = std::max(1, cell / 7);
+  for (int c = 0; c < 2; ++c)
+    for (int y = inset; y < cell - inset; ++y)
+      for (int x = inset; x < cell - inset; ++x) {
+        const bool edge = x == inset || y == inset || x == cell - inset - 1 || y == cell - inset - 1;
+        Put(d, x, c * cell + y, edge ? 0xFFFFFF : 0x203050, edge ? 255 : 200);
+      }
+  // The tick: two strokes from the lower middle.
+  const double w = cell;
+  for (int y = 0; y < cell; ++y)
+    for (int x = 0; x < cell; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const auto near = [&](double x0, double y0, double x1, double y1) {
+        const double dx = x1 - x0, dy = y1 - y0, t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - x0 - t * dx, py - y0 - t * dy) < w / 11;
+      };
+      if (near(0.25 * w, 0.5 * w, 0.42 * w, 0.7 * w) || near(0.42 * w, 0.7 * w, 0.76 * w, 0.28 * w)) Put(d, x, cell + y, 0xFFD800, 255);
+    }
+  return d;
+}
+
+Drawing DrawRadioButtonStrip(int cell) {
+  Drawing d = Blank(cell, 2 * cell);
+  const double r = cell / 2.0 - 1;
+  for (int c = 0; c < 2; ++c)
+    for (int y = 0; y < cell; ++y)
+      for (int x = 0; x < cell; ++x) {
+        const double distance = std::hypot(x + 0.5 - cell / 2.0, y + 0.5 - cell / 2.0);
+        if (distance > r) continue;
+        const bool ring = distance > r - 1.3;
+        const bool dot = c == 0 && distance < r * 0.5;
+        Put(d, x, c * cell + y, ring ? 0xFFFFFF : dot ? 0xFFD800 : 0x203050, ring || dot ? 255 : 200);
+      }
+  return d;
+}
+
 std::string GlobeIndex(double scale, const std::string& weatherSkin) {
   std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<skin><item>\n";
   char line[256];

@@ -22,6 +22,11 @@ int BubbleTipX(double scale);
 // A slim rounded bar with "+" at the top and "-" at the bottom.
 Drawing DrawZoomControl(double scale);
 
+// The options dialogs' controls, vertical strips of two square cells: a check box empty then
+// ticked, a radio button chosen then not.
+Drawing DrawCheckBoxStrip(int cell);
+Drawing DrawRadioButtonStrip(int cell);
+
 // Index.xml of the globe skin; `weatherSkin` holds the weather icons for the bubble.
 std::string GlobeIndex(double scale, const std::string& weatherSkin);
 

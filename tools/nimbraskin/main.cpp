@@ -3,6 +3,7 @@
 // at 96 dpi, "WeatherMiddle" at 128, "WeatherDouble" at 192): the row sizes, fonts and places,
 // and the weather condition strips.
 // Usage: nimbraskin <program folder>
+#include "globe_layouts.h"
 #include "layouts.h"
 #include "skin_packer.h"
 #include "weather_icons.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path skins = std::filesystem::path(argv[1]) / "skins" / "default";
   std::vector<zipwrite::ZipEntry> layouts;
   for (const auto& [name, xml] : nimbraskin::Layouts()) layouts.push_back({name + ".xml", Text(xml)});
+  for (const auto& [name, xml] : nimbraskin::GlobeLayouts()) layouts.push_back({name + ".xml", Text(xml)});
   if (!WriteFile(skins / "layouts.dat", Zip(layouts)) || !WriteFile(skins / "Weather.dat", BuildSkin(1.0)) ||
       !WriteFile(skins / "WeatherMiddle.dat", BuildSkin(4.0 / 3.0)) ||
       !WriteFile(skins / "WeatherDouble.dat", BuildSkin(2.0))) {

@@ -69,6 +69,11 @@ bool CBaseGlobeScreenPlugin::DeviceLocked() const {
   return result == ERROR_SUCCESS && type == REG_DWORD && value != 0;
 }
 
+// The whole dialog, not the plugin alone: texts of the layout stand over the globe.
+void CBaseGlobeScreenPlugin::RepaintScreen() {
+  if (Manager()) Manager()->Invalidate(FALSE);
+}
+
 void CBaseGlobeScreenPlugin::OnLayerImageReady() {
   if (!SkyOption()) return;
   ++m_layerChange;
@@ -103,7 +108,7 @@ void CBaseGlobeScreenPlugin::OnTimer(UINT) {
     if (m_redraw && !Layers().IsBusy()) {
       m_redraw = false;
       Redraw();
-      Repaint(false);
+      RepaintScreen();
     }
     if (DeviceLocked()) {
       m_pendingState = m_state;
@@ -116,7 +121,7 @@ void CBaseGlobeScreenPlugin::OnTimer(UINT) {
       m_lastRedrawTick = now;
     }
     if (now < m_lastRepaintTick || Elapsed(now, m_lastRepaintTick, 1000)) {
-      Repaint(false);
+      RepaintScreen();
       m_lastRepaintTick = now;
     }
     if (m_state == kStateDragging) {

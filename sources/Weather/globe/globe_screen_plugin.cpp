@@ -3,11 +3,13 @@
 #include "IControlValues.h"
 #include "IDialogObject.h"
 #include "factories.h"
-#include "frame_date.h"
+#include "display_helpers.h"
+#include "forecast/weather_texts.h"
 #include "screen_facts.h"
 #include "window_services.h"
 
 #include "config/client_config.h"
+#include "localizer/localizer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -156,7 +158,14 @@ void CBaseGlobeScreenPlugin::SelectWeatherLayer() {
 
 bool CBaseGlobeScreenPlugin::UpdateFrameDate() {
   const bool hasFrame = m_scene.HasLayerFrame() && m_scene.FrameTime().wYear != 0;
-  const CString text = hasFrame ? FrameDateText(m_scene.FrameTime()) : CString(LayerInfo(m_layer).name);
+  CString text;
+  if (hasFrame) {
+    CString clock;
+    FormatTime(clock, m_scene.FrameTime(), false);
+    text = FormatShortDate(m_scene.FrameTime()) + u" " + clock;
+  } else {
+    text = GetLocalizer().Translate(LayerInfo(m_layer).name);
+  }
   if (const CComPtr<IControlValues> values = DialogValues(Site())) values->SetString(u"FrameDate", text);
   return m_scene.HasLayerFrame();
 }
@@ -310,6 +319,8 @@ HRESULT CBaseGlobeScreenPlugin::OnEvent(int code, LPARAM parameter, void* record
       case DIALOG_EVENT_COMMAND:
         return OnCommand(static_cast<int>(parameter));
       default:
+        // A menu's WM_COMMAND reaches the dialog as its identifier shifted left by 16 bits.
+        if (code >= 0x10000 && (code & 0xFFFF) == 0) return OnCommand(code >> 16);
         return S_FALSE;
     }
   });

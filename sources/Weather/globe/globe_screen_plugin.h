@@ -118,6 +118,7 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   void FetchFrame(DWORD now);
   void StepLevelling();
   void StepFlight();
+  void RepaintScreen();
   void RestartTimer();
   void KillTimer();
   bool DeviceLocked() const;

@@ -20,8 +20,9 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
   ~CCacheLayers() override { m_cache.Unadvise(this); }
 
   bool Select(DWORD surfaceHeight, int kind) override {
-    m_kind = kind;
-    return m_cache.SetLayer(surfaceHeight, static_cast<DWORD>(kind)) != FALSE;
+    const bool selected = m_cache.SetLayer(surfaceHeight, static_cast<DWORD>(kind)) != FALSE;
+    if (selected) m_kind = kind, m_height = surfaceHeight;
+    return selected;
   }
   bool NextFrame(CBitmapBufferPtr& frame, SYSTEMTIME& time) override {
     auto bitmap = std::make_shared<CBitmapBuffer>();
@@ -36,6 +37,7 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
   }
   void ForceUpdate() override { m_cache.Update(TRUE); }
   int CurrentKind() const override { return m_kind; }
+  DWORD CurrentHeight() const override { return m_height; }
   void Advise(IGlobeLayerListener* listener) override {
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end()) m_listeners.push_back(listener);
   }
@@ -51,6 +53,7 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
  private:
   CWeatherPlanesCache m_cache;
   int m_kind = 0;
+  DWORD m_height = 0;
   std::vector<IGlobeLayerListener*> m_listeners;
 };
 

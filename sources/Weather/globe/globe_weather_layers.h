@@ -31,7 +31,9 @@ class IGlobeWeatherLayers {
   virtual bool GetLayerTime(DWORD surfaceHeight, int kind, SYSTEMTIME& time) = 0;
   // Fetches the current layer again now.
   virtual void ForceUpdate() = 0;
+  // The selected layer's kind (0-3) and surface height (0 while none is selected).
   virtual int CurrentKind() const = 0;
+  virtual DWORD CurrentHeight() const = 0;
   virtual void Advise(IGlobeLayerListener* listener) = 0;
   virtual void Unadvise(IGlobeLayerListener* listener) = 0;
 };

@@ -2,6 +2,7 @@
 // from the cities database, our markers and bubble): the day side with the terminator, a
 // followed city's marker, bubble and reddened country, and weather layers fetched by the
 // program's weather-image cache from a local layer server.
+#include "globe_dialogs.h"
 #include "globe_screen_fixture.h"
 #include "picture_support.h"
 #include "test_paths.h"
@@ -56,7 +57,7 @@ class EarthScreenTest : public GlobeScreenTest {
   EarthScreenTest() {
     const auto skins = device_.HostPath("\\Program Files\\Qor Weather\\skins\\default\\");
     std::filesystem::create_directories(skins);
-    for (const char* name : {"Globe.dat", "GlobeMiddle.dat", "GlobeDouble.dat"})
+    for (const char* name : {"Globe.dat", "GlobeMiddle.dat", "GlobeDouble.dat", "layouts.dat"})
       std::filesystem::copy_file(qor::test::BuildOutput() / "skins" / "default" / name, skins / name,
                                  std::filesystem::copy_options::overwrite_existing);
   }
@@ -166,6 +167,43 @@ TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
   EXPECT_GT(qor::layout::ExpandRed(equator), qor::layout::ExpandBlue(equator));
   EXPECT_GT(qor::layout::ExpandBlue(pole), qor::layout::ExpandRed(pole));
   layout_test::SavePicture(PaintDialog(), "globe_earth_temperatures");
+}
+
+TEST_F(EarthScreenTest, TheProgramsGlobeLayoutShowsTheFramesTime) {
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_SKY;
+  layers_.kind = 1;
+  const auto frame = std::make_shared<CBitmapBuffer>();
+  ASSERT_TRUE(frame->Create(6 * 512, 512, BB_FORMAT_8BPP));
+  layers_.frames = {frame};
+  SetScreen(480, 640, 192);
+  XmlLayouts::SetWindowServices(&input_);
+  XmlLayouts::GetSkinFactory()->Clear();
+  RegisterGlobeScreens(true);
+  manager_ = MakeManager(480, 588);
+  const CComPtr<CGlobeDialog> dialog(new CGlobeDialog(0, &layers_));
+  ASSERT_TRUE(manager_->OpenDialog(u"Globe", DIALOG_PUSH_CLEAR, dialog.Get()));
+  content_ = manager_->Stack().Top();
+  globe_ = PluginAs<CBaseGlobeScreenPlugin>(*content_, u"Globe");
+  ASSERT_NE(nullptr, globe_);
+  globe_->SetClock([this] { return now_; });
+  globe_->SetLayers(&layers_);
+  PaintDialog();
+  Tick(2);
+  ASSERT_TRUE(globe_->Scene().HasLayerFrame());
+  // The frame's time under the globe, in white, also after the globe asked for its redraw.
+  Tick();
+  ASSERT_TRUE(manager_->ProcessPaint());
+  const CBitmapBuffer& picture = *manager_->GetImage();
+  int white = 0;
+  for (int y = 552; y < 584; ++y)
+    for (int x = 12; x < 372; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
+  EXPECT_GT(white, 40);
+  BSTR text = nullptr;
+  ASSERT_EQ(S_OK, dialog->Values().GetString(u"FrameDate", &text));
+  EXPECT_EQ(u"Sun, Dec 13, 2026 6:00 AM", std::u16string(text));
+  SysFreeString(text);
+  layout_test::SavePicture(picture, "globe_program_layout");
+  RegisterGlobeScreens(false);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class CFakeLayers : public qor::globe::IGlobeWeatherLayers {
   bool GetLayerTime(DWORD, int kind, SYSTEMTIME& time) override;
   void ForceUpdate() override { ++forced; }
   int CurrentKind() const override { return kind; }
+  DWORD CurrentHeight() const override { return height; }
   void Advise(qor::globe::IGlobeLayerListener* l) override { listener = l; }
   void Unadvise(qor::globe::IGlobeLayerListener* l) override {
     if (listener == l) listener = nullptr;
@@ -59,6 +60,7 @@ class CFakeLayers : public qor::globe::IGlobeWeatherLayers {
   bool busy = false;
   DWORD received = 0, total = 0;
   int kind = 0;
+  DWORD height = 0;
   int forced = 0;
   SYSTEMTIME layerTimes[4]{};
   qor::globe::IGlobeLayerListener* listener = nullptr;
