@@ -58,14 +58,16 @@ CTodayUpdateLock::~CTodayUpdateLock() {
 
 TODAY_SINK_STATE& GetSinkState() { return g_sinkState; }
 
+void UseTodayClientIdentity() {
+  CWeatherGlobals::SetClientIdentity(TODAY_CLIENT_NAME, [](CWeatherGlobals& globals) -> CWeatherClient* {
+    return new (std::nothrow) CTodaySink(&globals);
+  });
+}
+
 HRESULT BindTodayClient() {
+  UseTodayClientIdentity();
   CWeatherGlobals& globals = GetWeatherGlobals();
   if (globals.IsAttached()) return S_OK;
-  if (!globals.GetClient()) {
-    auto* sink = new (std::nothrow) CTodaySink(&globals);
-    if (!sink) return E_OUTOFMEMORY;
-    globals.SetClientIdentity(TODAY_CLIENT_NAME, sink);
-  }
   return globals.Load();
 }
 

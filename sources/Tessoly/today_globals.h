@@ -30,6 +30,9 @@ class CTodayUpdateLock {
   HANDLE m_mutex;
 };
 
+// Makes the process's binding to the service the item's: client "Tessoly" with the item's sink.
+// Called before anything of the process first uses the binding.
+void UseTodayClientIdentity();
 // Binds the service library and attaches the item's sink; S_OK once attached.
 HRESULT BindTodayClient();
 bool IsTodayClientAttached();

@@ -94,7 +94,10 @@ LRESULT AnswerContainerQuery(CTodayView* view, UINT message, WPARAM wParam, LPAR
 
 HINSTANCE GetTodayInstance() { return g_instance; }
 
-void OnTodayLibraryAttach(HINSTANCE instance) { g_instance = instance; }
+void OnTodayLibraryAttach(HINSTANCE instance) {
+  g_instance = instance;
+  UseTodayClientIdentity();
+}
 
 void OnTodayLibraryDetach() {
   g_itemClass.reset();

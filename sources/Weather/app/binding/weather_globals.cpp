@@ -14,6 +14,8 @@
 namespace {
 
 std::atomic<DWORD> g_weatherDataStamp{0};
+std::atomic<LPCWSTR> g_clientName{WEATHER_CLIENT_NAME};
+std::atomic<CWeatherGlobals::ClientMaker> g_clientMaker{nullptr};
 
 // The sink stamps each arrival; the program-wide stamp follows it.
 class CStampingClient : public CWeatherClient {
@@ -43,10 +45,9 @@ void CWeatherGlobals::SetMainWindow(HWND window) {
   if (m_client) m_client->SetMainWindow(window);
 }
 
-void CWeatherGlobals::SetClientIdentity(LPCWSTR name, CWeatherClient* client) {
-  m_clientName = name;
-  if (client) client->AddRef();
-  m_client.reset(client);
+void CWeatherGlobals::SetClientIdentity(LPCWSTR name, ClientMaker maker) {
+  g_clientName.store(name);
+  g_clientMaker.store(maker);
 }
 
 HRESULT CWeatherGlobals::RegisterClient() {
@@ -54,14 +55,16 @@ HRESULT CWeatherGlobals::RegisterClient() {
   IWeatherServer* server = GetWeatherServer();
   if (!server) return E_FAIL;
   if (!m_client) {
-    auto* client = new (std::nothrow) CStampingClient(this, m_mainWindow);
+    const ClientMaker maker = g_clientMaker.load();
+    CWeatherClient* client = maker ? maker(*this) : new (std::nothrow) CStampingClient(this, m_mainWindow);
     if (!client) return E_OUTOFMEMORY;
     client->AddRef();
     m_client.reset(client);
   }
   INT32 registered = 0;
-  server->RegisterClient(m_clientName, WEATHER_CLIENT_GROUP, &registered);
-  const HRESULT hr = server->Attach(m_client.get(), m_clientName, &m_clientCookie);
+  const LPCWSTR name = g_clientName.load();
+  server->RegisterClient(name, WEATHER_CLIENT_GROUP, &registered);
+  const HRESULT hr = server->Attach(m_client.get(), name, &m_clientCookie);
   if (SUCCEEDED(hr)) SetAttached(TRUE);
   return hr;
 }

@@ -34,8 +34,10 @@ class CWeatherGlobals : public CAmbrel {
   CWeatherClient* GetClient() { return m_client.get(); }
   void SetMainWindow(HWND window);
   // A program of the suite that binds as a client of its own (the Today item) names itself and
-  // hands over its sink (the globals take one reference) before the first registration.
-  void SetClientIdentity(LPCWSTR name, CWeatherClient* client);
+  // the maker of its sink before the process first uses the globals: their construction
+  // already registers the client.
+  typedef CWeatherClient* (*ClientMaker)(CWeatherGlobals& globals);
+  static void SetClientIdentity(LPCWSTR name, ClientMaker maker);
 
  protected:
   CWeatherGlobals() = default;
@@ -48,7 +50,6 @@ class CWeatherGlobals : public CAmbrel {
   std::unique_ptr<CWeatherClient, ClientRelease> m_client;
   HWND m_mainWindow = nullptr;
   INT32 m_clientCookie = 0;
-  LPCWSTR m_clientName = WEATHER_CLIENT_NAME;
 };
 
 CWeatherGlobals& GetWeatherGlobals();
