@@ -23,7 +23,8 @@ if [ -f "$out/data/Weather.db" ]; then
   mkdir -p "$device/Program Files/Qor Weather/data"
   cp -f "$out/data/Weather.db" "$device/Program Files/Qor Weather/data/"
 fi
-# The weather program's skin and layouts, drawn at build time.
+# The weather program's language file, and its skin and layouts drawn at build time.
+if [ -f "$out/Nimbra.txt" ]; then cp -f "$out/Nimbra.txt" "$device/Program Files/Qor Weather/"; fi
 if [ -d "$out/skins/default" ]; then
   mkdir -p "$device/Program Files/Qor Weather/skins/default"
   cp -f "$out/skins/default/"* "$device/Program Files/Qor Weather/skins/default/"

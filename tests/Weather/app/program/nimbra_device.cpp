@@ -104,6 +104,7 @@ bool NimbraDevice::StartDevice() {
   const fs::path folder = device_.HostPath("\\Program Files\\Qor Weather");
   fs::create_directories(folder / "skins/default");
   fs::copy_file(BuildOutput("Nimbra.exe"), folder / "Nimbra.exe");
+  fs::copy_file(BuildOutput("Nimbra.txt"), folder / "Nimbra.txt");
   for (const auto& entry : fs::directory_iterator(BuildOutput("skins/default")))
     fs::copy_file(entry.path(), folder / "skins/default" / entry.path().filename());
   fs::create_directories(folder / "data");
