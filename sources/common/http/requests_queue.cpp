@@ -11,9 +11,11 @@
 // The reader reads one answer as a stream: once the worker starts it on a request handle it keeps
 // up to kReadAhead chunks ready, so that the worker, which hands each chunk to the requester,
 // rarely waits for a thread switch. Each chunk is still one read of at most 4096 bytes, and the
-// worker still waits at most 15000 ms for each.
+// worker still waits at most 15000 ms for each. The two wake each other in bulk: the reader is
+// woken once half the chunks are taken, the worker only when it found none ready.
 struct CHttpClient::CRequestsQueue::Reader {
-  static constexpr size_t kReadAhead = 4;
+  static constexpr size_t kReadAhead = 64;
+  static constexpr size_t kRefillAt = kReadAhead / 2;
   struct Chunk {
     bool failed = false;
     DWORD size = 0;
@@ -224,7 +226,7 @@ void CHttpClient::CRequestsQueue::ReaderLoop() {
     if (stream != reader.stream || !reader.active) continue;
     if (!ok || chunk->size == 0) reader.ended = true;
     reader.ready.push_back(std::move(chunk));
-    reader.changed.notify_all();
+    if (reader.ready.size() == 1 || reader.ended) reader.changed.notify_all();
   }
 }
 
@@ -258,7 +260,7 @@ bool CHttpClient::CRequestsQueue::ReadChunk(DWORD* bytesRead) {
   if (!ready || reader.ready.empty()) return false;
   std::unique_ptr<Reader::Chunk> chunk = std::move(reader.ready.front());
   reader.ready.pop_front();
-  reader.changed.notify_all();  // room for the next read
+  if (reader.ready.size() == Reader::kRefillAt) reader.changed.notify_all();  // room to read ahead again
   if (chunk->failed) return false;
   std::copy(chunk->bytes, chunk->bytes + chunk->size, m_buffer);
   *bytesRead = chunk->size;
