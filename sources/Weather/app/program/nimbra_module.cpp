@@ -202,6 +202,7 @@ void RunConfigureTask() {
   CCitiesDB database;
   database.Open();
   ApplySetupXml(&database);
+  NotifyToday();  // the home-screen item shows the cities the set-up followed
   if (GetDeviceModel() != kModelKeepingOldFiles) {
     CString folder = GetAppPath();
     for (LPCWSTR name : {u"Sendal.dll", u"data\\Land.bmp", u"data\\LandL.bmp", u"data\\Port.bmp", u"data\\PortL.bmp"})
