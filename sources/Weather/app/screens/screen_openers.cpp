@@ -9,6 +9,7 @@
 #include "component/program_links.h"
 #include "device/dialog_helpers.h"
 #include "factories.h"
+#include "globe_dialogs.h"
 
 using namespace XmlLayouts;
 
@@ -27,7 +28,7 @@ void OpenCityScreen(IDialogManager* manager) {
 }
 
 void OpenSourcesScreen(IDialogManager*, CFavoriteCity*) {}
-void OpenGlobeScreen(IDialogManager*, DWORD) {}
+void OpenGlobeScreen(IDialogManager* manager, DWORD cityId) { qor::globe::OpenGlobe(manager, cityId); }
 void AddCity() {}
 void LaunchOptions() { LaunchOptionsProgram(); }
 void ShowHelpTopic(LPCWSTR topic) { ShowHelp(topic); }
@@ -37,9 +38,11 @@ void RegisterScreens(bool on) {
     RegisterPluginCreator(u"CityName", nullptr);
     RegisterPluginCreator(u"Weather", nullptr);
     RegisterDialogObjectCreator(u"City", nullptr);
+    qor::globe::RegisterGlobeScreens(false);
     return;
   }
   RegisterPluginCreator(u"CityName", [] { return static_cast<IDialogPlugin*>(new CCityNamePlugin); });
   RegisterPluginCreator(u"Weather", [] { return static_cast<IDialogPlugin*>(new CWeatherLockScreenPlugin); });
   RegisterDialogObjectCreator(u"City", [] { return static_cast<IDialogObject*>(new CCityDialog); });
+  qor::globe::RegisterGlobeScreens(true);
 }

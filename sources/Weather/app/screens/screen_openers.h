@@ -18,6 +18,6 @@ void OpenGlobeScreen(IDialogManager* manager, DWORD cityId);
 void AddCity();
 void LaunchOptions();
 void ShowHelpTopic(LPCWSTR topic);
-// The program's own plugins ("CityName", "Weather") and the City dialog made by the layout
-// engine's factory by name; off takes them away again.
+// The program's own plugins ("CityName", "Weather", "Globe") and the City and Globe dialogs made
+// by the layout engine's factory by name; off takes them away again.
 void RegisterScreens(bool on);
