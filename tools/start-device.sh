@@ -17,7 +17,7 @@ stop() {
   trap - EXIT INT TERM
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid" "$run/localforecast.pid"
+  rm -f "$run/screen.pid" "$run/shell.pid" "$run/Nimbra.pid" "$run/localforecast.pid" "$run/weatherlayers.pid"
 }
 trap stop EXIT
 trap 'exit 0' INT TERM
@@ -42,6 +42,12 @@ if [ -x "$nimbra" ]; then
   if [ "${NIMBRA_LOCAL_FORECAST:-1}" != 0 ] && [ -x "$out/localforecast" ]; then
     "$out/localforecast" &
     echo $! > "$run/localforecast.pid"
+    pids="$pids $!"
+  fi
+  # Unless NIMBRA_LOCAL_LAYERS=0, the globe's weather layers come from a server on this machine too.
+  if [ "${NIMBRA_LOCAL_LAYERS:-1}" != 0 ] && [ -x "$out/weatherlayerserver" ]; then
+    "$out/weatherlayerserver" --device > /dev/null &
+    echo $! > "$run/weatherlayers.pid"
     pids="$pids $!"
   fi
   # The service host makes its window, and the shell's home-screen item joins the service as

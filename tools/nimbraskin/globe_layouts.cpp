@@ -12,7 +12,7 @@ const char kGeneral[] =
 const char kGlobe[] = R"(
   <Layout Name="Globe"><Plugins>
     <Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,240,294"/>
-    <Plugin Name="FrameDate" Class="Qor.LSP.SmartText" BoundRect="6,276,180,16"><Int Name="SelectionType" Value="0"/>
+    <Plugin Name="FrameDate" Class="Qor.LSP.SmartText" BoundRect="6,276,228,16"><Int Name="SelectionType" Value="0"/>
       <Int Name="IsDynamic" Value="1"/><String Name="Control" Value="FrameDate"/><String Name="Text" Value=""/>
       <String Name="Condition" Value="ShowSky==Yes"/><String Name="Align" Value="Left"/></Plugin>
   </Plugins></Layout>)";

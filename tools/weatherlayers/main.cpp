@@ -1,35 +1,65 @@
 // weatherlayerserver: synthetic weather layers for the globe on 127.0.0.1, so that the program
-// shows moving clouds and temperatures without the network.
-// Usage: weatherlayerserver [--port N] [--password P] [--frames N]
+// shows moving clouds and temperatures without the network. With --device the device named by
+// QOR_DEVICE_ROOT is pointed at it (the program's "Image Server" setting).
+// Usage: weatherlayerserver [--device] [--port N] [--password P] [--frames N]
 #include "weather_layers.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include <unistd.h>
 
+#include <win/registry.h>
+
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+bool PointDeviceAt(const std::string& url) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\QOR Weather", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::u16string value(url.begin(), url.end());
+  const bool written = RegSetValueExW(key, u"Image Server", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   weatherlayers::ServerOptions options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--port") == 0) options.port = std::atoi(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--password") == 0) options.password = argv[i + 1];
-    else if (std::strcmp(argv[i], "--frames") == 0) options.frames = std::max(1, std::atoi(argv[i + 1]));
+  bool device = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--device") == 0) {
+      device = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "usage: weatherlayerserver [--device] [--port N] [--password P] [--frames N]\n");
+      return 2;
+    }
+    if (std::strcmp(argv[i], "--port") == 0) options.port = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--password") == 0) options.password = argv[++i];
+    else if (std::strcmp(argv[i], "--frames") == 0) options.frames = std::max(1, std::atoi(argv[++i]));
     else {
-      std::fprintf(stderr, "usage: weatherlayerserver [--port N] [--password P] [--frames N]\n");
+      std::fprintf(stderr, "usage: weatherlayerserver [--device] [--port N] [--password P] [--frames N]\n");
       return 2;
     }
   }
   weatherlayers::CWeatherLayerServer server(options);
   if (!server.Start()) {
     std::fprintf(stderr, "weatherlayerserver: port %d is not free\n", options.port);
+    return 1;
+  }
+  if (device && !PointDeviceAt(server.BaseUrl())) {
+    std::fprintf(stderr, "weatherlayerserver: the device's settings could not be written\n");
     return 1;
   }
   std::printf("%s\n", server.BaseUrl().c_str());

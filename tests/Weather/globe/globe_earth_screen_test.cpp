@@ -196,7 +196,7 @@ TEST_F(EarthScreenTest, TheProgramsGlobeLayoutShowsTheFramesTime) {
   const CBitmapBuffer& picture = *manager_->GetImage();
   int white = 0;
   for (int y = 552; y < 584; ++y)
-    for (int x = 12; x < 372; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
+    for (int x = 12; x < 468; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
   EXPECT_GT(white, 40);
   BSTR text = nullptr;
   ASSERT_EQ(S_OK, dialog->Values().GetString(u"FrameDate", &text));
