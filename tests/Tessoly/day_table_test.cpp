@@ -2,6 +2,7 @@
 // from the city's local date, with the service library's own forecast objects.
 #include "binding/weather_globals.h"
 #include "day_table.h"
+#include "service_library.h"
 #include "temp_device.h"
 #include "test_paths.h"
 
@@ -14,15 +15,7 @@ namespace {
 class DayTables : public qor::test::DeviceTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(device_.Root() / "Windows");
-    std::filesystem::copy_file(qor::test::BuildOutput("Ambrel.dll"), device_.Root() / "Windows/Ambrel.dll");
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel", 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    const WCHAR path[] = u"\\Windows\\Ambrel.dll";
-    RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path));
-    RegCloseKey(key);
-    GetWeatherGlobals().Reload();
+    tessoly_test::LoadServiceLibrary(device_);
     data_ = GetWeatherGlobals().CreateObjectAs<IWeatherData>(u"WeatherData");
     ASSERT_NE(data_, nullptr);
     data_->AddRef();

@@ -4,6 +4,7 @@
 #include "cities/favorites_list.h"
 #include "config/client_config.h"
 #include "interfaces/IWeatherSourceManager.h"
+#include "service_library.h"
 #include "temp_device.h"
 #include "test_paths.h"
 #include "today_globals.h"
@@ -64,15 +65,7 @@ class ItemMenu : public qor::test::DeviceTest {
     settings.screenWidth = 480;
     settings.screenHeight = 640;
     ASSERT_TRUE(qor::device_settings::Write(settings));
-    std::filesystem::create_directories(device_.Root() / "Windows");
-    std::filesystem::copy_file(qor::test::BuildOutput("Ambrel.dll"), device_.Root() / "Windows/Ambrel.dll");
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel", 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    const WCHAR path[] = u"\\Windows\\Ambrel.dll";
-    RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path));
-    RegCloseKey(key);
-    GetWeatherGlobals().Reload();
+    tessoly_test::LoadServiceLibrary(device_);
     auto* sources = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
     auto* source = GetWeatherGlobals().CreateObjectAs<IWeatherSource>(u"WeatherSource");
     ASSERT_TRUE(sources && source);
