@@ -110,7 +110,7 @@ bool BrushColor(HBRUSH brush, COLORREF* color) {
   }
   auto b = LookupBrush(brush);
   if (!b || b->hollow) return false;
-  *color = b->color;
+  *color = b->systemColor >= 0 ? GetSysColor(b->systemColor) : b->color;
   return true;
 }
 
@@ -207,7 +207,7 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
       if (!buffer) return sizeof(LOGBRUSH);
       if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;
       auto b = std::static_pointer_cast<BrushObject>(o);
-      *static_cast<LOGBRUSH*>(buffer) = LOGBRUSH{static_cast<UINT>(b->hollow ? BS_NULL : BS_SOLID), b->color, 0};
+      *static_cast<LOGBRUSH*>(buffer) = LOGBRUSH{static_cast<UINT>(b->hollow ? BS_NULL : BS_SOLID), b->systemColor >= 0 ? GetSysColor(b->systemColor) : b->color, 0};
       return sizeof(LOGBRUSH);
     }
     case ObjectKind::Pen: {

@@ -39,6 +39,7 @@ struct BrushObject : GdiObject {
   BrushObject() : GdiObject(ObjectKind::Brush) {}
   COLORREF color = 0;
   bool hollow = false;
+  int systemColor = -1;  // a system colour brush paints in that colour's current value
 };
 
 struct PenObject : GdiObject {
