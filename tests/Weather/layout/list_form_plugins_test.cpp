@@ -99,6 +99,25 @@ TEST_F(ListFormTest, ScrollListGrowsTheDialogAndPassesKeysOnAtItsEnds) {
   EXPECT_EQ(std::vector<int>{0}, object->clicks);
 }
 
+TEST_F(ListFormTest, ATapFindsTheListByItsWholeAreaAndSelectsTheTappedRow) {
+  CComPtr<CListDialog> object(new CListDialog({30, -20, 30}));
+  const auto content = OpenLayout(layout_test::SingleLayout("<Plugin Name='Top' Class='Qor.LSP.Smart' BoundRect='0,0,100,20'/>"
+                                         "<Plugin Name='List' Class='Qor.LSP.ScrollList' BoundRect='0,20,240,0'/>"),
+                                  object.Get());
+  ASSERT_TRUE(content);
+  auto* list = PluginAs<CScrollListPlugin>(*content, u"List");
+  ASSERT_EQ(-1, list->GetSelectedIndex());
+  BOOL handled = FALSE;
+  // nothing of the list is selected yet: the tap still lands in it, on the third row
+  ASSERT_TRUE(content->HitTest(120, 20 + 50 + 10, &handled));
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(1, content->GetSelected());
+  EXPECT_EQ(2, list->GetSelectedIndex());
+  // and with the list selected, a tap on another row moves there
+  ASSERT_TRUE(content->HitTest(120, 20 + 10, &handled));
+  EXPECT_EQ(0, list->GetSelectedIndex());
+}
+
 TEST_F(ListFormTest, NavigationListEnteredFromBelowSelectsItsLastItem) {
   CComPtr<CListDialog> object(new CListDialog({30, 30, 30}));
   const auto content = OpenLayout(layout_test::SingleLayout("<Plugin Name='List' Class='Qor.LSP.NavigationList' BoundRect='0,0,240,0'/>"
