@@ -37,8 +37,10 @@ test-asan: deps
 bench: build
 	@for b in $(BUILD)/out/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# Stages a device under build/device the way the installer would, then starts it.
-run: build
+# Stages a device under build/device the way the installer would, then starts it. Builds only
+# what the device runs (the programs, libraries and generated files), not the tests.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target device_programs
 	tools/stage-device.sh $(BUILD) $(BUILD)/device
 	tools/start-device.sh $(BUILD) $(BUILD)/device
 

@@ -224,6 +224,39 @@ TEST_F(RequestRoadTest, TheBuiltInProviderFetchesFromItsMirror) {
   EXPECT_TRUE(ForecastStored(request));
 }
 
+TEST_F(RequestRoadTest, TheTestClientListsWhatIsStoredAndNoticesTheServiceEnding) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  INT32 request = 0;
+  RoadOf("one", source, "Oslo", &request);
+  ASSERT_NE(request, 0);
+  const pid_t lister = session_.StartClient("lister", {"sources", "requests", "forecasts"});
+  EXPECT_EQ(session_.WaitClient(lister), 0);
+  const Lines listed = session_.ClientLines("lister");
+  const std::string id = std::to_string(request);
+  EXPECT_NE(std::find(listed.begin(), listed.end(),
+                      "source " + std::to_string(source) + " Local page \\Templates\\local.tpl"),
+            listed.end())
+      << ::testing::PrintToString(listed);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "request " + id + " source " + std::to_string(source) + " city Oslo"),
+            listed.end())
+      << ::testing::PrintToString(listed);
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                          [&](const std::string& line) { return line.rfind("forecast " + id + " ", 0) == 0; }))
+      << ::testing::PrintToString(listed);
+
+  // A client waiting for a run that will never come hears that the service has gone.
+  const pid_t waiting = session_.StartClient("waiting", {"attach", "wait", "notice 1"});
+  for (int i = 0; i < 400 && session_.ClientLines("waiting").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_FALSE(session_.ClientLines("waiting").empty()) << "attached";
+  EXPECT_EQ(session_.StopHost(), 0);
+  EXPECT_EQ(session_.WaitClient(waiting, 10000), 1);
+  const Lines said = session_.ClientLines("waiting");
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "failed wait: the service is gone");
+}
+
 // The service's trace, switched on for the host as `make run` does.
 class TracedRoadTest : public RequestRoadTest {
  protected:

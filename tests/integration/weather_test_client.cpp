@@ -10,7 +10,11 @@
 //   update <n>                   a forced update of the n-th added request (0 based)
 //   update-due                   an update of everything due
 //   remove <n>                   remove the n-th added request
-//   wait <line>                  wait (60 s at most) until <line> has been written
+//   wait <line>                  wait (60 s at most) until <line> has been written; fails at
+//                                once ("failed wait: the service is gone") when the service ends
+//   sources                      list the device's sources: "source <id> <name> <file>"
+//   requests                     list the stored requests: "request <id> source <id> city <code>"
+//   forecasts                    list the stored forecast values: "forecast <value name> <bytes>"
 //   stay                         keep running until killed
 //
 //   weather_test_client <name> <output file, or - for the standard output> <steps...>
@@ -50,13 +54,23 @@ class COutput {
     }
     m_changed.notify_all();
   }
-  bool WaitFor(const std::string& line) {
+  // True once the line has been written; false after 60 s or when `gone` says so (asked every
+  // half second).
+  template <class Gone>
+  bool WaitFor(const std::string& line, Gone gone) {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::seconds(60), [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto written = [&] {
       for (const std::string& seen : m_lines)
         if (seen == line) return true;
       return false;
-    });
+    };
+    while (!written()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      m_changed.wait_for(lock, std::chrono::milliseconds(500));
+      if (!written() && gone()) return false;
+    }
+    return true;
   }
 
  private:
@@ -91,10 +105,84 @@ class CClient final : public IWeatherClient {
   COutput& m_out;
 };
 
+constexpr LPCWSTR kServiceWindowClass = u"QORSHAREDWEATHERSERVICE{7F2F1147-BBC9-41f7-AEE5-35A18097FCAB}";
+constexpr LPCWSTR kComponentKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel";
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: weather_test_client <name> <output file, or -> <steps...>\n"
+               "steps: add-source <name> <file> | attach | add <source id or -> <city code> | update <n> |\n"
+               "       update-due | remove <n> | wait <line> | sources | requests | forecasts | stay\n");
+  return 2;
+}
+
+std::string Utf8(const std::u16string& text) { return qor::device::ToUtf8(text); }
+
+// The subkeys of a key of the component's, or its value names with their sizes.
+std::vector<std::pair<std::u16string, DWORD>> Listed(const std::u16string& under, bool values) {
+  std::vector<std::pair<std::u16string, DWORD>> found;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + under).c_str(), 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return found;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD length = 256, size = 0;
+    const LONG result = values ? RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, &size)
+                               : RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS) break;
+    found.emplace_back(std::u16string(name, length), size);
+  }
+  RegCloseKey(key);
+  return found;
+}
+
+std::u16string TextValue(const std::u16string& keyPath, LPCWSTR name) {
+  WCHAR text[512] = {};
+  DWORD size = sizeof text - sizeof(WCHAR);
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + keyPath).c_str(), 0, KEY_READ, &key) ==
+      ERROR_SUCCESS) {
+    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+  }
+  return text;
+}
+
+DWORD NumberValue(const std::u16string& keyPath, LPCWSTR name) {
+  DWORD value = 0, size = sizeof value;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + keyPath).c_str(), 0, KEY_READ, &key) ==
+      ERROR_SUCCESS) {
+    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+  }
+  return value;
+}
+
+// Whether every step is known and has its arguments, so that a mistyped command line is told
+// before anything is done.
+bool StepsAreWellFormed(int argc, char** argv) {
+  const std::vector<std::pair<std::string, int>> known = {
+      {"add-source", 2}, {"attach", 0}, {"add", 2}, {"update", 1}, {"update-due", 0}, {"remove", 1},
+      {"wait", 1},       {"sources", 0}, {"requests", 0}, {"forecasts", 0}, {"stay", 0}};
+  for (int i = 3; i < argc; ++i) {
+    int arguments = -1;
+    for (const auto& [name, count] : known)
+      if (argv[i] == name) arguments = count;
+    if (arguments < 0 || i + arguments >= argc) {
+      std::fprintf(stderr, "weather_test_client: unknown or incomplete step \"%s\"\n", argv[i]);
+      return false;
+    }
+    i += arguments;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  if (argc < 3 || !StepsAreWellFormed(argc, argv)) return Usage();
   COutput out(argv[2]);
   HMODULE library = LoadLibraryW(u"\\Windows\\Ambrel.dll");
   if (library == nullptr) {
@@ -157,7 +245,11 @@ int main(int argc, char** argv) {
       out.Write("request " + std::to_string(id));
     } else if ((step == "update" || step == "remove") && i + 1 < argc) {
       const size_t index = static_cast<size_t>(std::atoi(argv[++i]));
-      if (index >= requests.size()) return 2;
+      if (index >= requests.size()) {
+        std::fprintf(stderr, "weather_test_client: %s %zu: only %zu request(s) added\n", step.c_str(), index,
+                     requests.size());
+        return 2;
+      }
       const HRESULT result =
           step == "update" ? server->UpdateRequest(0, requests[index]) : server->RemoveRequest(requests[index]);
       if (FAILED(result)) out.Write("failed " + step);
@@ -165,14 +257,31 @@ int main(int argc, char** argv) {
     } else if (step == "update-due") {
       if (FAILED(server->UpdateAll(1))) out.Write("failed update-due");
     } else if (step == "wait" && i + 1 < argc) {
-      if (!out.WaitFor(argv[++i])) {
-        out.Write("failed wait");
+      bool serviceGone = false;
+      if (!out.WaitFor(argv[++i], [&] { return serviceGone = FindWindowW(kServiceWindowClass, nullptr) == nullptr; })) {
+        out.Write(serviceGone ? "failed wait: the service is gone" : "failed wait");
         return 1;
       }
+    } else if (step == "sources") {
+      for (const auto& [id, size] : Listed(u"Sources", false)) {
+        (void)size;
+        out.Write("source " + Utf8(id) + " " + Utf8(TextValue(u"Sources\\" + id, u"Name")) + " " +
+                  Utf8(TextValue(u"Sources\\" + id, u"File")));
+      }
+    } else if (step == "requests") {
+      for (const auto& [id, size] : Listed(u"Requests", false)) {
+        (void)size;
+        out.Write("request " + Utf8(id) + " source " + std::to_string(NumberValue(u"Requests\\" + id, u"source")) +
+                  " city " + Utf8(TextValue(u"Requests\\" + id, u"code")));
+      }
+    } else if (step == "forecasts") {
+      for (const auto& [name, size] : Listed(u"Forecasts", true))
+        out.Write("forecast " + Utf8(name) + " " + std::to_string(size));
     } else if (step == "stay") {
       for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     } else {
-      return 2;
+      std::fprintf(stderr, "weather_test_client: unknown or incomplete step \"%s\"\n", step.c_str());
+      return Usage();
     }
   }
   server->Detach();
