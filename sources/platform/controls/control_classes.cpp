@@ -2,6 +2,8 @@
 // process that loads the controls area registers them when the area is loaded.
 #include "control_base.h"
 
+#include <win/list_view.h>
+
 #include <mutex>
 
 namespace qor::controls {
@@ -11,6 +13,7 @@ LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MenuBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterControlClasses() {
   struct Entry {
@@ -21,7 +24,8 @@ void RegisterControlClasses() {
                                   {WC_BUTTON, &ButtonProc},
                                   {WC_EDIT, &EditProc},
                                   {WC_COMBOBOX, &ComboBoxProc},
-                                  {WC_MENUBAR, &MenuBarProc}};
+                                  {WC_MENUBAR, &MenuBarProc},
+                                  {WC_LISTVIEW, &ListViewProc}};
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   for (const Entry& e : entries) {

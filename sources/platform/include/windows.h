@@ -19,6 +19,8 @@
 #include <win/menus.h>
 #include <win/controls.h>
 #include <win/imagelist.h>
+#include <win/notify.h>
+#include <win/list_view.h>
 #include <win/resource_images.h>
 #include <win/accelerators.h>
 #include <win/dialogs.h>

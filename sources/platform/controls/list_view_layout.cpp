@@ -1,0 +1,150 @@
+// Where the list view's header, rows and columns lie, and scrolling by rows.
+#include "list_view_state.h"
+
+#include <win/window_rects.h>
+
+#include <algorithm>
+
+namespace qor::controls::list_view {
+
+State* StateFor(HWND hwnd) { return StateAs<State>(hwnd); }
+
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+
+bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
+
+int RowCount(const State& s) { return static_cast<int>(s.rowStates.size()); }
+
+int ScaledPixels(HWND, int px96) { return px96 * GetDeviceCaps(nullptr, LOGPIXELSY) / 96; }
+
+int HeaderHeight(HWND hwnd) {
+  if (Style(hwnd) & LVS_NOCOLUMNHEADER) return 0;
+  return FontLineHeight(StateFor(hwnd) ? StateFor(hwnd)->font : nullptr) + ScaledPixels(hwnd, 4);
+}
+
+int RowHeight(HWND hwnd, const State& s) {
+  int height = FontLineHeight(s.font) + ScaledPixels(hwnd, 2);
+  if (s.images[LVSIL_SMALL]) {
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
+    height = std::max(height, cy + ScaledPixels(hwnd, 1));
+  }
+  return std::max(height, 1);
+}
+
+int RowsPerPage(HWND hwnd, const State& s) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int rows = (client.bottom - HeaderHeight(hwnd)) / RowHeight(hwnd, s);
+  return std::max(rows, 1);
+}
+
+RECT RowRect(HWND hwnd, const State& s, int row) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int height = RowHeight(hwnd, s);
+  const int top = HeaderHeight(hwnd) + (row - s.top) * height;
+  return RECT{0, top, client.right, top + height};
+}
+
+int ColumnLeft(const State& s, int column) {
+  int left = 0;
+  for (int c = 0; c < column && c < static_cast<int>(s.columns.size()); ++c) left += s.columns[c].width;
+  return left;
+}
+
+int HitTest(HWND hwnd, const State& s, POINT point, UINT* flags, int* column) {
+  *flags = LVHT_NOWHERE;
+  *column = -1;
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int header = HeaderHeight(hwnd);
+  if (point.y < header) {
+    *flags = LVHT_ABOVE;
+    return -1;
+  }
+  const int row = s.top + (point.y - header) / RowHeight(hwnd, s);
+  if (row >= RowCount(s)) {
+    *flags = LVHT_NOWHERE;
+    return -1;
+  }
+  if (point.y >= client.bottom) {
+    *flags = LVHT_BELOW;
+    return -1;
+  }
+  int left = 0;
+  for (int c = 0; c < static_cast<int>(s.columns.size()); ++c) {
+    const int right = left + s.columns[c].width;
+    if (point.x >= left && point.x < right) {
+      *column = c;
+      break;
+    }
+    left = right;
+  }
+  if (*column < 0) return -1;  // right of the last column
+  if (*column > 0) {
+    // Other columns belong to the row only when the whole row is selectable.
+    if (!(s.extendedStyle & LVS_EX_FULLROWSELECT)) return -1;
+    *flags = LVHT_ONITEMLABEL;
+    return row;
+  }
+  int iconRight = 0;
+  if (s.images[LVSIL_SMALL]) {
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
+    iconRight = ScaledPixels(hwnd, 2) + cx;
+  }
+  *flags = point.x < iconRight ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+  return row;
+}
+
+void InvalidateRow(HWND hwnd, const State& s, int row) {
+  if (row < s.top || row > s.top + RowsPerPage(hwnd, s)) return;
+  const RECT r = RowRect(hwnd, s, row);
+  InvalidateRect(hwnd, &r, TRUE);
+}
+
+void UpdateScrollBar(HWND, const State&) {
+  // The window's own scroll bar shows the rows; until windows carry one, the position lives
+  // only in `top` and WM_VSCROLL moves it.
+}
+
+void ScrollTo(HWND hwnd, State& s, int top) {
+  const int last = std::max(0, RowCount(s) - RowsPerPage(hwnd, s));
+  top = std::clamp(top, 0, last);
+  if (top == s.top) return;
+  s.top = top;
+  RECT rows{};
+  GetClientRect(hwnd, &rows);
+  rows.top = HeaderHeight(hwnd);
+  InvalidateRect(hwnd, &rows, TRUE);
+  UpdateScrollBar(hwnd, s);
+}
+
+void EnsureVisible(HWND hwnd, State& s, int row) {
+  if (row < 0 || row >= RowCount(s)) return;
+  const int page = RowsPerPage(hwnd, s);
+  if (row < s.top) ScrollTo(hwnd, s, row);
+  else if (row >= s.top + page) ScrollTo(hwnd, s, row - page + 1);
+}
+
+LRESULT OnVScroll(HWND hwnd, State& s, WPARAM wParam) {
+  // WM_VSCROLL request codes.
+  enum : WORD { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
+                kTop = 6, kBottom = 7 };
+  const int page = RowsPerPage(hwnd, s);
+  switch (LOWORD(wParam)) {
+    case kLineUp: ScrollTo(hwnd, s, s.top - 1); break;
+    case kLineDown: ScrollTo(hwnd, s, s.top + 1); break;
+    case kPageUp: ScrollTo(hwnd, s, s.top - page); break;
+    case kPageDown: ScrollTo(hwnd, s, s.top + page); break;
+    case kThumbTrack:
+    case kThumbPosition: ScrollTo(hwnd, s, static_cast<int>(HIWORD(wParam))); break;
+    case kTop: ScrollTo(hwnd, s, 0); break;
+    case kBottom: ScrollTo(hwnd, s, RowCount(s)); break;
+    default: break;
+  }
+  return 0;
+}
+
+}  // namespace qor::controls::list_view

@@ -1,0 +1,122 @@
+// Drawing the list view: the column header, the rows on the screen (only those are asked for
+// their text), the selection and the focused row.
+#include "list_view_state.h"
+
+#include <algorithm>
+
+namespace qor::controls::list_view {
+namespace {
+
+COLORREF Theme(COLORREF chosen, int index) { return chosen != kThemeColour ? chosen : GetSysColor(index); }
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+UINT Alignment(int format) {
+  switch (format & 3) {
+    case LVCFMT_RIGHT: return DT_RIGHT;
+    case LVCFMT_CENTER: return DT_CENTER;
+    default: return DT_LEFT;
+  }
+}
+
+constexpr UINT kCellText = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+
+void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
+  const int height = HeaderHeight(hwnd);
+  const RECT band{0, 0, client.right, height};
+  Fill(dc, band, GetSysColor(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const int padding = ScaledPixels(hwnd, 4);
+  int left = 0;
+  for (const Column& c : s.columns) {
+    RECT text{left + padding, 0, left + c.width - padding, height};
+    DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &text, kCellText | Alignment(c.format));
+    left += c.width;
+    Line(dc, left - 1, ScaledPixels(hwnd, 2), left - 1, height - ScaledPixels(hwnd, 2), GetSysColor(COLOR_BTNSHADOW));
+  }
+  Line(dc, 0, height - 1, client.right, height - 1, GetSysColor(COLOR_BTNSHADOW));
+}
+
+void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool showSelection) {
+  const RECT strip = RowRect(hwnd, s, row);
+  const COLORREF background = Theme(s.background, COLOR_WINDOW);
+  Fill(dc, strip, background);
+  const UINT state = s.rowStates[row];
+  const bool selected = (state & LVIS_SELECTED) && showSelection;
+  const COLORREF selectionBack = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+  const COLORREF selectionText = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+  const bool fullRow = (s.extendedStyle & LVS_EX_FULLROWSELECT) != 0;
+  const int padding = ScaledPixels(hwnd, 4);
+
+  int iconWidth = 0, iconHeight = 0;
+  HIMAGELIST small = s.images[LVSIL_SMALL];
+  if (small) ImageList_GetIconSize(small, &iconWidth, &iconHeight);
+  const int iconLeft = ScaledPixels(hwnd, 2);
+  const int labelLeft = small ? iconLeft + iconWidth + padding / 2 : 0;
+
+  RECT selection{};
+  if (selected) {
+    const int allColumns = ColumnLeft(s, static_cast<int>(s.columns.size()));
+    selection = fullRow ? RECT{labelLeft, strip.top, allColumns, strip.bottom}
+                        : RECT{labelLeft, strip.top, s.columns.empty() ? 0 : s.columns[0].width, strip.bottom};
+    Fill(dc, selection, selectionBack);
+  }
+  if (small) {
+    const int image = RowImage(hwnd, s, row);
+    if (image >= 0) ImageList_Draw(small, image, dc, iconLeft, strip.top + (strip.bottom - strip.top - iconHeight) / 2, ILD_TRANSPARENT);
+  }
+  int left = 0;
+  for (int c = 0; c < static_cast<int>(s.columns.size()); ++c) {
+    const Column& column = s.columns[c];
+    const int cellLeft = c == 0 ? labelLeft : left;
+    const bool inSelection = selected && (fullRow || c == 0);
+    SetTextColor(dc, inSelection ? selectionText : Theme(s.textColour, COLOR_WINDOWTEXT));
+    RECT text{cellLeft + padding, strip.top, left + column.width - padding, strip.bottom};
+    left += column.width;
+    if (text.right <= text.left) continue;
+    const std::u16string label = RowText(hwnd, s, row, c);
+    DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, kCellText | Alignment(column.format));
+  }
+  if ((state & LVIS_FOCUSED) && focused && !selected) {
+    RECT box{labelLeft, strip.top, std::max(labelLeft + 1, left), strip.bottom};
+    DrawFocusRect(dc, &box);
+  }
+}
+
+}  // namespace
+
+void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  const int header = HeaderHeight(hwnd);
+  if (header > 0 && area.top < header) PaintHeader(hwnd, s, dc, client);
+
+  const bool focused = GetFocus() == hwnd;
+  const bool showSelection = focused || (Style(hwnd) & LVS_SHOWSELALWAYS);
+  const int height = RowHeight(hwnd, s);
+  const int firstShown = s.top + std::max(0, (static_cast<int>(area.top) - header) / height);
+  const int lastShown = std::min(RowCount(s) - 1, s.top + (static_cast<int>(area.bottom) - header - 1) / height);
+  for (int row = firstShown; row <= lastShown; ++row) PaintRow(hwnd, s, dc, row, focused, showSelection);
+
+  // Below the last row.
+  const int rowsEnd = header + (std::max(lastShown, s.top - 1) - s.top + 1) * height;
+  if (rowsEnd < area.bottom) Fill(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, Theme(s.background, COLOR_WINDOW));
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
+}  // namespace qor::controls::list_view

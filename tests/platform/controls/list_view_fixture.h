@@ -1,0 +1,48 @@
+// A parent window for list view tests: it answers LVN_GETDISPINFO with "Row <n>" (column 0) or
+// "<n>.<column>", and notes every notification it hears.
+#pragma once
+
+#include <windows.h>
+
+#include "temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+struct Heard {
+  UINT code;
+  int item;
+  UINT newState = 0;
+  WORD key = 0;
+};
+
+class ListViewTest : public DeviceTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A report-view list view filling the parent (240 x 200 client) with one column 200 wide.
+  HWND MakeList(DWORD style, int count = 0);
+  std::vector<int> AskedRows() const { return asked_; }
+  void ForgetHeard() {
+    asked_.clear();
+    heard_.clear();
+  }
+  std::vector<UINT> Codes() const;
+  void Paint(HWND list);  // paints whatever is invalid, now
+  static std::u16string TextOf(HWND list, int row, int column = 0);
+
+  static LRESULT CALLBACK ParentProc(HWND, UINT, WPARAM, LPARAM);
+  static ListViewTest* current_;
+
+  HWND parent_ = nullptr;
+  std::vector<int> asked_;  // rows asked for through LVN_GETDISPINFO, in order
+  std::vector<Heard> heard_;
+  LRESULT refuseChanges_ = 0;  // answer to LVN_ITEMCHANGING
+};
+
+}  // namespace qor::test
