@@ -3,6 +3,7 @@
 #include "control_base.h"
 
 #include <win/list_view.h>
+#include <win/tree_view.h>
 
 #include <mutex>
 
@@ -14,6 +15,7 @@ LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MenuBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterControlClasses() {
   struct Entry {
@@ -25,7 +27,8 @@ void RegisterControlClasses() {
                                   {WC_EDIT, &EditProc},
                                   {WC_COMBOBOX, &ComboBoxProc},
                                   {WC_MENUBAR, &MenuBarProc},
-                                  {WC_LISTVIEW, &ListViewProc}};
+                                  {WC_LISTVIEW, &ListViewProc},
+                                  {WC_TREEVIEW, &TreeViewProc}};
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   for (const Entry& e : entries) {

@@ -15,19 +15,17 @@ bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
 
 int RowCount(const State& s) { return static_cast<int>(s.rowStates.size()); }
 
-int ScaledPixels(HWND, int px96) { return px96 * GetDeviceCaps(nullptr, LOGPIXELSY) / 96; }
-
 int HeaderHeight(HWND hwnd) {
   if (Style(hwnd) & LVS_NOCOLUMNHEADER) return 0;
-  return FontLineHeight(StateFor(hwnd) ? StateFor(hwnd)->font : nullptr) + ScaledPixels(hwnd, 4);
+  return FontLineHeight(StateFor(hwnd) ? StateFor(hwnd)->font : nullptr) + DpiScaled(4);
 }
 
-int RowHeight(HWND hwnd, const State& s) {
-  int height = FontLineHeight(s.font) + ScaledPixels(hwnd, 2);
+int RowHeight(HWND, const State& s) {
+  int height = FontLineHeight(s.font) + DpiScaled(2);
   if (s.images[LVSIL_SMALL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
-    height = std::max(height, cy + ScaledPixels(hwnd, 1));
+    height = std::max(height, cy + DpiScaled(1));
   }
   return std::max(height, 1);
 }
@@ -92,7 +90,7 @@ int HitTest(HWND hwnd, const State& s, POINT point, UINT* flags, int* column) {
   if (s.images[LVSIL_SMALL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
-    iconRight = ScaledPixels(hwnd, 2) + cx;
+    iconRight = DpiScaled(2) + cx;
   }
   *flags = point.x < iconRight ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
   return row;
@@ -129,21 +127,7 @@ void EnsureVisible(HWND hwnd, State& s, int row) {
 }
 
 LRESULT OnVScroll(HWND hwnd, State& s, WPARAM wParam) {
-  // WM_VSCROLL request codes.
-  enum : WORD { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
-                kTop = 6, kBottom = 7 };
-  const int page = RowsPerPage(hwnd, s);
-  switch (LOWORD(wParam)) {
-    case kLineUp: ScrollTo(hwnd, s, s.top - 1); break;
-    case kLineDown: ScrollTo(hwnd, s, s.top + 1); break;
-    case kPageUp: ScrollTo(hwnd, s, s.top - page); break;
-    case kPageDown: ScrollTo(hwnd, s, s.top + page); break;
-    case kThumbTrack:
-    case kThumbPosition: ScrollTo(hwnd, s, static_cast<int>(HIWORD(wParam))); break;
-    case kTop: ScrollTo(hwnd, s, 0); break;
-    case kBottom: ScrollTo(hwnd, s, RowCount(s)); break;
-    default: break;
-  }
+  ScrollTo(hwnd, s, RowScrollTarget(wParam, s.top, RowsPerPage(hwnd, s), RowCount(s)));
   return 0;
 }
 

@@ -39,13 +39,13 @@ void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
   const RECT band{0, 0, client.right, height};
   Fill(dc, band, GetSysColor(COLOR_BTNFACE));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const int padding = ScaledPixels(hwnd, 4);
+  const int padding = DpiScaled(4);
   int left = 0;
   for (const Column& c : s.columns) {
     RECT text{left + padding, 0, left + c.width - padding, height};
     DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &text, kCellText | Alignment(c.format));
     left += c.width;
-    Line(dc, left - 1, ScaledPixels(hwnd, 2), left - 1, height - ScaledPixels(hwnd, 2), GetSysColor(COLOR_BTNSHADOW));
+    Line(dc, left - 1, DpiScaled(2), left - 1, height - DpiScaled(2), GetSysColor(COLOR_BTNSHADOW));
   }
   Line(dc, 0, height - 1, client.right, height - 1, GetSysColor(COLOR_BTNSHADOW));
 }
@@ -59,12 +59,12 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool sho
   const COLORREF selectionBack = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
   const COLORREF selectionText = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
   const bool fullRow = (s.extendedStyle & LVS_EX_FULLROWSELECT) != 0;
-  const int padding = ScaledPixels(hwnd, 4);
+  const int padding = DpiScaled(4);
 
   int iconWidth = 0, iconHeight = 0;
   HIMAGELIST small = s.images[LVSIL_SMALL];
   if (small) ImageList_GetIconSize(small, &iconWidth, &iconHeight);
-  const int iconLeft = ScaledPixels(hwnd, 2);
+  const int iconLeft = DpiScaled(2);
   const int labelLeft = small ? iconLeft + iconWidth + padding / 2 : 0;
 
   RECT selection{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control_base.h"
+#include "row_scrolling.h"
 
 #include <win/list_view.h>
 #include <win/painting.h>
@@ -64,7 +65,6 @@ int RowHeight(HWND hwnd, const State& s);
 int RowsPerPage(HWND hwnd, const State& s);
 RECT RowRect(HWND hwnd, const State& s, int row);  // the whole row's strip, in client points
 int ColumnLeft(const State& s, int column);
-int ScaledPixels(HWND hwnd, int px96);
 // Row under a client point, with LVHT_* flags; -1 when none.
 int HitTest(HWND hwnd, const State& s, POINT point, UINT* flags, int* column);
 

@@ -21,6 +21,7 @@
 #include <win/imagelist.h>
 #include <win/notify.h>
 #include <win/list_view.h>
+#include <win/tree_view.h>
 #include <win/resource_images.h>
 #include <win/accelerators.h>
 #include <win/dialogs.h>

@@ -147,8 +147,6 @@
 #define LVSICF_NOINVALIDATEALL 0x00000001u
 #define LVSICF_NOSCROLL 0x00000002u
 
-#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
-#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKW
 #define I_IMAGECALLBACK (-1)
 
 // ---- records ---------------------------------------------------------------------------------

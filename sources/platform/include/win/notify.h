@@ -20,6 +20,10 @@ typedef NMHDR* LPNMHDR;
 #define NM_SETFOCUS (NM_FIRST - 7)
 #define NM_KILLFOCUS (NM_FIRST - 8)
 
+// An item text the control asks its parent for when it needs it.
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKW
+
 namespace qor::controls {
 
 // Sends WM_NOTIFY with `header` (its hwndFrom, idFrom and code filled in here) to the control's
