@@ -34,6 +34,15 @@ int FontLineHeight(HFONT font) {
   return tm.tmHeight;
 }
 
+int FontTextWidth(HFONT font, const std::u16string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (font) SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  DeleteDC(dc);
+  return size.cx;
+}
+
 void NotifyParent(HWND hwnd, WORD code) {
   HWND parent = GetParent(hwnd);
   if (!parent) return;

@@ -7,6 +7,8 @@
 #include <win/gdi.h>
 #include <win/window.h>
 
+#include <string>
+
 namespace qor::controls {
 
 struct ControlState {
@@ -29,6 +31,8 @@ LRESULT ControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Co
 
 // Height of a line of text in the control's font.
 int FontLineHeight(HFONT font);
+// Width of a text in the control's font.
+int FontTextWidth(HFONT font, const std::u16string& text);
 
 // Tells the parent of a control about an event (WM_COMMAND with the control's id).
 void NotifyParent(HWND hwnd, WORD code);

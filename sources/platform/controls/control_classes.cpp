@@ -4,6 +4,7 @@
 
 #include <win/list_view.h>
 #include <win/tree_view.h>
+#include <win/tab_control.h>
 
 #include <mutex>
 
@@ -16,6 +17,7 @@ LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MenuBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TabControlProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterControlClasses() {
   struct Entry {
@@ -28,7 +30,8 @@ void RegisterControlClasses() {
                                   {WC_COMBOBOX, &ComboBoxProc},
                                   {WC_MENUBAR, &MenuBarProc},
                                   {WC_LISTVIEW, &ListViewProc},
-                                  {WC_TREEVIEW, &TreeViewProc}};
+                                  {WC_TREEVIEW, &TreeViewProc},
+                                  {WC_TABCONTROL, &TabControlProc}};
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   for (const Entry& e : entries) {

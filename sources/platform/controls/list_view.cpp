@@ -125,13 +125,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return result;
   }
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      Paint(hwnd, *s, dc, paint.rcPaint);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, [&](HDC dc, const RECT& area) { Paint(hwnd, *s, dc, area); });
     case WM_ERASEBKGND: return 1;  // painting covers the whole control
     case WM_SIZE: {
       ScrollTo(hwnd, *s, s->top);
@@ -140,19 +134,8 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      InvalidateRect(hwnd, nullptr, TRUE);
-      NMHDR header{};
-      SendNotify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &header);
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      // Arrows and letters, and the action key, which the list's parent hears as LVN_KEYDOWN.
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+    case WM_KILLFOCUS: ItemViewFocusChanged(hwnd, message); return 0;
+    case WM_GETDLGCODE: return ItemViewDialogCode(lParam);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -161,6 +144,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case WM_SETFONT: {
       LRESULT result = ControlDefault(hwnd, message, wParam, lParam, &Make);
+      s->lineHeight = 0;
       ScrollTo(hwnd, *s, s->top);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return result;

@@ -43,14 +43,7 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
   return length;
 }
 
-int TextWidth(const State& s, const std::u16string& text) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (s.font) SelectObject(dc, s.font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  DeleteDC(dc);
-  return size.cx;
-}
+int TextWidth(const State& s, const std::u16string& text) { return FontTextWidth(s.font, text); }
 
 void RowsChanged(HWND hwnd, State& s) {
   if (s.selectionMark >= RowCount(s)) s.selectionMark = -1;

@@ -15,13 +15,19 @@ bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
 
 int RowCount(const State& s) { return static_cast<int>(s.rowStates.size()); }
 
+int LineHeight(const State& s) {
+  if (s.lineHeight == 0) const_cast<State&>(s).lineHeight = FontLineHeight(s.font);
+  return s.lineHeight;
+}
+
 int HeaderHeight(HWND hwnd) {
   if (Style(hwnd) & LVS_NOCOLUMNHEADER) return 0;
-  return FontLineHeight(StateFor(hwnd) ? StateFor(hwnd)->font : nullptr) + DpiScaled(4);
+  const State* s = StateFor(hwnd);
+  return (s ? LineHeight(*s) : FontLineHeight(nullptr)) + DpiScaled(4);
 }
 
 int RowHeight(HWND, const State& s) {
-  int height = FontLineHeight(s.font) + DpiScaled(2);
+  int height = LineHeight(s) + DpiScaled(2);
   if (s.images[LVSIL_SMALL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);

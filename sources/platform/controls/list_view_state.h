@@ -3,7 +3,7 @@
 #pragma once
 
 #include "control_base.h"
-#include "row_scrolling.h"
+#include "item_views.h"
 
 #include <win/list_view.h>
 #include <win/painting.h>
@@ -37,6 +37,7 @@ struct State : ControlState {
   std::vector<Row> rows;           // empty with owner data
   std::vector<UINT> rowStates;     // LVIS_* of every row, in both modes
   DWORD extendedStyle = 0;
+  int lineHeight = 0;  // of the font; 0 until measured
   int top = 0;                     // first row shown
   int selectionMark = -1;
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};

@@ -73,29 +73,12 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   if (!s) return ControlDefault(hwnd, message, wParam, lParam, &Make);
   if (message >= TV_FIRST && message < TV_FIRST + 0x100) return OnTreeMessage(hwnd, *s, message, wParam, lParam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      Paint(hwnd, *s, dc, paint.rcPaint);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
+    case WM_PAINT: return PaintWith(hwnd, [&](HDC dc, const RECT& area) { Paint(hwnd, *s, dc, area); });
     case WM_ERASEBKGND: return 1;  // painting covers the whole control
     case WM_SIZE: ScrollTo(hwnd, *s, s->top); return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      InvalidateRect(hwnd, nullptr, TRUE);
-      NMHDR header{};
-      SendNotify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &header);
-      return 0;
-    }
-    case WM_GETDLGCODE: {
-      // Arrows and letters, and the action key, which opens, closes or chooses an item.
-      LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-      return code;
-    }
+    case WM_KILLFOCUS: ItemViewFocusChanged(hwnd, message); return 0;
+    case WM_GETDLGCODE: return ItemViewDialogCode(lParam);
     case WM_KEYDOWN: return OnKeyDown(hwnd, *s, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -103,6 +86,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_VSCROLL: return OnVScroll(hwnd, *s, wParam);
     case WM_SETFONT: {
       const LRESULT result = ControlDefault(hwnd, message, wParam, lParam, &Make);
+      s->lineHeight = 0;
+      ScrollTo(hwnd, *s, s->top);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return result;
     }

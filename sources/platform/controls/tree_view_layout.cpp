@@ -46,7 +46,8 @@ int RowIndex(const std::vector<Row>& rows, ItemId id) {
 }
 
 int RowHeight(const State& s) {
-  int height = FontLineHeight(s.font) + DpiScaled(3);
+  if (s.lineHeight == 0) const_cast<State&>(s).lineHeight = FontLineHeight(s.font);
+  int height = s.lineHeight + DpiScaled(3);
   if (s.images[TVSIL_NORMAL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
@@ -70,14 +71,7 @@ int ButtonLeft(HWND hwnd, const State& s, int depth) {
 
 int ContentLeft(HWND hwnd, const State& s, int depth) { return ButtonLeft(hwnd, s, depth) + Indent(s); }
 
-int LabelWidth(const State& s, const std::u16string& text) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  if (s.font) SelectObject(dc, s.font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  DeleteDC(dc);
-  return size.cx + DpiScaled(6);
-}
+int LabelWidth(const State& s, const std::u16string& text) { return FontTextWidth(s.font, text) + DpiScaled(6); }
 
 std::u16string ItemText(HWND hwnd, State& s, ItemId id) {
   Item* item = Find(s, id);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "control_base.h"
-#include "row_scrolling.h"
+#include "item_views.h"
 
 #include <win/painting.h>
 #include <win/tree_view.h>
@@ -42,6 +42,7 @@ struct State : ControlState {
   ItemId selected = 0;
   int top = 0;  // first row shown
   int indent = 0;  // 0: the scaled default
+  int lineHeight = 0;  // of the font; 0 until measured
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
   // Pen: the item under the last tap, for double taps.
   ItemId lastTapItem = 0;

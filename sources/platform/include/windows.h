@@ -22,6 +22,7 @@
 #include <win/notify.h>
 #include <win/list_view.h>
 #include <win/tree_view.h>
+#include <win/tab_control.h>
 #include <win/resource_images.h>
 #include <win/accelerators.h>
 #include <win/dialogs.h>

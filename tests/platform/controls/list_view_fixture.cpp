@@ -1,10 +1,20 @@
 #include "list_view_fixture.h"
 
+#include <win/system_info.h>
+
 #include <string>
 
 namespace qor::test {
 
 ListViewTest* ListViewTest::current_ = nullptr;
+
+void UseSmallScreen() {
+  qor::device_settings::Settings screen;
+  screen.screenWidth = 240;
+  screen.screenHeight = 320;
+  screen.dpiX = screen.dpiY = 96;
+  ASSERT_TRUE(qor::device_settings::Write(screen));
+}
 
 LRESULT CALLBACK ListViewTest::ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_NOTIFY || !current_) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -44,12 +54,7 @@ LRESULT CALLBACK ListViewTest::ParentProc(HWND hwnd, UINT message, WPARAM wParam
 
 void ListViewTest::SetUp() {
   current_ = this;
-  // A 240 x 320 screen at 96 dpi, so rows have the device's small size.
-  qor::device_settings::Settings screen;
-  screen.screenWidth = 240;
-  screen.screenHeight = 320;
-  screen.dpiX = screen.dpiY = 96;
-  ASSERT_TRUE(qor::device_settings::Write(screen));
+  UseSmallScreen();
   InitCommonControls();
   WNDCLASSW wc{};
   wc.lpfnWndProc = &ParentProc;

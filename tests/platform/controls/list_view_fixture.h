@@ -13,6 +13,9 @@
 
 namespace qor::test {
 
+// Makes the test's device a 240 x 320 screen at 96 dpi, so controls have the device's small sizes.
+void UseSmallScreen();
+
 struct Heard {
   UINT code;
   int item;

@@ -2,6 +2,7 @@
 // selection, and the notifications the parent hears.
 #include <windows.h>
 
+#include "list_view_fixture.h"
 #include "temp_device.h"
 
 #include <win/system_info.h>
@@ -35,11 +36,7 @@ class TreeViewTest : public DeviceTest {
  protected:
   void SetUp() override {
     current_ = this;
-    device_settings::Settings screen;
-    screen.screenWidth = 240;
-    screen.screenHeight = 320;
-    screen.dpiX = screen.dpiY = 96;
-    ASSERT_TRUE(device_settings::Write(screen));
+    UseSmallScreen();
     InitCommonControls();
     WNDCLASSW wc{};
     wc.lpfnWndProc = &ParentProc;

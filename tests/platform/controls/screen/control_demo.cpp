@@ -1,7 +1,8 @@
 // A program showing one common control filling the work area, for the screen tests of the
 // controls. It notes what the control tells it in "<device root>/<name>.input", one line each.
 // Usage: control_demo list <name> [noheader]   a list view of 100,000 owner-data rows
-#include <windows.h>
+//        control_demo tree <name>              a folder tree (WM_APP+1 notes where its labels lie)
+#include "demo_notes.h"
 
 #include <win/device.h>
 
@@ -10,15 +11,26 @@
 #include <fstream>
 #include <string>
 
+namespace qor::test::demo {
 namespace {
+std::string noteName;
+}  // namespace
 
-std::string name;
-constexpr int kRows = 100000;
+void SetNoteName(const std::string& name) { noteName = name; }
 
 void Note(const std::string& line) {
-  std::ofstream out(qor::device::Root() / (name + ".input"), std::ios::app);
+  std::ofstream out(qor::device::Root() / (noteName + ".input"), std::ios::app);
   out << line << "\n";
 }
+
+}  // namespace qor::test::demo
+
+namespace {
+
+using qor::test::demo::Note;
+constexpr int kRows = 100000;
+HWND control = nullptr;
+bool tree = false;
 
 LRESULT OnListNotify(const NMHDR* header, LPARAM lParam) {
   switch (header->code) {
@@ -41,7 +53,12 @@ LRESULT OnListNotify(const NMHDR* header, LPARAM lParam) {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NOTIFY: return OnListNotify(reinterpret_cast<const NMHDR*>(lParam), lParam);
+    case WM_NOTIFY:
+      if (tree) return qor::test::demo::OnTreeNotify(reinterpret_cast<const NMHDR*>(lParam), lParam);
+      return OnListNotify(reinterpret_cast<const NMHDR*>(lParam), lParam);
+    case WM_APP + 1:
+      if (tree) qor::test::demo::NoteTreeRects(control);
+      return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -69,11 +86,13 @@ HWND MakeList(HWND parent, const RECT& client, bool header) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || std::strcmp(argv[1], "list") != 0) {
-    std::fprintf(stderr, "usage: control_demo list <name> [noheader]\n");
+  if (argc < 3 || (std::strcmp(argv[1], "list") != 0 && std::strcmp(argv[1], "tree") != 0)) {
+    std::fprintf(stderr, "usage: control_demo list|tree <name> [noheader]\n");
     return 2;
   }
-  name = argv[2];
+  tree = std::strcmp(argv[1], "tree") == 0;
+  const std::string name = argv[2];
+  qor::test::demo::SetNoteName(name);
   const bool header = !(argc > 3 && std::strcmp(argv[3], "noheader") == 0);
   InitCommonControls();
   WNDCLASSW wc{};
@@ -88,7 +107,7 @@ int main(int argc, char** argv) {
   if (!top) return 1;
   RECT client{};
   GetClientRect(top, &client);
-  HWND control = MakeList(top, client, header);
+  control = tree ? qor::test::demo::MakeTree(top, client) : MakeList(top, client, header);
   ShowWindow(top, SW_SHOW);
   SetForegroundWindow(top);
   SetFocus(control);

@@ -1,6 +1,7 @@
-#include "row_scrolling.h"
+#include "item_views.h"
 
-#include <win/gdi.h>
+#include <win/dialogs.h>
+#include <win/notify.h>
 
 namespace qor::controls {
 
@@ -21,6 +22,19 @@ int RowScrollTarget(WPARAM request, int top, int page, int count) {
     case kBottom: return count;
     default: return top;
   }
+}
+
+LRESULT ItemViewDialogCode(LPARAM lParam) {
+  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+  return code;
+}
+
+void ItemViewFocusChanged(HWND hwnd, UINT message) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  NMHDR header{};
+  SendNotify(hwnd, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS, &header);
 }
 
 }  // namespace qor::controls

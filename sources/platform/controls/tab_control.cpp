@@ -1,0 +1,250 @@
+// The tab control: one row of tabs along the bottom (TCS_BOTTOM, as in property sheets) or the
+// top, the chosen tab joined to the page area, tabs narrowed evenly when they do not fit.
+#include "control_base.h"
+#include "item_views.h"
+
+#include <win/dialogs.h>
+#include <win/painting.h>
+#include <win/tab_control.h>
+#include <win/text.h>
+#include <win/window_rects.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qor::controls {
+namespace {
+
+struct Tab {
+  std::u16string text;
+  int image = -1;
+  LPARAM param = 0;
+};
+
+struct TabState : ControlState {
+  std::vector<Tab> tabs;
+  int current = -1;
+};
+
+ControlState* Make() { return new TabState; }
+
+bool AtBottom(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0; }
+
+int StripHeight(const TabState& s) { return FontLineHeight(s.font) + DpiScaled(8); }
+
+int TextWidth(const TabState& s, const std::u16string& text) { return FontTextWidth(s.font, text); }
+
+std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int height = StripHeight(s);
+  const int top = AtBottom(hwnd) ? client.bottom - height : 0;
+  const int margin = DpiScaled(2);
+  std::vector<int> widths;
+  int total = 0;
+  for (const Tab& tab : s.tabs) {
+    widths.push_back(TextWidth(s, tab.text) + DpiScaled(12));
+    total += widths.back();
+  }
+  const int room = std::max(0, static_cast<int>(client.right) - 2 * margin);
+  std::vector<RECT> rects;
+  int left = margin;
+  for (int w : widths) {
+    const int width = total > room && total > 0 ? w * room / total : w;
+    rects.push_back(RECT{left, top, left + width, top + height});
+    left += width;
+  }
+  return rects;
+}
+
+void Fill(HDC dc, const RECT& r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
+
+void Paint(HWND hwnd, TabState& s, HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const bool bottom = AtBottom(hwnd);
+  const int height = StripHeight(s);
+  RECT strip = client;
+  RECT page = client;
+  if (bottom) strip.top = page.bottom = client.bottom - height;
+  else strip.bottom = page.top = height;
+  Fill(dc, page, COLOR_WINDOW);
+  Fill(dc, strip, COLOR_BTNFACE);
+  HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+  HGDIOBJ oldPen = SelectObject(dc, frame);
+  // The edge between the tabs and the page, broken where the chosen tab joins the page.
+  const int edge = bottom ? strip.top : strip.bottom - 1;
+  MoveToEx(dc, 0, edge, nullptr);
+  LineTo(dc, client.right, edge);
+  const std::vector<RECT> rects = TabRects(hwnd, s);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    RECT r = rects[i];
+    const bool chosen = static_cast<int>(i) == s.current;
+    if (chosen) {
+      RECT face = r;
+      if (bottom) face.bottom -= DpiScaled(2);
+      else face.top += DpiScaled(2);
+      Fill(dc, face, COLOR_WINDOW);
+    }
+    // The sides and the far edge of the tab.
+    const int farEdge = bottom ? r.bottom - DpiScaled(2) : r.top + DpiScaled(2);
+    MoveToEx(dc, r.left, edge, nullptr);
+    LineTo(dc, r.left, farEdge);
+    LineTo(dc, r.right - 1, farEdge);
+    LineTo(dc, r.right - 1, edge);
+    SetTextColor(dc, GetSysColor(chosen ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    const Tab& tab = s.tabs[i];
+    RECT text{r.left + DpiScaled(2), r.top, r.right - DpiScaled(2), r.bottom};
+    DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(frame);
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
+bool Alive(HWND hwnd, const TabState& s) { return IsWindow(hwnd) && StateOf(hwnd) == &s; }
+
+// The user's choice: asked of the parent first, then told.
+void Choose(HWND hwnd, TabState& s, int index) {
+  if (index < 0 || index >= static_cast<int>(s.tabs.size()) || index == s.current) return;
+  NMHDR header{};
+  if (SendNotify(hwnd, TCN_SELCHANGING, &header) || !Alive(hwnd, s)) return;
+  if (index >= static_cast<int>(s.tabs.size())) return;
+  s.current = index;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  SendNotify(hwnd, TCN_SELCHANGE, &header);
+}
+
+int HitTab(HWND hwnd, const TabState& s, POINT point) {
+  const std::vector<RECT> rects = TabRects(hwnd, s);
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (PtInRect(&rects[i], point)) return static_cast<int>(i);
+  return -1;
+}
+
+LRESULT OnTabMessage(HWND hwnd, TabState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int index = static_cast<int>(wParam);
+  const int count = static_cast<int>(s.tabs.size());
+  switch (message) {
+    case TCM_GETITEMCOUNT: return count;
+    case TCM_INSERTITEMW: {
+      auto* item = reinterpret_cast<const TCITEMW*>(lParam);
+      if (!item || index < 0) return -1;
+      Tab tab;
+      if ((item->mask & TCIF_TEXT) && item->pszText) tab.text.assign(item->pszText, std::min(lstrlenW(item->pszText), 1024));
+      if (item->mask & TCIF_IMAGE) tab.image = item->iImage;
+      if (item->mask & TCIF_PARAM) tab.param = item->lParam;
+      const int at = std::min(index, count);
+      s.tabs.insert(s.tabs.begin() + at, std::move(tab));
+      if (s.current >= at) ++s.current;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return at;
+    }
+    case TCM_SETITEMW:
+    case TCM_GETITEMW: {
+      auto* item = reinterpret_cast<TCITEMW*>(lParam);
+      if (!item || index < 0 || index >= count) return FALSE;
+      Tab& tab = s.tabs[index];
+      if (message == TCM_GETITEMW) {
+        if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) lstrcpynW(item->pszText, tab.text.c_str(), item->cchTextMax);
+        if (item->mask & TCIF_IMAGE) item->iImage = tab.image;
+        if (item->mask & TCIF_PARAM) item->lParam = tab.param;
+        return TRUE;
+      }
+      if ((item->mask & TCIF_TEXT) && item->pszText) tab.text.assign(item->pszText, std::min(lstrlenW(item->pszText), 1024));
+      if (item->mask & TCIF_IMAGE) tab.image = item->iImage;
+      if (item->mask & TCIF_PARAM) tab.param = item->lParam;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case TCM_DELETEITEM:
+      if (index < 0 || index >= count) return FALSE;
+      s.tabs.erase(s.tabs.begin() + index);
+      if (s.current == index) s.current = -1;
+      else if (s.current > index) --s.current;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TCM_DELETEALLITEMS:
+      s.tabs.clear();
+      s.current = -1;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TCM_GETCURSEL: return s.current;
+    case TCM_SETCURSEL: {
+      if (index < 0 || index >= count) return -1;
+      const int old = s.current;
+      s.current = index;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return old;
+    }
+    case TCM_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r || index < 0 || index >= count) return FALSE;
+      *r = TabRects(hwnd, s)[index];
+      return TRUE;
+    }
+    case TCM_HITTEST: {
+      auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+      if (!info) return -1;
+      const int hit = HitTab(hwnd, s, info->pt);
+      info->flags = hit < 0 ? TCHT_NOWHERE : TCHT_ONITEMLABEL;
+      return hit;
+    }
+    case TCM_ADJUSTRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!r) return 0;
+      const int height = StripHeight(s) * (wParam ? -1 : 1);
+      if (AtBottom(hwnd)) r->bottom -= height;
+      else r->top += height;
+      return 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = StateAs<TabState>(hwnd);
+  if (!s) return ControlDefault(hwnd, message, wParam, lParam, &Make);
+  if (message >= TCM_FIRST && message < TCM_FIRST + 0x100) return OnTabMessage(hwnd, *s, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      Paint(hwnd, *s, dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN: {
+      const POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      Choose(hwnd, *s, HitTab(hwnd, *s, point));
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      NMTCKEYDOWN info{};
+      info.wVKey = static_cast<WORD>(wParam);
+      info.flags = static_cast<UINT>(HIWORD(lParam));
+      SendNotify(hwnd, TCN_KEYDOWN, &info.hdr);
+      if (!Alive(hwnd, *s)) return 0;
+      if (wParam == VK_LEFT) Choose(hwnd, *s, s->current - 1);
+      else if (wParam == VK_RIGHT) Choose(hwnd, *s, s->current + 1);
+      return 0;
+    }
+    case WM_SETFONT: {
+      const LRESULT result = ControlDefault(hwnd, message, wParam, lParam, &Make);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      return result;
+    }
+    default: return ControlDefault(hwnd, message, wParam, lParam, &Make);
+  }
+}
+
+}  // namespace qor::controls

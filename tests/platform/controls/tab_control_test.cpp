@@ -1,0 +1,126 @@
+// The tab control as property sheets use it: one row of tabs along the bottom, chosen by taps
+// and arrow keys with the parent asked first, and the page area above them.
+#include <windows.h>
+
+#include "list_view_fixture.h"
+#include "temp_device.h"
+
+#include <win/system_info.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+class TabControlTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    current_ = this;
+    UseSmallScreen();
+    InitCommonControls();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ParentProc;
+    wc.lpszClassName = u"TabTestParent";
+    RegisterClassW(&wc);
+    parent_ = CreateWindowExW(0, u"TabTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 300, nullptr, nullptr, nullptr,
+                              nullptr);
+    tabs_ = CreateWindowExW(0, WC_TABCONTROL, u"", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 0, 0, 240, 300, parent_,
+                            reinterpret_cast<HMENU>(0x3020), nullptr, nullptr);
+    ASSERT_TRUE(tabs_);
+    for (const char16_t* title : {u"By Name", u"By Country", u"By Airport"}) {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = const_cast<LPWSTR>(title);
+      TabCtrl_InsertItem(tabs_, 100, &item);
+    }
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    current_ = nullptr;
+  }
+  POINT TabMiddle(int index) {
+    RECT r{};
+    SendMessageW(tabs_, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && current_) {
+      const UINT code = reinterpret_cast<NMHDR*>(lParam)->code;
+      current_->heard_.push_back(code);
+      if (code == TCN_SELCHANGING) current_->selectionWhenAsked_ = TabCtrl_GetCurSel(current_->tabs_);
+      return code == TCN_SELCHANGING ? current_->refuse_ : 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  static TabControlTest* current_;
+  HWND parent_ = nullptr, tabs_ = nullptr;
+  std::vector<UINT> heard_;
+  LRESULT refuse_ = FALSE;
+  int selectionWhenAsked_ = -2;
+};
+
+TabControlTest* TabControlTest::current_ = nullptr;
+
+TEST(TabControlNumbers, AreTheDevicesOwn) {
+  EXPECT_EQ(std::u16string(WC_TABCONTROL), u"SysTabControl32");
+  EXPECT_EQ(TCM_GETCURSEL, 0x130B);
+  EXPECT_EQ(TCM_SETCURSEL, 0x130C);
+  EXPECT_EQ(TCM_ADJUSTRECT, 0x1328);
+  EXPECT_EQ(TCM_INSERTITEMW, 0x133E);
+  EXPECT_EQ(TCS_MULTILINE, 0x200u);
+  EXPECT_EQ(static_cast<int>(TCN_SELCHANGE), -551);
+  EXPECT_EQ(static_cast<int>(TCN_SELCHANGING), -552);
+}
+
+TEST_F(TabControlTest, TabsLieInOneRowAlongTheBottomBelowThePageArea) {
+  EXPECT_EQ(TabCtrl_GetItemCount(tabs_), 3);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs_), -1);
+  RECT first{}, second{};
+  SendMessageW(tabs_, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessageW(tabs_, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  EXPECT_EQ(first.bottom, 300);
+  EXPECT_EQ(second.top, first.top);
+  EXPECT_EQ(second.left, first.right);
+  RECT page{0, 0, 240, 300};
+  TabCtrl_AdjustRect(tabs_, FALSE, &page);
+  EXPECT_EQ(page.bottom, first.top);
+  TabCtrl_AdjustRect(tabs_, TRUE, &page);
+  EXPECT_EQ(page.bottom, 300);
+  // Too many to fit: every tab narrows, and they stay in one row inside the control.
+  for (int i = 0; i < 6; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(u"Another page");
+    TabCtrl_InsertItem(tabs_, 100, &item);
+  }
+  RECT last{};
+  SendMessageW(tabs_, TCM_GETITEMRECT, 8, reinterpret_cast<LPARAM>(&last));
+  EXPECT_LE(last.right, 240);
+  EXPECT_EQ(last.top, first.top);
+}
+
+TEST_F(TabControlTest, TapsAndArrowsChooseATabAndTheParentMayRefuse) {
+  EXPECT_EQ(TabCtrl_SetCurSel(tabs_, 0), -1);
+  EXPECT_TRUE(heard_.empty()) << "a choice by message is not told";
+  const POINT second = TabMiddle(1);
+  SendMessageW(tabs_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs_), 1);
+  EXPECT_EQ(heard_, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+  EXPECT_EQ(selectionWhenAsked_, 0) << "asked while the old tab is still chosen";
+
+  heard_.clear();
+  SendMessageW(tabs_, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs_), 2);
+  SendMessageW(tabs_, WM_KEYDOWN, VK_RIGHT, 0);  // no tab beyond the last
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs_), 2);
+
+  refuse_ = TRUE;
+  SendMessageW(tabs_, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs_), 2);
+}
+
+}  // namespace
+}  // namespace qor::test
