@@ -1,47 +1,23 @@
-// The shell's menu bar: a window of buttons, each with a command id, a text and a menu in its
-// lParam, answering the toolbar messages. SHFindMenuBar finds the bar made for a window.
-#include "control_base.h"
+// The menu bar's window: its buttons answer the toolbar messages; a tap on a button, or its
+// soft key (VK_F1 for the first, VK_F2 for the second), sends the button's command to the
+// bar's window or opens the button's popup menu upwards from it.
+#include "menu_bar.h"
 
+#include "popup_menu.h"
+
+#include <win/painting.h>
 #include <win/structure_sizes.h>
-#include <win/system_info.h>
 #include <win/window_rects.h>
 
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
+#include <algorithm>
 
 namespace qor::controls {
 namespace {
 
-struct Button {
-  int image = 0;
-  int command = 0;
-  BYTE state = TBSTATE_ENABLED;
-  BYTE style = TBSTYLE_BUTTON;
-  DWORD_PTR data = 0;
-  std::u16string text;
-  bool hasText = false;
-};
-
-struct MenuBarState : ControlState {
-  std::vector<Button> buttons;
-};
-
 ControlState* MakeMenuBar() { return new MenuBarState; }
 
-struct Bars {
-  std::mutex lock;
-  std::unordered_map<ULONG_PTR, HWND> byOwner;
-};
-
-Bars& AllBars() {
-  static Bars* bars = new Bars;
-  return *bars;
-}
-
-Button FromTb(const TBBUTTON& b) {
-  Button out;
+MenuBarButton FromTb(const TBBUTTON& b) {
+  MenuBarButton out;
   out.image = b.iBitmap;
   out.command = b.idCommand;
   out.state = b.fsState;
@@ -63,11 +39,59 @@ int IndexOf(const MenuBarState& s, WPARAM idOrIndex, bool byIndex) {
   return -1;
 }
 
-}  // namespace
+RECT ClientOf(HWND hwnd) {
+  RECT r{0, 0, 0, 0};
+  GetClientRect(hwnd, &r);
+  return r;
+}
 
-LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+int ButtonAt(HWND hwnd, const MenuBarState& s, POINT p) {
+  const auto rects = MenuBarButtonRects(s, ClientOf(hwnd));
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (p.x >= rects[i].left && p.x < rects[i].right && p.y >= rects[i].top && p.y < rects[i].bottom)
+      return static_cast<int>(i);
+  return -1;
+}
+
+void SetPressed(HWND hwnd, int index) {
   auto* s = StateAs<MenuBarState>(hwnd);
-  if (!s) return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
+  if (!s || s->pressed == index) return;
+  s->pressed = index;
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Carries out button `index`: its popup opens upwards from it (with the first item
+// highlighted when a key pressed it), else its command goes to the bar's window.
+void Press(HWND hwnd, int index, bool byKey) {
+  auto* s = StateAs<MenuBarState>(hwnd);
+  if (!s || index < 0 || static_cast<size_t>(index) >= s->buttons.size()) return;
+  const MenuBarButton button = s->buttons[static_cast<size_t>(index)];
+  if (!button.Enabled()) return;
+  HWND target = GetParent(hwnd);
+  HMENU popup = reinterpret_cast<HMENU>(button.data);
+  if (!button.data || !IsMenu(popup)) {
+    if (target) SendMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button.command), 0), reinterpret_cast<LPARAM>(hwnd));
+    return;
+  }
+  RECT r = MenuBarButtonRects(*s, ClientOf(hwnd))[static_cast<size_t>(index)];
+  POINT corner{r.left, r.top}, far{r.right, r.bottom};
+  ClientToScreen(hwnd, &corner);
+  ClientToScreen(hwnd, &far);
+  const RECT onScreen{corner.x, corner.y, far.x, far.y};
+  // The first button's menu grows right from its left edge, any other's left from its right.
+  const bool first = index == 0;
+  const UINT flags = TPM_BOTTOMALIGN | TPM_VERTICAL | (first ? TPM_LEFTALIGN : TPM_RIGHTALIGN);
+  const POINT at{first ? onScreen.left : onScreen.right, onScreen.top};
+  SetPressed(hwnd, index);
+  UpdateWindow(hwnd);
+  bool shown = false;
+  UINT chosen = popup::Track(popup, flags, at, target ? target : hwnd, &onScreen, byKey, &shown);
+  if (!IsWindow(hwnd)) return;  // its window took the bar down meanwhile
+  SetPressed(hwnd, -1);
+  if (chosen && target) PostMessageW(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+}
+
+LRESULT OnToolbarMessage(HWND hwnd, MenuBarState* s, UINT message, WPARAM wParam, LPARAM lParam, bool* changed) {
   switch (message) {
     case TB_BUTTONSTRUCTSIZE: return 0;
     case TB_BUTTONCOUNT: return static_cast<LRESULT>(s->buttons.size());
@@ -75,23 +99,26 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
       if (!added) return FALSE;
       for (WPARAM i = 0; i < wParam; ++i) s->buttons.push_back(FromTb(added[i]));
+      *changed = true;
       return TRUE;
     }
     case TB_INSERTBUTTONW: {
       const auto* b = reinterpret_cast<const TBBUTTON*>(lParam);
       if (!b || wParam > s->buttons.size()) return FALSE;
       s->buttons.insert(s->buttons.begin() + static_cast<ptrdiff_t>(wParam), FromTb(*b));
+      *changed = true;
       return TRUE;
     }
     case TB_DELETEBUTTON:
       if (wParam >= s->buttons.size()) return FALSE;
       s->buttons.erase(s->buttons.begin() + static_cast<ptrdiff_t>(wParam));
+      *changed = true;
       return TRUE;
     case TB_COMMANDTOINDEX: return IndexOf(*s, wParam, false);
     case TB_GETBUTTON: {
       auto* out = reinterpret_cast<TBBUTTON*>(lParam);
       if (!out || wParam >= s->buttons.size()) return FALSE;
-      const Button& b = s->buttons[wParam];
+      const MenuBarButton& b = s->buttons[wParam];
       *out = TBBUTTON{b.image, b.command, b.state, b.style, {}, b.data,
                       b.hasText ? reinterpret_cast<INT_PTR>(b.text.c_str()) : -1};
       return TRUE;
@@ -101,7 +128,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kTbButtonInfo, sizeof(TBBUTTONINFOW))) return -1;
       int index = IndexOf(*s, wParam, info->dwMask & TBIF_BYINDEX);
       if (index < 0) return -1;
-      const Button& b = s->buttons[static_cast<size_t>(index)];
+      const MenuBarButton& b = s->buttons[static_cast<size_t>(index)];
       if (info->dwMask & TBIF_COMMAND) info->idCommand = b.command;
       if (info->dwMask & TBIF_IMAGE) info->iImage = b.image;
       if (info->dwMask & TBIF_STATE) info->fsState = b.state;
@@ -119,7 +146,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kTbButtonInfo, sizeof(TBBUTTONINFOW))) return FALSE;
       int index = IndexOf(*s, wParam, info->dwMask & TBIF_BYINDEX);
       if (index < 0) return FALSE;
-      Button& b = s->buttons[static_cast<size_t>(index)];
+      MenuBarButton& b = s->buttons[static_cast<size_t>(index)];
       if (info->dwMask & TBIF_COMMAND) b.command = info->idCommand;
       if (info->dwMask & TBIF_IMAGE) b.image = info->iImage;
       if (info->dwMask & TBIF_STATE) b.state = info->fsState;
@@ -129,48 +156,75 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         b.text = info->pszText ? info->pszText : u"";
         b.hasText = true;
       }
+      *changed = true;
       return TRUE;
     }
-    case WM_NCDESTROY: {
-      Bars& bars = AllBars();
-      {
-        std::lock_guard<std::mutex> guard(bars.lock);
-        for (auto it = bars.byOwner.begin(); it != bars.byOwner.end();)
-          it = it->second == hwnd ? bars.byOwner.erase(it) : std::next(it);
-      }
-      return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
+    case SHCMBM_GETSUBMENU: {
+      int index = IndexOf(*s, static_cast<WPARAM>(lParam), false);
+      return index < 0 ? 0 : static_cast<LRESULT>(s->buttons[static_cast<size_t>(index)].data);
     }
+    case SHCMBM_SETSUBMENU: {
+      int index = IndexOf(*s, wParam, false);
+      if (index < 0) return 0;
+      DWORD_PTR old = s->buttons[static_cast<size_t>(index)].data;
+      s->buttons[static_cast<size_t>(index)].data = static_cast<DWORD_PTR>(lParam);
+      return static_cast<LRESULT>(old);
+    }
+    case SHCMBM_GETMENU: return reinterpret_cast<LRESULT>(s->ownMenu);
     default: return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
   }
 }
 
+}  // namespace
+
+LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = StateAs<MenuBarState>(hwnd);
+  if (!s) return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
+  switch (message) {
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(hwnd, &ps);
+      PaintMenuBar(hdc, *s, ClientOf(hwnd));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      int index = ButtonAt(hwnd, *s, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      if (index >= 0 && s->buttons[static_cast<size_t>(index)].Enabled()) {
+        SetCapture(hwnd);
+        SetPressed(hwnd, index);
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      int down = s->pressed;
+      if (GetCapture() == hwnd) ReleaseCapture();
+      SetPressed(hwnd, -1);
+      int index = ButtonAt(hwnd, *s, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      if (down >= 0 && index == down) Press(hwnd, index, false);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      // Repeats of a held soft key do not press again.
+      if ((wParam == VK_F1 || wParam == VK_F2) && !(lParam & (1 << 30))) {
+        Press(hwnd, wParam == VK_F1 ? 0 : 1, true);
+        return 0;
+      }
+      return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
+    case WM_NCDESTROY: {
+      ForgetMenuBar(hwnd);
+      if (s->ownMenu) DestroyMenu(s->ownMenu);
+      s->ownMenu = nullptr;
+      return ControlDefault(hwnd, message, wParam, lParam, &MakeMenuBar);
+    }
+    default: {
+      bool changed = false;
+      LRESULT result = OnToolbarMessage(hwnd, s, message, wParam, lParam, &changed);
+      if (changed) InvalidateRect(hwnd, nullptr, FALSE);
+      return result;
+    }
+  }
+}
+
 }  // namespace qor::controls
-
-BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
-  if (!info || !qor::sizes::Accepted(info->cbSize, qor::sizes::kShMenuBarInfo, sizeof(SHMENUBARINFO)) || !IsWindow(info->hwndParent)) return FALSE;
-  qor::controls::RegisterControlClasses();
-  auto settings = qor::device_settings::Current();
-  int height = (26 * settings.dpiY + 48) / 96;
-  DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-  HWND bar = CreateWindowExW(0, WC_MENUBAR, u"", style, 0, settings.screenHeight - height, settings.screenWidth,
-                             height, info->hwndParent, nullptr, info->hInstRes, nullptr);
-  if (!bar) return FALSE;
-  {
-    auto& bars = qor::controls::AllBars();
-    std::lock_guard<std::mutex> guard(bars.lock);
-    bars.byOwner[reinterpret_cast<ULONG_PTR>(info->hwndParent)] = bar;
-  }
-  info->hwndMB = bar;
-  return TRUE;
-}
-
-HWND SHFindMenuBar(HWND hwnd) {
-  HWND bar = nullptr;
-  {
-    auto& bars = qor::controls::AllBars();
-    std::lock_guard<std::mutex> guard(bars.lock);
-    auto it = bars.byOwner.find(reinterpret_cast<ULONG_PTR>(hwnd));
-    if (it != bars.byOwner.end()) bar = it->second;
-  }
-  return bar && IsWindow(bar) ? bar : nullptr;
-}

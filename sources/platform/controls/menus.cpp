@@ -1,4 +1,6 @@
 // Menus of this process: ordered items behind never-reused handles.
+#include "menu_items.h"
+
 #include <win/kernel.h>
 #include <win/menus.h>
 #include <win/structure_sizes.h>
@@ -281,4 +283,21 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
     }
   }
   return TRUE;
+}
+
+bool qor::controls::ReadMenuItems(HMENU menu, std::vector<MenuItemView>* items) {
+  std::lock_guard<std::recursive_mutex> guard(All().lock);
+  auto m = Find(menu);
+  if (!m) return false;
+  items->clear();
+  for (const MenuItem& it : m->items) {
+    MenuItemView view;
+    view.type = it.type;
+    view.state = it.state;
+    view.id = it.id;
+    view.subMenu = it.subMenu;
+    view.text = it.text;
+    items->push_back(std::move(view));
+  }
+  return true;
 }

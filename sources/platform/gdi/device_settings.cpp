@@ -1,11 +1,13 @@
 // Device settings under HKLM "\System\Platform", read once per device and kept until the
 // device root changes or a test writes new ones.
+#include <win/controls.h>
 #include <win/device.h>
 #include <win/kernel.h>
 #include <win/registry.h>
 #include <win/screen_link.h>
 #include <win/system_info.h>
 #include <win/text.h>
+#include <win/window_state.h>
 
 #include <algorithm>
 #include <cstring>
@@ -144,8 +146,15 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT /*winIni*/)
     case SPI_GETOEMINFO: return CopyText(s.oemInfo, param, data);
     case SPI_GETWORKAREA: {
       if (!data) return FALSE;
-      // The task bar strip stays at the top whatever a full-screen window hides.
-      *static_cast<RECT*>(data) = RECT{0, std::min(qor::screen_link::TaskBarHeight(), s.screenHeight), s.screenWidth, s.screenHeight};
+      // The task bar strip stays at the top whatever a full-screen window hides; a menu bar
+      // showing at the bottom takes its strip there.
+      int bottom = s.screenHeight;
+      for (const auto& w : qor::window_state::ReadAll())
+        if (!w.IsChild() && (w.style & WS_VISIBLE) && _wcsicmp(w.className.c_str(), WC_MENUBAR) == 0 &&
+            w.rect.bottom >= s.screenHeight)
+          bottom = std::min<int>(bottom, w.rect.top);
+      const int top = std::min(qor::screen_link::TaskBarHeight(), s.screenHeight);
+      *static_cast<RECT*>(data) = RECT{0, top, s.screenWidth, std::max(top, bottom)};
       return TRUE;
     }
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;

@@ -18,6 +18,7 @@
 #include <win/full_screen.h>
 #include <win/menus.h>
 #include <win/controls.h>
+#include <win/gesture.h>
 #include <win/imagelist.h>
 #include <win/notify.h>
 #include <win/list_view.h>

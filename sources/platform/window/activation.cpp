@@ -29,9 +29,29 @@ bool OwnedByThisThread(HWND hwnd) {
   return window->record.tid == CurrentThreadId() && !window->destroying;
 }
 
+// Windows owned by a window or by its children (a menu bar made for a dialog's page) stay above
+// it, as they came: each is raised after the window.
+void RaiseOwnedWindows(HWND hwnd, int depth) {
+  if (depth > 16) return;
+  for (const auto& dependent : LocalDependents(FromHwnd(hwnd))) {
+    uint32_t style, owner, handle;
+    {
+      std::lock_guard<std::mutex> guard(LocalLock());
+      style = dependent->record.style;
+      owner = dependent->record.owner;
+      handle = dependent->record.hwnd;
+    }
+    if (style & WS_CHILD)
+      RaiseOwnedWindows(ToHwnd(handle), depth + 1);
+    else if (owner == FromHwnd(hwnd) && (style & WS_VISIBLE))
+      qor::window_state::SetZOrder(ToHwnd(handle), HWND_TOP);
+  }
+}
+
 // On the owning thread.
 LRESULT ActivateHere(HWND top, WORD how) {
   qor::window_state::SetZOrder(top, HWND_TOP);
+  RaiseOwnedWindows(top, 0);
   HWND old = ToHwnd(ExchangeSlot(SharedSlot::Foreground, FromHwnd(top)));
   ThreadQueue& queue = CurrentQueue();
   {

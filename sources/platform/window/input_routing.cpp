@@ -8,6 +8,8 @@
 #include "transport.h"
 #include "window_lookup.h"
 
+#include <win/controls.h>
+#include <win/device_paths.h>
 #include <win/window_state.h>
 
 #include <signal.h>
@@ -70,6 +72,27 @@ HWND TopLevelOf(const WindowState& w) {
   return at ? at->hwnd : nullptr;
 }
 
+bool IsMenuBarClass(const std::u16string& name) {
+  const std::u16string_view wanted = WC_MENUBAR;
+  return name.size() == wanted.size() &&
+         std::equal(name.begin(), name.end(), wanted.begin(),
+                    [](char16_t a, char16_t b) { return qor::device::FoldCase(a) == qor::device::FoldCase(b); });
+}
+
+// The menu bar showing for the foreground window (made for it or for one of its children),
+// the topmost when there are several.
+std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
+  auto all = qor::window_state::ReadAll();
+  std::optional<WindowState> best;
+  for (const auto& w : all) {
+    if (!(w.style & WS_VISIBLE) || !IsMenuBarClass(w.className)) continue;
+    std::optional<WindowState> owner = w.IsChild() ? w : qor::window_state::Read(w.owner);
+    if (!owner || TopLevelOf(*owner) != foreground.hwnd) continue;
+    if (!best || qor::window_state::IsAbove(w, *best)) best = w;
+  }
+  return best;
+}
+
 }  // namespace
 
 bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
@@ -89,7 +112,9 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   SetKeyDown(0x01 /* VK_LBUTTON */, action != PenAction::Up);
   if (action == PenAction::Down) {
     HWND top = TopLevelOf(*target);
-    if (top && top != ToHwnd(ReadSlot(SharedSlot::Foreground))) ActivateWindow(top, WA_CLICKACTIVE);
+    auto topState = qor::window_state::Read(top);
+    if (topState && !(topState->exStyle & WS_EX_NOACTIVATE) && top != ToHwnd(ReadSlot(SharedSlot::Foreground)))
+      ActivateWindow(top, WA_CLICKACTIVE);
   }
   UINT message = action == PenAction::Down ? WM_LBUTTONDOWN : action == PenAction::Move ? WM_MOUSEMOVE : WM_LBUTTONUP;
   WPARAM keys = action == PenAction::Up ? 0 : MK_LBUTTON;
@@ -106,6 +131,13 @@ bool RouteKey(UINT vk, bool down, DWORD time) {
   // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
   LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
   MSG msg{nullptr, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, lParam, time, {0, 0}};
+  // The soft keys press the buttons of the foreground window's menu bar when it has one.
+  if (vk == VK_F1 || vk == VK_F2) {
+    if (auto bar = MenuBarOf(*foreground)) {
+      msg.hwnd = bar->hwnd;
+      return QueueInput(*bar, msg);
+    }
+  }
   return QueueInput(*foreground, msg);
 }
 

@@ -16,12 +16,6 @@ constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0
 // The top row of the task bar strip (RGB 52, 56, 68 as the 16-bit screen holds it).
 constexpr COLORREF kTaskBarTop = RGB(49, 56, 66);
 
-void Keep(const std::vector<uint8_t>& png, const std::string& name) {
-  const auto folder = BuildOutput() / "pictures";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-}
-
 class ScreenProgram : public ScreenSession {};
 
 // Program A's window fills the screen below the task bar; program B's smaller window lies over

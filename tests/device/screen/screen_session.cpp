@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -116,6 +117,12 @@ HWND ScreenSession::StartWindow(const std::string& name, RECT rect, uint32_t col
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return nullptr;
+}
+
+void ScreenSession::Keep(const std::vector<uint8_t>& png, const std::string& name) {
+  const auto folder = BuildOutput() / "pictures";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
 bool ScreenSession::Call(const std::string& command, std::string* reply, std::vector<uint8_t>* png) {

@@ -46,6 +46,8 @@ class ScreenSession : public DeviceTest {
   bool WaitForNote(const std::string& name, const std::string& line);
   std::vector<std::string> Notes(const std::string& name);
   pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments);
+  // Keeps a picture as <build output>/pictures/<name>, for people to look at.
+  static void Keep(const std::vector<uint8_t>& png, const std::string& name);
 
   screen::ControlClient client_;
   std::vector<pid_t> children_;

@@ -168,9 +168,27 @@ struct SHMENUBARINFO {
 };
 typedef SHMENUBARINFO* PSHMENUBARINFO;
 
-// Makes the menu bar of a window (a "menu_worker" window that answers the TB_ messages).
-// Buttons are added with TB_ADDBUTTONS / TB_INSERTBUTTON.
+// Messages to a menu bar: the popup menu a button opens (lParam: the button's command), the
+// menu the bar was made from, and giving a button another popup (wParam: command, lParam: menu).
+#define SHCMBM_SETSUBMENU (WM_USER + 400)
+#define SHCMBM_GETSUBMENU (WM_USER + 401)
+#define SHCMBM_GETMENU (WM_USER + 402)
+
+// Makes the menu bar of a window (a "menu_worker" window that answers the TB_ messages), drawn
+// across the bottom of the screen; the work area ends above it while it shows. With
+// SHCMBF_HMENU the top items of menu resource nToolBarId (of hInstRes) become its buttons, in
+// order: an item with a popup opens it upwards from its button (its command is 0xF000 plus its
+// position, its menu in the button's data), another sends its own id. SHCMBF_EMPTYBAR makes a
+// bar without buttons; more are added with TB_ADDBUTTONS / TB_INSERTBUTTON. The first two
+// buttons are the soft keys VK_F1 and VK_F2; a tap or a soft key sends WM_COMMAND to the window
+// or opens the popup. FALSE (GetLastError tells why) for a bad parent or menu resource.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+// The class libraries' command bar: the window's menu bar, made empty with control id `id`
+// (0xE800 in the libraries); their buttons go in with TB_ADDBUTTONS, a drop-down button's
+// popup menu in its data. CommandBar_Show shows or hides it without activating it.
+HWND CommandBar_Create(HINSTANCE instance, HWND parent, int id);
+BOOL CommandBar_Show(HWND bar, BOOL show);
+#define CommandBar_Destroy(bar) DestroyWindow(bar)
 // The menu bar made for a window, or null.
 HWND SHFindMenuBar(HWND hwnd);
 // Registers the shell's extra control classes ("SIPPREF", the input panel preference window).

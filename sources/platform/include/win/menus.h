@@ -77,6 +77,35 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 HMENU LoadMenuIndirectW(const void* menuTemplate);
 
+// ---- popup menus -----------------------------------------------------------------------------
+#define TPM_LEFTBUTTON 0x0000u
+#define TPM_RIGHTBUTTON 0x0002u
+#define TPM_LEFTALIGN 0x0000u
+#define TPM_CENTERALIGN 0x0004u
+#define TPM_RIGHTALIGN 0x0008u
+#define TPM_TOPALIGN 0x0000u
+#define TPM_VCENTERALIGN 0x0010u
+#define TPM_BOTTOMALIGN 0x0020u
+#define TPM_HORIZONTAL 0x0000u
+#define TPM_VERTICAL 0x0040u
+#define TPM_NONOTIFY 0x0080u
+#define TPM_RETURNCMD 0x0100u
+
+struct TPMPARAMS {
+  UINT cbSize;
+  RECT rcExclude;  // screen rectangle the menu keeps clear of (a button it opens from)
+};
+typedef TPMPARAMS* LPTPMPARAMS;
+
+// Shows the menu at a screen point and tracks it on the calling thread until the user chooses
+// an item or closes it (a tap outside, Escape at the first level, WM_CANCELMODE, WM_QUIT, which
+// is posted again). The owner gets WM_INITMENUPOPUP before each level shows. With TPM_RETURNCMD
+// the chosen id is returned (0: none) and nothing is posted; otherwise WM_COMMAND goes to the
+// owner and the answer is TRUE. FALSE for a bad menu or owner, or while this thread already
+// tracks a menu.
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+
 #define LoadMenu LoadMenuW
 #define LoadMenuIndirect LoadMenuIndirectW
 #define AppendMenu AppendMenuW

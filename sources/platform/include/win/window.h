@@ -99,6 +99,8 @@ typedef MSG* PMSG;
 #define WS_TABSTOP 0x00010000L
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_TOOLWINDOW 0x00000080L
+// A top-level window that a tap does not bring to the front or activate (popup menus).
+#define WS_EX_NOACTIVATE 0x08000000L
 
 // ShowWindow commands.
 #define SW_HIDE 0

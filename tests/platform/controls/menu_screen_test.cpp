@@ -1,0 +1,144 @@
+// Popup menus and the menu bar on the device screen, driven through the screen program as a
+// user would: tap and hold opens a context menu, keys and taps choose from it, the soft keys
+// and taps press the menu bar's buttons. Both screen classes; the pictures are pinned.
+#include "screen_session.h"
+
+#include "test_paths.h"
+
+#include <win/system_info.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qor::test {
+namespace {
+
+// A colour as the 16-bit screen shows it (each channel cut to 5 or 6 bits and widened again).
+COLORREF OnScreen(COLORREF c) {
+  auto widen5 = [](int v) { return ((v >> 3) << 3) | (v >> 5); };
+  auto widen6 = [](int v) { return ((v >> 2) << 2) | (v >> 6); };
+  return RGB(widen5(GetRValue(c)), widen6(GetGValue(c)), widen5(GetBValue(c)));
+}
+
+struct ScreenClass {
+  int width, height, dpi;
+  uint64_t popupHash, barHash;
+};
+
+class MenuScreen : public ScreenSession, public ::testing::WithParamInterface<ScreenClass> {
+ protected:
+  void SetUp() override {
+    ScreenSession::SetUp();
+    const ScreenClass& c = GetParam();
+    qor::device_settings::Settings s;
+    s.screenWidth = c.width;
+    s.screenHeight = c.height;
+    s.dpiX = s.dpiY = c.dpi;
+    ASSERT_TRUE(qor::device_settings::Write(s));
+    ASSERT_TRUE(StartScreen());
+    ASSERT_TRUE(Spawn("menu_screen_window", {"menus"}));
+    ASSERT_TRUE(WaitForNote("menus", "ready"));
+    Screen();
+  }
+  // A length at 96 dpi on this screen.
+  int At(int px96) const { return px96 * GetParam().dpi / 96; }
+  std::string Point(int x, int y) const { return std::to_string(x) + " " + std::to_string(y); }
+  // Holds the pen still at a point until the program's gesture recogniser has answered.
+  void Hold(int x, int y) {
+    ASSERT_TRUE(Call("pen down " + Point(x, y)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Call("pen up " + Point(x, y)));
+  }
+  // Waits until the program noted `line` `times` times in all.
+  bool Noted(const std::string& line, int times = 1) {
+    for (int i = 0; i < 1000; ++i) {
+      int n = 0;
+      for (const std::string& l : Notes("menus")) n += l == line;
+      if (n >= times) return n == times;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  static std::string Name(const char* what) {
+    return std::string(what) + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
+  }
+};
+
+TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
+  const int x = At(60), y = At(100);
+  // A quick tap and a drag are no holds.
+  ASSERT_TRUE(Call("tap " + Point(x, y)));
+  ASSERT_TRUE(Noted("tap"));
+  ASSERT_TRUE(Call("drag " + Point(x, y) + " " + Point(x + At(40), y)));
+  ASSERT_TRUE(Noted("tap", 2));
+  Hold(x, y);
+  ASSERT_TRUE(Noted("init 1"));
+  // Down to Refresh, Metric units, then past the separator and the grey item to View, whose
+  // submenu opens on its first item.
+  ASSERT_TRUE(Call("key down down down right"));
+  ASSERT_TRUE(Noted("init 2"));
+  std::vector<uint8_t> png;
+  Picture p = ScreenWhen(x + At(150), y + At(78), OnScreen(GetSysColor(COLOR_HIGHLIGHT)), &png);
+  Keep(png, Name("menu_popup"));
+  // The highlighted first item of the submenu, in the highlight colour, right of the menu.
+  std::vector<int> highlightColumns;
+  for (int cx = x; cx < p.width; ++cx)
+    if (p.At(cx, y + At(78)) == OnScreen(GetSysColor(COLOR_HIGHLIGHT))) highlightColumns.push_back(cx);
+  ASSERT_FALSE(highlightColumns.empty());
+  EXPECT_LT(highlightColumns.front(), x + At(100)) << "View, highlighted in the first level";
+  EXPECT_GT(highlightColumns.back(), x + At(150)) << "Day, highlighted in the submenu beside it";
+  EXPECT_EQ(p.Hash(), GetParam().popupHash) << "picture changed: see " << (BuildOutput() / "pictures" / Name("menu_popup"));
+
+  ASSERT_TRUE(Call("key return"));
+  ASSERT_TRUE(Noted("chose 311"));
+
+  // By pen: a tap on the first item chooses it; a tap outside closes the menu.
+  Hold(x, y);
+  ASSERT_TRUE(Noted("init 3"));
+  ASSERT_TRUE(Call("tap " + Point(x + At(30), y + At(10))));
+  ASSERT_TRUE(Noted("chose 301"));
+  Hold(x, y);
+  ASSERT_TRUE(Noted("init 4"));
+  ASSERT_TRUE(Call("tap " + Point(At(10), At(250))));
+  ASSERT_TRUE(Noted("chose 0"));
+  EXPECT_TRUE(Noted("tap", 2)) << "the tap that closed the menu reached no window";
+}
+
+TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
+  const ScreenClass& c = GetParam();
+  const int barTop = c.height - (26 * c.dpi + 48) / 96;
+  // The second soft key opens its popup upwards, on its first item.
+  ASSERT_TRUE(Call("key f2"));
+  ASSERT_TRUE(Noted("init 1"));
+  std::vector<uint8_t> png;
+  const COLORREF pressed = OnScreen(GetSysColor(COLOR_HIGHLIGHT));
+  Picture p = ScreenWhen(c.width - 2, barTop + At(13), pressed, &png);
+  Keep(png, Name("menu_bar"));
+  EXPECT_EQ(p.At(c.width - 2, barTop + At(13)), pressed) << "the pressed soft key";
+  EXPECT_NE(p.At(2, barTop + At(13)), pressed) << "the other soft key";
+  EXPECT_EQ(p.At(c.width - At(10), barTop - At(57)), pressed) << "the popup's first item, highlighted, just above the bar";
+  EXPECT_EQ(p.Hash(), GetParam().barHash) << "picture changed: see " << (BuildOutput() / "pictures" / Name("menu_bar"));
+  ASSERT_TRUE(Call("key down return"));
+  ASSERT_TRUE(Noted("command 403"));
+
+  // The first soft key and a tap on the first button send its command.
+  ASSERT_TRUE(Call("key f1"));
+  ASSERT_TRUE(Noted("command 1"));
+  ASSERT_TRUE(Call("tap " + Point(c.width / 4, barTop + At(10))));
+  ASSERT_TRUE(Noted("command 1", 2));
+
+  // A tap on the second button opens its popup; a tap on its last item (just above the bar)
+  // chooses it.
+  ASSERT_TRUE(Call("tap " + Point(c.width * 3 / 4, barTop + At(10))));
+  ASSERT_TRUE(Noted("init 2"));
+  ASSERT_TRUE(Call("tap " + Point(c.width - At(20), barTop - At(10))));
+  ASSERT_TRUE(Noted("command 402"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, MenuScreen,
+                         ::testing::Values(ScreenClass{480, 640, 192, 13612564253300019899ull, 5189829252372184705ull},
+                                           ScreenClass{240, 320, 96, 13078250037404126340ull, 975422994750495545ull}),
+                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+
+}  // namespace
+}  // namespace qor::test
