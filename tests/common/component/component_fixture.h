@@ -2,16 +2,35 @@
 // the component's message.
 #pragma once
 
+#include "component/ambrel.h"
 #include "temp_device.h"
 
 #include <win/types.h>
 
+#include <atomic>
 #include <string>
 
 namespace qor::test {
 
 // Device path of the installed probe library.
 inline constexpr LPCWSTR kProbeLibrary = u"\\Windows\\ProbeComponent.dll";
+
+// The weather component's holder counting what it is told: reloads (OnComponentReady) and
+// unloads. Its transport stops before the counters go.
+class CCountingAmbrel : public CAmbrel {
+ public:
+  ~CCountingAmbrel() override { m_transport.Stop(); }
+  HRESULT OnComponentReady() override {
+    ++ready;
+    return S_OK;
+  }
+  HRESULT OnUnloading() override {
+    ++unloading;
+    return CAmbrel::OnUnloading();
+  }
+  std::atomic<int> ready{0};
+  std::atomic<int> unloading{0};
+};
 
 class ComponentTest : public DeviceTest {
  protected:

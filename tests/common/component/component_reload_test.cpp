@@ -12,23 +12,9 @@
 
 namespace {
 
+using qor::test::CCountingAmbrel;
 using qor::test::ComponentTest;
 using qor::test::kProbeLibrary;
-
-class CCountingAmbrel : public CAmbrel {
- public:
-  ~CCountingAmbrel() override { m_transport.Stop(); }
-  HRESULT OnComponentReady() override {
-    ++ready;
-    return S_OK;
-  }
-  HRESULT OnUnloading() override {
-    ++unloading;
-    return CAmbrel::OnUnloading();
-  }
-  std::atomic<int> ready{0};
-  std::atomic<int> unloading{0};
-};
 
 TEST_F(ComponentTest, BroadcastFromAnotherProcessUnloadsAndReloadsTheLibrary) {
   InstallProbeAs(AMBREL_COMPONENT_NAME);

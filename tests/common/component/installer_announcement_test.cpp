@@ -21,22 +21,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using qor::test::CCountingAmbrel;
 using qor::test::ComponentTest;
-
-class CRecordingAmbrel : public CAmbrel {
- public:
-  ~CRecordingAmbrel() override { m_transport.Stop(); }
-  HRESULT OnComponentReady() override {
-    ++ready;
-    return S_OK;
-  }
-  HRESULT OnUnloading() override {
-    ++unloading;
-    return CAmbrel::OnUnloading();
-  }
-  std::atomic<int> ready{0};
-  std::atomic<int> unloading{0};
-};
 
 class InstallerAnnouncementTest : public ComponentTest {
  protected:
@@ -65,7 +51,7 @@ class InstallerAnnouncementTest : public ComponentTest {
 
 TEST_F(InstallerAnnouncementTest, UninstallDropsTheLibraryAndInstallLoadsItAgain) {
   ASSERT_EQ(RunInstaller({"\\Setup"}), 0);
-  CRecordingAmbrel holder;
+  CCountingAmbrel holder;
   ASSERT_NE(holder.GetModule(), nullptr);
   ASSERT_NE(holder.GetTransport().GetWindow(), nullptr);
 
