@@ -26,15 +26,20 @@ void ComponentTest::InstallProbeAs(LPCWSTR component) {
   ASSERT_TRUE(key.SetString(u"DLL", kProbeLibrary));
 }
 
-bool ComponentTest::Broadcast(const std::string& component, unsigned wParam) {
-  std::string program = BuildOutput("component_notifier").string();
-  std::string value = std::to_string(wParam);
-  std::vector<char*> argv{program.data(), const_cast<char*>(component.c_str()), value.data(), nullptr};
+int ComponentTest::RunProgram(const std::string& buildName, std::vector<std::string> arguments) {
+  std::string program = BuildOutput(buildName).string();
+  std::vector<char*> argv{program.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t child = -1;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool ComponentTest::Broadcast(const std::string& component, unsigned wParam) {
+  return RunProgram("component_notifier", {component, std::to_string(wParam)}) == 0;
 }
 
 DWORD ComponentTest::DetachCount() {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace qor::test {
 
@@ -38,6 +39,9 @@ class ComponentTest : public DeviceTest {
   void Install(const std::string& buildName, const std::string& devicePath);
   // Installs the probe library and names it as the component's "DLL".
   void InstallProbeAs(LPCWSTR component);
+  // Runs a program of the build with the arguments and waits for it: its exit code, or -1 when
+  // it could not run or did not exit.
+  int RunProgram(const std::string& buildName, std::vector<std::string> arguments);
   // Runs the notifier process to broadcast the component's message; true when it handled it.
   bool Broadcast(const std::string& component, unsigned wParam);
   // How many times the probe's WeatherServer was detached.

@@ -4,10 +4,6 @@
 #include "component/ambrel.h"
 #include "component_fixture.h"
 
-#include "test_paths.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -36,17 +30,7 @@ class InstallerAnnouncementTest : public ComponentTest {
     for (const char* name : {"Pellick.exe", "Quillon.exe", "Quillon.dll"}) std::ofstream(device_.Root() / "Setup" / name) << name;
   }
 
-  int RunInstaller(std::vector<std::string> arguments) {
-    std::string program = qor::test::BuildOutput("qorinstall").string();
-    std::vector<char*> argv{program.data()};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
+  int RunInstaller(std::vector<std::string> arguments) { return RunProgram("qorinstall", std::move(arguments)); }
 };
 
 TEST_F(InstallerAnnouncementTest, UninstallDropsTheLibraryAndInstallLoadsItAgain) {
