@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ambrel_library_test.h"
 #include "freed_objects.h"
 #include "interfaces/ambrel_exports.h"
 #include "interfaces/IWeatherClient.h"
@@ -66,29 +67,7 @@ bool Answers(const Factory& f, const IID& iid) {
   return false;
 }
 
-class AmbrelExports : public qor::test::DeviceTest {
- protected:
-  void SetUp() override {
-    const std::string path = qor::test::BuildOutput("Ambrel.dll").string();
-    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << dlerror();
-  }
-  void TearDown() override {
-    if (module_ != nullptr) dlclose(module_);
-  }
-
-  template <class F>
-  F Find(const char* name) {
-    return reinterpret_cast<F>(dlsym(module_, name));
-  }
-
-  IUnknown* Create(const char* exportName) {
-    auto create = Find<PFN_CREATE_OBJECT>(exportName);
-    return create != nullptr ? create() : nullptr;
-  }
-
-  void* module_ = nullptr;
-};
+using AmbrelExports = qor::test::AmbrelLibraryTest;
 
 TEST_F(AmbrelExports, EveryExportIsThereByItsName) {
   for (const char* name :

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "ambrel_library_test.h"
 #include "freed_objects.h"
 #include "interfaces/ambrel_exports.h"
 
@@ -25,23 +26,14 @@ R CallSlot(void* object, std::size_t slot, A... args) {
 
 std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : u"<null>"; }
 
-class TableCallTest : public qor::test::DeviceTest {
+class TableCallTest : public qor::test::AmbrelLibraryTest {
  protected:
-  void SetUp() override {
-    const std::string path = qor::test::BuildOutput("Ambrel.dll").string();
-    module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << dlerror();
-  }
-  void TearDown() override {
-    if (module_ != nullptr) dlclose(module_);
-  }
+  // The object with the caller's first reference, taken through slot 1 (AddRef).
   void* Create(const char* exportName) {
-    auto create = reinterpret_cast<PFN_CREATE_OBJECT>(dlsym(module_, exportName));
-    void* object = create ? create() : nullptr;
-    if (object) CallSlot<ULONG>(object, 1);  // AddRef
+    void* object = AmbrelLibraryTest::Create(exportName);
+    if (object) CallSlot<ULONG>(object, 1);
     return object;
   }
-  void* module_ = nullptr;
 };
 
 TEST_F(TableCallTest, BuiltInProviderHasAppendQueryAtSlot15AndItsDestructorAfter) {
