@@ -35,6 +35,7 @@
 #include "interfaces/IWeatherClient.h"
 #include "interfaces/IWeatherServer.h"
 #include "interfaces/IWeatherSourceManager.h"
+#include "registry_view.h"
 
 #include <win/device_paths.h>
 
@@ -106,7 +107,6 @@ class CClient final : public IWeatherClient {
 };
 
 constexpr LPCWSTR kServiceWindowClass = u"QORSHAREDWEATHERSERVICE{7F2F1147-BBC9-41f7-AEE5-35A18097FCAB}";
-constexpr LPCWSTR kComponentKey = u"Software\\Qor Software House\\Shared\\Components\\Ambrel";
 
 int Usage() {
   std::fprintf(stderr,
@@ -118,46 +118,20 @@ int Usage() {
 
 std::string Utf8(const std::u16string& text) { return qor::device::ToUtf8(text); }
 
-// The subkeys of a key of the component's, or its value names with their sizes.
-std::vector<std::pair<std::u16string, DWORD>> Listed(const std::u16string& under, bool values) {
+// The value names of a key of the component's, with the sizes of their data.
+std::vector<std::pair<std::u16string, DWORD>> ValuesOf(const std::u16string& under) {
   std::vector<std::pair<std::u16string, DWORD>> found;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + under).c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, qor::test::Path(under).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
     return found;
   for (DWORD i = 0;; ++i) {
     WCHAR name[256];
     DWORD length = 256, size = 0;
-    const LONG result = values ? RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, &size)
-                               : RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (result != ERROR_SUCCESS) break;
+    if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) break;
     found.emplace_back(std::u16string(name, length), size);
   }
   RegCloseKey(key);
   return found;
-}
-
-std::u16string TextValue(const std::u16string& keyPath, LPCWSTR name) {
-  WCHAR text[512] = {};
-  DWORD size = sizeof text - sizeof(WCHAR);
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + keyPath).c_str(), 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
-    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-  }
-  return text;
-}
-
-DWORD NumberValue(const std::u16string& keyPath, LPCWSTR name) {
-  DWORD value = 0, size = sizeof value;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (std::u16string(kComponentKey) + u"\\" + keyPath).c_str(), 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
-    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-  }
-  return value;
 }
 
 // Whether every step is known and has its arguments, so that a mistyped command line is told
@@ -263,19 +237,19 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (step == "sources") {
-      for (const auto& [id, size] : Listed(u"Sources", false)) {
-        (void)size;
-        out.Write("source " + Utf8(id) + " " + Utf8(TextValue(u"Sources\\" + id, u"Name")) + " " +
-                  Utf8(TextValue(u"Sources\\" + id, u"File")));
+      for (const std::u16string& id : qor::test::KeyView(u"Sources").Subkeys()) {
+        const qor::test::KeyView source(u"Sources\\" + id);
+        out.Write("source " + Utf8(id) + " " + Utf8(source.String(u"Name").value_or(u"")) + " " +
+                  Utf8(source.String(u"File").value_or(u"")));
       }
     } else if (step == "requests") {
-      for (const auto& [id, size] : Listed(u"Requests", false)) {
-        (void)size;
-        out.Write("request " + Utf8(id) + " source " + std::to_string(NumberValue(u"Requests\\" + id, u"source")) +
-                  " city " + Utf8(TextValue(u"Requests\\" + id, u"code")));
+      for (const std::u16string& id : qor::test::KeyView(u"Requests").Subkeys()) {
+        const qor::test::KeyView request(u"Requests\\" + id);
+        out.Write("request " + Utf8(id) + " source " + std::to_string(request.Dword(u"source").value_or(0)) +
+                  " city " + Utf8(request.String(u"code").value_or(u"")));
       }
     } else if (step == "forecasts") {
-      for (const auto& [name, size] : Listed(u"Forecasts", true))
+      for (const auto& [name, size] : ValuesOf(u"Forecasts"))
         out.Write("forecast " + Utf8(name) + " " + std::to_string(size));
     } else if (step == "stay") {
       for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
