@@ -78,14 +78,21 @@ std::vector<WindowState> ReadAll() {
   return all;
 }
 
-std::vector<WindowState> VisibleLocalChildren(HWND parent) {
+std::vector<WindowState> LocalChildren(HWND parent) {
   std::vector<WindowState> children;
   for (const auto& window : qor::window::LocalDependents(FromHwnd(parent))) {
     std::lock_guard<std::mutex> guard(qor::window::LocalLock());
     const auto& r = window->record;
-    if ((r.style & WS_CHILD) && (r.style & WS_VISIBLE) && r.parent == FromHwnd(parent) && !window->destroying)
-      children.push_back(FromRecord(r));
+    if ((r.style & WS_CHILD) && r.parent == FromHwnd(parent) && !window->destroying) children.push_back(FromRecord(r));
   }
+  std::sort(children.begin(), children.end(),
+            [](const WindowState& a, const WindowState& b) { return FromHwnd(a.hwnd) < FromHwnd(b.hwnd); });
+  return children;
+}
+
+std::vector<WindowState> VisibleLocalChildren(HWND parent) {
+  std::vector<WindowState> children = LocalChildren(parent);
+  std::erase_if(children, [](const WindowState& child) { return !(child.style & WS_VISIBLE); });
   return children;
 }
 

@@ -33,6 +33,9 @@ struct WindowState {
 std::optional<WindowState> Read(HWND hwnd);
 // Every live window of the device, in no particular order.
 std::vector<WindowState> ReadAll();
+// The child windows of a window of this process (children live in their parent's process), in
+// the order they were made, without reading the shared table.
+std::vector<WindowState> LocalChildren(HWND parent);
 // The visible child windows of a window of this process (children live in their parent's
 // process), without reading the shared table.
 std::vector<WindowState> VisibleLocalChildren(HWND parent);
