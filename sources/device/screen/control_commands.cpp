@@ -1,5 +1,6 @@
 #include "control_commands.h"
 
+#include "done_button.h"
 #include "key_names.h"
 
 #include <win/kernel.h>
@@ -56,7 +57,7 @@ ControlReply Picture(std::vector<uint8_t> png, const char* missing) {
   return ControlReply{true, {}, std::move(png)};
 }
 
-bool Pen(POINT p, PenAction action) { return screen_link::DeliverPen(p, action, GetTickCount()); }
+bool Pen(POINT p, PenAction action) { return DeliverScreenPen(p, action, GetTickCount()); }
 
 }  // namespace
 

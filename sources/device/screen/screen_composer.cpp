@@ -44,6 +44,7 @@ TaskBarContent ScreenComposer::TaskBarNow() const {
     if (w.hwnd != front) continue;
     content.title = w.title;
     content.startIcon = (w.fullScreenFlags & SHFS_HIDESTARTICON) == 0;
+    content.done = DoneKindOf(w.fullScreenFlags);
   }
   SYSTEMTIME now{};
   GetLocalTime(&now);

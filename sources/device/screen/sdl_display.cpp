@@ -1,5 +1,7 @@
 #include "sdl_display.h"
 
+#include "done_button.h"
+
 #include <win/kernel.h>
 #include <win/screen_link.h>
 
@@ -126,16 +128,16 @@ bool SdlDisplay::HandleEvent(const void* raw) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button == SDL_BUTTON_LEFT) {
         penDown_ = true;
-        screen_link::DeliverPen(POINT{e.button.x, e.button.y}, PenAction::Down, GetTickCount());
+        DeliverScreenPen(POINT{e.button.x, e.button.y}, PenAction::Down, GetTickCount());
       }
       break;
     case SDL_MOUSEMOTION:
-      if (penDown_) screen_link::DeliverPen(POINT{e.motion.x, e.motion.y}, PenAction::Move, GetTickCount());
+      if (penDown_) DeliverScreenPen(POINT{e.motion.x, e.motion.y}, PenAction::Move, GetTickCount());
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
         penDown_ = false;
-        screen_link::DeliverPen(POINT{e.button.x, e.button.y}, PenAction::Up, GetTickCount());
+        DeliverScreenPen(POINT{e.button.x, e.button.y}, PenAction::Up, GetTickCount());
       }
       break;
     case SDL_KEYDOWN:

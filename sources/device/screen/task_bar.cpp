@@ -7,7 +7,8 @@
 namespace qor::screen {
 namespace {
 
-constexpr COLORREF kTop = RGB(52, 56, 68), kBottom = RGB(8, 8, 12), kText = RGB(255, 255, 255);
+constexpr COLORREF kTop = RGB(52, 56, 68), kBottom = RGB(8, 8, 12), kText = RGB(255, 255, 255),
+                   kButton = RGB(70, 110, 170);
 
 int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / std::max(steps, 1); }
 
@@ -88,14 +89,30 @@ void TaskBar::Draw(const TaskBarContent& content) {
   HGDIOBJ oldFont = font_ ? SelectObject(dc_, font_) : nullptr;
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, kText);
-  RECT clockRect{0, 0, width_ - margin, height_};
+  int right = width_;
+  if (content.done != DoneKind::None) {
+    // The Done button: its word in a lighter box at the right end, where the pen presses it.
+    const RECT button = DoneButtonRect(width_, height_);
+    RECT face{button.left + margin / 2, margin / 2, button.right - margin / 2, height_ - margin / 2};
+    HBRUSH fill = CreateSolidBrush(kButton);
+    FillRect(dc_, &face, fill);
+    DeleteObject(fill);
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, kText);
+    HGDIOBJ before = font_ ? SelectObject(dc_, font_) : nullptr;
+    const char16_t* word = content.done == DoneKind::Cancel ? u"X" : u"ok";
+    DrawTextW(dc_, word, -1, &face, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    if (before) SelectObject(dc_, before);
+    right = button.left;
+  }
+  RECT clockRect{0, 0, right - margin, height_};
   RECT measured = clockRect;
   DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &measured,
             DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
   DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &clockRect,
             DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
   const int clockWidth = measured.right - measured.left;
-  RECT titleRect{textLeft, 0, width_ - margin - clockWidth - margin, height_};
+  RECT titleRect{textLeft, 0, right - margin - clockWidth - margin, height_};
   DrawTextW(dc_, content.title.c_str(), static_cast<int>(content.title.size()), &titleRect,
             DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (oldFont) SelectObject(dc_, oldFont);

@@ -3,6 +3,7 @@
 // hid it with SHFullScreen.
 #pragma once
 
+#include "done_button.h"
 #include "pixels.h"
 
 #include <win/gdi.h>
@@ -15,6 +16,7 @@ struct TaskBarContent {
   std::u16string title;
   std::u16string clock;
   bool startIcon = true;
+  DoneKind done = DoneKind::None;
   bool operator==(const TaskBarContent&) const = default;
 };
 

@@ -147,13 +147,15 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT /*winIni*/)
     case SPI_GETWORKAREA: {
       if (!data) return FALSE;
       // The task bar strip stays at the top whatever a full-screen window hides; a menu bar
-      // showing at the bottom takes its strip there.
+      // showing at the bottom takes its strip there, and the input panel sits above the bar
+      // while it is up.
       int bottom = s.screenHeight;
       for (const auto& w : qor::window_state::ReadAll())
         if (!w.IsChild() && (w.style & WS_VISIBLE) && _wcsicmp(w.className.c_str(), WC_MENUBAR) == 0 &&
             w.rect.bottom >= s.screenHeight)
           bottom = std::min<int>(bottom, w.rect.top);
       const int top = std::min(qor::screen_link::TaskBarHeight(), s.screenHeight);
+      if (qor::screen_link::InputPanelUp()) bottom -= qor::screen_link::InputPanelHeight();
       *static_cast<RECT*>(data) = RECT{0, top, s.screenWidth, std::max(top, bottom)};
       return TRUE;
     }

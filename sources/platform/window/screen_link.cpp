@@ -51,4 +51,12 @@ HWND ForegroundWindow() { return GetForegroundWindow(); }
 
 bool BusyCursorShown() { return qor::window::BusyCursorShown(); }
 
+bool InputPanelUp() { return qor::window::ReadSlot(qor::window::SharedSlot::InputPanelUp) != 0; }
+
+bool SetInputPanelUp(bool up) {
+  bool was = qor::window::ExchangeSlot(qor::window::SharedSlot::InputPanelUp, up ? 1 : 0) != 0;
+  if (was != up) qor::window::BumpScreenSequence();
+  return was;
+}
+
 }  // namespace qor::screen_link

@@ -30,6 +30,7 @@ struct CounterBlock {
   uint32_t capture;
   uint32_t busyCursorProcess;
   uint32_t keysDown[8];  // one bit per virtual key
+  uint32_t inputPanelUp;
 };
 
 constexpr size_t kMapBytes = 4096;
@@ -79,6 +80,7 @@ uint32_t* SlotField(CounterBlock* block, SharedSlot slot) {
     case SharedSlot::Foreground: return &block->foreground;
     case SharedSlot::Capture: return &block->capture;
     case SharedSlot::BusyCursorProcess: return &block->busyCursorProcess;
+    case SharedSlot::InputPanelUp: return &block->inputPanelUp;
   }
   return &block->foreground;
 }

@@ -22,9 +22,10 @@ uint64_t CurrentScreenSequence();
 // True when the counter moved past `seen` within the time (0xFFFFFFFF: no limit).
 bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs);
 
-// Device-wide window slots: the foreground window, the window holding the pen capture, and the
-// process that shows the busy cursor. Exchange returns the previous value.
-enum class SharedSlot { Foreground, Capture, BusyCursorProcess };
+// Device-wide window slots: the foreground window, the window holding the pen capture, the
+// process that shows the busy cursor, and whether the input panel is up (1) or down (0).
+// Exchange returns the previous value.
+enum class SharedSlot { Foreground, Capture, BusyCursorProcess, InputPanelUp };
 uint32_t ReadSlot(SharedSlot slot);
 // Which virtual keys are down on the device (the pen is VK_LBUTTON).
 void SetKeyDown(unsigned vk, bool down);

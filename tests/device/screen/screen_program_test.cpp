@@ -15,6 +15,7 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
 // The top row of the task bar strip (RGB 52, 56, 68 as the 16-bit screen holds it).
 constexpr COLORREF kTaskBarTop = RGB(49, 56, 66);
+constexpr COLORREF kDoneButton = RGB(66, 109, 173);  // the task bar's Done button face
 
 class ScreenProgram : public ScreenSession {};
 
@@ -108,6 +109,22 @@ TEST_F(ScreenProgram, TapsGoToTheTopmostWindowUnderThePenAndKeysToTheWindowInFro
   EXPECT_EQ(ScreenWhen(100, 300, kRed).At(100, 300), kRed);
   ASSERT_TRUE(Call("drag 20 100 200 400 4"));
   EXPECT_TRUE(WaitForNote("A", "up 200 348"));
+}
+
+TEST_F(ScreenProgram, TaskBarDoneButtonOfTheWindowInFrontPostsOk) {
+  ASSERT_TRUE(StartScreen());
+  HWND a = StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000);
+  ASSERT_TRUE(a);
+  // The strip's right end, 104 x 52 pixels at 192 dpi, shows the button once A asks for it.
+  ScreenWhen(240, 100, kRed);
+  PostMessageW(a, WM_APP + 8, 0, 0);
+  std::vector<uint8_t> png;
+  Picture shown = ScreenWhen(396, 26, kDoneButton, &png);
+  Keep(png, "screen_done_button.png");
+  EXPECT_EQ(shown.At(396, 26), kDoneButton);
+  // A tap on it is A's command IDOK.
+  Call("tap 440 26");
+  EXPECT_TRUE(WaitForNote("A", "command 1"));
 }
 
 TEST_F(ScreenProgram, ShowsTheBusyCursorWhileAProgramAsksForIt) {

@@ -2,10 +2,12 @@
 // colour), for the screen program's tests. It notes the input its windows get in
 // "<device root>/<name>.input", one line each ("down x y", "up x y", "key vk", "char c"), and
 // obeys posted commands: WM_APP+1 hide, +2 show, +3 hide the task bar (SHFullScreen), +4 show
-// it, +5 busy cursor on, +6 off, +7 come to the front. WM_CLOSE ends it.
+// it, +5 busy cursor on, +6 off, +7 come to the front, +8 ask for the task bar's Done button.
+// WM_COMMAND is noted as "command id". WM_CLOSE ends it.
 // Usage: screen_test_window <name> <x> <y> <w> <h> <rrggbb> [<child x> <y> <w> <h> <rrggbb>]
 #include <windows.h>
 #include <win/full_screen.h>
+#include <win/shell.h>
 
 #include <win/device.h>
 
@@ -52,6 +54,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_APP + 5: SetCursor(LoadCursorW(nullptr, IDC_WAIT)); return 0;
     case WM_APP + 6: SetCursor(nullptr); return 0;
     case WM_APP + 7: SetForegroundWindow(hwnd); return 0;
+    case WM_APP + 8: SHDoneButton(hwnd, SHDB_SHOW); return 0;
+    case WM_COMMAND: Note("command " + std::to_string(LOWORD(wParam))); return 0;
     case WM_DESTROY:
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) PostQuitMessage(0);
       return 0;

@@ -24,14 +24,6 @@ std::u16string ClassOf(HWND window) {
   return name;
 }
 
-HWND MakeOwner() {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &DefWindowProcW;
-  wc.lpszClassName = u"DialogOwner";
-  RegisterClassW(&wc);
-  return CreateWindowExW(0, u"DialogOwner", u"Owner", WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
-}
-
 TEST_F(DialogManager, TemplateMakesItsControlsInItsFontAndUnits) {
   HWND dialog = MakeSample(nullptr, 77);
   ASSERT_NE(dialog, nullptr) << GetLastError();

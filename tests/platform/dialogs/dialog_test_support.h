@@ -48,6 +48,15 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
   }
 }
 
+// A shown top-level window to own dialogs and message boxes.
+inline HWND MakeOwner() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &DefWindowProcW;
+  wc.lpszClassName = u"DialogOwner";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, u"DialogOwner", u"Owner", WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+}
+
 class DialogTest : public qor::test::DeviceTest {
  protected:
   DialogTest() { CurrentRecorder() = &recorder_; }

@@ -1,9 +1,8 @@
-// The simulated Connection Manager and the headless message box, as tests script them.
+// The simulated Connection Manager, as tests script it.
 #include "temp_device.h"
 
 #include <win/connmgr.h>
 #include <win/kernel.h>
-#include <win/message_box.h>
 
 #include <gtest/gtest.h>
 
@@ -79,18 +78,6 @@ TEST_F(ConnectionManagerTest, ScriptedCostStatusAndProxy) {
   ConnMgrReleaseConnection(cheap, 0);
   ConnMgrReleaseConnection(costly, 0);
   qor::net::ResetConnectionScript();
-}
-
-TEST_F(ConnectionManagerTest, MessageBoxesTakeScriptedAnswersThenTheirDefaultButton) {
-  qor::ui::ScriptMessageBoxAnswers({IDNO});
-  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDNO);
-  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDYES);
-  EXPECT_EQ(MessageBoxW(nullptr, u"Sure?", u"Ask", MB_YESNO | MB_DEFBUTTON2), IDNO);
-  EXPECT_EQ(MessageBoxW(nullptr, u"Line one\nline two", u"Note", MB_OK), IDOK);
-  auto log = qor::ui::MessageBoxLog();
-  ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[0], "Ask|Go?|7");
-  EXPECT_EQ(log[3], "Note|Line one line two|1");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the modal thing from the same thread: the hook posts or sends the messages that close it.
 #pragma once
 
+#include <win/message_box.h>  // first: MessageBox is a macro there, so every user spells the kind alike
 #include <win/types.h>
 
 #include <functional>

@@ -92,6 +92,13 @@ bool DeliverKey(UINT vk, bool down, DWORD time);
 HWND ForegroundWindow();
 // Height of the task bar strip at the top of the screen: (dpiY * 26 + 48) / 96 pixels.
 int TaskBarHeight();
+// Height of the input panel at the bottom of the screen while it is up: (dpiY * 80 + 48) / 96
+// pixels. The device has no on-screen keyboard here (the desktop keyboard types), but the work
+// area shrinks by the panel as it would on the device.
+int InputPanelHeight();
+bool InputPanelUp();
+// Raises or lowers the panel for the whole device; the previous state.
+bool SetInputPanelUp(bool up);
 // True while some process shows the busy cursor (SetCursor(LoadCursor(NULL, IDC_WAIT))).
 bool BusyCursorShown();
 

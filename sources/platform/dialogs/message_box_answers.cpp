@@ -1,6 +1,8 @@
-// Message boxes of processes without a screen. The answers a test scripts and the log of boxes
-// shown are files of the device's run folder, shared by its processes; a lock file keeps two
-// processes from taking the same answer.
+// Answers a test scripts for message boxes, and the log of boxes shown. Both are files of the
+// device's run folder, shared by its processes; a lock file keeps two processes from taking the
+// same answer.
+#include "message_box_answers.h"
+
 #include <win/device.h>
 #include <win/device_paths.h>
 #include <win/kernel.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+namespace qor::dialogs {
 namespace {
 
 std::filesystem::path AnswersFile() { return qor::device::RunFolder() / "msgbox-answers"; }
@@ -48,6 +51,8 @@ void WriteAnswers(const std::vector<int>& answers) {
   for (int answer : answers) out << answer << '\n';
 }
 
+}  // namespace
+
 int DefaultAnswer(UINT type) {
   static const int kButtons[][3] = {
       {IDOK, IDOK, IDOK},              // MB_OK
@@ -64,6 +69,8 @@ int DefaultAnswer(UINT type) {
   return kButtons[kind][button];
 }
 
+namespace {
+
 std::string OneLine(LPCWSTR text) {
   std::string line = text ? qor::device::ToUtf8(text) : std::string();
   for (char& c : line)
@@ -73,23 +80,33 @@ std::string OneLine(LPCWSTR text) {
 
 }  // namespace
 
-int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+std::optional<int> TakeScriptedAnswer() {
   DeviceLock lock;
   std::vector<int> answers = ReadAnswers();
-  int answer = DefaultAnswer(uType);
-  if (!answers.empty()) {
-    answer = answers.front();
-    answers.erase(answers.begin());
-    WriteAnswers(answers);
-  }
-  std::ofstream(LogFile(), std::ios::app) << OneLine(lpCaption) << '|' << OneLine(lpText) << '|' << answer << '\n';
-  std::string note = "message box: " + OneLine(lpCaption) + ": " + OneLine(lpText) + " -> " +
-                     std::to_string(answer) + "\n";
-  OutputDebugStringW(qor::device::FromUtf8(note).c_str());
+  if (answers.empty()) return std::nullopt;
+  int answer = answers.front();
+  answers.erase(answers.begin());
+  WriteAnswers(answers);
   return answer;
 }
 
+void LogMessageBox(LPCWSTR caption, LPCWSTR text, int answer) {
+  {
+    DeviceLock lock;
+    std::ofstream(LogFile(), std::ios::app) << OneLine(caption) << '|' << OneLine(text) << '|' << answer << '\n';
+  }
+  std::string note = "message box: " + OneLine(caption) + ": " + OneLine(text) + " -> " + std::to_string(answer) + "\n";
+  OutputDebugStringW(qor::device::FromUtf8(note).c_str());
+}
+
+}  // namespace qor::dialogs
+
 namespace qor::ui {
+
+using qor::dialogs::DeviceLock;
+using qor::dialogs::ReadAnswers;
+using qor::dialogs::WriteAnswers;
+using qor::dialogs::LogFile;
 
 void ScriptMessageBoxAnswers(const std::vector<int>& answers) {
   DeviceLock lock;

@@ -1,0 +1,68 @@
+#include "done_button.h"
+
+#include <win/full_screen.h>
+#include <win/message_box.h>
+#include <win/shell.h>
+#include <win/system_info.h>
+
+#include <mutex>
+
+namespace qor::screen {
+namespace {
+
+struct Front {
+  HWND hwnd = nullptr;
+  DoneKind kind = DoneKind::None;
+};
+
+Front FrontWindow() {
+  Front front;
+  front.hwnd = screen_link::ForegroundWindow();
+  for (const auto& layer : screen_link::VisibleTopLevelWindows())
+    if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == front.hwnd) front.kind = DoneKindOf(layer.fullScreenFlags);
+  return front;
+}
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+std::mutex pressLock;
+HWND pressedFor = nullptr;  // the window whose button the pen went down on
+
+}  // namespace
+
+DoneKind DoneKindOf(DWORD flags) {
+  if (flags & SHFS_HIDETASKBAR) return DoneKind::None;
+  if (flags & QOR_SHELL_CANCELBUTTON) return DoneKind::Cancel;
+  if (flags & QOR_SHELL_DONEBUTTON) return DoneKind::Ok;
+  return DoneKind::None;
+}
+
+RECT DoneButtonRect(int screenWidth, int taskBarHeight) {
+  return RECT{screenWidth - 2 * taskBarHeight, 0, screenWidth, taskBarHeight};
+}
+
+bool DeliverScreenPen(POINT point, screen_link::PenAction action, DWORD time) {
+  std::unique_lock<std::mutex> guard(pressLock);
+  const RECT button = DoneButtonRect(qor::device_settings::Current().screenWidth, screen_link::TaskBarHeight());
+  if (action == screen_link::PenAction::Down && Inside(button, point)) {
+    Front front = FrontWindow();
+    if (front.kind != DoneKind::None) {
+      pressedFor = front.hwnd;
+      return true;
+    }
+  }
+  if (pressedFor) {
+    if (action != screen_link::PenAction::Up) return true;
+    HWND target = pressedFor;
+    pressedFor = nullptr;
+    guard.unlock();
+    Front front = FrontWindow();
+    if (Inside(button, point) && front.hwnd == target && front.kind != DoneKind::None)
+      PostMessageW(target, WM_COMMAND, front.kind == DoneKind::Cancel ? IDCANCEL : IDOK, 0);
+    return true;
+  }
+  guard.unlock();
+  return screen_link::DeliverPen(point, action, time);
+}
+
+}  // namespace qor::screen

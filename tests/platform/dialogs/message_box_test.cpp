@@ -1,0 +1,136 @@
+// Message boxes: scripted and headless answers, and the box drawn when a screen is there.
+#include "dialog_test_support.h"
+#include "near_colour.h"
+#include "test_paths.h"
+
+#include <win/device.h>
+#include <win/system_info.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using namespace dialog_test;
+
+class MessageBoxes : public DialogTest {};
+
+// Stands in for the screen program: its control socket is there and takes connections.
+class FakeScreen {
+ public:
+  FakeScreen() {
+    std::string path = (qor::device::RunFolder() / "screen.sock").string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd_, 16), 0);
+  }
+  ~FakeScreen() { close(fd_); }
+
+ private:
+  int fd_ = -1;
+};
+
+void Pump(HWND box) {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessageW(box, &msg)) DispatchMessageW(&msg);
+}
+
+TEST_F(MessageBoxes, WithoutAScreenTheyTakeScriptedAnswersThenTheirDefaultButton) {
+  HWND owner = MakeOwner();  // a shown window, but no screen: nobody could answer
+  qor::ui::ScriptMessageBoxAnswers({IDNO});
+  EXPECT_EQ(MessageBoxW(owner, u"Go?", u"Ask", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDYES);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Sure?", u"Ask", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Line one\nline two", u"Note", MB_OK), IDOK);
+  auto log = qor::ui::MessageBoxLog();
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "Ask|Go?|7");
+  EXPECT_EQ(log[3], "Note|Line one line two|1");
+  DestroyWindow(owner);
+}
+
+TEST_F(MessageBoxes, DrawnBoxIsModalOverItsOwnerAndAnsweredByKeys) {
+  FakeScreen screen;
+  HWND owner = MakeOwner();
+  struct Case {
+    UINT type;
+    std::vector<UINT> messages;  // keys, or WM_CANCELMODE
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, {VK_RETURN}, IDNO},
+      {MB_OKCANCEL | MB_ICONEXCLAMATION, {VK_ESCAPE}, IDCANCEL},
+      {MB_OK | MB_ICONHAND, {VK_ESCAPE}, IDOK},              // a lone OK is what Esc means
+      {MB_YESNO, {VK_ESCAPE, VK_RIGHT, 0, VK_RETURN}, IDNO}, // no Cancel: Esc does nothing
+      {MB_YESNO | MB_DEFBUTTON2, {WM_CANCELMODE}, IDNO},     // cancelled from outside: the default
+  };
+  for (const Case& c : cases) {
+    bool ownerEnabled = true;
+    qor::ui::OpenedKind kind = qor::ui::OpenedKind::Dialog;
+    qor::ui::SetOpenedHook([&](const qor::ui::Opened& what) {
+      kind = what.kind;
+      ownerEnabled = IsWindowEnabled(owner) != FALSE;
+      for (UINT m : c.messages) {
+        if (m == WM_CANCELMODE) PostMessageW(what.window, WM_CANCELMODE, 0, 0);
+        else if (m) PostMessageW(GetFocus(), WM_KEYDOWN, m, 0);
+        else Pump(what.window);  // keys so far taken, so the next goes where the focus is now
+      }
+    });
+    EXPECT_EQ(MessageBoxW(owner, u"Go?", u"Ask", c.type), c.answer) << c.type;
+    EXPECT_EQ(kind, qor::ui::OpenedKind::MessageBox);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+  }
+  EXPECT_EQ(qor::ui::MessageBoxLog().back(), "Ask|Go?|7");
+  DestroyWindow(owner);
+}
+
+// The box as drawn at both screen classes: caption strip, icon, text and frame at the places
+// the device's sizes give (8-pixel margins, 20-pixel caption, 24-pixel icon at 96 dpi).
+TEST_F(MessageBoxes, DrawnBoxLooksTheSameAtBothScreenClasses) {
+  FakeScreen screen;
+  struct ScreenClass {
+    int width, height, dpi;
+    POINT caption, iconCentre, frame;
+    const char* picture;
+  };
+  for (const ScreenClass& s : {ScreenClass{480, 640, 192, {440, 20}, {40, 84}, {0, 100}, "message_box_480x640.png"},
+                               ScreenClass{240, 320, 96, {220, 10}, {20, 42}, {0, 50}, "message_box_240x320.png"}}) {
+    qor::device_settings::Settings settings;
+    settings.screenWidth = s.width;
+    settings.screenHeight = s.height;
+    settings.dpiX = settings.dpiY = s.dpi;
+    ASSERT_TRUE(qor::device_settings::Write(settings));
+    HWND owner = MakeOwner();
+    qor::ui::SetOpenedHook([&](const qor::ui::Opened& what) {
+      UpdateWindow(what.window);
+      HDC dc = GetDC(what.window);
+      EXPECT_TRUE(NearColour(GetPixel(dc, s.caption.x, s.caption.y), GetSysColor(COLOR_HIGHLIGHT))) << s.picture;
+      EXPECT_TRUE(NearColour(GetPixel(dc, s.iconCentre.x + s.dpi / 24, s.iconCentre.y + s.dpi / 24), RGB(210, 30, 30)))
+          << s.picture;
+      EXPECT_TRUE(NearColour(GetPixel(dc, s.frame.x, s.frame.y), GetSysColor(COLOR_WINDOWFRAME))) << s.picture;
+      // Some of the text is drawn in the text colour right of the icon.
+      int dark = 0;
+      for (int y = s.iconCentre.y - s.dpi / 8; y < s.iconCentre.y + s.dpi / 8; ++y)
+        for (int x = s.iconCentre.x * 2; x < s.width / 2; ++x) dark += NearColour(GetPixel(dc, x, y), GetSysColor(COLOR_WINDOWTEXT));
+      EXPECT_GT(dark, 10) << s.picture;
+      ReleaseDC(what.window, dc);
+      auto png = qor::test::BuildOutput() / "pictures" / s.picture;
+      std::filesystem::create_directories(png.parent_path());
+      EXPECT_TRUE(qor::gdi::SaveBitmapAsPng(qor::gdi::WindowSurface(what.window), png.string()));
+      PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_EQ(MessageBoxW(owner, u"Connection to GPS failed.", u"QOR Weather", MB_OK | MB_ICONHAND), IDOK);
+    DestroyWindow(owner);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The shell's calls: full-screen dialogs with Done, the input panel and the work area, window
+// activation, file icons, special folders and the device state values.
+#include "temp_device.h"
+
+#include <win/files.h>
+#include <win/imagelist.h>
+#include <win/registry.h>
+#include <win/shell.h>
+#include <win/window_state.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Shell : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &Shell::Proc;
+    wc.lpszClassName = u"ShellTestWindow";
+    RegisterClassW(&wc);
+    settingChanges() = 0;
+  }
+  static int& settingChanges() {
+    static int count = 0;
+    return count;
+  }
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTINGCHANGE && wParam == SPI_SETSIPINFO) ++settingChanges();
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  HWND MakeWindow() {
+    return CreateWindowExW(0, u"ShellTestWindow", u"Shell", WS_VISIBLE, 10, 10, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  static RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+  }
+};
+
+bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(Shell, InitDialogFillsTheScreenBelowTheTaskBarWithDone) {
+  HWND dialog = MakeWindow();
+  SHSipPreference(dialog, SIP_UP);
+  SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
+  ASSERT_TRUE(SHInitDialog(&info));
+  // 480 x 640 at 192 dpi: a 52-pixel task bar.
+  EXPECT_TRUE((WindowRect(dialog) == RECT{0, 52, 480, 640}));
+  auto state = qor::window_state::Read(dialog);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->fullScreen & QOR_SHELL_DONEBUTTON, QOR_SHELL_DONEBUTTON);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_TRUE((work == RECT{0, 52, 480, 640}));  // the panel went down
+
+  ASSERT_TRUE(SHDoneButton(dialog, SHDB_HIDE));
+  EXPECT_EQ(qor::window_state::Read(dialog)->fullScreen & (QOR_SHELL_DONEBUTTON | QOR_SHELL_CANCELBUTTON), 0u);
+  SHINITDLGINFO noMask{0, dialog, SHIDIF_DONEBUTTON};
+  EXPECT_FALSE(SHInitDialog(&noMask));
+  DestroyWindow(dialog);
+}
+
+TEST_F(Shell, InputPanelShrinksTheWorkAreaAndSizedDialogsFollow) {
+  HWND sized = MakeWindow();
+  HWND whole = MakeWindow();
+  SHINITDLGINFO above{SHIDIM_FLAGS, sized, SHIDIF_SIZEDLG};
+  SHINITDLGINFO full{SHIDIM_FLAGS, whole, SHIDIF_SIZEDLGFULLSCREEN};
+  ASSERT_TRUE(SHInitDialog(&above));
+  ASSERT_TRUE(SHInitDialog(&full));
+
+  ASSERT_TRUE(SHSipPreference(sized, SIP_UP));
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_TRUE((work == RECT{0, 52, 480, 480}));  // a 160-pixel panel at 192 dpi
+  Pump();
+  EXPECT_EQ(settingChanges(), 2);  // each top-level window is told
+  SHACTIVATEINFO sai{sizeof sai, nullptr, 0, 0, 1, 0};
+  for (HWND w : {sized, whole}) EXPECT_TRUE(SHHandleWMSettingChange(w, SPI_SETSIPINFO, 0, &sai));
+  EXPECT_TRUE((WindowRect(sized) == RECT{0, 52, 480, 480}));
+  EXPECT_TRUE((WindowRect(whole) == RECT{0, 52, 480, 640}));
+  EXPECT_EQ(sai.fSipUp, 1u);
+
+  ASSERT_TRUE(SHSipPreference(sized, SIP_UP));  // no change: nobody is told again
+  Pump();
+  EXPECT_EQ(settingChanges(), 2);
+  DestroyWindow(sized);
+  DestroyWindow(whole);
+}
+
+TEST_F(Shell, ActivationBringsBackThePanelAsTheWindowLeftIt) {
+  HWND window = MakeWindow();
+  SHACTIVATEINFO sai{};
+  sai.cbSize = 12;  // the device's size
+  SHSipPreference(window, SIP_UP);
+  ASSERT_TRUE(SHHandleWMActivate(window, WA_INACTIVE, 0, &sai, 0));
+  EXPECT_EQ(sai.fSipUp, 1u);
+  SHSipPreference(window, SIP_DOWN);  // another program lowered it
+  ASSERT_TRUE(SHHandleWMActivate(window, WA_ACTIVE, 0, &sai, 0));
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 480);
+  sai.cbSize = 5;
+  EXPECT_FALSE(SHHandleWMActivate(window, WA_ACTIVE, 0, &sai, 0));
+  EXPECT_FALSE(SHHandleWMSettingChange(window, SPI_SETSIPINFO, 0, &sai));
+  DestroyWindow(window);
+}
+
+TEST_F(Shell, FileIconsComeFromTheSmallIconList) {
+  ASSERT_TRUE(CreateDirectoryW(u"\\Folder", nullptr));
+  HANDLE file = CreateFileW(u"\\Folder\\notes.TXT", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+
+  SHFILEINFOW folder{}, text{}, program{};
+  auto list = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(u"\\Folder", 0, &folder, sizeof folder, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  ASSERT_NE(list, nullptr);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(list, &cx, &cy);
+  EXPECT_EQ(cx, GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(u"\\Folder\\notes.TXT", 0, &text, sizeof text,
+                                                        SHGFI_SYSICONINDEX | SHGFI_SMALLICON)),
+            list);
+  // No such file: its kind comes from the attributes the caller gives.
+  EXPECT_TRUE(SHGetFileInfoW(u"\\Nowhere\\x.exe", FILE_ATTRIBUTE_NORMAL, &program, sizeof program,
+                             SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON | SHGFI_ICON));
+  EXPECT_NE(folder.iIcon, text.iIcon);
+  EXPECT_NE(text.iIcon, program.iIcon);
+  ASSERT_NE(program.hIcon, nullptr);
+  qor::icons::IconPixels pixels;
+  ASSERT_TRUE(qor::icons::ReadIconPixels(program.hIcon, &pixels));
+  EXPECT_EQ(pixels.width, cx);
+  DestroyIcon(program.hIcon);
+  EXPECT_EQ(SHGetFileInfoW(u"\\Nowhere\\x.exe", 0, &program, sizeof program, SHGFI_ICON), 0u);
+}
+
+TEST_F(Shell, PersonalFolderIsMyDocuments) {
+  WCHAR path[260] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, FALSE));
+  EXPECT_EQ(std::u16string(path), u"\\My Documents");
+  ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, TRUE));
+  EXPECT_NE(GetFileAttributesW(u"\\My Documents") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_FALSE(SHGetSpecialFolderPath(nullptr, path, 0x7777, FALSE));
+}
+
+DWORD ReadState(const WCHAR* key, const WCHAR* name) {
+  HKEY opened = nullptr;
+  DWORD value = 0xDEAD, size = sizeof value;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return 0xDEAD;
+  RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(opened);
+  return value;
+}
+
+TEST_F(Shell, DeviceStateValuesAreWhereProgramsReadThem) {
+  ASSERT_TRUE(qor::shell::SetDeviceLocked(true));
+  ASSERT_TRUE(qor::shell::SetCradled(true));
+  ASSERT_TRUE(qor::shell::SetPhoneStatus(0x200));
+  EXPECT_EQ(ReadState(u"\\System\\State", u"Lock"), 1u);
+  EXPECT_EQ(ReadState(u"\\System\\State\\Hardware", u"Cradled"), 1u);
+  EXPECT_EQ(ReadState(u"\\System\\State\\Phone", u"Status"), 0x200u);
+  ASSERT_TRUE(qor::shell::SetDeviceLocked(false));
+  EXPECT_EQ(ReadState(u"\\System\\State", u"Lock"), 0u);
+}
+
+}  // namespace
