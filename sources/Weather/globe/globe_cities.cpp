@@ -12,7 +12,7 @@ class CFavouriteCities : public IGlobeCities {
   bool Get(int index, GlobeCity& city) override {
     CFavoritesList& favourites = GetFavoritesList();
     if (index < 0 || index >= favourites.GetCount()) return false;
-    const CFavoriteCity* favourite = favourites.GetAt(index);
+    CFavoriteCity* favourite = favourites.GetAt(index);
     if (!favourite) return false;
     city.id = favourite->id;
     city.latitude = favourite->Latitude;
@@ -22,6 +22,7 @@ class CFavouriteCities : public IGlobeCities {
     city.shortCountry = favourite->ShortCountry;
     city.zone = favourite->Timezone;
     city.hasZone = true;
+    city.forecast = favourite->GetWeatherData(0);
     return true;
   }
 };

@@ -3,6 +3,9 @@
 // program's list) and a test's own list serve alike.
 #pragma once
 
+#include "com_ptr.h"
+#include "interfaces/IWeatherData.h"
+
 #include <win/cstring.h>
 #include <win/types.h>
 
@@ -19,6 +22,7 @@ struct GlobeCity {
   CString shortCountry;  // "DE"
   TIME_ZONE_INFORMATION zone{};
   bool hasZone = false;
+  CComPtr<IWeatherData> forecast;  // the city's stored forecast, null when there is none
 };
 
 class IGlobeCities {

@@ -1,6 +1,9 @@
 #include "globe_scene.h"
 
 #include "display_helpers.h"
+#include "factories.h"
+#include "forecast/day_parts.h"
+#include "config/client_config.h"
 #include "pixel565.h"
 #include "sun_position.h"
 
@@ -86,13 +89,22 @@ bool CGlobeScene::Load(UniformSkin::CSkin& skin) {
   values = values && GetDataBagString(bag, u"WeatherSkin", weatherSkin);
   values = values && GetDataBagRect(bag, u"CityNameRect", m_cityNameRect) && GetDataBagRect(bag, u"TimeRect", m_timeRect) &&
            GetDataBagRect(bag, u"DateRect", m_dateRect) && GetDataBagFont(bag, u"CityNameFont", m_cityNameFont) &&
-           GetDataBagFont(bag, u"TimeFont", m_timeFont) && GetDataBagFont(bag, u"DateFont", m_dateFont);
+           GetDataBagFont(bag, u"TimeFont", m_timeFont) && GetDataBagFont(bag, u"DateFont", m_dateFont) &&
+           GetDataBagFont(bag, u"TempFont", m_tempFont) && GetDataBagRect(bag, u"WeatherIconRect", m_iconRect) &&
+           GetDataBagRect(bag, u"TempHiRect", m_tempHiRect) && GetDataBagRect(bag, u"TempLoRect", m_tempLoRect);
   CBitmapBufferPtr countries;
   CSharedBytes map;
   values = values && skin.GetBitmap(u"countries.bmp", countries, false) && skin.GetFile(u"map.dat", map, false);
   if (!values) {
     Unload();
     return false;
+  }
+  // The weather icons live in the weather program's skin; without them the bubble shows the
+  // temperatures alone.
+  m_weatherIcons.Reset();
+  if (const CRefPtr<UniformSkin::CSkin> icons = GetSkinByName(weatherSkin)) {
+    CSkinReadScope iconScope(icons.Get(), true, true);
+    if (iconScope.Begun()) icons->LoadImageFiles(u"weather_medium.bmp", u"weather_medium_m.bmp", m_weatherIcons, true, 0);
   }
   // A country image or map that does not fit only loses the highlight.
   m_countries.Load(countries, map ? map->data() : nullptr, map ? map->size() : 0);
@@ -105,7 +117,7 @@ void CGlobeScene::Unload() {
   m_planes.reset();
   m_surface.reset();
   m_layerFrame.reset();
-  m_bubble.Reset(), m_marker.Reset(), m_markerSelected.Reset(), m_zoomControl.Reset();
+  m_bubble.Reset(), m_marker.Reset(), m_markerSelected.Reset(), m_zoomControl.Reset(), m_weatherIcons.Reset();
   m_countries.Clear();
   m_labels.clear(), m_selectedLabels.clear(), m_markers.clear();
   m_labelsBuilt = false;
@@ -248,6 +260,33 @@ void CGlobeScene::BuildBubble(const GlobeCity& city) {
   WCHAR date[64] = {};
   if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 64) > 0)
     DrawWhiteText(image, m_dateFont, CString(date), m_dateRect, DT_RIGHT | DT_SINGLELINE);
+  DrawForecast(image, city, local);
+}
+
+// The first day of the city's forecast from its local date on: its condition's icon and its
+// highest and lowest temperatures. Nothing when the forecast has no such day or value.
+void CGlobeScene::DrawForecast(CBitmapBuffer& image, const GlobeCity& city, const SYSTEMTIME& local) {
+  if (!city.forecast) return;
+  CDayParts days[FORECAST_DAYS];
+  if (!GroupForecastByDay(local, days, city.forecast.Get())) return;
+  for (const CDayParts& day : days) {
+    if (day.Count() == 0) continue;
+    const CComPtr<IWeatherInfo> summary = MakeWeatherInfo();
+    if (!summary || !day.MergeToDay(summary.Get())) return;
+    const UINT32 units = GetClientConfig().m_dwUnits;
+    INT32 condition = -1;
+    if (summary->GetValue(1, units, &condition) && !m_weatherIcons.IsEmpty())
+      DrawCenteredStripIcon(image, m_weatherIcons, m_iconRect, condition);
+    int low = 0, high = 0;
+    if (GetValueRange(summary.Get(), 2, units, &low, &high)) {
+      WCHAR text[32];
+      swprintf(text, 32, u"%d%s", high, TemperatureUnitName(units));
+      DrawWhiteText(image, m_tempFont, CString(text), m_tempHiRect, DT_RIGHT | DT_SINGLELINE);
+      swprintf(text, 32, u"%d%s", low, TemperatureUnitName(units));
+      DrawWhiteText(image, m_tempFont, CString(text), m_tempLoRect, DT_RIGHT | DT_SINGLELINE);
+    }
+    return;
+  }
 }
 
 void CGlobeScene::DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha) {

@@ -98,13 +98,15 @@ class CGlobeScene {
   bool BuildLabel(const CString& text, WORD body, int margin, CSkinImage& label) const;
   void DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha);
   void BuildBubble(const GlobeCity& city);
+  void DrawForecast(CBitmapBuffer& image, const GlobeCity& city, const SYSTEMTIME& local);
   void BlendLayer(CBitmapBuffer& surface, int layer) const;
 
   CBitmapBufferPtr m_planes;
   CSkinImage m_bubble, m_marker, m_markerSelected, m_zoomControl;
   POINT m_bubbleEdge{0, 0};
-  RECT m_cityNameRect{}, m_timeRect{}, m_dateRect{};
-  CSharedFont m_cityNameFont, m_timeFont, m_dateFont;
+  RECT m_cityNameRect{}, m_timeRect{}, m_dateRect{}, m_iconRect{}, m_tempHiRect{}, m_tempLoRect{};
+  CSharedFont m_cityNameFont, m_timeFont, m_dateFont, m_tempFont;
+  CSkinImage m_weatherIcons;  // a vertical strip, one cell per condition code
   CCountriesHighlight m_countries;
 
   CBitmapBufferPtr m_surface;

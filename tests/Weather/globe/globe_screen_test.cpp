@@ -5,6 +5,9 @@
 #include "picture_support.h"
 
 #include "config/client_config.h"
+#include "data/WeatherData.h"
+#include "data/WeatherInfo.h"
+#include "forecast/day_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -158,8 +161,28 @@ TEST_F(GlobeScreenTest, TheDeviceLockPausesUntilTheScreenIsShownAgain) {
   EXPECT_EQ(kStateIdle, globe_->GetState());
 }
 
+// A forecast of one whole day, today in UTC: sky code 3, 12 to 21 degrees.
+CComPtr<IWeatherData> TodaysForecast() {
+  CComPtr<IWeatherData> data(new CWeatherData);
+  auto* info = new CWeatherInfo;
+  info->AddRef();
+  SYSTEMTIME today;
+  GetSystemTime(&today);
+  today.wHour = today.wMinute = today.wSecond = today.wMilliseconds = 0;
+  info->SetDate(&today);
+  info->SetHour(-1);
+  info->SetValue(1, 3, 0);
+  info->SetValue(2, 12, 1);
+  info->SetValue(2, 21, 2);
+  static_cast<CWeatherData*>(data.Get())->AddItem(info);
+  info->Release();
+  return data;
+}
+
 TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
+  SetWeatherInfoMaker([] { return static_cast<IWeatherInfo*>(new CWeatherInfo); });
   cities_ = {City(7, u"Lomé", 10, -20, kWestCountry, u"tg"), City(8, u"Far", 0, 180)};
+  cities_[0].forecast = TodaysForecast();
   ASSERT_NE(nullptr, Open());
   const CBitmapBuffer& before = PaintDialog();
   // One marker: the city on the far side has none.
@@ -186,6 +209,17 @@ TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
   for (int y = bubble.top + 2; y < bubble.top + 18; ++y)
     for (int x = bubble.left + 4; x < bubble.right - 4; ++x) white += PixelAt(after, x, y) == 0xFFFF;
   EXPECT_GT(white, 20);
+  // The day's highest and lowest temperatures, right-aligned in their rectangles (40,20 and
+  // 40,36, 30 x 14 inside the bubble).
+  const auto whiteIn = [&](int x0, int y0) {
+    int n = 0;
+    for (int y = bubble.top + y0; y < bubble.top + y0 + 14; ++y)
+      for (int x = bubble.left + x0; x < bubble.left + x0 + 30; ++x) n += PixelAt(after, x, y) == 0xFFFF;
+    return n;
+  };
+  EXPECT_GE(whiteIn(40, 20), 8);
+  EXPECT_GE(whiteIn(40, 36), 8);
+  SetWeatherInfoMaker(nullptr);
   // The country of the city is reddened, the other one is not.
   EXPECT_EQ(HighlightTexel(kFaceColours[2]), PixelAt(after, kCentre.x - 30, kCentre.y + 30));
   EXPECT_EQ(kFaceColours[2], PixelAt(after, kCentre.x + 30, kCentre.y + 30));
