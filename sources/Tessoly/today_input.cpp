@@ -4,10 +4,19 @@
 
 #include "cities/favorites_list.h"
 #include "config/client_config.h"
-#include "hold_gesture.h"
 #include "today_globals.h"
 
+#include <win/gesture.h>
 #include <win/today.h>
+
+DWORD CTodayView::RecognizeGesture(POINT point) const {
+  SHRGINFO info{};
+  info.cbSize = 20;  // the device's size of the structure
+  info.hwndClient = m_window;
+  info.ptDown = point;
+  info.dwFlags = SHRG_RETURNCMD;
+  return SHRecognizeGesture(&info);
+}
 
 void CTodayView::OnReceivedSelection(UINT key) {
   m_selected = true;
@@ -81,7 +90,7 @@ void CTodayView::OnAction() {
   if (!m_selected) return;
   if (!IsRectEmpty(&m_selectionRect)) {
     const POINT centre{(m_selectionRect.left + m_selectionRect.right) / 2, (m_selectionRect.top + m_selectionRect.bottom) / 2};
-    m_menuShown = RecognizeHoldGesture(m_window, centre, false) == GN_CONTEXTMENU;
+    m_menuShown = RecognizeGesture(centre) == GN_CONTEXTMENU;
     if (m_menuShown) {
       ShowMenu(centre);
       return;
@@ -106,7 +115,7 @@ void CTodayView::OnPress(POINT point) {
     return;
   }
   m_menuShown = false;
-  if (RecognizeHoldGesture(m_window, point, true) == GN_CONTEXTMENU) {
+  if (RecognizeGesture(point) == GN_CONTEXTMENU) {
     m_menuShown = true;
     ShowMenu(point);
   }

@@ -159,7 +159,7 @@ void CTodayView::ShowMenu(POINT point) {
   if (!menu) return;
   POINT screen = point;
   ClientToScreen(m_window, &screen);
-  const UINT command = TrackItemMenu(menu, screen, m_window);
+  const UINT command = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, screen.x, screen.y, m_window, nullptr));
   DestroyMenu(menu);
   RunCommand(command, point);
 }

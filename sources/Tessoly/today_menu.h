@@ -22,7 +22,3 @@ enum : UINT {
   TODAY_CMD_HEADER_PLACE = 10800,
   TODAY_CMD_NUMBER = 10900,
 };
-
-// Shows the popup menu at a screen point for the owner and returns the chosen command, 0 when
-// none was chosen.
-UINT TrackItemMenu(HMENU menu, POINT screenPoint, HWND owner);

@@ -66,6 +66,8 @@ class CTodayView {
   void OnPress(POINT point);
   void OnTap(POINT point);
   void OnLostSelection();
+  // The shell's tap-and-hold recogniser at a point of the item window: GN_CONTEXTMENU or 0.
+  DWORD RecognizeGesture(POINT point) const;
   int RowAt(POINT point) const;
   int DayAt(POINT point, int& day) const;
   int HeaderTabAt(POINT point) const;

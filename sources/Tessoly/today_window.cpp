@@ -163,7 +163,7 @@ HWND InitializeCustomItem(void* item, HWND parent) {
 
 BOOL CustomItemOptionsDlgProc(HWND dialog, UINT message, UINT, LONG_PTR) {
   if (message == WM_INITDIALOG) {
-    EndDialogIfPresent(dialog, 2);
+    EndDialog(dialog, IDCANCEL);
     LaunchOptionsProgram();
   }
   return 0;

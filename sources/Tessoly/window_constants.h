@@ -15,6 +15,3 @@
 #ifndef CS_HREDRAW
 #define CS_HREDRAW 0x0002
 #endif
-
-// Ends the dialog with the result when the device's dialog manager is there; false otherwise.
-bool EndDialogIfPresent(void* dialog, intptr_t result);

@@ -105,6 +105,7 @@ void TodayDevice::UseScreen(int width, int height, int dpi) {
   settings.screenWidth = width;
   settings.screenHeight = height;
   settings.dpiX = settings.dpiY = dpi;
+  dpi_ = dpi;
   settings.measure.assign(1, u'0');  // metric
   ASSERT_TRUE(device_settings::Write(settings));
 }
@@ -164,6 +165,14 @@ void TodayDevice::FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG bias,
   ASSERT_TRUE(city->SendRequests());
   GetFavoritesList().Add(city);
   ASSERT_TRUE(city->UpdateWeather(FALSE));
+}
+
+HWND TodayDevice::StartWithBerlin(int width, int height, int dpi) {
+  UseScreen(width, height, dpi);
+  InstallItem();
+  FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+  if (!StartScreen() || !StartShell()) return nullptr;
+  return WaitForItem();
 }
 
 void TodayDevice::SetViewsOptions(DWORD value) { WriteDword(HKEY_CURRENT_USER, kSettings, u"Views options", value); }
@@ -250,5 +259,35 @@ void TodayDevice::SavePicture(const Picture& picture, const std::string& name) {
 }
 
 size_t TodayDevice::ForecastFetches() const { return server_->Seen().size(); }
+
+HWND TodayDevice::HoldForMenu(HWND item, int x, int y) {
+  RECT rect{};
+  GetWindowRect(item, &rect);
+  const std::string at = std::to_string(rect.left + x) + " " + std::to_string(rect.top + y);
+  if (!Call("pen down " + at)) return nullptr;
+  HWND menu = nullptr;
+  for (int i = 0; i < 500 && !(menu && IsWindowVisible(menu)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    menu = FindWindowW(u"#32768", nullptr);
+  }
+  Call("pen up " + at);
+  return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+void TodayDevice::TapMenuRow(HWND menu, int rowsAbove, int separatorsAbove) {
+  RECT rect{};
+  GetWindowRect(menu, &rect);
+  const int scale = dpi_ / 96, row = 20 * scale;
+  const int y = rect.top + scale + rowsAbove * row + separatorsAbove * 7 * scale + row / 2;
+  Call("tap " + std::to_string(rect.left + 30 * scale) + " " + std::to_string(y));
+}
+
+bool TodayDevice::WaitForFetchesAbove(size_t before) const {
+  for (int i = 0; i < 500; ++i) {
+    if (ForecastFetches() > before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
 
 }  // namespace qor::test

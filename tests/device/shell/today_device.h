@@ -24,6 +24,8 @@ class TodayDevice : public ScreenSession {
   void InstallItem();
   // Follows the city through the weather service (as the weather program does) and fetches it.
   void FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG bias, LONG daylightBias);
+  // A device of that screen with Berlin followed and the shell showing its forecast: the item.
+  HWND StartWithBerlin(int width, int height, int dpi);
   void SetViewsOptions(DWORD value);
   DWORD ReadSetting(LPCWSTR name);
   pid_t StartShell();
@@ -39,11 +41,22 @@ class TodayDevice : public ScreenSession {
   bool WaitForLaunch(const std::string& line);
   void SavePicture(const Picture& picture, const std::string& name);
   size_t ForecastFetches() const;
+  // Holds the pen on the item at a point of it (item coordinates) through the screen until the
+  // item's context menu opens, then lifts it: the menu's window, or null when none opened.
+  HWND HoldForMenu(HWND item, int x, int y);
+  // Taps the middle of a row of an open menu: rows of 20 device-independent pixels under a
+  // one-pixel border, separators counted as rows of 7.
+  void TapMenuRow(HWND menu, int rowsAbove, int separatorsAbove);
+  // Waits (up to ten seconds) for the service to fetch more forecasts than `before`.
+  bool WaitForFetchesAbove(size_t before) const;
 
   std::unique_ptr<TestHttpServer> server_;
   std::unique_ptr<CDeviceSession> service_;
   pid_t shell_ = 0;
+  int dpi_ = 96;
 };
+
+inline constexpr DWORD kBerlin = 2950159;
 
 // Whether any pixel of the picture has the colour.
 bool HasColour(const Picture& picture, COLORREF colour);

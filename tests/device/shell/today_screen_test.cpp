@@ -14,11 +14,12 @@
 #include <iterator>
 
 #include <win/message_box.h>
+#include <win/today.h>
 
 namespace qor::test {
 namespace {
 
-constexpr DWORD kBerlin = 2950159, kTokyo = 1850147;
+constexpr DWORD kTokyo = 1850147;
 // The item's text colour and selection colour as the 16-bit screen holds them (white, and the
 // Today screen's amber 250, 190, 40).
 constexpr COLORREF kWhite = RGB(255, 255, 255), kSelection = RGB(255, 190, 41);
@@ -32,14 +33,6 @@ struct ModeCase {
 
 class TodayScreen : public TodayDevice {
  protected:
-  // A device of the screen with Berlin followed and the shell showing its forecast.
-  HWND StartWithBerlin(int width, int height, int dpi) {
-    UseScreen(width, height, dpi);
-    InstallItem();
-    FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
-    if (!StartScreen() || !StartShell()) return nullptr;
-    return WaitForItem();
-  }
   // The item after a settings change told to it as the weather program tells it.
   Picture ReloadAndWait(HWND item, const std::function<bool(const Picture&)>& ready) {
     PostMessageW(item, WM_USER + 5, 1, 0);
@@ -135,9 +128,39 @@ TEST_F(TodayScreen, KeysMoveTheSelectionIntoThroughAndOutOfTheItem) {
   PostMessageW(screen, WM_KEYDOWN, VK_UP, 0);
   picture = WaitForItemPicture(item, [&](const Picture& p) { return selectionRows(p).first == 0; });
   EXPECT_EQ(selectionRows(picture), std::make_pair(0, 31));
-  // The Action key on the selected header opens today's forecast in the weather program.
+  // The Action key pressed on the selected header opens today's forecast in the weather program.
   PostMessageW(screen, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(screen, WM_KEYUP, VK_RETURN, 0);
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 0")) << ::testing::PrintToString(Launches());
+  EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr) << "a pressed key is no hold: no menu";
+}
+
+// The Today screen's action on the selected item with no key or pen lifted after it: the
+// recogniser takes it as held, and the menu opens at the selection.
+TEST_F(TodayScreen, AHeldActionOpensTheMenuAtTheSelectionAndTheKeysChooseFromIt) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  const HWND screen = TodayScreenWindow();
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
+  PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
+  WaitForItemPicture(item, [&](const Picture& p) { return HasColour(p, kSelection); });
+  PostMessageW(item, WM_TODAYCUSTOM_ACTION, 0, 0);
+  HWND menu = nullptr;
+  for (int i = 0; i < 500 && !menu; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    menu = FindWindowW(u"#32768", nullptr);
+  }
+  ASSERT_NE(menu, nullptr);
+  RECT itemRect{}, menuRect{};
+  GetWindowRect(item, &itemRect);
+  GetWindowRect(menu, &menuRect);
+  EXPECT_EQ(menuRect.top, itemRect.top + 16) << "at the middle of the 32-pixel header";
+  // Down highlights "Add City...", Enter chooses it.
+  PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(screen, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity")) << ::testing::PrintToString(Launches());
+  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(IsWindow(menu));
 }
 
 TEST_F(TodayScreen, TheMenusCommandsAct) {
@@ -152,15 +175,21 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe")) << ::testing::PrintToString(Launches());
   PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
 
-  // Held on the city's row, the menu opens there; its commands then concern Berlin.
-  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(300, 60));
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(300, 60));
-
+  // Held on the city's row, the menu opens there and its commands concern Berlin: a tap on its
+  // third row, "Refresh Berlin" (under "Add City..." and "Remove Berlin"), fetches it again.
+  const HWND menu = HoldForMenu(item, 300, 60);
+  ASSERT_NE(menu, nullptr) << "no menu after holding the pen on the item";
+  SavePicture(Screen(), "menu_480");
   const size_t fetches = ForecastFetches();
+  TapMenuRow(menu, 2, 0);
+  EXPECT_TRUE(WaitForFetchesAbove(fetches)) << "the service fetched Berlin again";
+  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(IsWindow(menu)) << "the menu closes on its choice";
+
+  // The same row again, by message as the menu sends it: the menu's point is kept.
+  const size_t again = ForecastFetches();
   PostMessageW(item, WM_COMMAND, 10001, 0);  // Refresh Berlin
-  for (int i = 0; i < 500 && ForecastFetches() == fetches; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GT(ForecastFetches(), fetches) << "the service fetched Berlin again";
+  EXPECT_TRUE(WaitForFetchesAbove(again));
 
   PostMessageW(item, WM_COMMAND, 10201, 0);  // View Mode: Wide
   WaitForItemPicture(item, [](const Picture& p) { return p.height == 152; });
