@@ -295,8 +295,11 @@ void CGlobeScene::DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int ci
     m_bubbleBuiltFor = cityIndex;
   }
   if (!m_bubbleImage.Image()) return;
-  const int left = x - m_bubbleEdge.x, top = y - m_bubbleEdge.y;
+  // The tip points at the city, but a city near the site's edge would push part of the text
+  // off the screen: the bubble then slides inwards, keeping its whole face readable.
   const int w = m_bubbleImage.GetWidth(), h = m_bubbleImage.GetHeight();
+  const int left = std::clamp(x - m_bubbleEdge.x, 0, std::max(0, frame.GetWidth() - w));
+  const int top = std::clamp(y - m_bubbleEdge.y, 0, std::max(0, frame.GetHeight() - h));
   CBitmapBuffer::BlendMasked(frame, left, top, w, h, *m_bubbleImage.Image(), 0, 0, *m_bubbleImage.Mask(), alpha);
   m_bubbleRect = RECT{left, top, left + w, top + h};
   m_bubbleCity = cityIndex;

@@ -104,7 +104,10 @@ TEST_F(EarthScreenTest, DaySideTerminatorAndAFollowedCitysBubble) {
   for (int y = bubble.top; y < bubble.top + 36; ++y)
     for (int x = bubble.left; x < bubble.right; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
   EXPECT_GT(white, 60);
-  EXPECT_EQ(0x5a4b8d3acbcd00d2ull, layout_test::PictureHash(picture));
+  // Berlin lies near the right edge here: the bubble has slid left to stay whole on the screen.
+  EXPECT_GE(bubble.left, 0);
+  EXPECT_LE(bubble.right, 480);
+  EXPECT_EQ(0x03e5cd9330b58fd9ull, layout_test::PictureHash(picture));
 }
 
 TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {

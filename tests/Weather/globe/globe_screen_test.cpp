@@ -225,5 +225,49 @@ TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
   EXPECT_EQ(kFaceColours[2], PixelAt(after, kCentre.x + 30, kCentre.y + 30));
 }
 
+TEST_F(GlobeScreenTest, ABubbleNearTheEdgeStaysWhollyOnTheScreen) {
+  // Cities whose marker lies close to the rim of the globe: the bubble (120 x 60, tip 10 px from
+  // its left and at its bottom) would stick out to the right, above or to the left.
+  struct Case {
+    const char* where;
+    double latitude, longitude;
+  };
+  const Case cases[] = {{"right", 5, 85}, {"top", 82, 0}, {"left", 5, -88}, {"top right", 60, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    globe_ = nullptr;
+    cities_ = {City(7, u"Edge", c.latitude, c.longitude, 0, u"xx")};
+    ASSERT_NE(nullptr, Open());
+    // The zoom control that shows at the start has faded from the right edge.
+    globe_->Scene().startupFade.Start(now_ - 4000);
+    PaintDialog();
+    ASSERT_EQ(1u, globe_->Scene().Markers().size());
+    const GlobeMarker marker = globe_->Scene().Markers()[0];
+    Pen({marker.x, marker.y}, {marker.x, marker.y}, true);
+    ASSERT_TRUE(globe_->IsTouring());
+    Tick();
+    const CBitmapBuffer& picture = PaintDialog();
+    ASSERT_EQ(0, globe_->Scene().BubbleCity());
+    const RECT bubble = globe_->Scene().BubbleRect();
+    layout_test::SavePicture(picture, std::string("globe_screen_bubble_") + c.where);
+    EXPECT_EQ(120, bubble.right - bubble.left);
+    EXPECT_EQ(60, bubble.bottom - bubble.top);
+    EXPECT_GE(bubble.left, 0);
+    EXPECT_GE(bubble.top, 0);
+    EXPECT_LE(bubble.right, 240);
+    EXPECT_LE(bubble.bottom, 300);
+    // All four corners of the bubble's face are on the picture.
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.left + 1, bubble.top + 1));
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.right - 2, bubble.top + 1));
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.left + 1, bubble.bottom - 2));
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.right - 2, bubble.bottom - 2));
+    // The name's white text lies inside it.
+    int white = 0;
+    for (int y = bubble.top + 2; y < bubble.top + 18; ++y)
+      for (int x = bubble.left + 4; x < bubble.right - 4; ++x) white += PixelAt(picture, x, y) == 0xFFFF;
+    EXPECT_GT(white, 20);
+  }
+}
+
 }  // namespace
 }  // namespace globe_test
