@@ -1,10 +1,13 @@
 #include "today_screen.h"
 
 #include <algorithm>
+#include <win/dialogs.h>
 
 namespace {
 
 enum : UINT_PTR { TIMER_POLL = 1 };
+// The item procedure behind the options dialog that is open; one at a time, the dialog being modal.
+PFNCUSTOMOPTIONSDLGPROC g_optionsProc = nullptr;
 constexpr UINT kPollMs = 2000;
 #ifndef SB_LINEUP
 #define SB_LINEUP 0
@@ -130,6 +133,23 @@ void CTodayScreen::OnKey(UINT key) {
   if (next >= 0 && next < static_cast<int>(items.size())) Select(next, key);
 }
 
+INT_PTR CALLBACK CTodayScreen::OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!g_optionsProc) return FALSE;
+  return g_optionsProc(dialog, message, static_cast<UINT>(wParam), static_cast<LONG_PTR>(lParam));
+}
+
+INT_PTR CTodayScreen::ShowItemOptions(int index) {
+  auto& items = m_items.Items();
+  if (index < 0 || index >= static_cast<int>(items.size()) || g_optionsProc) return -1;
+  TODAY_ITEM& item = *items[index];
+  if (!item.record.fOptions || !item.options) return -1;
+  g_optionsProc = item.options;
+  const INT_PTR result = DialogBoxParamW(item.record.hinstDLL, MAKEINTRESOURCEW(IDD_TODAY_CUSTOM), m_window,
+                                         OptionsDialogProc, reinterpret_cast<LPARAM>(&item.record));
+  g_optionsProc = nullptr;
+  return result;
+}
+
 void CTodayScreen::PaintBackground(HDC dc, const RECT& rect, int) const {
   // One colour with the desktop: items show it through where they draw nothing.
   HBRUSH brush = CreateSolidBrush(m_background);
@@ -178,7 +198,8 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_TIMER:
       if (wParam == TIMER_POLL) {
-        if (CTodayItems::Signature() != m_signature) Reload();
+        // The items stay while an item's options dialog runs: its procedure is in the library.
+        if (!g_optionsProc && CTodayItems::Signature() != m_signature) Reload();
         else PollHeights(false);
       }
       return 0;
@@ -217,6 +238,7 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case TODAYCOLOR_HIGHLIGHTEDTEXT: return RGB(20, 30, 50);
         default: return 0;
       }
+    case TODAY_SCREEN_SHOW_OPTIONS: return ShowItemOptions(static_cast<int>(wParam));
     case TODAYM_DRAWWATERMARK: DrawWatermark(reinterpret_cast<const TODAYDRAWWATERMARKINFO*>(lParam)); return 1;
     case WM_CLOSE: DestroyWindow(m_window); return 0;
     case WM_DESTROY:

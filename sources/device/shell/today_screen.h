@@ -10,6 +10,9 @@
 #include <string>
 
 #define TODAY_SCREEN_CLASS u"Worker"
+// Asks the screen to show the options dialog of its item at index wParam (in the screen's
+// order); answered with the dialog's result, -1 when the item has no options.
+#define TODAY_SCREEN_SHOW_OPTIONS (WM_APP + 1)
 
 class CTodayScreen {
  public:
@@ -34,6 +37,8 @@ class CTodayScreen {
   void PaintScrollBar(HDC dc) const;
   void DrawWatermark(const TODAYDRAWWATERMARKINFO* info) const;
   int ScrollBarWidth() const;
+  INT_PTR ShowItemOptions(int index);
+  static INT_PTR CALLBACK OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND m_window = nullptr;
   CTodayItems m_items;

@@ -33,6 +33,9 @@ typedef BOOL (*PFNCUSTOMOPTIONSDLGPROC)(HWND dialog, UINT message, UINT wParam, 
 
 #define ORDINAL_INITIALIZEITEM 240
 #define ORDINAL_OPTIONSDIALOGPROC 241
+// The item library's dialog template that the screen shows with the ordinal 241 procedure; the
+// procedure's WM_INITDIALOG gets the item's TODAYLISTITEM.
+#define IDD_TODAY_CUSTOM 500
 
 // Sent by the screen to an item window.
 #define WM_TODAYCUSTOM_CLEARCACHE (WM_USER + 242)
