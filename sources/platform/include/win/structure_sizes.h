@@ -16,6 +16,8 @@ constexpr DWORD kShMenuBarInfo = 36;
 constexpr DWORD kShRgInfo = 20;
 constexpr DWORD kShActivateInfo = 12;
 constexpr DWORD kShInitDlgInfo = 16;
+constexpr DWORD kPropSheetHeader = 40;
+constexpr DWORD kPropSheetPage = 40;
 
 // True for the device's size or at least ours.
 constexpr bool Accepted(DWORD given, DWORD deviceSize, size_t ourSize) {
