@@ -20,6 +20,7 @@ class CFavouriteCities : public IGlobeCities {
     city.countryId = favourite->CountryID;
     city.name = favourite->GetDisplayName();
     city.shortCountry = favourite->ShortCountry;
+    city.country = favourite->Country;
     city.zone = favourite->Timezone;
     city.hasZone = true;
     city.forecast = favourite->GetWeatherData(0);

@@ -20,6 +20,7 @@ struct GlobeCity {
   DWORD countryId = 0;
   CString name;          // as shown (a favourite's label when it has one)
   CString shortCountry;  // "DE"
+  CString country;       // "Germany"
   TIME_ZONE_INFORMATION zone{};
   bool hasZone = false;
   CComPtr<IWeatherData> forecast;  // the city's stored forecast, null when there is none

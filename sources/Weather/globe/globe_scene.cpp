@@ -4,7 +4,9 @@
 #include "factories.h"
 #include "forecast/day_parts.h"
 #include "config/client_config.h"
+#include "globe_lines.h"
 #include "pixel565.h"
+#include "scene_text.h"
 #include "sun_position.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ const WeatherLayerInfo kLayers[kLayerCount] = {
 
 constexpr WORD kLabelBody = 0x8410;
 constexpr WORD kLabelBorder = 0xB596;
+constexpr WORD kFlightLeg = 0xFFE0;
 
 // The skin values that must exist though this screen only reads them for layouts of other kinds
 // (trip and game bubbles, the forecast part).
@@ -32,36 +35,6 @@ const LPCWSTR kRequiredRects[] = {u"BubbleRect",  u"WeatherIconRect", u"CityName
                                   u"TempLoRect",  u"TimeRect",        u"DateRect",      u"TripLine1Rect",
                                   u"TripLine2Rect", u"GameCountryRect", u"GameFlagRect"};
 const LPCWSTR kRequiredFonts[] = {u"CityNameFont", u"TempFont", u"TimeFont", u"DateFont"};
-
-CBitmapBufferPtr CopyOf(const CBitmapBuffer& source) {
-  auto copy = std::make_shared<CBitmapBuffer>();
-  if (!copy->Create(source.GetWidth(), source.GetHeight(), BB_FORMAT_RGB565)) return nullptr;
-  for (int y = 0; y < source.GetHeight(); ++y)
-    std::memcpy(copy->Row(y), source.Row(y), static_cast<size_t>(source.GetWidth()) * 2);
-  return copy;
-}
-
-void DrawWhiteText(CBitmapBuffer& target, const CSharedFont& font, const CString& text, RECT rect, UINT flags) {
-  HDC dc = target.GetDC();
-  if (!dc) return;
-  const HGDIOBJ old = SelectObject(dc, font ? font->GetHandle() : GetStockObject(SYSTEM_FONT));
-  SetTextColor(dc, RGB(255, 255, 255));
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextFitted(dc, text, -1, &rect, flags | DT_NOPREFIX);
-  SelectObject(dc, old);
-}
-
-SIZE MeasureText(CBitmapBuffer& target, const CSharedFont& font, const CString& text) {
-  HDC dc = target.GetDC();
-  SIZE size{0, 0};
-  if (!dc) return size;
-  const HGDIOBJ old = SelectObject(dc, font ? font->GetHandle() : GetStockObject(SYSTEM_FONT));
-  RECT rect{0, 0, 0, 0};
-  if (DrawTextW(dc, text, -1, &rect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX) > 0)
-    size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
-  SelectObject(dc, old);
-  return size;
-}
 
 }  // namespace
 
@@ -91,7 +64,9 @@ bool CGlobeScene::Load(UniformSkin::CSkin& skin) {
            GetDataBagRect(bag, u"DateRect", m_dateRect) && GetDataBagFont(bag, u"CityNameFont", m_cityNameFont) &&
            GetDataBagFont(bag, u"TimeFont", m_timeFont) && GetDataBagFont(bag, u"DateFont", m_dateFont) &&
            GetDataBagFont(bag, u"TempFont", m_tempFont) && GetDataBagRect(bag, u"WeatherIconRect", m_iconRect) &&
-           GetDataBagRect(bag, u"TempHiRect", m_tempHiRect) && GetDataBagRect(bag, u"TempLoRect", m_tempLoRect);
+           GetDataBagRect(bag, u"TempHiRect", m_tempHiRect) && GetDataBagRect(bag, u"TempLoRect", m_tempLoRect) &&
+           GetDataBagRect(bag, u"TripLine1Rect", m_tripLine1Rect) && GetDataBagRect(bag, u"TripLine2Rect", m_tripLine2Rect) &&
+           GetDataBagRect(bag, u"GameCountryRect", m_gameCountryRect) && GetDataBagRect(bag, u"GameFlagRect", m_gameFlagRect);
   CBitmapBufferPtr countries;
   CSharedBytes map;
   values = values && skin.GetBitmap(u"countries.bmp", countries, false) && skin.GetFile(u"map.dat", map, false);
@@ -108,6 +83,8 @@ bool CGlobeScene::Load(UniformSkin::CSkin& skin) {
   }
   // A country image or map that does not fit only loses the highlight.
   m_countries.Load(countries, map ? map->data() : nullptr, map ? map->size() : 0);
+  m_flags.Clear();
+  m_flags.SetSkin(&skin);
   m_planes = planes;
   m_composed = false;
   return true;
@@ -119,6 +96,8 @@ void CGlobeScene::Unload() {
   m_layerFrame.reset();
   m_bubble.Reset(), m_marker.Reset(), m_markerSelected.Reset(), m_zoomControl.Reset(), m_weatherIcons.Reset();
   m_countries.Clear();
+  m_flags.Clear();
+  m_flags.SetSkin(nullptr);
   m_labels.clear(), m_selectedLabels.clear(), m_markers.clear();
   m_labelsBuilt = false;
   m_bubbleImage.Reset();
@@ -232,77 +211,11 @@ void CGlobeScene::BuildLabels(IGlobeCities& cities, bool, int margin) {
   m_labelsBuilt = true;
 }
 
-void CGlobeScene::BuildBubble(const GlobeCity& city) {
-  m_bubbleImage.Reset();
-  if (!m_bubble.Image() || !m_bubble.Mask()) return;
-  m_bubbleImage = CSkinImage(CopyOf(*m_bubble.Image()), m_bubble.Mask());
-  if (!m_bubbleImage.Image()) return;
-  CBitmapBuffer& image = *m_bubbleImage.Image();
-  // The name is shortened on its own so that ", DE" always stays readable.
-  CString suffix;
-  if (!city.shortCountry.IsEmpty()) {
-    CString upper = city.shortCountry;
-    upper.MakeUpper();
-    suffix = CString(u", ") + upper;
-  }
-  const SIZE suffixSize = MeasureText(image, m_cityNameFont, suffix);
-  RECT nameRect = m_cityNameRect;
-  CString name = city.name;
-  const int room = (nameRect.right - nameRect.left) - suffixSize.cx;
-  while (name.GetLength() > 1 && MeasureText(image, m_cityNameFont, name).cx > room)
-    name = name.Left(name.GetLength() - 2) + u"\u2026";
-  DrawWhiteText(image, m_cityNameFont, name + suffix, nameRect, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-
-  const SYSTEMTIME local = CityLocalTime(city);
-  CString timeText;
-  FormatTime(timeText, local, false);
-  DrawWhiteText(image, m_timeFont, timeText, m_timeRect, DT_RIGHT | DT_SINGLELINE);
-  WCHAR date[64] = {};
-  if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 64) > 0)
-    DrawWhiteText(image, m_dateFont, CString(date), m_dateRect, DT_RIGHT | DT_SINGLELINE);
-  DrawForecast(image, city, local);
-}
-
-// The first day of the city's forecast from its local date on: its condition's icon and its
-// highest and lowest temperatures. Nothing when the forecast has no such day or value.
-void CGlobeScene::DrawForecast(CBitmapBuffer& image, const GlobeCity& city, const SYSTEMTIME& local) {
-  if (!city.forecast) return;
-  CDayParts days[FORECAST_DAYS];
-  if (!GroupForecastByDay(local, days, city.forecast.Get())) return;
-  for (const CDayParts& day : days) {
-    if (day.Count() == 0) continue;
-    const CComPtr<IWeatherInfo> summary = MakeWeatherInfo();
-    if (!summary || !day.MergeToDay(summary.Get())) return;
-    const UINT32 units = GetClientConfig().m_dwUnits;
-    INT32 condition = -1;
-    if (summary->GetValue(1, units, &condition) && !m_weatherIcons.IsEmpty())
-      DrawCenteredStripIcon(image, m_weatherIcons, m_iconRect, condition);
-    int low = 0, high = 0;
-    if (GetValueRange(summary.Get(), 2, units, &low, &high)) {
-      WCHAR text[32];
-      swprintf(text, 32, u"%d%s", high, TemperatureUnitName(units));
-      DrawWhiteText(image, m_tempFont, CString(text), m_tempHiRect, DT_RIGHT | DT_SINGLELINE);
-      swprintf(text, 32, u"%d%s", low, TemperatureUnitName(units));
-      DrawWhiteText(image, m_tempFont, CString(text), m_tempLoRect, DT_RIGHT | DT_SINGLELINE);
-    }
-    return;
-  }
-}
-
-void CGlobeScene::DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha) {
-  if (m_bubbleBuiltFor != cityIndex || !m_bubbleImage.Image()) {
-    BuildBubble(city);
-    m_bubbleBuiltFor = cityIndex;
-  }
-  if (!m_bubbleImage.Image()) return;
-  // The tip points at the city, but a city near the site's edge would push part of the text
-  // off the screen: the bubble then slides inwards, keeping its whole face readable.
-  const int w = m_bubbleImage.GetWidth(), h = m_bubbleImage.GetHeight();
-  const int left = std::clamp(x - m_bubbleEdge.x, 0, std::max(0, frame.GetWidth() - w));
-  const int top = std::clamp(y - m_bubbleEdge.y, 0, std::max(0, frame.GetHeight() - h));
-  CBitmapBuffer::BlendMasked(frame, left, top, w, h, *m_bubbleImage.Image(), 0, 0, *m_bubbleImage.Mask(), alpha);
-  m_bubbleRect = RECT{left, top, left + w, top + h};
-  m_bubbleCity = cityIndex;
+void CGlobeScene::DrawLegs(CBitmapBuffer& frame, const GlobeView& view, const CGlobeTripList& trips) const {
+  const RECT site{0, 0, frame.GetWidth(), frame.GetHeight()};
+  for (int leg = 0; leg < trips.LegCount(); ++leg)
+    if (const GlobeTripPath* path = trips.LegPath(leg))
+      DrawPolyline(view, frame, path->data(), kTripPathPoints, kFlightLeg, &site);
 }
 
 void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& in) {
@@ -311,6 +224,8 @@ void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlob
   m_bubbleCity = -1;
   m_bubbleRect = RECT{0, 0, 0, 0};
   const RECT site{0, 0, frame.GetWidth(), frame.GetHeight()};
+
+  if (in.trips) DrawLegs(frame, view, *in.trips);
 
   const int count = cities.Count();
   std::vector<GlobeCity> shown(static_cast<size_t>(std::max(count, 0)));
@@ -359,7 +274,7 @@ void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlob
                                    label.GetHeight(), *label.Image(), 0, 0, *label.Mask(), selectedFade.Value(in.now));
       }
     } else {
-      DrawBubble(frame, shown[current->city], current->city, current->x, current->y, 255);
+      DrawBubble(frame, shown[current->city], current->city, in, current->x, current->y, 255);
     }
   }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "atmosphere.h"
+#include "bitmaps_cache.h"
 #include "countries_highlight.h"
 #include "globe_cities.h"
+#include "globe_trips.h"
 #include "globe_tween.h"
 #include "globe_view.h"
 #include "skin.h"
@@ -35,6 +37,10 @@ struct SurfaceInputs {
   SYSTEMTIME clockUtc{};     // the time shown when no layer frame has one
 };
 
+// What the bubble of the current city tells: the forecast of a followed city, an entry of the
+// trip list with its two lines, or the one city of a trip being shown with its country and flag.
+enum class BubbleKind { kForecast, kTripEntry, kTripCity };
+
 // What the screen decides for one pass over the cities.
 struct SceneInputs {
   int state = 1;
@@ -45,6 +51,9 @@ struct SceneInputs {
   DWORD now = 0;
   bool highResolution = false;
   int margin = 8;            // label margin, by screen class
+  BubbleKind bubble = BubbleKind::kForecast;
+  // The trip list when it is the city list: its legs are drawn and its entries fill the bubble.
+  const CGlobeTripList* trips = nullptr;
 };
 
 struct GlobeMarker {
@@ -96,18 +105,26 @@ class CGlobeScene {
  private:
   void BuildLabels(IGlobeCities& cities, bool highResolution, int margin);
   bool BuildLabel(const CString& text, WORD body, int margin, CSkinImage& label) const;
-  void DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, int x, int y, int alpha);
-  void BuildBubble(const GlobeCity& city);
+  void DrawLegs(CBitmapBuffer& frame, const GlobeView& view, const CGlobeTripList& trips) const;
+  void DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int cityIndex, const SceneInputs& in, int x, int y,
+                  int alpha);
+  void BuildBubble(const GlobeCity& city, BubbleKind kind, const GlobeTripEntry* entry);
+  void DrawNameWithCountry(CBitmapBuffer& image, const GlobeCity& city);
   void DrawForecast(CBitmapBuffer& image, const GlobeCity& city, const SYSTEMTIME& local);
+  void DrawTripCity(CBitmapBuffer& image, const GlobeCity& city);
+  // The flag named by the short country, fitted whole into the rectangle's size.
+  bool FlagFor(const CString& name, int width, int height, CBitmapsCache::BITMAP_VALUE& flag);
   void BlendLayer(CBitmapBuffer& surface, int layer) const;
 
   CBitmapBufferPtr m_planes;
   CSkinImage m_bubble, m_marker, m_markerSelected, m_zoomControl;
   POINT m_bubbleEdge{0, 0};
   RECT m_cityNameRect{}, m_timeRect{}, m_dateRect{}, m_iconRect{}, m_tempHiRect{}, m_tempLoRect{};
+  RECT m_tripLine1Rect{}, m_tripLine2Rect{}, m_gameCountryRect{}, m_gameFlagRect{};
   CSharedFont m_cityNameFont, m_timeFont, m_dateFont, m_tempFont;
   CSkinImage m_weatherIcons;  // a vertical strip, one cell per condition code
   CCountriesHighlight m_countries;
+  CSkinBitmapsCache m_flags;  // fitted flags by {name, width, height}
 
   CBitmapBufferPtr m_surface;
   CBitmapBufferPtr m_layerFrame;
@@ -128,6 +145,7 @@ class CGlobeScene {
 
   CSkinImage m_bubbleImage;  // the bubble with its texts, built once per city
   int m_bubbleBuiltFor = -1;
+  BubbleKind m_bubbleBuiltKind = BubbleKind::kForecast;
   int m_bubbleCity = -1;
   RECT m_bubbleRect{0, 0, 0, 0};
 };

@@ -21,7 +21,7 @@ int32_t Sign(int32_t v) { return v < 0 ? -1 : 1; }
 
 }  // namespace
 
-bool CBaseGlobeScreenPlugin::TourContinues() const { return m_touring || AnimationOption(); }
+bool CBaseGlobeScreenPlugin::TourContinues() const { return m_tripMode || m_touring || AnimationOption(); }
 
 bool CBaseGlobeScreenPlugin::IsCityHighlighted() const {
   if (!TourContinues()) return false;
@@ -54,8 +54,8 @@ void CBaseGlobeScreenPlugin::SetState(int state) {
     }
   }
   if (state == kStateFlying) m_step = 0;
-  if (state == kStateIdle) m_dwell = m_touring ? 1000 : 3000;
-  if (state == kStateShowingCity) m_dwell = m_touring ? 4000 : 2000;
+  if (state == kStateIdle) m_dwell = m_tripMode ? 500 : m_touring ? 1000 : 3000;
+  if (state == kStateShowingCity) m_dwell = m_tripMode || !m_touring ? 2000 : 4000;
   if (state == kStateIdle || state == kStateShowingCity) m_stateStart = Now();
   m_state = state;
 }
@@ -75,7 +75,7 @@ void CBaseGlobeScreenPlugin::RepaintScreen() {
 }
 
 void CBaseGlobeScreenPlugin::OnLayerImageReady() {
-  if (!SkyOption()) return;
+  if (m_tripMode || !SkyOption()) return;
   ++m_layerChange;
   m_redraw = true;
 }
@@ -133,10 +133,14 @@ void CBaseGlobeScreenPlugin::OnTimer(UINT) {
         ((m_state == kStateIdle || m_state == kStateShowingCity) &&
          (m_scene.labelFade.Running(now) || m_scene.selectedFade.Running(now))))
       m_redraw = true;
-    if (SkyOption() && (m_state == kStateIdle || m_state == kStateShowingCity)) FetchFrame(now);
+    if (!m_tripMode && SkyOption() && (m_state == kStateIdle || m_state == kStateShowingCity)) FetchFrame(now);
     if (CityCount() == 0 && m_state != kStateLevelling && m_state != kStateSpinning) return S_OK;
 
     if (m_state == kStateShowingCity && Elapsed(now, m_stateStart, m_dwell)) {
+      if (m_tripMode) {
+        LeaveTripMode();
+        return S_OK;
+      }
       m_touring = false;
       if (TourContinues()) {
         m_currentCity = WrapCity(m_currentCity + 1);

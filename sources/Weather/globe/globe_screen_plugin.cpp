@@ -83,12 +83,67 @@ int CBaseGlobeScreenPlugin::ByScreen(int high, int middle, int other) const {
 }
 
 int CBaseGlobeScreenPlugin::CityCount() const {
-  if (!m_cities || GetClientConfig().m_dwGlobeCitiesOptions != 1) return 0;
-  return std::max(0, m_cities->Count());
+  if (m_tripMode) return 1;
+  switch (GetClientConfig().m_dwGlobeCitiesOptions) {
+    case 1: return m_cities ? std::max(0, m_cities->Count()) : 0;
+    case 2: return m_trips ? m_trips->Count() : 0;
+    default: return 0;
+  }
 }
 
 bool CBaseGlobeScreenPlugin::CityAt(int index, GlobeCity& city) const {
-  return CityCount() > 0 && m_cities->Get(WrapCity(index), city);
+  if (CityCount() == 0) return false;
+  if (m_tripMode) {
+    city = m_tripEntry.city;
+    return true;
+  }
+  if (TripListShown()) {
+    const GlobeTripEntry* entry = m_trips->Entry(WrapCity(index));
+    if (!entry) return false;
+    city = entry->city;
+    return true;
+  }
+  return m_cities->Get(WrapCity(index), city);
+}
+
+bool CBaseGlobeScreenPlugin::TripListShown() const {
+  return !m_tripMode && m_trips && GetClientConfig().m_dwGlobeCitiesOptions == 2;
+}
+
+void CBaseGlobeScreenPlugin::EnterTripMode(const GlobeTripEntry& entry) {
+  if (!m_tripMode) {
+    m_savedNight = NightOption();
+    m_savedSky = SkyOption();
+    m_savedRadius = m_view.fullRadius;
+  }
+  m_tripMode = true;
+  m_tripEntry = entry;
+  m_currentCity = 0;
+  m_touring = false;
+  m_scene.InvalidateLabels();
+  m_scene.InvalidateBubble();
+  m_scene.InvalidateSurface();
+  m_redraw = true;
+  SetState(kStateIdle);
+}
+
+void CBaseGlobeScreenPlugin::LeaveTripMode() {
+  DWORD& options = GetClientConfig().m_dwGlobeOptions;
+  const DWORD night = GLOBE_OPTION_NIGHT, sky = GLOBE_OPTION_SKY;
+  options = (options & ~(night | sky)) | (m_savedNight ? night : 0u) | (m_savedSky ? sky : 0u);
+  const bool half = m_view.halfResolution;
+  SetHalfResolution(m_view, false);
+  SetRadius(m_view, m_savedRadius);
+  SetHalfResolution(m_view, half);
+  m_tripMode = false;
+  m_currentCity = 0;
+  m_scene.InvalidateLabels();
+  m_scene.InvalidateBubble();
+  m_scene.InvalidateSurface();
+  m_redraw = true;
+  // The layout is read again before the pause so that its timer does not outlive it.
+  ReadAttributes();
+  SetState(kStatePaused);
 }
 
 int CBaseGlobeScreenPlugin::WrapCity(int index) const {
@@ -149,7 +204,7 @@ HRESULT CBaseGlobeScreenPlugin::LoadSkin() {
 void CBaseGlobeScreenPlugin::SelectWeatherLayer() {
   m_layer = static_cast<int>(std::min<DWORD>(GetClientConfig().m_dwGlobeWeather, kLayerCount - 1));
   m_scene.ForgetLayerFrame();
-  if (SkyOption() && m_scene.IsLoaded()) {
+  if (SkyOption() && !m_tripMode && m_scene.IsLoaded()) {
     Layers().Select(static_cast<DWORD>(m_scene.PlanesHeight()), m_layer);
     UpdateFrameDate();
   }
@@ -175,12 +230,12 @@ void CBaseGlobeScreenPlugin::ComposeSurface() {
   const int layer = static_cast<int>(std::min<DWORD>(GetClientConfig().m_dwGlobeWeather, kLayerCount - 1));
   if (layer != m_layer) SelectWeatherLayer();
   SurfaceInputs inputs;
-  inputs.sky = SkyOption();
+  inputs.sky = SkyOption() && !m_tripMode;
   inputs.layer = m_layer;
   GlobeCity city;
   if (IsCityHighlighted() && CityAt(m_currentCity, city)) inputs.country = city.countryId;
   inputs.cacheChange = m_layerChange;
-  inputs.night = NightOption();
+  inputs.night = NightOption() && !m_tripMode;
   GetSystemTime(&inputs.clockUtc);
   m_scene.ComposeSurface(inputs, m_view);
 }
@@ -203,11 +258,13 @@ void CBaseGlobeScreenPlugin::Redraw() {
   inputs.state = m_state;
   inputs.highlighted = IsCityHighlighted();
   inputs.currentCity = WrapCity(m_currentCity);
-  inputs.sky = SkyOption();
+  inputs.sky = SkyOption() && !m_tripMode;
   inputs.zooming = m_zooming;
   inputs.now = Now();
   inputs.highResolution = HighResolution();
   inputs.margin = ByScreen(8, 5, 4);
+  inputs.bubble = m_tripMode ? BubbleKind::kTripCity : TripListShown() ? BubbleKind::kTripEntry : BubbleKind::kForecast;
+  if (TripListShown()) inputs.trips = m_trips;
   CitiesView cities(*this);
   m_scene.RenderGlobe(*m_frame, m_view, cities, inputs);
 }
@@ -223,7 +280,7 @@ HRESULT CBaseGlobeScreenPlugin::Paint(HDC dc, void*, int) {
       if (m_startCityId != 0) {
         for (int i = 0; i < CityCount(); ++i) {
           GlobeCity city;
-          if (m_cities->Get(i, city) && city.id == static_cast<DWORD>(m_startCityId)) {
+          if (CityAt(i, city) && city.id == static_cast<DWORD>(m_startCityId)) {
             m_touring = true;
             m_currentCity = i;
             break;
@@ -257,6 +314,10 @@ HRESULT CBaseGlobeScreenPlugin::OnActivate(const POINT* point) {
 }
 
 HRESULT CBaseGlobeScreenPlugin::Tap(POINT point) {
+  if (m_tripMode) {
+    LeaveTripMode();
+    return S_OK;
+  }
   if (m_state == kStateSpinning) SetState(kStateIdle);
   const RECT& bubble = m_scene.BubbleRect();
   if (m_scene.BubbleCity() >= 0 && PtInRect(&bubble, point)) {
@@ -265,6 +326,9 @@ HRESULT CBaseGlobeScreenPlugin::Tap(POINT point) {
       m_touring = true;
       m_currentCity = m_scene.BubbleCity();
       SetState(kStateIdle);
+    } else if (list == 2) {
+      if (const GlobeTripEntry* entry = m_trips ? m_trips->Entry(m_scene.BubbleCity()) : nullptr)
+        OnTripCitySelected(static_cast<int>(entry->id));
     }
     return S_OK;
   }
@@ -300,6 +364,7 @@ HRESULT CBaseGlobeScreenPlugin::OnEvent(int code, LPARAM parameter, void* record
         SelectWeatherLayer();
         return S_FALSE;
       case DIALOG_EVENT_CLOSED:
+        m_tripMode = false;
         m_currentCity = 0;
         SetState(kStateIdle);
         if (g_current == this) g_current = nullptr;
@@ -309,6 +374,7 @@ HRESULT CBaseGlobeScreenPlugin::OnEvent(int code, LPARAM parameter, void* record
         SetState(kStatePaused);
         return S_FALSE;
       case DIALOG_EVENT_PEN_DRAG:
+        if (m_tripMode) return S_FALSE;
         return record ? HandlePen(*static_cast<const DIALOG_DRAG*>(record)) : S_FALSE;
       case DIALOG_EVENT_KEY_DOWN:
         m_selected = false;
@@ -317,10 +383,11 @@ HRESULT CBaseGlobeScreenPlugin::OnEvent(int code, LPARAM parameter, void* record
         m_selected = true;
         return S_FALSE;
       case DIALOG_EVENT_COMMAND:
+        if (m_tripMode) return S_FALSE;
         return OnCommand(static_cast<int>(parameter));
       default:
         // A menu's WM_COMMAND reaches the dialog as its identifier shifted left by 16 bits.
-        if (code >= 0x10000 && (code & 0xFFFF) == 0) return OnCommand(code >> 16);
+        if (code >= 0x10000 && (code & 0xFFFF) == 0) return m_tripMode ? S_FALSE : OnCommand(code >> 16);
         return S_FALSE;
     }
   });

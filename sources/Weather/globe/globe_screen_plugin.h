@@ -7,6 +7,7 @@
 #include "base_dialog_plugin.h"
 #include "globe_cities.h"
 #include "globe_scene.h"
+#include "globe_trips.h"
 #include "globe_view.h"
 #include "globe_weather_layers.h"
 
@@ -59,6 +60,15 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   void SetClock(std::function<DWORD()> clock) { m_clock = std::move(clock); }
   void SetCities(std::unique_ptr<IGlobeCities> cities) { m_cities = std::move(cities); }
   void SetLayers(IGlobeWeatherLayers* layers);
+  // The list read when "Globe Cities Options" is 2 (the process's trip list unless a test's).
+  void SetTripList(const CGlobeTripList* trips) { m_trips = trips; }
+
+  // Shows one trip's city alone: the globe flies there, shows its bubble with the country and
+  // flag, then pauses and gives back the Night and Sky options and the zoom it had before. A tap
+  // ends it at once.
+  void EnterTripMode(const GlobeTripEntry& entry);
+  bool InTripMode() const { return m_tripMode; }
+
   // Sends the options dialog's layout name when the user asks for options (the program opens it).
   void SetOptionsOpener(std::function<void(LPCWSTR layout)> opener) { m_openOptions = std::move(opener); }
 
@@ -103,6 +113,8 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   DWORD Now() const { return m_clock(); }
   int CityCount() const;
   bool CityAt(int index, GlobeCity& city) const;
+  bool TripListShown() const;
+  void LeaveTripMode();
   int WrapCity(int index) const;
   bool HighResolution() const;
   int ByScreen(int high, int middle, int other) const;
@@ -158,6 +170,12 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   bool m_zooming = false;
   int m_minRadius = 100, m_maxRadius = 100, m_defaultRadius = 100;
   int m_startCityId = 0;
+
+  const CGlobeTripList* m_trips = &GetGlobeTripList();
+  bool m_tripMode = false;
+  GlobeTripEntry m_tripEntry;
+  bool m_savedNight = false, m_savedSky = false;
+  int m_savedRadius = 0;
 
   bool m_redraw = true;
   DWORD m_lastRedrawTick = 0;

@@ -133,6 +133,8 @@ qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height,
       {"CitySelect_m", Grey(9, 9, [](int, int) { return 255; })},
       {"CityInfoBubble", FromPixels(120, 60, [](int, int) { return kBubbleColour; })},
       {"CityInfoBubble_m", Grey(120, 60, [](int, int) { return 255; })},
+      {"de", FromPixels(30, 20, [](int, int) { return kFlagColour; })},
+      {"grey:de_m", Grey(30, 20, [](int, int) { return 255; })},
       {"Zoom", FromPixels(12, 40, [](int, int) { return 0xFFFF; })},
       {"Zoom_m", Grey(12, 40, [](int, int) { return 255; })},
       // Country 1 on the front face's left half, country 2 on its right half.
