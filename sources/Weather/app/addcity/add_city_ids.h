@@ -1,0 +1,46 @@
+// Resource and control identifiers of the Add City sheet and its dialogs, shared by the code
+// and the program's resource script.
+#pragma once
+
+// Dialog templates.
+#define IDD_ADDCITY_BY_NAME 740
+#define IDD_ADDCITY_BY_COUNTRY 741
+#define IDD_ADDCITY_BY_AIRPORT 742
+#define IDD_EDIT_CITY_CODE 743
+#define IDD_ADDCITY_BY_GPS 744
+#define IDD_EDIT_CUSTOM_CITY 745
+#define IDD_CHOOSE_NEARBY_CITY 746
+
+// Soft-key bars.
+#define IDR_MENU_CANCEL 752
+#define IDR_MENU_CANCEL_CUSTOM 763
+
+// Commands.
+#define IDM_CUSTOM_CITY 32784
+#define IDM_EDIT_CUSTOM_CITY 107
+#define IDM_DELETE_CUSTOM_CITY 108
+
+// Controls.
+#define IDC_CITY_LIST 1001
+#define IDC_COUNTRY 1003
+#define IDC_STATE_LABEL 1004
+#define IDC_STATE 1006
+#define IDC_TIMEZONE 1007
+#define IDC_CITY_LABEL 1010
+#define IDC_SEARCH_EDIT 1160
+#define IDC_RESULT_LIST 1192
+#define IDC_LATITUDE_MINUTES 208
+#define IDC_LONGITUDE_DEGREES 209
+#define IDC_LONGITUDE_MINUTES 210
+#define IDC_LATITUDE_DEGREES 213
+#define IDC_LATITUDE_DEGREE_SIGN 214
+#define IDC_LONGITUDE_DEGREE_SIGN 215
+#define IDC_LATITUDE_HEMISPHERE 216
+#define IDC_LONGITUDE_HEMISPHERE 217
+#define IDC_LATITUDE_MINUTE_SIGN 218
+#define IDC_GET_GPS_LOCATION 219
+#define IDC_LONGITUDE_MINUTE_SIGN 220
+
+// Texts loaded by number.
+#define IDS_CONNECTION_TO_GPS_FAILED 93
+#define IDS_PLEASE_SELECT_CITY 65009

@@ -1,0 +1,9 @@
+#include "addcity/screen_metrics.h"
+
+#include "device/screen_helpers.h"
+
+int ByScreenClass(int wide, int square320, int other) {
+  if (IsHiResScreen()) return wide;
+  if (Is320x320Screen()) return square320;
+  return other;
+}

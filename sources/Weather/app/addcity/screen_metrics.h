@@ -1,0 +1,19 @@
+// The Add City screens' sizes by screen class: wide screens (over 400 pixels), 320 by 320,
+// and the others.
+#pragma once
+
+#include <win/types.h>
+
+// The value for the current screen's class.
+int ByScreenClass(int wide, int square320, int other);
+
+// Margin of the edits and lists from the page's edges.
+inline int AddCityMargin() { return ByScreenClass(10, 6, 5); }
+// The by-name list's country-and-state column.
+inline int NameCountryColumnWidth() { return ByScreenClass(130, 86, 65); }
+// The by-airport list's code column.
+inline int AirportCodeColumnWidth() { return ByScreenClass(80, 53, 40); }
+// The by-country list's one column when it is made.
+inline int CountryCityColumnWidth() { return ByScreenClass(200, 133, 100); }
+// Height of a drop list with its drop-down part open.
+inline int DropListTotalHeight() { return ByScreenClass(240, 160, 120); }
