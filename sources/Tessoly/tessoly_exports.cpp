@@ -2,6 +2,7 @@
 // points, and the load and unload notices. Everything else stays inside the library.
 #include "smart_plugin.h"
 #include "today_window.h"
+#include "weather_menu.h"
 
 #define TESSOLY_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -27,3 +28,5 @@ TESSOLY_EXPORT HRESULT GetSmartPluginInterface(void* unused, ISmartPlugin** plug
 }
 
 TESSOLY_EXPORT HICON GetTabIcon() { return LoadTabIcon(); }
+
+TESSOLY_EXPORT HRESULT QorMenu_GetModule(IMenuModule** module) { return MakeMenuModule(module); }

@@ -66,15 +66,8 @@ class ItemMenu : public qor::test::DeviceTest {
     settings.screenHeight = 640;
     ASSERT_TRUE(qor::device_settings::Write(settings));
     tessoly_test::LoadServiceLibrary(device_);
-    auto* sources = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
-    auto* source = GetWeatherGlobals().CreateObjectAs<IWeatherSource>(u"WeatherSource");
-    ASSERT_TRUE(sources && source);
-    source->AddRef();
-    source->SetName(u"Pages");
-    source->SetFile(u"\\pages.tpl");
-    sources->AddSource(source);
-    sourceId_ = static_cast<DWORD>(source->GetId());
-    source->Release();
+    sourceId_ = tessoly_test::AddSource(u"Pages", u"\\pages.tpl");
+    ASSERT_NE(sourceId_, 0u);
     GetFavoritesList().Load();
   }
   void TearDown() override {

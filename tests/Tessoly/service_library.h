@@ -3,6 +3,7 @@
 #pragma once
 
 #include "binding/weather_globals.h"
+#include "interfaces/IWeatherSourceManager.h"
 #include "temp_device.h"
 #include "test_paths.h"
 
@@ -21,6 +22,20 @@ inline void LoadServiceLibrary(const qor::test::TempDevice& device) {
   RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path));
   RegCloseKey(key);
   GetWeatherGlobals().Reload();
+}
+
+// A weather source added to the service library's list: its id, 0 when it could not be added.
+inline DWORD AddSource(LPCWSTR name, LPCWSTR file) {
+  auto* sources = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
+  auto* source = GetWeatherGlobals().CreateObjectAs<IWeatherSource>(u"WeatherSource");
+  if (!sources || !source) return 0;
+  source->AddRef();
+  source->SetName(name);
+  source->SetFile(file);
+  sources->AddSource(source);
+  const DWORD id = static_cast<DWORD>(source->GetId());
+  source->Release();
+  return id;
 }
 
 }  // namespace tessoly_test

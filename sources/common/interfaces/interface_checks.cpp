@@ -2,7 +2,10 @@
 #include <type_traits>
 
 #include "interfaces/ambrel_exports.h"
+#include "interfaces/IMenuModule.h"
+#include "interfaces/IMenuObject.h"
 #include "interfaces/IWeatherClient.h"
+#include "interfaces/IWeatherMenuData.h"
 
 static_assert(sizeof(IID) == 16, "identifiers are compared as 16 raw bytes");
 
@@ -16,6 +19,9 @@ static_assert(sizeof(IWeatherSource) == sizeof(void*));
 static_assert(sizeof(IWeatherSourceManager) == sizeof(void*));
 static_assert(sizeof(IWeatherProvider) == sizeof(void*));
 static_assert(sizeof(IWeatherClient) == sizeof(void*));
+static_assert(sizeof(IMenuModule) == sizeof(void*));
+static_assert(sizeof(IMenuObject) == sizeof(void*));
+static_assert(sizeof(IWeatherMenuData) == sizeof(void*));
 
 // Tables that end in a destructor declare it; the client interface has none, and the provider
 // leaves its destructor to the object (the built-in provider has a slot before it).
@@ -26,4 +32,7 @@ static_assert(std::has_virtual_destructor_v<IWeatherStorage>);
 static_assert(std::has_virtual_destructor_v<IWeatherSource>);
 static_assert(std::has_virtual_destructor_v<IWeatherSourceManager>);
 static_assert(!std::has_virtual_destructor_v<IWeatherClient>);
+static_assert(std::has_virtual_destructor_v<IMenuModule>);
+static_assert(std::has_virtual_destructor_v<IMenuObject>);
+static_assert(!std::has_virtual_destructor_v<IWeatherMenuData>);
 static_assert(!std::has_virtual_destructor_v<IWeatherProvider>);
