@@ -5,6 +5,7 @@
 #include "globe_screen_fixture.h"
 
 #include "config/client_config.h"
+#include "test_window.h"
 
 #include <win/registry.h>
 
@@ -147,6 +148,64 @@ TEST_F(GlobeScreenTest, OptionsSwitchesAreWrittenAtOnceListAndLayerAtClosing) {
   EXPECT_EQ(3u, StoredSetting(u"Globe Weather"));
   EXPECT_EQ(2u, StoredSetting(u"Globe Cities Options"));
   EXPECT_EQ(3u, config.m_dwGlobeWeather);
+}
+
+// The options layouts the globe's menu opens; each names itself through its one plugin.
+std::string OptionsLayout(const char* mark) {
+  return std::string(R"(<Layouts><General Skin="Controls"/><Layout Name="O"><Plugins><Plugin Name=")") + mark +
+         R"(" Class="Qor.LSP.CheckBox" ID="0" BoundRect="0,0,100,16"><String Name="Text" Value="Night"/><String Name="Control" Value="Night"/></Plugin></Plugins></Layout><Rules><Default><UseLayout Name="O"/></Default></Rules></Layouts>)";
+}
+
+TEST_F(GlobeScreenTest, Commands5001And5005OpenTheOptionsOverThePausedGlobe) {
+  struct Case {
+    int command;
+    const char16_t* mark;  // the plugin only that layout has
+  };
+  const Case cases[] = {{5001, u"GlobeOptionsMark"}, {5005, u"SkyOptionsMark"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::vector<std::tuple<UINT, WPARAM, LPARAM>> hostMessages;
+    qor::test::TestWindow host(u"GlobeHostTest", [&](HWND, UINT message, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+      if (message >= 0x8000 && message < 0xC000) hostMessages.emplace_back(message, w, l);
+      return std::nullopt;
+    });
+    ASSERT_NE(nullptr, host.hwnd());
+    GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT;
+    ASSERT_NE(nullptr, Open());
+    PaintDialog();
+    ASSERT_EQ(kStateIdle, globe_->GetState());
+    const auto strip = layout_test::StackedPicture(8, {{255, 0, 0}, {0, 255, 0}});
+    WriteSkin("Controls", "<skin><item/></skin>",
+              {{"CheckBox", strip}, {"CheckBox_m", layout_test::SolidPicture(8, 16, 255, 255, 255)}});
+    WriteLayouts({{"GlobeOptions", OptionsLayout("GlobeOptionsMark")}, {"SkyOptions", OptionsLayout("SkyOptionsMark")}});
+    XmlLayouts::GetSkinFactory()->Clear();
+    manager_->SetWindow(host.hwnd());
+
+    EXPECT_TRUE(content_->SendEvent(DIALOG_EVENT_COMMAND, c.command, nullptr));
+    // The globe rests while its options are open.
+    EXPECT_EQ(kStatePaused, globe_->GetState());
+    EXPECT_FALSE(globe_->HasTimer());
+    // The host is told to keep the screen as it was (WM_APP + 501, 0, 0) before the options
+    // open, and to run its transition of kind 2 (WM_APP + 502, 2, 0) after.
+    const std::vector<std::tuple<UINT, WPARAM, LPARAM>> expected{{0x81F5u, 0, 0}, {0x81F6u, 2, 0}};
+    EXPECT_EQ(expected, hostMessages);
+    // The options dialog lies over the globe, with the options read into its switches.
+    const CRefPtr<XmlLayouts::CDialogContent> top = manager_->Stack().Top();
+    ASSERT_TRUE(top);
+    EXPECT_NE(content_.Get(), top.Get());
+    EXPECT_GE(top->FindEntry(c.mark), 0);
+    auto* options = dynamic_cast<CGlobeOptionsDialog*>(top->GetDialogObject());
+    ASSERT_NE(nullptr, options);
+    UINT night = 0;
+    EXPECT_EQ(S_OK, options->Values().GetInt(u"Night", &night));
+    EXPECT_EQ(1u, night);
+    // Closed, the globe runs again.
+    manager_->CloseDialog(TRUE);
+    EXPECT_EQ(content_.Get(), manager_->Stack().Top().Get());
+    EXPECT_EQ(kStateIdle, globe_->GetState());
+    EXPECT_TRUE(globe_->HasTimer());
+    manager_->SetWindow(nullptr);
+  }
 }
 
 }  // namespace
