@@ -6,6 +6,7 @@
 // the item answered, one fact a line, and ends:
 //   range <first> <last> | day <d> <answer> <day temperature> <night temperature> <icon hash>
 //   plugin <hash of the 16-bit picture> | tab <1 when the tab icon loaded> | show <answer of day 0>
+//   menu <the Weather menu's line, see WeatherMenuLine> | shown <the item names it asked to show>
 #include "container_window.h"
 #include "end_signals.h"
 
@@ -54,6 +55,11 @@ int Report(CContainerWindow& container, const char* path, int seconds) {
   std::fprintf(out, "plugin %016llx\n", static_cast<unsigned long long>(Hash(picture.data(), picture.size() * 2)));
   std::fprintf(out, "tab %d\n", container.TabIcon() ? 1 : 0);
   std::fprintf(out, "show %u\n", static_cast<unsigned>(container.ShowDay(0)));
+  std::fprintf(out, "menu %s\n", container.WeatherMenuLine().c_str());
+  std::string shown;
+  for (const std::u16string& item : container.ShowRequests())
+    for (char16_t c : item) shown += c < 0x80 ? static_cast<char>(c) : '?';
+  std::fprintf(out, "shown %s\n", shown.c_str());
   std::fclose(out);
   return ready ? 0 : 3;
 }

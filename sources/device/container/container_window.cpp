@@ -1,5 +1,9 @@
 #include "container_window.h"
 
+#include "interfaces/IMenuModule.h"
+#include "interfaces/IMenuObject.h"
+#include "interfaces/IWeatherMenuData.h"
+
 #include <win/today.h>
 
 #include <algorithm>
@@ -202,4 +206,33 @@ LRESULT CContainerWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(m_window, message, wParam, lParam);
   }
+}
+
+std::string CContainerWindow::WeatherMenuLine() {
+  auto getModule = reinterpret_cast<PFN_QORMENU_GET_MODULE>(GetProcAddressW(m_library, u"QorMenu_GetModule"));
+  IMenuModule* module = nullptr;
+  if (!getModule || getModule(&module) != 0 || !module) return "none";
+  std::string line = "none";
+  IMenuObject* menu = nullptr;
+  IWeatherMenuData* data = nullptr;
+  if (module->CreateMenuObject(u"Weather", IID_IMenuObject, reinterpret_cast<void**>(&menu)) == 0 && menu &&
+      menu->GetDataInterface(IID_IWeatherMenuData, reinterpret_cast<void**>(&data)) == 0 && data) {
+    BSTR name = nullptr;
+    data->GetName(&name);
+    std::string city;
+    for (const WCHAR* c = name; c && *c; ++c) city += *c < 0x80 ? static_cast<char>(*c) : '?';
+    SysFreeString(name);
+    const HRESULT loaded = data->LoadForecast();
+    INT32 condition = -1, night = 0, day = 0;
+    data->GetDayCondition(0, &condition);
+    data->GetDayTemperatures(0, &night, &day);
+    const HRESULT refreshed = data->Refresh();
+    menu->ShowOnTodayScreen();
+    line = city + " " + std::to_string(loaded) + " " + std::to_string(condition) + " " + std::to_string(day) + " " +
+           std::to_string(night) + " " + std::to_string(refreshed);
+    data->Release();
+  }
+  if (menu) menu->Release();
+  module->Release();
+  return line;
 }

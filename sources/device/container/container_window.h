@@ -55,6 +55,10 @@ class CContainerWindow {
   std::vector<WORD> PluginPicture();
   HICON TabIcon() const { return m_tabIcon; }
   const std::vector<std::u16string>& ShowRequests() const { return m_showRequests; }
+  // The item's "Weather" menu through its menu module: "<city> <load> <condition> <day> <night>
+  // <refresh>" (the results of loading its forecast and of refreshing it, today's values), after
+  // the menu asked to show the item; "none" without the module or the menu.
+  std::string WeatherMenuLine();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // The shell container stand-in hosting the item as an embedded item on a running device: it
 // asks the forecast range, each day's icon with its temperatures and to show a day, and has the
-// plug-in paint the first city's condition into a 16-bit picture.
+// plug-in paint the first city's condition into a 16-bit picture; its menu module answers for
+// the current city.
 #include "test_paths.h"
 #include "today_device.h"
 
@@ -46,6 +47,10 @@ TEST_F(ContainerStandIn, AsksTheItemAndPaintsItsPlugIn) {
   EXPECT_EQ(lines["plugin"], "a34910106739b8bb") << "the clear-sky icon blended onto the 16-bit picture";
   EXPECT_EQ(lines["tab"], "1");
   EXPECT_EQ(lines["show"], "1");
+  // The menu module's Weather menu reads the stored forecast itself: loaded (0), clear (code 2),
+  // 21 and 8 degrees, and a refresh the service accepted (1); it asked to show the item.
+  EXPECT_EQ(lines["menu"], "Berlin 0 2 21 8 1");
+  EXPECT_EQ(lines["shown"], "\"QOR Weather\"");
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 0")) << ::testing::PrintToString(Launches());
 }
 
