@@ -42,11 +42,15 @@ HWND TopLevelOf(HWND window) {
 }
 
 INT_PTR RunModal(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLGPROC proc, LPARAM param,
-                 qor::ui::OpenedKind kind) {
+                 qor::ui::OpenedKind kind, bool disableOwnerFirst) {
   HWND top = owner ? TopLevelOf(owner) : nullptr;
+  bool disabledOwner = disableOwnerFirst && top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
   HWND dialog = CreateFromLayout(instance, layout, top, proc, param, true);
-  if (!dialog) return -1;
-  bool disabledOwner = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
+  if (!dialog) {
+    if (disabledOwner && IsWindow(top)) EnableWindow(top, TRUE);
+    return -1;
+  }
+  if (!disableOwnerFirst) disabledOwner = top && IsWindowEnabled(top) && !EnableWindow(top, FALSE);
   if (DialogState* state = StateOf(dialog); state && !state->ended) {
     ShowWindow(dialog, SW_SHOW);
     qor::ui::NotifyOpened({kind, dialog, top, nullptr});

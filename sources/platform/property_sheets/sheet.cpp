@@ -227,7 +227,8 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     sheetTemplate.header.style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
     if (auto layout = qor::dialogs::ReadInMemoryTemplate(&sheetTemplate.header)) {
       result = qor::dialogs::RunModal(header->hInstance, *layout, header->hwndParent, &SheetProc,
-                                      reinterpret_cast<LPARAM>(&sheet), qor::ui::OpenedKind::Dialog);
+                                      reinterpret_cast<LPARAM>(&sheet), qor::ui::OpenedKind::Dialog,
+                                      /*disableOwnerFirst=*/true);
     }
   }
   for (SheetPage& page : sheet.pages) ReleasePage(page.record);

@@ -42,6 +42,9 @@ struct Log {
   LRESULT leaveAnswer = FALSE;
   int refusingPage = -1;
   int unmadePage = -1;  // its callback refuses PSPCB_CREATE
+  HWND owner = nullptr;
+  bool ownerEnabledAtStart = true;
+  bool enableOwner = false;  // the sheet enables its owner again as it starts
 };
 Log* log_ = nullptr;
 
@@ -73,7 +76,12 @@ UINT CALLBACK PageCallback(HWND, UINT message, PROPSHEETPAGEW* page) {
 }
 
 int CALLBACK SheetCallback(HWND sheet, UINT message, LPARAM) {
-  if (message == PSCB_INITIALIZED) log_->lines.push_back(sheet ? "sheet ready" : "sheet ready without window");
+  if (message != PSCB_INITIALIZED) return 0;
+  log_->lines.push_back(sheet ? "sheet ready" : "sheet ready without window");
+  if (log_->owner) {
+    log_->ownerEnabledAtStart = IsWindowEnabled(log_->owner) != FALSE;
+    if (log_->enableOwner) EnableWindow(log_->owner, TRUE);
+  }
   return 0;
 }
 
@@ -297,6 +305,36 @@ TEST_F(PropertySheetTest, ASheetWhoseStartPageCannotBeMadeFails) {
   EXPECT_EQ(Run([&](HWND) { opened = true; }), -1);
   EXPECT_FALSE(opened);
   EXPECT_EQ(log.lines.back(), "release 2") << "the pages are let go all the same";
+}
+
+TEST_F(PropertySheetTest, TheOwnerIsDisabledBeforeTheSheetStartsSoTheSheetMayKeepItEnabled) {
+  HWND owner = CreateWindowExW(0, u"STATIC", u"owner", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  header.hwndParent = owner;
+  log.owner = owner;
+  for (bool enable : {false, true}) {
+    SCOPED_TRACE(enable ? "enabled again by the sheet" : "left disabled");
+    log.enableOwner = enable;
+    if (enable) {
+      for (int i = 0; i < 3; ++i) {
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_DLGINDIRECT;
+        page.pResource = &templates[i].header;
+        page.pfnDlgProc = &PageProc;
+        pages[i] = CreatePropertySheetPageW(&page);
+      }
+    }
+    bool enabledWhileRunning = true;
+    Run([&](HWND sheet) {
+      enabledWhileRunning = IsWindowEnabled(owner) != FALSE;
+      PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(log.ownerEnabledAtStart);
+    EXPECT_EQ(enabledWhileRunning, enable);
+    EXPECT_TRUE(IsWindowEnabled(owner)) << "enabled once the sheet is gone";
+  }
+  DestroyWindow(owner);
 }
 
 TEST_F(PropertySheetTest, ABadHeaderIsRefused) {
