@@ -268,6 +268,11 @@ bool CDialogContent::SendEvent(int code, LPARAM parameter, void* record) {
     const DIALOG_OBJECT_INFO info = DialogInfo();
     if (m_object->OnEvent(&info, code, parameter, record) == S_OK) return true;
   }
+  return SendEventToPlugins(code, parameter, record);
+}
+
+bool CDialogContent::SendEventToPlugins(int code, LPARAM parameter, void* record) {
+  const CRefPtr<CDialogContent> keep(this);
   const auto entries = m_entries;  // a receiver may change the layout
   for (const auto& entry : entries) {
     try {

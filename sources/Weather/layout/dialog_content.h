@@ -47,6 +47,9 @@ class CDialogContent : public CBaseRefCount {
   void Paint(DIALOG_PAINT& paint, IDialogPlugin* only = nullptr);
   // True when some receiver took the event.
   bool SendEvent(int code, LPARAM parameter, void* record);
+  // The same without the dialog object: for a form whose inner dialog shares the object of the
+  // dialog that holds it, which has seen the event already.
+  bool SendEventToPlugins(int code, LPARAM parameter, void* record);
 
   void OnKey(int key, BOOL* handled, bool noWrap);
   // Selects the plugin under a window point; true when one was hit.

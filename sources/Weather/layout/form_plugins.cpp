@@ -1,5 +1,6 @@
 #include "form_plugins.h"
 #include "factories.h"
+#include "window_services.h"
 
 #include "com/qor_exception.h"
 
@@ -103,7 +104,26 @@ HRESULT CForm::Paint(const DIALOG_PAINT* paint) {
   top->SetOrigin(origin);
   const RECT area{origin.x, origin.y, origin.x + m_inner.size.cx, origin.y + m_inner.size.cy};
   if (!IntersectRect(&inner.clip, &paint->clip, &area)) return S_OK;
+  // Plugins paint whole rows and pictures wherever they start, so the inner dialog paints into
+  // a copy of what lies under the form's visible part, and only that part is copied back.
+  CBitmapBuffer target, under;
+  const RECT clip = inner.clip;
+  const int w = clip.right - clip.left, h = clip.bottom - clip.top;
+  HDC dc = nullptr;
+  if (!AttachPaintTarget(target, paint->dc) || !under.Create(w, h, BB_FORMAT_RGB565) || !(dc = under.GetDC())) {
+    top->Paint(inner);
+    return S_OK;
+  }
+  CBitmapBuffer::Copy(under, 0, 0, w, h, target, clip.left, clip.top);
+  SelectObject(dc, GetCurrentObject(paint->dc, OBJ_FONT));
+  SetTextColor(dc, GetTextColor(paint->dc));
+  inner.dc = dc;
+  inner.bits = under.GetBits();
+  OffsetRect(&inner.clip, -clip.left, -clip.top);
+  top->SetOrigin(POINT{origin.x - clip.left, origin.y - clip.top});
   top->Paint(inner);
+  top->SetOrigin(origin);
+  CBitmapBuffer::Copy(target, clip.left, clip.top, w, h, under, 0, 0);
   return S_OK;
 }
 
@@ -198,8 +218,21 @@ HRESULT CForm::OnActivate(const POINT* point) {
   return top->ActivateSelected(&content) ? S_OK : S_FALSE;
 }
 
+bool CForm::SharesOuterObject(CDialogContent& content) const {
+  IDialogObject* inner = content.GetDialogObject();
+  if (!inner || !m_site) return false;
+  CComPtr<IDialogObject> outer;
+  return m_site->QueryDialogObject(IID_IDialogObject, outer.OutVoid()) == S_OK && outer.Get() == inner;
+}
+
+bool CForm::Deliver(CDialogContent& content, int code, LPARAM parameter, void* record) {
+  // the outer dialog has offered the event to its object before its plugins, this form among them
+  if (SharesOuterObject(content)) return content.SendEventToPlugins(code, parameter, record);
+  return content.SendEvent(code, parameter, record);
+}
+
 bool CForm::RunAccelerator(CDialogContent& content, WCHAR character) {
-  if (content.SendEvent(DIALOG_EVENT_CHARACTER, character, nullptr)) return true;
+  if (Deliver(content, DIALOG_EVENT_CHARACTER, character, nullptr)) return true;
   for (int i = 0; i < content.GetPluginCount(); ++i) {
     CString keys;
     if (!GetDataBagString(content.GetEntry(i).bag, u"Key", keys) || keys.Find(character) < 0) continue;
@@ -224,11 +257,11 @@ HRESULT CForm::OnEvent(int code, LPARAM parameter, void* record) {
     if (!record || !BoundRect(bound)) return S_FALSE;
     const DIALOG_DRAG& drag = *static_cast<const DIALOG_DRAG*>(record);
     if (!PtInRect(&bound, drag.current)) return S_FALSE;
-    return top->SendEvent(code, parameter, record) ? S_OK : S_FALSE;
+    return Deliver(*top, code, parameter, record) ? S_OK : S_FALSE;
   }
   if (code == DIALOG_EVENT_CHARACTER)
     return RunAccelerator(*top, static_cast<WCHAR>(parameter & 0xFFFF)) ? S_OK : S_FALSE;
-  return top->SendEvent(code, parameter, record) ? S_OK : S_FALSE;
+  return Deliver(*top, code, parameter, record) ? S_OK : S_FALSE;
 }
 
 CSmartFormPlugin::~CSmartFormPlugin() = default;

@@ -45,6 +45,10 @@ class CForm : public CComRefCount<CComQueryInterface2<IDialogPlugin, IID_IDialog
   POINT ToInnerWindow(const POINT& point) const;
   HRESULT Show(CDialogContent* content, IDialogObject* object);
   bool RunAccelerator(CDialogContent& content, WCHAR character);
+  // The inner dialog's object is the one of the dialog that holds the form.
+  bool SharesOuterObject(CDialogContent& content) const;
+  // An event of the outer dialog into the inner one, reaching a shared object only once.
+  bool Deliver(CDialogContent& content, int code, LPARAM parameter, void* record);
 
   CComPtr<IDialogManager> m_manager;
   CComPtr<IDialogSite> m_site;

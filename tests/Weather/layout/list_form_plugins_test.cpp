@@ -206,4 +206,44 @@ TEST_F(ListFormTest, FormKeysNeverWrapAndDragsOutsideStayOutside) {
   EXPECT_EQ(S_FALSE, form->OnEvent(DIALOG_EVENT_PEN_DRAG, 0, &drag));
 }
 
+// A form's inner rows end at the form's edge: the second row crosses the form's bottom and the
+// part below it is left as the dialog under the form painted it.
+TEST_F(ListFormTest, InnerRowsPaintOnlyInsideTheForm) {
+  WriteLayouts({{"Outer", layout_test::SingleLayout("<Plugin Name='Rows' Class='Qor.LSP.SmartForm' BoundRect='0,0,240,100'/>")},
+                {"Rows", layout_test::SingleLayout("<Plugin Name='List' Class='Qor.LSP.ScrollList' BoundRect='0,0,240,0'/>")}});
+  const auto manager = MakeManager(240, 320);
+  CComPtr<CListDialog> object(new CListDialog({60, 60, 60}));
+  ASSERT_TRUE(manager->OpenDialog(u"Outer", DIALOG_PUSH_CLEAR, object.Get()));
+  ASSERT_TRUE(manager->ProcessPaint());
+  const CBitmapBuffer& image = *manager->GetImage();
+  EXPECT_NE(0u, layout_test::PixelAt(image, 10, 30));
+  EXPECT_NE(0u, layout_test::PixelAt(image, 10, 99));
+  for (int y : {100, 110, 119, 150}) EXPECT_EQ(0u, layout_test::PixelAt(image, 10, y)) << y;
+}
+
+// The inner dialog of a smart form shares the outer dialog's object: an event that the outer
+// dialog hands on reaches that object once, while the inner plugins still see it.
+TEST_F(ListFormTest, AnOuterEventReachesASharedObjectOnce) {
+  WriteLayouts({{"Outer", layout_test::SingleLayout("<Plugin Name='Inner' Class='Qor.LSP.SmartForm' BoundRect='0,0,240,100'/>")},
+                {"Inner", layout_test::SingleLayout("<Plugin Name='A' Class='Qor.LSP.Smart' BoundRect='0,0,60,40'/>")}});
+  const auto manager = MakeManager(240, 320);
+  std::vector<std::string> log;
+  CComPtr<layout_test::CRecordingDialog> object(new layout_test::CRecordingDialog("F", &log));
+  ASSERT_TRUE(manager->OpenDialog(u"Outer", DIALOG_PUSH_CLEAR, object.Get()));
+  const CRefPtr<CDialogContent> content = manager->Stack().Top();
+  ASSERT_TRUE(content);
+  log.clear();
+  content->SendEvent(1234, 0, nullptr);
+  EXPECT_EQ(1, std::count(log.begin(), log.end(), "F:1234"));
+
+  // a form showing a dialog with an object of its own still gives that object the event
+  auto* form = PluginAs<CSmartFormPlugin>(*content, u"Inner");
+  ASSERT_NE(nullptr, form);
+  CComPtr<layout_test::CRecordingDialog> own(new layout_test::CRecordingDialog("G", &log));
+  ASSERT_EQ(S_OK, form->OpenLayout(u"Inner", own.Get()));
+  log.clear();
+  content->SendEvent(1234, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"F:1234", "G:1234"}), log);
+}
+
 }  // namespace
