@@ -21,7 +21,10 @@ class CTodaySink : public CWeatherClient {
   HRESULT OnWeatherStored(IWeatherData* data) override {
     CTodayUpdateLock lock;
     auto* storage = GetWeatherGlobals().CreateObjectAs<IWeatherStorage>(u"WeatherStorage");
-    if (storage && data) storage->PutWeatherData(data);
+    if (storage && data) {
+      CWeatherStorageLock storageLock;
+      storage->PutWeatherData(data);
+    }
     const TODAY_SINK_STATE& state = GetSinkState();
     if (!data || !state.window) return S_OK;
     const DWORD request = static_cast<DWORD>(data->GetRequestId());

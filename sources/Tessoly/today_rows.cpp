@@ -106,7 +106,7 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
       rect.left += ClockWidth();
     }
   }
-  IWeatherData* stored = city->GetWeatherData(0);
+  const CComPtr<IWeatherData> stored = city->GetWeatherData(0);
   const int status = stored ? stored->GetStatus() : 0;
   if (!imagePass && !hasData) {
     HGDIOBJ old = SelectObject(dc, m_normalFont);

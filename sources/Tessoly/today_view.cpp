@@ -315,12 +315,12 @@ DayTable* CTodayView::GetDayTable(int cityIndex) {
     SYSTEMTIME date{};
     if (!(*found->second)[0].GetDate(date) && (*found->second)[0].Part(0)) (*found->second)[0].Part(0)->GetDate(&date);
     if (date.wYear == now.wYear && date.wMonth == now.wMonth && date.wDay == now.wDay) return found->second.get();
-    BuildDayTable(GetWeatherGlobals(), now, *found->second, city->GetWeatherData(0));
+    BuildDayTable(GetWeatherGlobals(), now, *found->second, city->GetWeatherData(0).Get());
     BroadcastTodayUpdated();
     return found->second.get();
   }
   auto table = std::make_unique<DayTable>();
-  BuildDayTable(GetWeatherGlobals(), now, *table, city->GetWeatherData(0));
+  BuildDayTable(GetWeatherGlobals(), now, *table, city->GetWeatherData(0).Get());
   DayTable* result = table.get();
   m_dayTables.emplace(city->id, std::move(table));
   return result;

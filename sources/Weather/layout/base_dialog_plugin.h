@@ -5,7 +5,7 @@
 
 #include "IDialogManager.h"
 #include "IDialogSite.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "skin.h"
 
 #include "com/com_query_interface.h"

@@ -7,7 +7,7 @@
 #include "IDialogManager.h"
 #include "IDialogObject.h"
 #include "IDialogSite.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "dialog_script.h"
 #include "plugin_context.h"
 

@@ -6,7 +6,7 @@
 
 #include "IDialogObject.h"
 #include "IDialogPlugin.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "dialog_script.h"
 #include "skin.h"
 

@@ -5,13 +5,25 @@
 
 #include <win/kernel.h>
 
+namespace {
+std::recursive_mutex& StorageMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+}  // namespace
+
+CWeatherStorageLock::CWeatherStorageLock() : m_guard(StorageMutex()) {}
+
 CWeatherClient::CWeatherClient(CQorComponent* component, HWND mainWindow)
     : m_component(component), m_mainWindow(mainWindow), m_dataStamp(0) {}
 
 HRESULT CWeatherClient::OnWeatherStored(IWeatherData* data) {
   // The storage is the library's singleton: the pointer carries no reference of ours.
   IWeatherStorage* storage = m_component ? m_component->CreateObjectAs<IWeatherStorage>(u"WeatherStorage") : nullptr;
-  if (storage && data) storage->PutWeatherData(data);
+  if (storage && data) {
+    CWeatherStorageLock lock;
+    storage->PutWeatherData(data);
+  }
   m_dataStamp.store(GetTickCount());
   HWND window = m_mainWindow.load();
   if (data && window && IsWindow(window))

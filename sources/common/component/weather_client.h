@@ -10,11 +10,25 @@
 #include <win/window.h>
 
 #include <atomic>
+#include <mutex>
 
 class CQorComponent;
 
 // WM_COMMAND identifiers posted to the main window; lParam carries the value.
 enum : WPARAM { WEATHER_COMMAND_DATA_STORED = 103, WEATHER_COMMAND_WEATHER_CHANGED = 105 };
+
+// Serialises the process's WeatherStorage, which has no lock of its own: forecasts are put on
+// the service proxy's thread, which releases the forecast it replaces, while the screens take
+// theirs (with a reference) on the window thread.
+class CWeatherStorageLock {
+ public:
+  CWeatherStorageLock();
+  CWeatherStorageLock(const CWeatherStorageLock&) = delete;
+  CWeatherStorageLock& operator=(const CWeatherStorageLock&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_guard;
+};
 
 class CWeatherClient : public CComRefCount<CComQueryInterface<IWeatherClient, IID_IWeatherClient>> {
  public:

@@ -139,11 +139,13 @@ BOOL CFavoriteCity::SetSource(DWORD sourceId, BOOL checked, LPCWSTR code) {
   return TRUE;
 }
 
-IWeatherData* CFavoriteCity::GetWeatherData(DWORD sourceId) {
+CComPtr<IWeatherData> CFavoriteCity::GetWeatherData(DWORD sourceId) {
   const SOURCE_INFO* info = FindSource(sourceId);
   if (!info || info->RequestID == 0) return nullptr;
   auto* storage = GetWeatherGlobals().CreateObjectAs<IWeatherStorage>(u"WeatherStorage");
-  return storage ? storage->GetWeatherData(static_cast<INT32>(info->RequestID)) : nullptr;
+  if (!storage) return nullptr;
+  CWeatherStorageLock lock;
+  return CComPtr<IWeatherData>(storage->GetWeatherData(static_cast<INT32>(info->RequestID)));
 }
 
 BOOL CFavoriteCity::SendRequests() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cities/qor_city.h"
+#include "com/com_ptr.h"
 #include "interfaces/IWeatherData.h"
 #include "maps/scalar_map.h"
 
@@ -37,8 +38,9 @@ class CFavoriteCity : public CQorCity {
   // FALSE when the service does not know the source.
   BOOL SetSource(DWORD sourceId, BOOL checked, LPCWSTR code);
   void ClearSources() { m_sources.RemoveAll(); }
-  // The service's stored data of that source's request, or null (no reference is added).
-  IWeatherData* GetWeatherData(DWORD sourceId);
+  // The service's stored data of that source's request, or null. The caller holds a reference
+  // of its own: the service's thread may store a newer forecast meanwhile.
+  CComPtr<IWeatherData> GetWeatherData(DWORD sourceId);
   // Registers a request for every checked source with a code and removes the requests of the
   // others; stops at the first refusal without saving.
   BOOL SendRequests();

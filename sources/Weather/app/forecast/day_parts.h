@@ -3,7 +3,7 @@
 // the lock-screen strip and the globe read forecasts this way.
 #pragma once
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "interfaces/IWeatherData.h"
 #include "interfaces/IWeatherInfo.h"
 

@@ -5,7 +5,7 @@
 #include "program/launch_command.h"
 
 #include "citydb/fast_db.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "dialog_manager.h"
 #include "lock_screen_window.h"
 

@@ -2,7 +2,7 @@
 
 #include "IDialogManager.h"
 #include "ISelectCity.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "config/client_config.h"

@@ -122,7 +122,7 @@ HRESULT CWeatherDetailsDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code,
   }
   if ((code >> 16) == 103) {
     CFavoriteCity* city = GetFavoritesList().GetAt(m_city);
-    IWeatherData* data = ForecastOf(city);
+    const CComPtr<IWeatherData> data = ForecastOf(city);
     if (data && data->GetRequestId() == static_cast<INT32>(parameter)) Reload();
     return S_OK;
   }
@@ -138,13 +138,13 @@ HRESULT CWeatherDetailsDialog::FillList(IListItemSink* list, LPARAM) {
   if (!list) return E_POINTER;
   list->ClearItems();
   CFavoriteCity* city = GetFavoritesList().GetAt(m_city);
-  IWeatherData* data = ForecastOf(city);
+  const CComPtr<IWeatherData> data = ForecastOf(city);
   SYSTEMTIME start{};
   if (city)
     city->GetLocalTime(&start);
   else
     GetSystemTime(&start);
-  GroupForecastByDay(start, m_days, data);
+  GroupForecastByDay(start, m_days, data.Get());
   if (m_day < 0 || m_day >= FORECAST_DAYS) m_day = 0;
   const CDayParts& day = m_days[m_day];
 

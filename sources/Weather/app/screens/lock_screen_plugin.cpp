@@ -49,11 +49,11 @@ void CWeatherLockScreenPlugin::RebuildDays() {
   m_firstDay = 0;
   CFavoriteCity* city = GetFavoritesList().GetAt(GetIndex());
   if (!city) return;
-  IWeatherData* data = ForecastOf(city);
+  const CComPtr<IWeatherData> data = ForecastOf(city);
   if (!data) return;
   SYSTEMTIME today{};
   city->GetLocalTime(&today);
-  GroupForecastByDay(today, m_days, data);
+  GroupForecastByDay(today, m_days, data.Get());
   for (int i = 0; i < FORECAST_DAYS; ++i)
     if (m_days[i].Count() != 0) {
       m_firstDay = i;

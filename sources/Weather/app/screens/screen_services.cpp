@@ -12,8 +12,8 @@ std::vector<RECT>& TransitionRectStack() {
   return stack;
 }
 
-IWeatherData* ForecastOf(CFavoriteCity* city) {
+CComPtr<IWeatherData> ForecastOf(CFavoriteCity* city) {
   if (!city) return nullptr;
-  if (ScreenServices().forecast) return ScreenServices().forecast(city);
+  if (ScreenServices().forecast) return CComPtr<IWeatherData>(ScreenServices().forecast(city));
   return city->GetWeatherData(0);
 }

@@ -3,6 +3,8 @@
 // be absent (null, empty) in a program or test that did not make it.
 #pragma once
 
+#include "com/com_ptr.h"
+
 #include <win/types.h>
 
 #include <functional>
@@ -27,8 +29,8 @@ struct SCREEN_SERVICES {
 
 SCREEN_SERVICES& ScreenServices();
 
-// The city's forecast as the screens show it (no reference added); null when there is none.
-IWeatherData* ForecastOf(CFavoriteCity* city);
+// The city's forecast as the screens show it, with a reference; null when there is none.
+CComPtr<IWeatherData> ForecastOf(CFavoriteCity* city);
 
 // Where a tapped row was, so that the screen it opens zooms out of it and back into it.
 std::vector<RECT>& TransitionRectStack();

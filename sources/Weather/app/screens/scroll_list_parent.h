@@ -3,7 +3,7 @@
 #pragma once
 
 #include "IScrollListParent.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 
 #include "com/com_query_interface.h"
 #include "com/com_ref_count.h"

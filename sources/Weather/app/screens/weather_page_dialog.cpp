@@ -222,7 +222,7 @@ HRESULT CWeatherPageDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LP
   switch (code >> 16) {
     case 103: {
       CFavoriteCity* city = favourites.GetAt(m_index);
-      IWeatherData* data = ForecastOf(city);
+      const CComPtr<IWeatherData> data = ForecastOf(city);
       if (data && data->GetRequestId() == static_cast<INT32>(parameter)) Reload();
       return S_OK;
     }
@@ -248,10 +248,10 @@ HRESULT CWeatherPageDialog::FillList(IListItemSink* list, LPARAM) {
   list->ClearItems();
   CFavoriteCity* city = GetFavoritesList().GetAt(m_index);
   if (!city) return S_OK;
-  IWeatherData* data = ForecastOf(city);
+  const CComPtr<IWeatherData> data = ForecastOf(city);
   SYSTEMTIME today{};
   city->GetLocalTime(&today);
-  GroupForecastByDay(today, m_days, data);
+  GroupForecastByDay(today, m_days, data.Get());
 
   auto* header = new (std::nothrow) CWeatherHeaderListItem;
   if (!header) return E_FAIL;

@@ -1,9 +1,11 @@
 // Favourites and custom cities against a stand-in service: loading by "Order", usable sources,
 // reordering, removal with a custom city of the same id, requests, pruning of stale source keys,
-// and two processes sharing the list under its mutex.
+// the forecast a favourite hands out while the service's thread stores newer ones, and two
+// processes sharing the list under its mutex.
 #include "binding/weather_globals.h"
 #include "cities/custom_cities.h"
 #include "cities/favorites_list.h"
+#include "data/WeatherData.h"
 #include "fake_service.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
@@ -16,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -228,6 +231,70 @@ TEST_F(FavoritesTest, CustomCitiesNumberingAndOrder) {
 
 // Another process adds a favourite while this one holds the list's mutex: it must wait, and
 // its favourite is there once the mutex is free.
+// References held on a forecast, counted without changing them.
+ULONG References(IWeatherData* data) {
+  data->AddRef();
+  return data->Release();
+}
+
+// A favourite with source 1 whose service request is 7.
+void FollowRequest(CFavoriteCity& city) {
+  city.id = 5;
+  city.ChosenSource = 1;
+  ASSERT_TRUE(city.SetSource(1, TRUE, u"00005"));
+  city.FindSource(1)->RequestID = 7;
+}
+
+CComPtr<IWeatherData> Forecast(INT32 request, INT32 status) {
+  CComPtr<IWeatherData> data(new CWeatherData);
+  data->SetRequestId(request);
+  data->SetStatus(status);
+  return data;
+}
+
+// The screen keeps the forecast it took while the service's thread stores a newer one, which
+// releases the older one from the storage.
+TEST_F(FavoritesTest, AForecastTakenOutlivesItsReplacementInTheStorage) {
+  CFavoriteCity city;
+  FollowRequest(city);
+  CWeatherClient* client = GetWeatherGlobals().GetClient();
+  ASSERT_NE(nullptr, client);
+  const CComPtr<IWeatherData> first = Forecast(7, 3), newer = Forecast(7, 6);
+  client->OnWeatherData(first.Get());
+  const CComPtr<IWeatherData> taken = city.GetWeatherData(0);
+  ASSERT_EQ(first.Get(), taken.Get());
+  client->OnWeatherData(newer.Get());
+  EXPECT_EQ(2u, References(first.Get()));  // this test's and the screen's
+  EXPECT_EQ(3, taken->GetStatus());
+  EXPECT_EQ(newer.Get(), city.GetWeatherData(0).Get());
+  EXPECT_EQ(nullptr, city.GetWeatherData(2).Get());
+  ResetService();
+}
+
+// The service's thread stores forecast after forecast while the window thread reads them.
+TEST_F(FavoritesTest, ForecastsStoredOnAnotherThreadAreReadSafely) {
+  CFavoriteCity city;
+  FollowRequest(city);
+  CWeatherClient* client = GetWeatherGlobals().GetClient();
+  ASSERT_NE(nullptr, client);
+  client->OnWeatherData(Forecast(7, 3).Get());
+  std::atomic<bool> done{false};
+  std::thread service([&] {
+    for (int i = 0; i < 2000; ++i) client->OnWeatherData(Forecast(7, 3 + i % 2).Get());
+    done = true;
+  });
+  int read = 0;
+  while (!done || read == 0) {
+    const CComPtr<IWeatherData> data = city.GetWeatherData(0);
+    ASSERT_TRUE(data);
+    const INT32 status = data->GetStatus();
+    EXPECT_TRUE(status == 3 || status == 4) << status;
+    ++read;
+  }
+  service.join();
+  ResetService();
+}
+
 TEST_F(FavoritesTest, TwoProcessesShareTheListUnderItsMutex) {
   StoreFavorite(11, u"Mine", 1, 1);
   SetOrder({11, 0, 0, 0});

@@ -1,6 +1,7 @@
 // A stand-in for the weather service library, loaded by the program's binding like the real
 // one: a WeatherServer that logs every command and hands out request identifiers (or refuses
-// them when told), a source manager with the sources a test sets, and an empty storage.
+// them when told), a source manager with the sources a test sets, and a storage that, like the
+// service's, keeps one reference to the latest forecast of each request and has no lock.
 // Tests steer it through the FakeService_* exports.
 #include "com/com_query_interface.h"
 #include "interfaces/IWeatherServer.h"
@@ -181,9 +182,26 @@ class CFakeServer final : public CStatic<IWeatherServer, IID_IWeatherServer> {
 
 class CFakeStorage final : public CStatic<IWeatherStorage, IID_IWeatherStorage> {
  public:
-  HRESULT PutWeatherData(IWeatherData*) override { return S_OK; }
-  IWeatherData* GetWeatherData(INT32) override { return nullptr; }
-  HRESULT Clear() override { return S_OK; }
+  HRESULT PutWeatherData(IWeatherData* data) override {
+    if (!data) return E_FAIL;
+    data->AddRef();
+    IWeatherData*& slot = m_data[data->GetRequestId()];
+    if (slot) slot->Release();
+    slot = data;
+    return S_OK;
+  }
+  IWeatherData* GetWeatherData(INT32 requestId) override {
+    const auto found = m_data.find(requestId);
+    return found == m_data.end() ? nullptr : found->second;
+  }
+  HRESULT Clear() override {
+    for (auto& [id, data] : m_data) data->Release();
+    m_data.clear();
+    return S_OK;
+  }
+
+ private:
+  std::map<INT32, IWeatherData*> m_data;
 };
 
 CFakeServer g_server;
@@ -203,6 +221,7 @@ FAKE_EXPORT void FakeService_Reset() {
   g_addRequests = 0;
   g_nextRequest = 100;
   Sources().clear();
+  g_storage.Clear();
 }
 
 FAKE_EXPORT void FakeService_AddSource(INT32 id, LPCWSTR name, INT32 codeType) {

@@ -77,7 +77,7 @@ void CWeatherHeaderListItem::ComputeUpdatedTime() {
   m_updated = 0;
   if (!m_city) return;
   ULONGLONG forecast = 0;
-  if (IWeatherData* data = ForecastOf(m_city)) {
+  if (const CComPtr<IWeatherData> data = ForecastOf(m_city)) {
     SYSTEMTIME time{};
     INT32 isSet = 0;
     data->GetTime(&time, &isSet);
@@ -113,7 +113,7 @@ const CString& CWeatherHeaderListItem::StatusText() {
   if (anyData) {
     m_status = FormatUpdatedAgo(m_updated, Now());
   } else {
-    IWeatherData* data = ForecastOf(m_city);
+    const CComPtr<IWeatherData> data = ForecastOf(m_city);
     m_status = ForecastStatusText(data ? data->GetStatus() : 0);
   }
   return m_status;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "IScrollListParent.h"
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "font_cell.h"
 #include "skin.h"
 
