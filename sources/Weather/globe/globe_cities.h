@@ -3,7 +3,7 @@
 // program's list) and a test's own list serve alike.
 #pragma once
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "interfaces/IWeatherData.h"
 
 #include <win/cstring.h>
