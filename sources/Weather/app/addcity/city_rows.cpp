@@ -20,12 +20,6 @@ CString CityCountryAndStateText(const CFastDB* database, const BYTE* city) {
   return CountryAndStateText(database, FdbRecordDword(city, CITY_COUNTRY), FdbRecordDword(city, CITY_STATE));
 }
 
-void CopyRowText(const CString& text, LPWSTR buffer, int size) {
-  if (!buffer || size <= 0) return;
-  wcsncpy(buffer, text, static_cast<size_t>(size - 1));
-  buffer[size - 1] = 0;
-}
-
 CString CCityRecordRows::GetRowText(DWORD row) const {
   const BYTE* city = CityAt(row);
   return city ? CString(m_database->GetRecordString(city, CITY_NAME)) : CString();

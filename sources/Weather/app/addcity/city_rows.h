@@ -9,8 +9,6 @@
 CString CountryAndStateText(const CFastDB* database, DWORD countryId, DWORD stateId);
 // The same for a city record of table 0.
 CString CityCountryAndStateText(const CFastDB* database, const BYTE* city);
-// Copies a row's text into a list's buffer, cut to the buffer's size.
-void CopyRowText(const CString& text, LPWSTR buffer, int size);
 
 // A list of city records collected from the database, shown by name.
 class CCityRecordRows {

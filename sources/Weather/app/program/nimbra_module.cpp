@@ -1,5 +1,6 @@
 #include "program/nimbra_module.h"
 
+#include "addcity/add_city_sheet.h"
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "config/app_path.h"
@@ -107,9 +108,11 @@ void CQorMenuModule::Run() {
   try {
     if (m_request.mode == LAUNCH_ADD_CITY) {
       GetFavoritesList().Load();
-      return;  // the Add City sheet is not part of this program yet: nothing is added
+      AddCity();
+      return;
     }
-    if (GetFavoritesList().GetCount() == 0) return;  // no city to show and none could be added
+    if (GetFavoritesList().GetCount() == 0) AddCity();
+    if (GetFavoritesList().GetCount() == 0) return;  // no city to show and none was added
 
     m_window.reset(new (std::nothrow) XmlLayouts::CWindowGuard<XmlLayouts::CLockScreenWindow>);
     if (!m_window) throw CQorException{E_OUTOFMEMORY};
@@ -127,6 +130,11 @@ void CQorMenuModule::Run() {
       if (!city) return false;
       cityId = static_cast<int>(city->id);
       return true;
+    };
+    app.addCity = [this] {
+      if (!AddCity()) return;
+      m_mainDialog->Select(0, -1);  // the new city comes first
+      m_manager->Refresh();
     };
     app.settingsSaved = [this] {
       GetClientConfig().Load();
@@ -167,6 +175,8 @@ void CQorMenuModule::Run() {
     g_mainWindow = nullptr;
   }
 }
+
+CFavoriteCity* CQorMenuModule::AddCity() { return AddCityThroughSheet(g_mainWindow); }
 
 HRESULT CQorMenuModule::Terminate() {
   try {

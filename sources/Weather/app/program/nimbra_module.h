@@ -22,6 +22,8 @@
 // The main window while the message loop runs; 0 otherwise.
 HWND GetMainWindow();
 
+class CFavoriteCity;
+
 class CQorMenuModule {
  public:
   explicit CQorMenuModule(LAUNCH_REQUEST& request) : m_request(request) {}
@@ -33,6 +35,8 @@ class CQorMenuModule {
   HRESULT Initialize();
   void Run();
   HRESULT Terminate();
+  // The Add City sheet over the main window (none before it exists); the new favourite or null.
+  CFavoriteCity* AddCity();
 
  private:
   void SelectStartCity();

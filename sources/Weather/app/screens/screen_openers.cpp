@@ -1,5 +1,6 @@
 #include "screens/screen_openers.h"
 
+#include "addcity/add_city_sheet.h"
 #include "screens/city_dialog.h"
 #include "screens/city_name_plugin.h"
 #include "screens/details_dialog.h"
@@ -29,7 +30,7 @@ void OpenCityScreen(IDialogManager* manager) {
 
 void OpenSourcesScreen(IDialogManager*, CFavoriteCity*) {}
 void OpenGlobeScreen(IDialogManager* manager, DWORD cityId) { qor::globe::OpenGlobe(manager, cityId); }
-void AddCity() {}
+void AddCity() { AddCityThroughSheet(ScreenServices().mainWindow); }
 void LaunchOptions() { LaunchOptionsProgram(); }
 void ShowHelpTopic(LPCWSTR topic) { ShowHelp(topic); }
 

@@ -14,7 +14,7 @@ IDialogObject* NewDetailsDialog(IDialogManager* manager, int cityIndex, int day)
 void OpenCityScreen(IDialogManager* manager);
 void OpenSourcesScreen(IDialogManager* manager, CFavoriteCity* city);
 void OpenGlobeScreen(IDialogManager* manager, DWORD cityId);
-// The add-city flow; nothing is added while the program has no Add City sheet.
+// The Add City sheet over the main window; a chosen city becomes the first favourite.
 void AddCity();
 void LaunchOptions();
 void ShowHelpTopic(LPCWSTR topic);

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -147,12 +148,30 @@ TEST_F(NimbraProcessTest, ConfigureRemovesTheOldFilesAndEnds) {
   CloseHandle(lock);
 }
 
+// With no favourite the program opens the Add City sheet at once; with no database its lists
+// are empty, and a cancel ends the program without its window and without a favourite.
 TEST_F(NimbraProcessTest, NoFavouriteAndNoDatabaseSaysSoAndEndsWithoutWindow) {
+  std::atomic<bool> sheetSeen{false};
+  std::thread canceller([&sheetSeen] {
+    for (int i = 0; i < 3000; ++i) {
+      if (HWND sheet = FindWindowW(nullptr, u"Add City")) {
+        sheetSeen = true;
+        PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
   EXPECT_EQ(RunNimbra(""), 0);
+  canceller.join();
+  EXPECT_TRUE(sheetSeen);
   const std::vector<std::string> boxes = qor::ui::MessageBoxLog();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].substr(0, boxes[0].rfind('|')), "QOR Weather|Error opening main database!");
   EXPECT_EQ(FindWindowW(u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}", nullptr), nullptr);
+  HKEY cities = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities", 0, KEY_READ, &cities),
+            ERROR_SUCCESS);
 }
 
 }  // namespace

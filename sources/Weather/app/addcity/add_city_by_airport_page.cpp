@@ -1,0 +1,51 @@
+#include "addcity/add_city_by_airport_page.h"
+
+#include "addcity/city_rows.h"
+#include "addcity/screen_metrics.h"
+#include "device/screen_helpers.h"
+
+namespace {
+
+const int kColumnWidths96[] = {90, 120};
+
+}  // namespace
+
+CAddCityByAirportPropertyPage::CAddCityByAirportPropertyPage() : m_search(GetCitiesDatabase()) {}
+
+LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
+  m_edit = Item(IDC_SEARCH_EDIT);
+  m_list = Item(IDC_RESULT_LIST);
+  SetUpCityList(m_list, kColumnWidths96, 2);
+  CreateSipPref(m_hWnd);
+  ::SetWindowTextW(m_edit, u"");
+  Search();
+  if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
+  return TRUE;
+}
+
+void CAddCityByAirportPropertyPage::Search() {
+  WCHAR text[256] = {};
+  ::GetWindowTextW(m_edit, text, 256);
+  RefillList(m_list, m_search.Search(text), 0, AirportCodeColumnWidth());
+}
+
+BOOL CAddCityByAirportPropertyPage::CommitSelection() {
+  const int row = GetSelectedListRow(m_list);
+  if (row < 0 || !m_search.FillCity(static_cast<DWORD>(row), &m_chosenCity)) {
+    ShowPleaseSelectCity(m_hWnd);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LRESULT CAddCityByAirportPropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) {
+  return AnswerRowText(header, [this](DWORD row, int column) { return m_search.GetRowText(row, column); });
+}
+
+LRESULT CAddCityByAirportPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  StretchChild(m_edit, AddCityMargin(), false);
+  StretchChild(m_list, AddCityMargin(), true);
+  FitTwoColumns(m_list, 0, AirportCodeColumnWidth());
+  return 0;
+}

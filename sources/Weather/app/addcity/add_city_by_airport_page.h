@@ -1,0 +1,35 @@
+// The Add City sheet's third page: an airport by the beginning of its code, standing for the
+// city it serves.
+#pragma once
+
+#include "addcity/add_city_ids.h"
+#include "addcity/airport_search.h"
+#include "addcity/ppc_page_impl.h"
+
+class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPropertyPage> {
+ public:
+  enum { IDD = IDD_ADDCITY_BY_AIRPORT, MENU_ID = IDR_MENU_CANCEL };
+  static constexpr LPCWSTR TITLE = u"By Airport";
+
+  CAddCityByAirportPropertyPage();
+
+  BEGIN_MSG_MAP(CAddCityByAirportPropertyPage)
+    COMMAND_HANDLER(IDC_SEARCH_EDIT, EN_CHANGE, OnSearchEdited)
+    NOTIFY_HANDLER(IDC_RESULT_LIST, LVN_GETDISPINFOW, OnGetRowText)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByAirportPropertyPage>)
+  END_MSG_MAP()
+
+  LRESULT OnInitDialog();
+  void Search();
+  BOOL CommitSelection();
+
+ private:
+  LRESULT OnSearchEdited(WORD, WORD, HWND, BOOL&) { Search(); return 0; }
+  LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+
+  HWND m_edit = nullptr;
+  HWND m_list = nullptr;
+  CAirportSearch m_search;
+};

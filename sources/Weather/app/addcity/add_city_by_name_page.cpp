@@ -1,0 +1,128 @@
+#include "addcity/add_city_by_name_page.h"
+
+#include "addcity/city_rows.h"
+#include "addcity/edit_custom_city_dialog.h"
+#include "addcity/screen_metrics.h"
+#include "cities/custom_cities.h"
+#include "cities/favorites_list.h"
+#include "citydb/fast_db.h"
+#include "device/screen_helpers.h"
+
+#include <win/menus.h>
+
+#include <memory>
+
+namespace {
+
+const int kColumnWidths96[] = {90, 120};
+
+}  // namespace
+
+CAddCityByNamePropertyPage::CAddCityByNamePropertyPage() : m_search(GetCitiesDatabase(), &GetCustomCitiesList()) {}
+
+LRESULT CAddCityByNamePropertyPage::OnInitDialog() {
+  m_edit = Item(IDC_SEARCH_EDIT);
+  m_list = Item(IDC_RESULT_LIST);
+  SetUpCityList(m_list, kColumnWidths96, 2);
+  CreateSipPref(m_hWnd);
+  GetCustomCitiesList().Load();
+  ::SetWindowTextW(m_edit, u"");
+  Search();
+  Layout();
+  if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
+  return TRUE;
+}
+
+void CAddCityByNamePropertyPage::Search() {
+  WCHAR text[256] = {};
+  ::GetWindowTextW(m_edit, text, 256);
+  RefillList(m_list, m_search.Search(text), 1, NameCountryColumnWidth());
+}
+
+BOOL CAddCityByNamePropertyPage::CommitSelection() {
+  const int row = GetSelectedListRow(m_list);
+  if (row < 0 || !m_search.FillCity(static_cast<DWORD>(row), &m_chosenCity)) {
+    ShowPleaseSelectCity(m_hWnd);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LRESULT CAddCityByNamePropertyPage::OnSearchEdited(WORD, WORD, HWND, BOOL&) {
+  Search();
+  return 0;
+}
+
+LRESULT CAddCityByNamePropertyPage::OnNewCustomCity(WORD, WORD, HWND, BOOL&) {
+  std::unique_ptr<CQorCity> city(GetCustomCitiesList().CreateCity());
+  if (!city) return 0;
+  ::SetWindowTextW(m_edit, u"");
+  if (RunEditCustomCityDialog(city.get(), ::GetActiveWindow()) == IDOK && GetCustomCitiesList().Add(city.get()))
+    city.release();
+  Search();
+  return 0;
+}
+
+LRESULT CAddCityByNamePropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) {
+  return AnswerRowText(header, [this](DWORD row, int column) { return m_search.GetRowText(row, column); });
+}
+
+LRESULT CAddCityByNamePropertyPage::OnRowGesture(int, LPNMHDR, BOOL&) {
+  // Only a custom city's row, and only while nothing is typed, has a menu to hold for.
+  const int row = GetSelectedListRow(m_list);
+  return row >= 0 && m_search.IsCustomRow(static_cast<DWORD>(row)) ? 0 : 1;
+}
+
+LRESULT CAddCityByNamePropertyPage::OnRowMenu(int, LPNMHDR, BOOL&) {
+  const int row = GetSelectedListRow(m_list);
+  if (row < 0 || !m_search.IsCustomRow(static_cast<DWORD>(row))) return 0;
+  HMENU menu = ::CreatePopupMenu();
+  if (!menu) return 0;
+  ::AppendMenuW(menu, MF_STRING, IDM_EDIT_CUSTOM_CITY, LocalizeText(u"Edit..."));
+  ::AppendMenuW(menu, MF_STRING, IDM_DELETE_CUSTOM_CITY, LocalizeText(u"Delete"));
+  RECT rowRect{};
+  rowRect.left = LVIR_BOUNDS;
+  ::SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rowRect));
+  POINT at{rowRect.left + TitleBandHeight(), rowRect.bottom};
+  ::ClientToScreen(m_list, &at);
+  const UINT command = static_cast<UINT>(::TrackPopupMenuEx(menu, TPM_RETURNCMD, at.x, at.y, m_hWnd, nullptr));
+  ::DestroyMenu(menu);
+  if (command == IDM_EDIT_CUSTOM_CITY) EditCustomCity(row);
+  else if (command == IDM_DELETE_CUSTOM_CITY) DeleteCustomCity(row);
+  return 0;
+}
+
+void CAddCityByNamePropertyPage::EditCustomCity(int index) {
+  CQorCity* city = GetCustomCitiesList().GetAt(index);
+  if (!city || RunEditCustomCityDialog(city, ::GetActiveWindow()) != IDOK) return;
+  GetCustomCitiesList().SaveCity(city);
+  GetFavoritesList().Load();  // a favourite made from the city shows the change
+  Search();
+}
+
+void CAddCityByNamePropertyPage::DeleteCustomCity(int index) {
+  CQorCity* city = GetCustomCitiesList().GetAt(index);
+  if (!city) return;
+  const DWORD id = city->id;
+  CString question;
+  question.Format(LocalizeText(GetFavoritesList().FindById(id)
+                                   ? u"Are you sure you want to remove custom city \"%s\"? This city will be removed from your favorites list, too."
+                                   : u"Are you sure you want to remove custom city \"%s\"?"),
+                  static_cast<LPCWSTR>(city->Name));
+  if (ShowExclamation(m_hWnd, question, MB_YESNO) != IDYES) return;
+  GetCustomCitiesList().Remove(index);
+  GetFavoritesList().RemoveById(id);
+  Search();
+}
+
+LRESULT CAddCityByNamePropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+  Layout();
+  handled = FALSE;
+  return 0;
+}
+
+void CAddCityByNamePropertyPage::Layout() {
+  StretchChild(m_edit, AddCityMargin(), false);
+  StretchChild(m_list, AddCityMargin(), true);
+  FitTwoColumns(m_list, 1, NameCountryColumnWidth());
+}

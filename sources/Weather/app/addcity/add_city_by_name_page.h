@@ -1,0 +1,46 @@
+// The Add City sheet's first page: a city found by the beginning of any of its names, typed in
+// the edit, with the user's own cities on top while nothing is typed; the "Custom" soft key makes
+// a new custom city, and holding a custom city's row offers to edit or delete it.
+#pragma once
+
+#include "addcity/add_city_ids.h"
+#include "addcity/city_name_search.h"
+#include "addcity/ppc_page_impl.h"
+
+class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPage> {
+ public:
+  enum { IDD = IDD_ADDCITY_BY_NAME, MENU_ID = IDR_MENU_CANCEL_CUSTOM };
+  static constexpr LPCWSTR TITLE = u"By Name";
+
+  CAddCityByNamePropertyPage();
+
+  BEGIN_MSG_MAP(CAddCityByNamePropertyPage)
+    COMMAND_HANDLER(IDC_SEARCH_EDIT, EN_CHANGE, OnSearchEdited)
+    COMMAND_ID_HANDLER(IDM_CUSTOM_CITY, OnNewCustomCity)
+    NOTIFY_HANDLER(IDC_RESULT_LIST, LVN_GETDISPINFOW, OnGetRowText)
+    NOTIFY_HANDLER(IDC_RESULT_LIST, NM_RECOGNIZEGESTURE, OnRowGesture)
+    NOTIFY_HANDLER(IDC_RESULT_LIST, GN_CONTEXTMENU, OnRowMenu)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByNamePropertyPage>)
+  END_MSG_MAP()
+
+  LRESULT OnInitDialog();
+  // Refills the list from the edit's text.
+  void Search();
+  BOOL CommitSelection();
+
+ private:
+  LRESULT OnSearchEdited(WORD, WORD, HWND, BOOL&);
+  LRESULT OnNewCustomCity(WORD, WORD, HWND, BOOL&);
+  LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
+  LRESULT OnRowGesture(int, LPNMHDR header, BOOL&);
+  LRESULT OnRowMenu(int, LPNMHDR header, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  void Layout();
+  void EditCustomCity(int index);
+  void DeleteCustomCity(int index);
+
+  HWND m_edit = nullptr;
+  HWND m_list = nullptr;
+  CCityNameSearch m_search;
+};

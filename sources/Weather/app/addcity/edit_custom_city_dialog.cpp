@@ -1,0 +1,157 @@
+#include "addcity/edit_custom_city_dialog.h"
+
+#include "addcity/add_city_by_gps_page.h"
+#include "addcity/choose_nearby_city_dialog.h"
+#include "addcity/city_distance.h"
+#include "addcity/screen_metrics.h"
+#include "binding/weather_globals.h"
+#include "cities/favorites_list.h"
+#include "citydb/cities_db_schema.h"
+#include "citydb/fast_db.h"
+#include "device/screen_helpers.h"
+
+CEditCustomCityDlg::CEditCustomCityDlg() : m_form(GetCitiesDatabase()) {}
+
+CString CEditCustomCityDlg::ItemText(int id) const {
+  WCHAR text[256] = {};
+  ::GetDlgItemTextW(m_hWnd, id, text, 256);
+  return text;
+}
+
+int CEditCustomCityDlg::Selection(int id) const {
+  return static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCURSEL, 0, 0));
+}
+
+LRESULT CEditCustomCityDlg::OnInitDialog() {
+  SetUpPositionControls(m_hWnd);
+  m_form.FillTimezones();
+  // A city that has its zone keeps it; a new one follows its country's until the user picks one.
+  m_userChoseZone = m_city && m_city->TimezoneID != 0;
+  FillDropList(Item(IDC_TIMEZONE), m_form.GetTimezoneEntries(), m_city ? m_form.TimezonePosition(m_city->TimezoneID) : 0);
+  FillCountries();
+  ShowCity();
+  if (m_favouriteEdit) ::SetDlgItemTextW(m_hWnd, IDC_SEARCH_EDIT, m_label);
+  ::PostMessageW(m_hWnd, WM_ADDCITY_AFTER_INIT, 0, 0);
+  return TRUE;
+}
+
+LRESULT CEditCustomCityDlg::OnAfterInit(UINT, WPARAM, LPARAM, BOOL&) {
+  if (!CreateCancelBar()) return 0;
+  FillCountries();
+  ::SetFocus(Item(IDC_SEARCH_EDIT));
+  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (screen.right >= screen.bottom) ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | WS_VSCROLL);
+  if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
+  return 0;
+}
+
+void CEditCustomCityDlg::FillCountries() {
+  const int selected = m_form.FillCountries(m_city ? m_city->CountryID : 0);
+  FillDropList(Item(IDC_COUNTRY), m_form.GetCountryEntries(), m_form.GetCountryEntries().empty() ? -1 : selected);
+  FillStates();
+  SelectCountryTimezone();
+}
+
+void CEditCustomCityDlg::FillStates() {
+  const int selected = m_form.FillStates(Selection(IDC_COUNTRY), m_city ? m_city->StateID : 0);
+  FillDropList(Item(IDC_STATE), m_form.GetStateEntries(), selected);
+  ::EnableWindow(Item(IDC_STATE), !m_form.GetStateEntries().empty() && !m_favouriteEdit);
+}
+
+void CEditCustomCityDlg::SelectCountryTimezone() {
+  if (m_userChoseZone || m_favouriteEdit) return;
+  const int zone = m_form.CountryTimezonePosition(Selection(IDC_COUNTRY));
+  if (zone >= 0) ::SendDlgItemMessageW(m_hWnd, IDC_TIMEZONE, CB_SETCURSEL, static_cast<WPARAM>(zone), 0);
+}
+
+LRESULT CEditCustomCityDlg::OnCountryChosen(WORD, WORD, HWND, BOOL&) {
+  FillStates();
+  SelectCountryTimezone();
+  return 0;
+}
+
+void CEditCustomCityDlg::ShowCity() {
+  if (!m_city) return;
+  ::SetDlgItemTextW(m_hWnd, IDC_SEARCH_EDIT, m_city->Name);
+  const DEGREES_MINUTES lat = SplitArcMinutes(m_city->Latitude), lon = SplitArcMinutes(m_city->Longitude);
+  ShowPosition(m_hWnd, lat.degrees, lat.minutes, lat.negative, lon.degrees, lon.minutes, lon.negative);
+}
+
+BOOL CEditCustomCityDlg::Validate() {
+  CUSTOM_CITY_ENTRY entry;
+  entry.name = ItemText(IDC_SEARCH_EDIT);
+  entry.country = Selection(IDC_COUNTRY);
+  entry.state = Selection(IDC_STATE);
+  entry.timezone = Selection(IDC_TIMEZONE);
+  entry.latitudeDegrees = ItemText(IDC_LATITUDE_DEGREES);
+  entry.latitudeMinutes = ItemText(IDC_LATITUDE_MINUTES);
+  entry.longitudeDegrees = ItemText(IDC_LONGITUDE_DEGREES);
+  entry.longitudeMinutes = ItemText(IDC_LONGITUDE_MINUTES);
+  entry.south = Selection(IDC_LATITUDE_HEMISPHERE) == 1;
+  entry.west = Selection(IDC_LONGITUDE_HEMISPHERE) == 0;
+  CUSTOM_CITY_ERROR error;
+  if (m_form.Validate(entry, m_favouriteEdit, m_city, &error)) return TRUE;
+  ShowExclamation(m_hWnd, LocalizeText(error.message));
+  ::SetFocus(Item(error.control));
+  return FALSE;
+}
+
+void CEditCustomCityDlg::OnOK() {
+  RaiseInputPanel(m_hWnd, false);
+  if (m_favouriteEdit) m_label = ItemText(IDC_SEARCH_EDIT);
+  if (!m_city || !Validate()) return;
+  if (!m_favouriteEdit || m_city->id >= CITYDB_FIRST_CUSTOM_CITY) {
+    CChooseNearbyCityDlg nearby;
+    nearby.m_customCity = m_city;
+    if (nearby.DoModal(::GetActiveWindow()) != IDOK) return;
+    m_city->NeighbourID = nearby.m_chosenId;
+    if (m_city->Latitude == 0 && m_city->Longitude == 0) {
+      DWORD id = nearby.m_chosenId;
+      if (const BYTE* neighbour = GetCitiesDatabase() ? GetCitiesDatabase()->FastDbFind(CITYDB_TABLE_CITIES, &id, nullptr) : nullptr) {
+        m_city->Latitude = FdbRecordLong(neighbour, CITY_LATITUDE);
+        m_city->Longitude = FdbRecordLong(neighbour, CITY_LONGITUDE);
+      }
+    }
+  }
+  m_wait.Cancel();
+  ::EndDialog(m_hWnd, IDOK);
+}
+
+void CEditCustomCityDlg::OnFixTaken(double latitude, double longitude) { ShowPositionInDegrees(m_hWnd, latitude, longitude); }
+
+LRESULT CEditCustomCityDlg::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const int right = client.right - ScaleY(5);
+  for (int id : {IDC_SEARCH_EDIT, IDC_COUNTRY, IDC_STATE, IDC_TIMEZONE, IDC_LATITUDE_HEMISPHERE, IDC_LONGITUDE_HEMISPHERE,
+                 IDC_GET_GPS_LOCATION}) {
+    const HWND control = Item(id);
+    if (!control) continue;
+    const RECT r = RectInParent(control);
+    const bool dropList = id != IDC_SEARCH_EDIT && id != IDC_GET_GPS_LOCATION;
+    ::MoveWindow(control, r.left, r.top, std::max<int>(0, right - r.left), dropList ? DropListTotalHeight() : r.bottom - r.top, TRUE);
+  }
+  return 0;
+}
+
+INT_PTR RunEditCustomCityDialog(CQorCity* city, HWND owner) {
+  if (!city) return IDCANCEL;
+  CEditCustomCityDlg dialog;
+  dialog.m_city = city;
+  return dialog.DoModal(owner);
+}
+
+bool EditFavourite(int index) {
+  CFavoriteCity* favourite = GetFavoritesList().GetAt(index);
+  if (!favourite) return false;
+  CEditCustomCityDlg dialog;
+  dialog.m_city = favourite;
+  dialog.m_favouriteEdit = true;
+  dialog.m_label = favourite->GetDisplayName();
+  if (dialog.DoModal(::GetActiveWindow()) != IDOK) return false;
+  favourite->SetLabel(dialog.m_label);
+  favourite->SaveToRegistry();
+  NotifyToday();
+  return true;
+}
