@@ -7,11 +7,15 @@
 
 #include <win/winsock.h>
 
+#include <atomic>
+
 namespace qor::ambrel {
 
 namespace {
 
 constexpr int kFirstClassWithCradledState = 4;
+
+std::atomic<NetworkProbe> g_probe{nullptr};
 
 bool CradledValue() {
   HKEY key = nullptr;
@@ -34,7 +38,10 @@ bool IsDesktopLinked() {
   return false;
 }
 
+void SetNetworkProbe(NetworkProbe probe) { g_probe.store(probe); }
+
 int GetNetworkState() {
+  if (const NetworkProbe probe = g_probe.load()) return probe();
   bool online = false;
   for (uint32_t address : qor::net::OwnHostAddresses()) {
     if (!qor::net::IsLoopbackAddress(address)) {

@@ -15,6 +15,10 @@ enum : int {
 // From the addresses of this host's own name: the first one outside 127.0.0.0/8 means online.
 // A name that can't be resolved counts as offline.
 int GetNetworkState();
+// Puts a state of the caller's own in place of the interfaces' (tests drive the watch with it);
+// null gives the interfaces back.
+using NetworkProbe = int (*)();
+void SetNetworkProbe(NetworkProbe probe);
 bool IsDesktopLinked();
 
 // A change worth a run: from a known state to another, connected one. The first check after

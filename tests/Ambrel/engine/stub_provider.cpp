@@ -1,11 +1,14 @@
 // A provider plug-in whose answer is written in the city code, and which notes every fetch in
 // the device's "\fetches.log" (city code and run mode), so that tests see what a run fetched.
-//   "status=N"  sets status N      "fail"  the call fails      anything else: status 3
+//   "status=N"  sets status N      "fail"  the call fails      "wait=N"  status 3 after N ms
+//   anything else: status 3
 #include <win/device_paths.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "com/com_query_interface.h"
 #include "com/com_ref_count.h"
@@ -34,7 +37,9 @@ class CStubProvider final : public CComRefCount<CComQueryInterface<IWeatherProvi
       log << city << ' ' << m_mode << '\n';
     }
     if (city == "fail") return E_FAIL;
-    if (city.rfind("status=", 0) == 0) {
+    if (city.rfind("wait=", 0) == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(city.c_str() + 5)));
+    } else if (city.rfind("status=", 0) == 0) {
       data->SetStatus(std::atoi(city.c_str() + 7));
       return S_OK;
     }

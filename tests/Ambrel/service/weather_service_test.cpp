@@ -8,6 +8,7 @@
 #include <win/window.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +27,25 @@
 #include "test_paths.h"
 
 namespace {
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void PutSchedule(DWORD schedule) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Settings", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&schedule), sizeof schedule);
+  RegCloseKey(key);
+}
+
+// The network as the service's watch sees it in the tests that drive it.
+std::atomic<int> g_network{qor::ambrel::NETWORK_OFFLINE};
 
 size_t CountLines(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -62,6 +82,27 @@ class WeatherServiceTest : public qor::test::DeviceTest {
   }
 
   size_t Fetches() { return CountLines(device_.Root() / "fetches.log"); }
+  std::vector<std::string> FetchLines() { return ReadLines(device_.Root() / "fetches.log"); }
+
+  // The client "tester", registered and attached, writing down what the service sends it.
+  CRecordingClient* AttachTester() {
+    auto* client = new CRecordingClient();
+    client->AddRef();
+    INT32 id = 0;
+    EXPECT_EQ(Server()->RegisterClient(u"tester", nullptr, &id), S_OK);
+    EXPECT_EQ(Server()->Attach(client, u"tester", &id), S_OK);
+    return client;
+  }
+  // A request of the tester's, kept by the store alone: no client command asks for its fetch.
+  UINT32 StoredRequest(LPCWSTR city) {
+    CWeatherStore& store = GetWeatherStore();
+    return store.AddRequest(store.FindClient(u"tester"), REQUEST_REC{static_cast<UINT32>(sourceId_), city});
+  }
+  // The worker's timer, handled before this returns (with any run it starts).
+  static void FireTimer(HWND worker, UINT_PTR id) {
+    DWORD_PTR ignored = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(worker, WM_TIMER, id, 0, SMTO_NORMAL, 20000, &ignored));
+  }
 
   INT32 sourceId_ = 0;
   IWeatherServer* server_ = nullptr;
@@ -230,6 +271,82 @@ TEST_F(WeatherServiceTest, UpdateMessagesWithoutClientOrRequestStartNoRun) {
   PostMessageW(worker, WM_WEATHER_UPDATE_ALL, GetWeatherStore().FindClient(u"tester"), 0);
   for (int i = 0; i < 200 && Fetches() == 0; ++i) Sleep(25);
   EXPECT_EQ(Fetches(), 1u);
+}
+
+TEST_F(WeatherServiceTest, TheScheduleTimerSkipsWhileOfflineAndAConnectionStartsARun) {
+  qor::ambrel::SetNetworkProbe([] { return g_network.load(); });
+  g_network = qor::ambrel::NETWORK_OFFLINE;
+  PutSchedule(0x003C);  // every 60 minutes
+  QSW_Init(0);
+  const HWND worker = FindWindowW(kWeatherWorkerClass, nullptr);
+  ASSERT_NE(worker, nullptr);
+  CRecordingClient* client = AttachTester();
+  const UINT32 first = StoredRequest(u"Springfield");
+  ASSERT_NE(first, 0u);
+
+  // Timer 1003 learns the state; offline, timer 1002 fetches nothing though the request was never
+  // fetched.
+  FireTimer(worker, 1003);
+  FireTimer(worker, 1002);
+  EXPECT_EQ(Fetches(), 0u);
+
+  // The connection comes up: the next check starts a scheduled, unforced run (mode 0).
+  g_network = qor::ambrel::NETWORK_ONLINE;
+  FireTimer(worker, 1003);
+  ASSERT_TRUE(client->WaitFor("notice 1"));
+  EXPECT_EQ(FetchLines(), (std::vector<std::string>{"Springfield 0"}));
+  EXPECT_TRUE(client->WaitFor("data " + std::to_string(first) + " 3 0"));
+
+  // Online, the schedule timer runs: the new request is fetched, the fresh one is not due.
+  const UINT32 second = StoredRequest(u"Shelbyville");
+  FireTimer(worker, 1002);
+  EXPECT_EQ(FetchLines(), (std::vector<std::string>{"Springfield 0", "Shelbyville 0"}));
+  EXPECT_TRUE(client->WaitFor("data " + std::to_string(second) + " 3 0"));
+
+  // Offline again: a still further request waits for the network.
+  g_network = qor::ambrel::NETWORK_OFFLINE;
+  FireTimer(worker, 1003);
+  StoredRequest(u"Ogdenville");
+  FireTimer(worker, 1002);
+  EXPECT_EQ(Fetches(), 2u);
+
+  QSW_Deinit(1);
+  qor::ambrel::SetNetworkProbe(nullptr);
+  client->Release();
+}
+
+TEST_F(WeatherServiceTest, ARunAskedForWhileAnotherRunsComesAfterItNotInsideIt) {
+  QSW_Init(0);
+  CRecordingClient* client = AttachTester();
+  INT32 slow = 0, quick = 0;
+  ASSERT_EQ(Server()->AddRequest(sourceId_, u"wait=1500", &slow), S_OK);
+  ASSERT_EQ(Server()->AddRequest(sourceId_, u"Springfield", &quick), S_OK);
+  client->Forget();
+
+  ASSERT_EQ(Server()->UpdateRequest(0, slow), S_OK);
+  for (int i = 0; i < 400 && Fetches() == 0; ++i) Sleep(5);
+  ASSERT_EQ(Fetches(), 1u) << "the slow fetch has begun";
+  EXPECT_TRUE(GetWeatherDownloader().IsRunning());
+  // Asked for directly while the run is in its fetch: nothing happens.
+  GetWeatherDownloader().Run(true, false);
+  EXPECT_EQ(Fetches(), 1u);
+  // Asked for through the service: it waits for the running one and then runs on its own.
+  ASSERT_EQ(Server()->UpdateRequest(0, quick), S_OK);
+
+  const std::string slowData = "data " + std::to_string(slow) + " 3 0";
+  const std::string quickData = "data " + std::to_string(quick) + " 3 0";
+  ASSERT_TRUE(client->WaitFor(quickData));
+  for (int i = 0; i < 400; ++i) {
+    const auto lines = client->Lines();
+    if (std::count(lines.begin(), lines.end(), "notice 1") == 2) break;
+    Sleep(5);
+  }
+  std::vector<std::string> lines = client->Lines();
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"notice 0", slowData, "notice 1", "notice 0", quickData, "notice 1"}));
+  // Each request fetched once, in the order asked (mode 1: a client asked).
+  EXPECT_EQ(FetchLines(), (std::vector<std::string>{"wait=1500 1", "Springfield 1"}));
+  client->Release();
 }
 
 TEST(NetworkWatch, OnlyAChangeFromAKnownStateToAConnectedOneCounts) {
