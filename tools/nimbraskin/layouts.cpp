@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace nimbraskin {
 namespace {
@@ -89,19 +90,20 @@ std::string CityLayout() {
          rows + BottomBar(1, "Back", 1003, "Update all") + "\n  </Plugins></Layout>";
 }
 
-// The menu of one city, over the City screen.
-std::string CityMenuLayout() {
-  const struct {
-    int command;
-    const char* label;
-  } items[] = {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
-               {1060, "Move down"}, {2080, "Weather sources"}, {2010, "Remove"}};
-  std::string body = R"(
-  <Layout Name="CityMenu"><Plugins>
-    <Plugin Name="Box" Class="Qor.LSP.Rect" BoundRect="30,60,180,170"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="5255200"/><Int Name="LineOpacity" Value="245"/></Plugin>
-    <Plugin Name="Frame" Class="Qor.LSP.Rect" BoundRect="30,60,180,170"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="16777215"/><Int Name="LineOpacity" Value="160"/><Int Name="BorderOnly" Value="1"/></Plugin>)";
-  int y = 66;
-  for (const auto& item : items) {
+// A menu over a screen: a framed box at `top`, `height` high, with one command per line.
+struct MenuItem {
+  int command;
+  const char* label;
+};
+std::string PopupMenuLayout(const std::string& name, const std::vector<MenuItem>& items, int top, int height) {
+  const std::string box = "30," + std::to_string(top) + ",180," + std::to_string(height);
+  std::string body = "\n  <Layout Name=\"" + name + "\"><Plugins>" +
+                     "\n    <Plugin Name=\"Box\" Class=\"Qor.LSP.Rect\" BoundRect=\"" + box +
+                     "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"5255200\"/><Int Name=\"LineOpacity\" Value=\"245\"/></Plugin>" +
+                     "\n    <Plugin Name=\"Frame\" Class=\"Qor.LSP.Rect\" BoundRect=\"" + box +
+                     "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"160\"/><Int Name=\"BorderOnly\" Value=\"1\"/></Plugin>";
+  int y = top + 6;
+  for (const MenuItem& item : items) {
     const std::string rect = "36," + std::to_string(y) + ",168,26";
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
             std::to_string(item.command) + "\" BoundRect=\"" + rect + "\"/>";
@@ -111,6 +113,52 @@ std::string CityMenuLayout() {
     y += 26;
   }
   return body + "\n  </Plugins></Layout>";
+}
+
+// The menu of one city, over the City screen.
+std::string CityMenuLayout() {
+  return PopupMenuLayout("CityMenu",
+                         {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
+                          {1060, "Move down"}, {2080, "Weather sources"}, {2010, "Remove"}},
+                         60, 170);
+}
+
+// The weather sources of one city: a row per listed source (at most ten) with its name and
+// whether the city uses it; a tap makes the source the city's default, a hold opens its menu.
+// "Done" (command 15) closes the screen, which stores what changed.
+std::string SourcesLayout() {
+  std::string rows;
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i), top = std::to_string(30 + i * 44);
+    const std::string condition = "<String Name=\"IntCondition\" Value=\"WS_Count>" + n + "\"/>";
+    rows += "\n    <Plugin Name=\"Source" + n + "\" Class=\"Qor.LSP.Smart\" ID=\"" + std::to_string(5000 + i) +
+            "\" BoundRect=\"6," + top + ",228,42\">" + condition + "</Plugin>";
+    rows += "\n    <Plugin Name=\"Name" + n + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"12," + top +
+            ",216,22\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"WS_Name" +
+            n + "\"/><String Name=\"Align\" Value=\"Left\"/><String Name=\"VAlign\" Value=\"Center\"/>" + condition + "</Plugin>";
+    rows += "\n    <Plugin Name=\"Info" + n + "\" Class=\"Qor.LSP.SmartText\" BoldFont=\"n\" BoundRect=\"12," +
+            std::to_string(30 + i * 44 + 21) + ",216,18\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"SourceInfo" +
+            n + "\"/><String Name=\"Align\" Value=\"Left\"/><String Name=\"VAlign\" Value=\"Center\"/>" + condition + "</Plugin>";
+    rows += "\n    <Plugin Name=\"Line" + n + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(30 + i * 44 + 43) +
+            ",228,1\"><Int Name=\"SelectionType\" Value=\"0\"/>" + condition +
+            "<Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
+  }
+  return R"(
+  <Layout Name="WeatherSources"><Plugins Extends="Sky">
+    <Plugin Name="Title" Class="Qor.LSP.SmartText" BoundRect="10,2,220,24"><Int Name="SelectionType" Value="0"/><String Name="Text" Value="Weather sources"/><String Name="Align" Value="Left"/></Plugin>)" +
+         rows +
+         "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0,270,240,24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
+         "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>" +
+         Button("Done", 15, 0, 120, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
+}
+
+// The menu of one source over the sources screen. The default source is used already and stays
+// so until another one becomes the default: its menu only edits the code.
+std::string SourceMenuLayout(const std::string& name, bool isDefault) {
+  std::vector<MenuItem> items;
+  if (!isDefault) items = {{4010, "Make default"}, {4020, "Use"}, {4030, "Do not use"}};
+  items.push_back({4040, "Edit city code"});
+  return PopupMenuLayout(name, items, 80, 12 + 26 * static_cast<int>(items.size()));
 }
 
 std::string Document(const std::string& body, const std::string& layout) {
@@ -152,7 +200,10 @@ std::vector<std::pair<std::string, std::string>> Layouts() {
           {"WeatherDetails", Document(kSky + DetailsLayout(), "WeatherDetails")},
           {"WeatherDetailsList", Document(kDetailsList, "WeatherDetailsList")},
           {"City", Document(kSky + CityLayout(), "City")},
-          {"CityMenu", Document(CityMenuLayout(), "CityMenu")}};
+          {"CityMenu", Document(CityMenuLayout(), "CityMenu")},
+          {"WeatherSources", Document(kSky + SourcesLayout(), "WeatherSources")},
+          {"WSMenu", Document(SourceMenuLayout("WSMenu", false), "WSMenu")},
+          {"DefaultWSMenu", Document(SourceMenuLayout("DefaultWSMenu", true), "DefaultWSMenu")}};
 }
 
 std::string SkinIndex(double scale) {

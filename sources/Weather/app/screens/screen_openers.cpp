@@ -6,6 +6,7 @@
 #include "screens/details_dialog.h"
 #include "screens/lock_screen_plugin.h"
 #include "screens/screen_services.h"
+#include "screens/sources_dialog.h"
 
 #include "component/program_links.h"
 #include "device/dialog_helpers.h"
@@ -28,7 +29,11 @@ void OpenCityScreen(IDialogManager* manager) {
   if (city) manager->OpenDialog(u"City", DIALOG_PUSH_COVER, city.Get());
 }
 
-void OpenSourcesScreen(IDialogManager*, CFavoriteCity*) {}
+void OpenSourcesScreen(IDialogManager* manager, CFavoriteCity* city) {
+  if (!manager || !city) return;
+  const CComPtr<CWeatherSourcesDialog> sources(new (std::nothrow) CWeatherSourcesDialog(city));
+  if (sources) manager->OpenDialog(u"WeatherSources", DIALOG_PUSH_COVER, sources.Get());
+}
 void OpenGlobeScreen(IDialogManager* manager, DWORD cityId) { qor::globe::OpenGlobe(manager, cityId); }
 void AddCity() { AddCityThroughSheet(ScreenServices().mainWindow); }
 void LaunchOptions() { LaunchOptionsProgram(); }

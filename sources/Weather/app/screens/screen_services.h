@@ -11,6 +11,7 @@
 #include <vector>
 
 class CCurrentWeatherCache;
+class CString;
 class CFavoriteCity;
 struct IWeatherData;
 class CWeatherProviderLogosCache;
@@ -25,6 +26,9 @@ struct SCREEN_SERVICES {
   // Where the screens take a city's forecast from; empty: the service's stored data of the
   // city's chosen source.
   std::function<IWeatherData*(CFavoriteCity*)> forecast;
+  // Lets the user type the code a weather source knows a city by; TRUE when confirmed. Empty:
+  // the program's city-code dialog.
+  std::function<BOOL(CString& code)> editCityCode;
 };
 
 SCREEN_SERVICES& ScreenServices();

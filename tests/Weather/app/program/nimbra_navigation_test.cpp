@@ -16,6 +16,7 @@ const uint64_t kParisPage = 13930138457218964411ull;
 const uint64_t kTuesdayDetails = 7159142761965250980ull;
 const uint64_t kWednesdayDetails = 8833567216040823877ull;
 const uint64_t kCityList = 3845368654537562237ull;
+const uint64_t kBerlinSources = 9640792796665016645ull;
 
 using NimbraNavigationTest = NimbraDevice;
 
@@ -49,6 +50,28 @@ TEST_F(NimbraNavigationTest, KeysAndTapsMoveBetweenCitiesAndScreens) {
   ASSERT_TRUE(Call("tap 120 200"));
   EXPECT_EQ(Shot("navigation_8_paris_from_list", kParisPage).Hash(), kParisPage);
 
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// The details' right soft key opens the city's weather sources; "Done" closes them unchanged.
+TEST_F(NimbraNavigationTest, TheDetailsOpenTheCitysWeatherSources) {
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  ASSERT_TRUE(FollowCity(2988507, u"Paris", u"FR"));
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Shot("sources_1_page", kBerlinPage).Hash(), kBerlinPage);
+  ASSERT_TRUE(Call("tap 240 290"));
+  EXPECT_EQ(Shot("sources_2_details", kTuesdayDetails).Hash(), kTuesdayDetails);
+  ASSERT_TRUE(Call("key softkey2"));
+  EXPECT_EQ(Shot("sources_3_list", kBerlinSources).Hash(), kBerlinSources);
+  ASSERT_TRUE(Call("key softkey1"));  // Done
+  EXPECT_EQ(Shot("sources_4_details_again", kTuesdayDetails).Hash(), kTuesdayDetails);
+  ASSERT_TRUE(Call("key softkey1"));  // Back
+  EXPECT_EQ(Shot("sources_5_page_again", kBerlinPage).Hash(), kBerlinPage);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
