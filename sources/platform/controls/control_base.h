@@ -4,7 +4,11 @@
 #pragma once
 
 #include <win/controls.h>
+#include <win/dialogs.h>
 #include <win/gdi.h>
+#include <win/painting.h>
+#include <win/scroll_bars.h>
+#include <win/window_rects.h>
 #include <win/window.h>
 
 #include <string>

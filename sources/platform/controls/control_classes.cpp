@@ -18,6 +18,7 @@ LRESULT CALLBACK MenuBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterControlClasses() {
   struct Entry {
@@ -31,7 +32,8 @@ void RegisterControlClasses() {
                                   {WC_MENUBAR, &MenuBarProc},
                                   {WC_LISTVIEW, &ListViewProc},
                                   {WC_TREEVIEW, &TreeViewProc},
-                                  {WC_TABCONTROL, &TabControlProc}};
+                                  {WC_TABCONTROL, &TabControlProc},
+                                  {WC_SCROLLBAR, &ScrollBarProc}};
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   for (const Entry& e : entries) {

@@ -47,12 +47,39 @@ HFONT ControlFont(HWND hwnd) {
   return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-void DrawControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags, bool enabled) {
+namespace {
+
+std::u16string WindowText(HWND hwnd) {
   int length = GetWindowTextLengthW(hwnd);
-  if (length <= 0) return;
+  if (length <= 0) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
   int got = GetWindowTextW(hwnd, text.data(), length + 1);
   text.resize(static_cast<size_t>(std::max(got, 0)));
+  return text;
+}
+
+}  // namespace
+
+RECT MeasureControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags) {
+  std::u16string text = WindowText(hwnd);
+  if (text.empty()) return RECT{rect.left, rect.top, rect.left, rect.top};
+  HGDIOBJ oldFont = SelectObject(hdc, ControlFont(hwnd));
+  RECT r = rect;
+  DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, dtFlags | DT_CALCRECT);
+  SelectObject(hdc, oldFont);
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (dtFlags & DT_CENTER) r.left = rect.left + (rect.right - rect.left - width) / 2;
+  else if (dtFlags & DT_RIGHT) r.left = rect.right - width;
+  if ((dtFlags & DT_SINGLELINE) && (dtFlags & DT_VCENTER)) r.top = rect.top + (rect.bottom - rect.top - height) / 2;
+  else if ((dtFlags & DT_SINGLELINE) && (dtFlags & DT_BOTTOM)) r.top = rect.bottom - height;
+  r.right = r.left + width;
+  r.bottom = r.top + height;
+  return r;
+}
+
+void DrawControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags, bool enabled) {
+  std::u16string text = WindowText(hwnd);
+  if (text.empty()) return;
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(hwnd));
   int oldMode = SetBkMode(hdc, TRANSPARENT);
   COLORREF oldColor = enabled ? GetTextColor(hdc) : SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
@@ -64,13 +91,16 @@ void DrawControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags, bool en
 }
 
 void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, bool enabled) {
+  DrawArrow(hdc, rect, direction, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+}
+
+void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF color) {
   int width = rect.right - rect.left, height = rect.bottom - rect.top;
   int side = std::min(width, height);
   if (side <= 2) return;
   // A triangle of `depth` rows, each one pixel shorter at both ends than the row before.
   int depth = std::max(1, side / 4);
   int cx = rect.left + width / 2, cy = rect.top + height / 2;
-  COLORREF color = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   for (int row = 0; row < depth; ++row) {
     int half = depth - 1 - row;  // the row nearest the base is the widest
     RECT span{};

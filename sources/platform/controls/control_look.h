@@ -33,11 +33,17 @@ HFONT ControlFont(HWND hwnd);
 // disabled text is COLOR_GRAYTEXT.
 void DrawControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags, bool enabled);
 
+// Where DrawControlText would put the control's text: the rectangle DrawText's DT_CALCRECT
+// gives, moved as DT_CENTER / DT_RIGHT / DT_VCENTER (with DT_SINGLELINE) would move it.
+RECT MeasureControlText(HDC hdc, HWND hwnd, const RECT& rect, UINT dtFlags);
+
 enum class ArrowDirection { Up, Down, Left, Right };
 
 // A solid triangle centred in `rect`, pointing `direction`, in COLOR_BTNTEXT (COLOR_GRAYTEXT
 // when disabled). Its base is about half the rectangle's smaller side.
 void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, bool enabled);
+// The same in `color` (for an arrow on a pressed, highlighted part).
+void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF color);
 
 // The arrow of a drop-down (a combo box's button): a downward arrow.
 void DrawDropArrow(HDC hdc, const RECT& rect, bool enabled);

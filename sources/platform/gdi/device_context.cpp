@@ -69,6 +69,8 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
       t->bitmap = SurfaceOfTopLevel(TopLevelOf(dc.hwnd), &handle);
       SIZE size{0, 0};
       if (!t->bitmap || !WindowPlacementInSurface(dc.hwnd, &t->origin, &size)) return false;
+      RECT window{0, 0, 0, 0};
+      if (dc.wholeWindow && GetWindowRect(dc.hwnd, &window)) size = SIZE{window.right - window.left, window.bottom - window.top};
       t->clip = RECT{t->origin.x, t->origin.y, t->origin.x + size.cx, t->origin.y + size.cy};
       break;
     }
@@ -109,6 +111,13 @@ HDC GetDC(HWND hwnd) {
     return nullptr;
   }
   return MakeDc(DcKind::Window, hwnd);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  if (!hwnd) return GetDC(nullptr);
+  HDC hdc = GetDC(hwnd);
+  if (auto dc = LookupDc(hdc)) dc->wholeWindow = true;
+  return hdc;
 }
 
 int ReleaseDC(HWND /*hwnd*/, HDC hdc) {

@@ -78,6 +78,7 @@ struct DcObject : GdiObject {
   POINT origin{0, 0};
   RECT clip{0, 0, 0, 0};
   bool hasClip = false;
+  bool wholeWindow = false;  // GetWindowDC: the scroll bars too, not only the client area
 };
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object);

@@ -7,6 +7,7 @@
 #include <win/window_state.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,8 @@ LRESULT DefaultPaint(HWND hwnd, UINT, WPARAM, LPARAM) {
   return 0;
 }
 
+std::atomic<qor::window_rects::NonClientPainter> g_nonClientPainter{nullptr};
+
 struct Register {
   Register() {
     qor::window_state::SetInternalHandler(qor::window_state::kInvalidateRequest, &OnInvalidateRequest);
@@ -66,6 +69,8 @@ struct Register {
 
 }  // namespace
 }  // namespace qor::gdi
+
+void qor::window_rects::SetNonClientPainter(NonClientPainter painter) { qor::gdi::g_nonClientPainter.store(painter); }
 
 using namespace qor::gdi;
 
@@ -111,6 +116,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   RECT update{0, 0, 0, 0};
   bool erase = false;
   qor::window_state::TakeUpdate(hwnd, &update, &erase);
+  if (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_VSCROLL | WS_HSCROLL))
+    if (auto painter = g_nonClientPainter.load()) painter(hwnd);
   HDC hdc = GetDC(hwnd);
   if (!hdc) return nullptr;
   // Drawing outside what needs painting would cover up what is already right.

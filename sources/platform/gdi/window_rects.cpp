@@ -1,7 +1,8 @@
 // Where windows are, from the device's shared window table, so any process can ask about any
 // window. A child's rectangle is relative to its parent's client area; a top-level window's is
 // on the screen. Device windows have no caption or border: the client area is the window less
-// the vertical scroll bar of a WS_VSCROLL window, which stands at the right edge.
+// its scroll bars, the vertical one (WS_VSCROLL) at the right edge and the horizontal one
+// (WS_HSCROLL) at the bottom, so the client area starts at the window's corner.
 #include <win/gdi.h>
 #include <win/kernel.h>
 #include <win/painting.h>
@@ -28,6 +29,19 @@ bool IsDesktop(HWND hwnd) { return hwnd && hwnd == GetDesktopWindow(); }
 using qor::window_state::ClientOrigin;
 
 int ScrollBarWidth(const WindowState& w) { return (w.style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0; }
+int ScrollBarHeight(const WindowState& w) { return (w.style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0; }
+
+// Which bar a point of the window (window coordinates) is on. Where the two bars meet, the
+// corner square belongs to neither.
+int HitTestBars(HWND hwnd, POINT p) {
+  auto w = qor::window_state::Read(hwnd);
+  if (!w) return HTCLIENT;
+  int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  int clientRight = width - ScrollBarWidth(*w), clientBottom = height - ScrollBarHeight(*w);
+  if (p.x >= clientRight && p.x < width && p.y < clientBottom) return HTVSCROLL;
+  if (p.y >= clientBottom && p.y < height && p.x < clientRight) return HTHSCROLL;
+  return HTCLIENT;
+}
 
 // Packs what SetWindowPos needs for the owner of another process's window.
 WPARAM PackPoint(int x, int y) { return static_cast<WPARAM>(static_cast<uint32_t>(x)) | (static_cast<WPARAM>(static_cast<uint32_t>(y)) << 32); }
@@ -69,6 +83,7 @@ struct Register {
     qor::window::AddCreationObserver(&RecordCreation);
     qor::window_state::SetInternalHandler(qor::window_state::kPlaceRequest, &OnPlaceRequest);
     qor::window_state::SetInternalHandler(qor::window_state::kZOrderRequest, &OnZOrderRequest);
+    qor::window_state::SetNonClientHitTest(&HitTestBars);
   }
 } registerHandlers;
 
@@ -107,7 +122,8 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   auto w = qor::window_state::Read(hwnd);
   if (!w) return FALSE;
   int width = w->rect.right - w->rect.left - ScrollBarWidth(*w);
-  *rect = RECT{0, 0, width > 0 ? width : 0, w->rect.bottom - w->rect.top};
+  int height = w->rect.bottom - w->rect.top - ScrollBarHeight(*w);
+  *rect = RECT{0, 0, width > 0 ? width : 0, height > 0 ? height : 0};
   return TRUE;
 }
 

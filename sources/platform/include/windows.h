@@ -27,3 +27,4 @@
 #include <win/resource_images.h>
 #include <win/accelerators.h>
 #include <win/dialogs.h>
+#include <win/scroll_bars.h>

@@ -116,9 +116,18 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     if (topState && !(topState->exStyle & WS_EX_NOACTIVATE) && top != ToHwnd(ReadSlot(SharedSlot::Foreground)))
       ActivateWindow(top, WA_CLICKACTIVE);
   }
+  int x = p.x - origin.x, y = p.y - origin.y;
+  if (action == PenAction::Down && !capture && (target->style & (WS_VSCROLL | WS_HSCROLL))) {
+    // On a scroll bar: the window's DefWindowProc follows the pen there.
+    int hit = qor::window_state::HitTestNonClient(target->hwnd, POINT{x, y});
+    if (hit != HTCLIENT) {
+      MSG msg{target->hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
+              MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), time, p};
+      return QueueInput(*target, msg);
+    }
+  }
   UINT message = action == PenAction::Down ? WM_LBUTTONDOWN : action == PenAction::Move ? WM_MOUSEMOVE : WM_LBUTTONUP;
   WPARAM keys = action == PenAction::Up ? 0 : MK_LBUTTON;
-  int x = p.x - origin.x, y = p.y - origin.y;
   MSG msg{target->hwnd, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)), time, p};
   return QueueInput(*target, msg);
 }

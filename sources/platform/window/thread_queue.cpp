@@ -124,7 +124,8 @@ bool ThreadQueue::PostInput(const MSG& msg) {
 }
 
 bool IsInputMessage(UINT message) {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         message == WM_NCLBUTTONDOWN;
 }
 
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {

@@ -254,11 +254,21 @@ bool SetRedraw(HWND hwnd, bool redraw) {
 namespace {
 std::atomic<InternalHandler> g_eraseHook{nullptr};
 std::atomic<InternalHandler> g_paintHook{nullptr};
+std::atomic<InternalHandler> g_nonClientPenHook{nullptr};
+std::atomic<NonClientHitTest> g_nonClientHitTest{nullptr};
 }  // namespace
 
 void SetDefaultHook(UINT message, InternalHandler handler) {
   if (message == WM_ERASEBKGND) g_eraseHook.store(handler);
   if (message == WM_PAINT) g_paintHook.store(handler);
+  if (message == WM_NCLBUTTONDOWN) g_nonClientPenHook.store(handler);
+}
+
+void SetNonClientHitTest(NonClientHitTest test) { g_nonClientHitTest.store(test); }
+
+int HitTestNonClient(HWND hwnd, POINT windowPoint) {
+  NonClientHitTest test = g_nonClientHitTest.load();
+  return test ? test(hwnd, windowPoint) : HTCLIENT;
 }
 
 HBRUSH ClassBackground(HWND hwnd) {
@@ -279,7 +289,10 @@ namespace qor::window {
 
 bool CallDefaultHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   using namespace qor::window_state;
-  InternalHandler hook = message == WM_ERASEBKGND ? g_eraseHook.load() : message == WM_PAINT ? g_paintHook.load() : nullptr;
+  InternalHandler hook = message == WM_ERASEBKGND      ? g_eraseHook.load()
+                         : message == WM_PAINT         ? g_paintHook.load()
+                         : message == WM_NCLBUTTONDOWN ? g_nonClientPenHook.load()
+                                                       : nullptr;
   if (!hook) return false;
   *result = hook(hwnd, message, wParam, lParam);
   return true;

@@ -18,8 +18,20 @@
 #define SS_CENTER 0x0001u
 #define SS_RIGHT 0x0002u
 #define SS_ICON 0x0003u
+#define SS_LEFTNOWORDWRAP 0x000Cu
+#define SS_BITMAP 0x000Eu
 #define SS_TYPEMASK 0x001Fu
 #define SS_NOPREFIX 0x0080u
+#define SS_NOTIFY 0x0100u
+#define SS_CENTERIMAGE 0x0200u
+
+// wParam the new image (SS_ICON: an icon; STM_SETIMAGE: lParam the image, wParam IMAGE_ICON or
+// IMAGE_BITMAP); the answer is the image it replaced.
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define STN_CLICKED 0
 
 // ---- button ----------------------------------------------------------------------------------
 #define BS_PUSHBUTTON 0x0000u
@@ -32,6 +44,12 @@
 #define BS_GROUPBOX 0x0007u
 #define BS_AUTORADIOBUTTON 0x0009u
 #define BS_TYPEMASK 0x000Fu
+#define BS_LEFTTEXT 0x0020u
+#define BS_LEFT 0x0100u
+#define BS_RIGHT 0x0200u
+#define BS_CENTER 0x0300u
+#define BS_MULTILINE 0x2000u
+#define BS_NOTIFY 0x4000u
 
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -42,6 +60,8 @@
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
 #define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
 #define BN_CLICKED 0
 
 // ---- edit ------------------------------------------------------------------------------------

@@ -318,6 +318,8 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 // GetDC(NULL) draws on the device screen; GetDC(window) on the window's part of its top-level
 // window's surface, with the origin at the window's client corner and drawing clipped to it.
 HDC GetDC(HWND hwnd);
+// A DC over the whole window, its scroll bars included (the client area starts at its corner).
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);

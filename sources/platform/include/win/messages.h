@@ -45,6 +45,12 @@
 #define WM_NCDESTROY 0x0082
 #define WM_NCCALCSIZE 0x0083
 #define WM_GETDLGCODE 0x0087
+// Pen down on a window's non-client part (its scroll bars): wParam what is under the pen
+// (HTVSCROLL, HTHSCROLL), lParam the screen point. DefWindowProc follows the pen on the bar.
+#define WM_NCLBUTTONDOWN 0x00A1
+#define HTCLIENT 1
+#define HTHSCROLL 6
+#define HTVSCROLL 7
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101

@@ -1,8 +1,8 @@
 // Where windows are: positions and sizes, and moving them.
 //
 // A child window's rectangle is kept in its parent's client coordinates; a top-level window's
-// in screen coordinates. Windows have no non-client frame here, so the client area is the whole
-// window. A window whose rectangle was never set reports the full screen when top-level and an
+// in screen coordinates. Windows have no caption or border here: the client area is the whole
+// window less its scroll bars (WS_VSCROLL at the right, WS_HSCROLL at the bottom). A window whose rectangle was never set reports the full screen when top-level and an
 // empty rectangle at the parent's corner when a child.
 #pragma once
 
@@ -40,5 +40,10 @@ namespace qor::window_rects {
 
 // Records a window's first rectangle (as CreateWindowEx was given it) without sending messages.
 void SetInitialRect(HWND hwnd, int x, int y, int width, int height);
+
+// Draws a window's scroll bars; BeginPaint calls it for windows that have them. Provided by
+// the controls area.
+using NonClientPainter = void (*)(HWND hwnd);
+void SetNonClientPainter(NonClientPainter painter);
 
 }  // namespace qor::window_rects

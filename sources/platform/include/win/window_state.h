@@ -77,8 +77,14 @@ inline constexpr UINT kShowRequest = 0x03E5;       // wParam: SW_* command
 inline constexpr UINT kLastInternalMessage = 0x03EF;
 using InternalHandler = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void SetInternalHandler(UINT message, InternalHandler handler);
-// DefWindowProc's answer to WM_ERASEBKGND or WM_PAINT, provided by the drawing area.
+// DefWindowProc's answer to WM_ERASEBKGND or WM_PAINT, provided by the drawing area, or to
+// WM_NCLBUTTONDOWN, provided by the controls area (the scroll bars).
 void SetDefaultHook(UINT message, InternalHandler handler);
+// What of a window lies under a point of its window rectangle (HTCLIENT, HTVSCROLL,
+// HTHSCROLL), provided by the drawing area, which knows the sizes of the scroll bars.
+using NonClientHitTest = int (*)(HWND hwnd, POINT windowPoint);
+void SetNonClientHitTest(NonClientHitTest test);
+int HitTestNonClient(HWND hwnd, POINT windowPoint);
 // The class background brush of a window of this process.
 HBRUSH ClassBackground(HWND hwnd);
 
