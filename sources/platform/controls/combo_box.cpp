@@ -1,59 +1,234 @@
-// The combo box: a list of texts with item data and one selection, whose window text is the
-// selected item's text.
-#include "control_base.h"
+// The combo box: a list of texts with item data and one selection, shown in a field with an
+// arrow button; a drop-down list opens from a tap, F4 or Alt+Down. A CBS_DROPDOWNLIST field
+// shows the chosen item; a CBS_DROPDOWN field is an edit control (id 1001) whose text is the
+// combo box's text. The window keeps the field's height: the height the program gives, when
+// larger, is how far the list may drop. CBN_SELCHANGE tells of the user's choices only.
+#include "combo_box_state.h"
 
-#include <win/text.h>
+#include <win/dialogs.h>
 
-#include <string>
-#include <vector>
+#include <algorithm>
 
 namespace qor::controls {
+
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+
 namespace {
-
-struct ComboItem {
-  std::u16string text;
-  LPARAM data = 0;
-};
-
-struct ComboState : ControlState {
-  std::vector<ComboItem> items;
-  int selection = CB_ERR;
-  int fieldHeight = 0;  // 0: from the font
-  int itemHeight = 0;
-};
 
 ControlState* MakeCombo() { return new ComboState; }
 
 bool Sorted(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & CBS_SORT; }
 
-bool Valid(const ComboState& s, WPARAM index) { return index < s.items.size(); }
+UINT OpenLaterMessage() {
+  static const UINT message = RegisterWindowMessageW(u"QorComboBoxDropDown");
+  return message;
+}
 
-void ShowSelection(HWND hwnd, const ComboState& s) {
+// Shows the selected item in the field; the edit field's own notifications stay inside.
+void ShowSelection(HWND hwnd, ComboState& s) {
   const WCHAR* text = s.selection >= 0 ? s.items[static_cast<size_t>(s.selection)].text.c_str() : u"";
-  DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
-
-// Index of the first item from after `start` (wrapping) whose text equals the given one, or
-// starts with it, ignoring case.
-LRESULT FindItem(const ComboState& s, WPARAM start, const WCHAR* text, bool exact) {
-  if (!text || s.items.empty()) return CB_ERR;
-  size_t n = s.items.size();
-  size_t first = (static_cast<LONG_PTR>(start) < 0 || start >= n) ? 0 : start + 1;
-  size_t length = wcslen(text);
-  for (size_t k = 0; k < n; ++k) {
-    const std::u16string& item = s.items[(first + k) % n].text;
-    bool match = exact ? _wcsicmp(item.c_str(), text) == 0
-                       : item.size() >= length && _wcsnicmp(item.c_str(), text, length) == 0;
-    if (match) return static_cast<LRESULT>((first + k) % n);
+  if (s.edit) {
+    HWND edit = s.edit;
+    s.edit = nullptr;  // while set, EN_CHANGE from it is not the user's
+    SetWindowTextW(edit, text);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    s.edit = edit;
+  } else {
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
   }
-  return CB_ERR;
+  InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-LRESULT Insert(ComboState& s, size_t index, const WCHAR* text) {
-  if (!text) text = u"";
-  s.items.insert(s.items.begin() + static_cast<ptrdiff_t>(index), ComboItem{text, 0});
-  if (s.selection >= static_cast<int>(index)) ++s.selection;
+void UserChoose(HWND hwnd, ComboState& s, int index) {
+  if (s.items.Count() == 0) return;
+  index = std::clamp(index, 0, static_cast<int>(s.items.Count()) - 1);
+  const bool changed = index != s.selection;
+  s.selection = index;
+  ShowSelection(hwnd, s);
+  if (changed) NotifyParent(hwnd, CBN_SELCHANGE);
+}
+
+void Drop(HWND hwnd, ComboState& s) {
+  if (s.dropped) return;
+  NotifyParent(hwnd, CBN_DROPDOWN);
+  if (!IsWindow(hwnd)) return;
+  const int chosen = RunDropDown(hwnd, s);
+  if (!IsWindow(hwnd)) return;  // the state went with the window
+  NotifyParent(hwnd, chosen >= 0 ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  NotifyParent(hwnd, CBN_CLOSEUP);
+  if (chosen >= 0 && IsWindow(hwnd)) UserChoose(hwnd, s, chosen);
+}
+
+// Keys of a closed combo box (from itself or its edit field); false when not one of them.
+bool OnKey(HWND hwnd, ComboState& s, UINT message, UINT vk) {
+  const bool alt = message == WM_SYSKEYDOWN || (GetAsyncKeyState(VK_MENU) & 0x8000);
+  const int last = static_cast<int>(s.items.Count()) - 1;
+  switch (vk) {
+    case VK_F4: Drop(hwnd, s); return true;
+    case VK_UP:
+    case VK_DOWN:
+      if (alt) Drop(hwnd, s);
+      else UserChoose(hwnd, s, s.selection < 0 ? 0 : s.selection + (vk == VK_UP ? -1 : 1));
+      return true;
+    case VK_HOME:
+    case VK_END:
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (s.edit && (vk == VK_HOME || vk == VK_END)) return false;  // they move the edit's caret
+      UserChoose(hwnd, s, vk == VK_HOME || vk == VK_PRIOR ? 0 : last);
+      return true;
+    default: return false;
+  }
+}
+
+LRESULT CALLBACK ComboEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    HWND combo = GetParent(edit);
+    auto* s = StateAs<ComboState>(combo);
+    if (s && OnKey(combo, *s, message, static_cast<UINT>(wParam))) return 0;
+  }
+  return EditProc(edit, message, wParam, lParam);
+}
+
+void FitField(HWND hwnd, ComboState& s) {
+  if (s.fitting) return;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  const int field = ComboFieldHeight(s);
+  if (r.bottom - r.top != field) {
+    if (r.bottom - r.top > field) s.dropHeight = r.bottom - r.top;
+    s.fitting = true;
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.fitting = false;
+  }
+  if (s.edit) {
+    const int inset = ScaledForDevice(2);
+    const RECT button = ComboButtonRect(hwnd);
+    MoveWindow(s.edit, inset, inset, std::max(0, static_cast<int>(button.left) - 2 * inset), std::max(0, field - 2 * inset), TRUE);
+  }
+}
+
+void MakeEditField(HWND hwnd, ComboState& s) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;  // the combo box draws the border
+  HWND edit = CreateWindowExW(0, WC_EDIT, u"", style, 0, 0, 0, 0, hwnd,
+                              reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kComboEditId)), nullptr, nullptr);
+  if (!edit) return;
+  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc));
+  s.edit = edit;
+}
+
+// Notifications of the edit field, told to the parent in the combo box's own words.
+void OnEditNotice(HWND hwnd, ComboState& s, WORD code) {
+  switch (code) {
+    case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
+    case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
+    case EN_SETFOCUS:
+      s.focused = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, CBN_SETFOCUS);
+      break;
+    case EN_KILLFOCUS:
+      s.focused = false;
+      if (s.dropped) {
+        s.closeAsked = true;
+        PostMessageW(hwnd, WM_NULL, 0, 0);  // wakes the drop-down's loop
+      }
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, CBN_KILLFOCUS);
+      break;
+    default: break;
+  }
+}
+
+LRESULT Insert(HWND hwnd, ComboState& s, size_t index, const WCHAR* text) {
+  s.items.Insert(index, text ? text : u"");
+  s.selection = SelectionAfterInsert(s.selection, index);
+  InvalidateRect(hwnd, nullptr, FALSE);
   return static_cast<LRESULT>(index);
+}
+
+LRESULT OnComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  switch (message) {
+    case CB_GETCOUNT: return static_cast<LRESULT>(s.items.Count());
+    case CB_ADDSTRING: return Insert(hwnd, s, s.items.PlaceFor(text ? text : u"", Sorted(hwnd)), text);
+    case CB_INSERTSTRING: {
+      auto index = static_cast<LONG_PTR>(wParam);
+      if (index == -1) index = static_cast<LONG_PTR>(s.items.Count());
+      if (index < 0 || static_cast<size_t>(index) > s.items.Count()) return CB_ERR;
+      return Insert(hwnd, s, static_cast<size_t>(index), text);
+    }
+    case CB_DELETESTRING: {
+      if (!s.items.Valid(wParam)) return CB_ERR;
+      s.items.Erase(wParam);
+      const int before = s.selection;
+      s.selection = SelectionAfterErase(s.selection, wParam);
+      if (before >= 0 && s.selection < 0) ShowSelection(hwnd, s);
+      return static_cast<LRESULT>(s.items.Count());
+    }
+    case CB_RESETCONTENT:
+      s.items.Clear();
+      s.selection = CB_ERR;
+      ShowSelection(hwnd, s);
+      return CB_OKAY;
+    case CB_GETLBTEXTLEN: return s.items.Valid(wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : CB_ERR;
+    case CB_GETLBTEXT: return s.items.CopyText(wParam, reinterpret_cast<WCHAR*>(lParam));
+    case CB_GETITEMDATA: return s.items.Valid(wParam) ? s.items[wParam].data : CB_ERR;
+    case CB_SETITEMDATA:
+      if (!s.items.Valid(wParam)) return CB_ERR;
+      s.items[wParam].data = lParam;
+      return TRUE;
+    case CB_GETCURSEL: return s.selection;
+    case CB_SETCURSEL: {
+      const bool ok = s.items.Valid(wParam);
+      s.selection = ok ? static_cast<int>(wParam) : CB_ERR;
+      ShowSelection(hwnd, s);
+      return ok ? static_cast<LRESULT>(wParam) : CB_ERR;
+    }
+    case CB_FINDSTRING: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : CB_ERR;
+    case CB_FINDSTRINGEXACT: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, true) : CB_ERR;
+    case CB_SELECTSTRING: {
+      const long found = text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : CB_ERR;
+      if (found >= 0) {
+        s.selection = static_cast<int>(found);
+        ShowSelection(hwnd, s);
+      }
+      return found;
+    }
+    case CB_GETITEMHEIGHT: return static_cast<LONG_PTR>(wParam) == -1 ? ComboFieldHeight(s) : ComboItemHeight(s);
+    case CB_SETITEMHEIGHT:
+      if (lParam <= 0 || lParam > 255) return CB_ERR;
+      if (static_cast<LONG_PTR>(wParam) == -1) {
+        s.fieldHeight = static_cast<int>(lParam);
+        FitField(hwnd, s);
+      } else {
+        s.itemHeight = static_cast<int>(lParam);
+      }
+      return CB_OKAY;
+    case CB_GETDROPPEDSTATE: return s.dropped ? TRUE : FALSE;
+    case CB_SHOWDROPDOWN:
+      // Opened from the message loop, so the program's SendMessage returns at once.
+      if (wParam && !s.dropped) PostMessageW(hwnd, OpenLaterMessage(), 0, 0);
+      if (!wParam && s.dropped) {
+        s.closeAsked = true;
+        PostMessageW(hwnd, WM_NULL, 0, 0);
+      }
+      return TRUE;
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* out = reinterpret_cast<RECT*>(lParam);
+      if (!out) return CB_ERR;
+      GetWindowRect(hwnd, out);
+      out->bottom = out->top + std::max(static_cast<int>(out->bottom - out->top), s.dropHeight);
+      return CB_OKAY;
+    }
+    case CB_LIMITTEXT: return s.edit ? SendMessageW(s.edit, EM_LIMITTEXT, wParam, 0), TRUE : FALSE;
+    case CB_GETEDITSEL: return s.edit ? SendMessageW(s.edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+    case CB_SETEDITSEL:
+      if (!s.edit) return CB_ERR;
+      SendMessageW(s.edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(lParam))), static_cast<short>(HIWORD(lParam)));
+      return TRUE;
+    default: return CB_ERR;
+  }
 }
 
 }  // namespace
@@ -61,82 +236,77 @@ LRESULT Insert(ComboState& s, size_t index, const WCHAR* text) {
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* s = StateAs<ComboState>(hwnd);
   if (!s) return ControlDefault(hwnd, message, wParam, lParam, &MakeCombo);
-  const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  if (message >= CB_GETEDITSEL && message <= CB_SETTOPINDEX) return OnComboMessage(hwnd, *s, message, wParam, lParam);
+  if (message == OpenLaterMessage()) {
+    Drop(hwnd, *s);
+    return 0;
+  }
   switch (message) {
-    case CB_GETCOUNT: return static_cast<LRESULT>(s->items.size());
-    case CB_ADDSTRING: {
-      size_t index = s->items.size();
-      if (Sorted(hwnd) && text) {
-        index = 0;
-        while (index < s->items.size() && _wcsicmp(s->items[index].text.c_str(), text) <= 0) ++index;
+    case WM_CREATE:
+      if (HasEditField(hwnd)) MakeEditField(hwnd, *s);
+      FitField(hwnd, *s);
+      return 0;
+    case WM_SIZE: FitField(hwnd, *s); return 0;
+    case WM_SETFONT:
+      ControlDefault(hwnd, message, wParam, lParam, &MakeCombo);
+      if (s->edit) SendMessageW(s->edit, WM_SETFONT, wParam, lParam);
+      FitField(hwnd, *s);
+      if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      if (s->edit) return SendMessageW(s->edit, message, wParam, lParam);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_COMMAND:
+      if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit) OnEditNotice(hwnd, *s, HIWORD(wParam));
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+      if (s->edit) {
+        SetFocus(s->edit);
+        return 0;
       }
-      return Insert(*s, index, text);
-    }
-    case CB_INSERTSTRING: {
-      auto index = static_cast<LONG_PTR>(wParam);
-      if (index == -1) index = static_cast<LONG_PTR>(s->items.size());
-      if (index < 0 || static_cast<size_t>(index) > s->items.size()) return CB_ERR;
-      return Insert(*s, static_cast<size_t>(index), text);
-    }
-    case CB_DELETESTRING: {
-      if (!Valid(*s, wParam)) return CB_ERR;
-      s->items.erase(s->items.begin() + static_cast<ptrdiff_t>(wParam));
-      if (s->selection == static_cast<int>(wParam)) {
-        s->selection = CB_ERR;
-        ShowSelection(hwnd, *s);
-      } else if (s->selection > static_cast<int>(wParam)) {
-        --s->selection;
+      s->focused = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (s->edit) return 0;  // the edit field tells of its own focus
+      s->focused = false;
+      if (s->dropped) {
+        s->closeAsked = true;
+        PostMessageW(hwnd, WM_NULL, 0, 0);
       }
-      return static_cast<LRESULT>(s->items.size());
-    }
-    case CB_RESETCONTENT:
-      s->items.clear();
-      s->selection = CB_ERR;
-      ShowSelection(hwnd, *s);
-      return CB_OKAY;
-    case CB_GETLBTEXTLEN:
-      return Valid(*s, wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : CB_ERR;
-    case CB_GETLBTEXT: {
-      if (!Valid(*s, wParam) || !lParam) return CB_ERR;
-      const std::u16string& t = s->items[wParam].text;
-      auto* out = reinterpret_cast<WCHAR*>(lParam);
-      t.copy(out, t.size());
-      out[t.size()] = 0;
-      return static_cast<LRESULT>(t.size());
-    }
-    case CB_GETITEMDATA: return Valid(*s, wParam) ? s->items[wParam].data : CB_ERR;
-    case CB_SETITEMDATA:
-      if (!Valid(*s, wParam)) return CB_ERR;
-      s->items[wParam].data = lParam;
-      return TRUE;
-    case CB_GETCURSEL: return s->selection;
-    case CB_SETCURSEL: {
-      bool ok = Valid(*s, wParam);
-      s->selection = ok ? static_cast<int>(wParam) : CB_ERR;
-      ShowSelection(hwnd, *s);
-      return ok ? static_cast<LRESULT>(wParam) : CB_ERR;
-    }
-    case CB_FINDSTRING: return FindItem(*s, wParam, text, false);
-    case CB_FINDSTRINGEXACT: return FindItem(*s, wParam, text, true);
-    case CB_SELECTSTRING: {
-      LRESULT found = FindItem(*s, wParam, text, false);
-      if (found != CB_ERR) {
-        s->selection = static_cast<int>(found);
-        ShowSelection(hwnd, *s);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, CBN_KILLFOCUS);
+      return 0;
+    case WM_CANCELMODE:
+      if (s->dropped) {
+        s->closeAsked = true;
+        PostMessageW(hwnd, WM_NULL, 0, 0);
       }
-      return found;
-    }
-    case CB_GETITEMHEIGHT: {
-      int line = FontLineHeight(s->font);
-      if (static_cast<LONG_PTR>(wParam) == -1) return s->fieldHeight ? s->fieldHeight : line + 6;
-      return s->itemHeight ? s->itemHeight : line;
-    }
-    case CB_SETITEMHEIGHT: {
-      if (lParam <= 0 || lParam > 255) return CB_ERR;
-      if (static_cast<LONG_PTR>(wParam) == -1) s->fieldHeight = static_cast<int>(lParam);
-      else s->itemHeight = static_cast<int>(lParam);
-      return CB_OKAY;
-    }
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      return OnKey(hwnd, *s, message, static_cast<UINT>(wParam)) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CHAR:
+      if (!s->edit && wParam > u' ') {
+        const char16_t letter[] = {static_cast<char16_t>(wParam), 0};
+        const long found = s->items.Find(s->selection, letter, false);
+        if (found >= 0) UserChoose(hwnd, *s, static_cast<int>(found));
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != (s->edit ? s->edit : hwnd)) SetFocus(hwnd);
+      Drop(hwnd, *s);
+      return 0;
+    case WM_ENABLE:
+      if (s->edit) EnableWindow(s->edit, wParam ? TRUE : FALSE);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills the background itself
+    case WM_PAINT: PaintComboField(hwnd, *s); return 0;
     default: return ControlDefault(hwnd, message, wParam, lParam, &MakeCombo);
   }
 }

@@ -8,8 +8,8 @@
 #include <win/gdi.h>
 #include <win/painting.h>
 #include <win/scroll_bars.h>
-#include <win/window_rects.h>
 #include <win/window.h>
+#include <win/window_rects.h>
 
 #include <string>
 
@@ -42,5 +42,10 @@ int FontTextWidth(HFONT font, const std::u16string& text);
 void NotifyParent(HWND hwnd, WORD code);
 
 void RegisterControlClasses();
+
+// Sizes drawn at 96 dpi, for the device's dpi.
+int ScaledForDevice(int px96);
+// The flat one-pixel border of an edit or list, in the highlight colour while focused.
+void DrawControlBorder(HDC dc, const RECT& rect, bool focused);
 
 }  // namespace qor::controls

@@ -14,6 +14,7 @@ LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK MenuBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
@@ -29,6 +30,7 @@ void RegisterControlClasses() {
                                   {WC_BUTTON, &ButtonProc},
                                   {WC_EDIT, &EditProc},
                                   {WC_COMBOBOX, &ComboBoxProc},
+                                  {WC_LISTBOX, &ListBoxProc},
                                   {WC_MENUBAR, &MenuBarProc},
                                   {WC_LISTVIEW, &ListViewProc},
                                   {WC_TREEVIEW, &TreeViewProc},

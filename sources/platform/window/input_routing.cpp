@@ -111,8 +111,9 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   }
   SetKeyDown(0x01 /* VK_LBUTTON */, action != PenAction::Up);
   if (action == PenAction::Down) {
+    // A window that must not take the activation (a drop-down list) leaves it where it is.
     HWND top = TopLevelOf(*target);
-    auto topState = qor::window_state::Read(top);
+    auto topState = top ? qor::window_state::Read(top) : std::nullopt;
     if (topState && !(topState->exStyle & WS_EX_NOACTIVATE) && top != ToHwnd(ReadSlot(SharedSlot::Foreground)))
       ActivateWindow(top, WA_CLICKACTIVE);
   }

@@ -49,7 +49,9 @@ TEST_F(Controls, ClassNamesAreTheDevicesOwn) {
     RECT r{};
     GetWindowRect(control, &r);  // the rectangle CreateWindowEx was given
     EXPECT_EQ(r.left, 1);
-    EXPECT_EQ(r.bottom - r.top, 20);
+    // A combo box keeps its field's height; the height given is how far its list may drop.
+    const bool combo = std::u16string(cls) == u"combobox";
+    EXPECT_EQ(r.bottom - r.top, combo ? SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) : 20);
   }
   EXPECT_TRUE(Make(u"COMBOBOX"));  // class names ignore case
 }

@@ -115,6 +115,7 @@
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F2 0x71
+#define VK_F4 0x73
 #define VK_APP1 0xC1
 #define VK_APP2 0xC2
 #define VK_APP3 0xC3

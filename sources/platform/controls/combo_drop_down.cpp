@@ -1,0 +1,160 @@
+// The combo box's drop-down: a list box in a pop-up window under the field (above it when the
+// screen has no room below), run as a small modal loop on the combo box's thread. The keyboard
+// focus stays in the combo box; the list takes the pen through capture. It ends on a choice
+// (a tap on an item, Enter, F4, Alt+Up/Down), on a cancel (Escape, a tap outside, the focus
+// leaving, WM_CANCELMODE) and on WM_QUIT, which is posted again for the caller's own loop.
+#include "combo_box_state.h"
+
+#include <win/system_info.h>
+
+#include <algorithm>
+
+namespace qor::controls {
+namespace {
+
+constexpr int kCancelled = -1;
+
+HWND TopLevelOf(HWND hwnd) {
+  HWND top = hwnd;
+  for (int depth = 0; depth < 64 && (GetWindowLongW(top, GWL_STYLE) & WS_CHILD); ++depth) top = GetParent(top);
+  return top;
+}
+
+RECT ListPlace(HWND combo, const ComboState& s) {
+  RECT field{};
+  GetWindowRect(combo, &field);
+  const int border = ScaledForDevice(1);
+  const int rows = static_cast<int>(std::max<size_t>(1, s.items.Count()));
+  const int room = std::max(ComboItemHeight(s), s.dropHeight - (field.bottom - field.top) - 2 * border);
+  const int height = std::min(rows * ComboItemHeight(s), room - room % ComboItemHeight(s)) + 2 * border;
+  const int screenHeight = qor::device_settings::Current().screenHeight;
+  if (field.bottom + height > screenHeight && field.top - height >= 0)
+    return RECT{field.left, field.top - height, field.right, field.top};
+  return RECT{field.left, field.bottom, field.right, field.bottom + height};
+}
+
+HWND MakeList(HWND combo, const ComboState& s) {
+  const RECT at = ListPlace(combo, s);
+  HWND list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOX, u"", WS_POPUP | WS_BORDER, at.left, at.top, at.right - at.left,
+                              at.bottom - at.top, TopLevelOf(combo), nullptr, nullptr, nullptr);
+  if (!list) return nullptr;
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
+  SendMessageW(list, LB_SETITEMHEIGHT, 0, ComboItemHeight(s));
+  for (size_t i = 0; i < s.items.Count(); ++i)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.items[i].text.c_str()));
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(s.selection), 0);
+  return list;
+}
+
+bool AltDown() { return GetAsyncKeyState(VK_MENU) & 0x8000; }
+
+// The loop's answer to one message: keep going, or end with the list's choice or a cancel.
+enum class Turn { Pass, Swallow, Choose, Cancel };
+
+Turn OnPen(HWND list, const MSG& msg, bool* pressedInList) {
+  RECT client{};
+  GetClientRect(list, &client);
+  const POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+  const bool inside = msg.hwnd == list && PtInRect(&client, at);
+  switch (msg.message) {
+    case WM_LBUTTONDOWN:
+      if (!inside) return Turn::Cancel;
+      *pressedInList = true;
+      return Turn::Pass;
+    case WM_MOUSEMOVE:
+      // A drag from the field into the list picks up the item under the pen.
+      if (inside && (msg.wParam & MK_LBUTTON) && !*pressedInList) {
+        *pressedInList = true;
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, msg.lParam);
+        return Turn::Swallow;
+      }
+      return *pressedInList ? Turn::Pass : Turn::Swallow;
+    case WM_LBUTTONUP:
+      if (!*pressedInList) return Turn::Swallow;  // the end of the tap that opened the list
+      SendMessageW(list, WM_LBUTTONUP, 0, msg.lParam);
+      *pressedInList = false;
+      return inside ? Turn::Choose : Turn::Swallow;
+    default: return Turn::Pass;
+  }
+}
+
+Turn OnKey(HWND list, const MSG& msg) {
+  switch (msg.wParam) {
+    case VK_RETURN: return Turn::Choose;
+    case VK_ESCAPE: return Turn::Cancel;
+    case VK_F4: return Turn::Choose;
+    case VK_UP:
+    case VK_DOWN:
+      if (msg.message == WM_SYSKEYDOWN || AltDown()) return Turn::Choose;
+      [[fallthrough]];
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: SendMessageW(list, WM_KEYDOWN, msg.wParam, msg.lParam); return Turn::Swallow;
+    default: return Turn::Swallow;
+  }
+}
+
+Turn Judge(HWND list, const MSG& msg, bool* pressedInList) {
+  switch (msg.message) {
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: return OnPen(list, msg, pressedInList);
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return OnKey(list, msg);
+    case WM_CHAR:
+      if (msg.wParam > u' ') SendMessageW(list, WM_CHAR, msg.wParam, msg.lParam);  // a letter jumps
+      return Turn::Swallow;
+    case WM_SYSCHAR:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: return Turn::Swallow;
+    default: return Turn::Pass;
+  }
+}
+
+}  // namespace
+
+int RunDropDown(HWND combo, ComboState& s) {
+  HWND list = MakeList(combo, s);
+  if (!list) return kCancelled;
+  s.dropped = true;
+  s.closeAsked = false;
+  InvalidateRect(combo, nullptr, FALSE);
+  ShowWindow(list, SW_SHOWNA);
+  UpdateWindow(list);
+  SetCapture(list);
+  // TODO(open hook): tell the process's hook that the drop-down is open, once the hook exists.
+
+  int chosen = kCancelled;
+  bool pressedInList = false;
+  for (;;) {
+    MSG msg;
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // the caller's loop ends as well
+      break;
+    }
+    if (!IsWindow(combo) || !IsWindow(list)) break;
+    const Turn turn = Judge(list, msg, &pressedInList);
+    if (turn == Turn::Pass) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (turn == Turn::Choose) {
+      chosen = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+      break;
+    }
+    if (turn == Turn::Cancel || !IsWindow(combo) || s.closeAsked) break;
+    if (GetCapture() != list) SetCapture(list);
+  }
+  if (GetCapture() == list) ReleaseCapture();
+  DestroyWindow(list);
+  if (IsWindow(combo)) {
+    s.dropped = false;
+    s.closeAsked = false;
+    InvalidateRect(combo, nullptr, FALSE);
+  }
+  return chosen;
+}
+
+}  // namespace qor::controls

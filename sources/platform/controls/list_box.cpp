@@ -1,0 +1,197 @@
+// The list box: one selected row, chosen by pen (a tap, a drag, a double tap) or by the arrow,
+// page, Home and End keys and by a letter. With LBS_NOTIFY the parent hears LBN_SELCHANGE when
+// the user changed the selection and LBN_DBLCLK on a double tap; LB_SETCURSEL says nothing.
+#include "list_box_state.h"
+
+#include <win/dialogs.h>
+
+#include <algorithm>
+#include <cwctype>
+
+namespace qor::controls {
+namespace {
+
+constexpr DWORD kDoubleTapMs = 500;
+
+ControlState* MakeListBox() { return new ListBoxState; }
+
+DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+
+void Notify(HWND hwnd, WORD code) {
+  if (Style(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, code);
+}
+
+// Selects a row as the user did; true when the selection moved.
+bool UserSelect(HWND hwnd, ListBoxState& s, int index) {
+  if (s.items.Count() == 0) return false;
+  index = std::clamp(index, 0, static_cast<int>(s.items.Count()) - 1);
+  ListEnsureVisible(hwnd, s, index);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (index == s.selection) return false;
+  s.selection = index;
+  Notify(hwnd, LBN_SELCHANGE);
+  return true;
+}
+
+bool OnKey(HWND hwnd, ListBoxState& s, UINT vk) {
+  const int page = ListVisibleRows(hwnd, s);
+  const int current = s.selection;
+  switch (vk) {
+    case VK_UP: UserSelect(hwnd, s, current < 0 ? 0 : current - 1); return true;
+    case VK_DOWN: UserSelect(hwnd, s, current + 1); return true;
+    case VK_PRIOR: UserSelect(hwnd, s, current - page + 1); return true;
+    case VK_NEXT: UserSelect(hwnd, s, std::max(current, 0) + page - 1); return true;
+    case VK_HOME: UserSelect(hwnd, s, 0); return true;
+    case VK_END: UserSelect(hwnd, s, static_cast<int>(s.items.Count()) - 1); return true;
+    default: return false;
+  }
+}
+
+void OnChar(HWND hwnd, ListBoxState& s, WCHAR c) {
+  if (c <= u' ') return;
+  const char16_t letter[] = {c, 0};
+  const long found = s.items.Find(s.selection, letter, false);
+  if (found >= 0) UserSelect(hwnd, s, static_cast<int>(found));
+}
+
+void OnPen(HWND hwnd, ListBoxState& s, UINT message, LPARAM lParam) {
+  const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (message == WM_LBUTTONDOWN) {
+    // A drop-down list leaves the focus with its combo box.
+    if ((Style(hwnd) & WS_CHILD) && GetFocus() != hwnd) SetFocus(hwnd);
+    SetCapture(hwnd);
+    s.tracking = true;
+    const int index = ListIndexAt(hwnd, s, at);
+    if (index < 0) return;
+    const DWORD now = static_cast<DWORD>(GetMessageTime());
+    const bool doubleTap = index == s.lastTapIndex && now - s.lastTapTime <= kDoubleTapMs;
+    UserSelect(hwnd, s, index);
+    s.lastTapIndex = doubleTap ? -1 : index;
+    s.lastTapTime = now;
+    if (doubleTap) Notify(hwnd, LBN_DBLCLK);
+  } else if (s.tracking && message == WM_MOUSEMOVE) {
+    // Dragging past the top or bottom edge scrolls a row at a time.
+    const RECT rows = ListRowsRect(hwnd);
+    int index = ListIndexAt(hwnd, s, at);
+    if (at.y >= rows.bottom) index = std::min(s.top + ListVisibleRows(hwnd, s), static_cast<int>(s.items.Count()) - 1);
+    if (index >= 0) UserSelect(hwnd, s, index);
+  } else if (s.tracking && message == WM_LBUTTONUP) {
+    s.tracking = false;
+    ReleaseCapture();
+  }
+}
+
+LRESULT Added(HWND hwnd, ListBoxState& s, size_t index, const WCHAR* text) {
+  s.items.Insert(index, text ? text : u"");
+  s.selection = SelectionAfterInsert(s.selection, index);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return static_cast<LRESULT>(index);
+}
+
+LRESULT OnListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  switch (message) {
+    case LB_ADDSTRING:
+      return Added(hwnd, s, s.items.PlaceFor(text ? text : u"", Style(hwnd) & LBS_SORT), text);
+    case LB_INSERTSTRING: {
+      const auto index = static_cast<LONG_PTR>(wParam);
+      if (index < -1 || index > static_cast<LONG_PTR>(s.items.Count())) return LB_ERR;
+      return Added(hwnd, s, index == -1 ? s.items.Count() : static_cast<size_t>(index), text);
+    }
+    case LB_DELETESTRING:
+      if (!s.items.Valid(wParam)) return LB_ERR;
+      s.items.Erase(wParam);
+      s.selection = SelectionAfterErase(s.selection, wParam);
+      ListClampTop(hwnd, s);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return static_cast<LRESULT>(s.items.Count());
+    case LB_RESETCONTENT:
+      s.items.Clear();
+      s.selection = LB_ERR;
+      s.top = 0;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return LB_OKAY;
+    case LB_GETCOUNT: return static_cast<LRESULT>(s.items.Count());
+    case LB_GETTEXT: return s.items.CopyText(wParam, reinterpret_cast<WCHAR*>(lParam));
+    case LB_GETTEXTLEN: return s.items.Valid(wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : LB_ERR;
+    case LB_GETITEMDATA: return s.items.Valid(wParam) ? s.items[wParam].data : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!s.items.Valid(wParam)) return LB_ERR;
+      s.items[wParam].data = lParam;
+      return TRUE;
+    case LB_GETCURSEL: return s.selection;
+    case LB_SETCURSEL: {
+      const bool ok = s.items.Valid(wParam);
+      s.selection = ok ? static_cast<int>(wParam) : LB_ERR;
+      ListEnsureVisible(hwnd, s, s.selection);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return ok ? static_cast<LRESULT>(wParam) : LB_ERR;
+    }
+    case LB_FINDSTRING: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : LB_ERR;
+    case LB_FINDSTRINGEXACT: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, true) : LB_ERR;
+    case LB_SELECTSTRING: {
+      const long found = text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : -1;
+      if (found >= 0) OnListMessage(hwnd, s, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+      return found;
+    }
+    case LB_GETTOPINDEX: return s.top;
+    case LB_SETTOPINDEX:
+      if (wParam >= s.items.Count() && s.items.Count()) return LB_ERR;
+      s.top = static_cast<int>(wParam);
+      ListClampTop(hwnd, s);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return LB_OKAY;
+    case LB_GETITEMHEIGHT: return ListRowHeight(s);
+    case LB_SETITEMHEIGHT:
+      if (lParam <= 0 || lParam > 255) return LB_ERR;
+      s.itemHeight = static_cast<int>(lParam);
+      ListClampTop(hwnd, s);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return LB_OKAY;
+    case LB_GETITEMRECT: {
+      auto* out = reinterpret_cast<RECT*>(lParam);
+      if (!out || !s.items.Valid(wParam)) return LB_ERR;
+      *out = ListItemRect(hwnd, s, static_cast<int>(wParam));
+      return LB_OKAY;
+    }
+    case LB_ITEMFROMPOINT: {
+      const int index = ListIndexAt(hwnd, s, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      // High word 1: the point is below the last item (the nearest item is given).
+      return index >= 0 ? MAKELRESULT(index, 0) : MAKELRESULT(std::max<int>(0, static_cast<int>(s.items.Count()) - 1), 1);
+    }
+    default: return ControlDefault(hwnd, message, wParam, lParam, &MakeListBox);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = StateAs<ListBoxState>(hwnd);
+  if (!s) return ControlDefault(hwnd, message, wParam, lParam, &MakeListBox);
+  if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return OnListMessage(hwnd, *s, message, wParam, lParam);
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      s->focused = message == WM_SETFOCUS;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      Notify(hwnd, s->focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      return 0;
+    case WM_KEYDOWN: return OnKey(hwnd, *s, static_cast<UINT>(wParam)) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CHAR: OnChar(hwnd, *s, static_cast<WCHAR>(wParam)); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: OnPen(hwnd, *s, message, lParam); return 0;
+    case WM_SIZE: ListClampTop(hwnd, *s); return 0;
+    case WM_SETFONT:
+      ControlDefault(hwnd, message, wParam, lParam, &MakeListBox);
+      if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_ERASEBKGND: return 1;  // painting fills the background itself
+    case WM_PAINT: PaintListBox(hwnd, *s); return 0;
+    default: return ControlDefault(hwnd, message, wParam, lParam, &MakeListBox);
+  }
+}
+
+}  // namespace qor::controls

@@ -1,0 +1,87 @@
+// The list box's rows: their height from the font, which are shown, and the flat drawing with
+// the selected row in the highlight colours.
+#include "list_box_state.h"
+
+#include <algorithm>
+
+namespace qor::controls {
+namespace {
+
+int Border(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) ? ScaledForDevice(1) : 0; }
+
+}  // namespace
+
+int ListRowHeight(const ListBoxState& s) {
+  return s.itemHeight > 0 ? s.itemHeight : FontLineHeight(s.font) + ScaledForDevice(2);
+}
+
+RECT ListRowsRect(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  const int border = Border(hwnd);
+  InflateRect(&r, -border, -border);
+  return r;
+}
+
+int ListVisibleRows(HWND hwnd, const ListBoxState& s) {
+  const RECT r = ListRowsRect(hwnd);
+  return std::max(1, static_cast<int>(r.bottom - r.top) / ListRowHeight(s));
+}
+
+int ListIndexAt(HWND hwnd, const ListBoxState& s, POINT client) {
+  const RECT r = ListRowsRect(hwnd);
+  if (client.y < r.top) return s.top > 0 ? s.top - 1 : (s.items.Count() ? 0 : -1);
+  const int index = s.top + (client.y - r.top) / ListRowHeight(s);
+  return index < static_cast<int>(s.items.Count()) ? index : -1;
+}
+
+void ListClampTop(HWND hwnd, ListBoxState& s) {
+  const int last = std::max(0, static_cast<int>(s.items.Count()) - ListVisibleRows(hwnd, s));
+  s.top = std::clamp(s.top, 0, last);
+}
+
+void ListEnsureVisible(HWND hwnd, ListBoxState& s, int index) {
+  if (index < 0) return;
+  const int rows = ListVisibleRows(hwnd, s);
+  if (index < s.top) s.top = index;
+  else if (index >= s.top + rows) s.top = index - rows + 1;
+  ListClampTop(hwnd, s);
+}
+
+RECT ListItemRect(HWND hwnd, const ListBoxState& s, int index) {
+  const RECT r = ListRowsRect(hwnd);
+  const int h = ListRowHeight(s);
+  const int y = r.top + (index - s.top) * h;
+  return RECT{r.left, y, r.right, y + h};
+}
+
+void PaintListBox(HWND hwnd, ListBoxState& s) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(hwnd, &paint);
+  const bool enabled = IsWindowEnabled(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  if (Border(hwnd)) DrawControlBorder(dc, client, s.focused);
+  const RECT rows = ListRowsRect(hwnd);
+  HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  const int margin = ScaledForDevice(2);
+  for (int i = s.top; i < static_cast<int>(s.items.Count()); ++i) {
+    RECT row = ListItemRect(hwnd, s, i);
+    if (row.top >= rows.bottom) break;
+    row.bottom = std::min(row.bottom, rows.bottom);
+    const bool selected = i == s.selection;
+    if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = row;
+    text.left += margin;
+    text.right -= margin;
+    const std::u16string& t = s.items[static_cast<size_t>(i)].text;
+    DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+  EndPaint(hwnd, &paint);
+}
+
+}  // namespace qor::controls

@@ -1,0 +1,59 @@
+#include "list_items.h"
+
+#include <win/text.h>
+
+namespace qor::controls {
+namespace {
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.empty() || _wcsnicmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+size_t ListItems::PlaceFor(std::u16string_view text, bool sorted) const {
+  if (!sorted) return items_.size();
+  const std::u16string key(text);
+  size_t index = 0;
+  while (index < items_.size() && _wcsicmp(items_[index].text.c_str(), key.c_str()) <= 0) ++index;
+  return index;
+}
+
+void ListItems::Insert(size_t index, std::u16string_view text) {
+  items_.insert(items_.begin() + static_cast<ptrdiff_t>(index), ListItem{std::u16string(text), 0});
+}
+
+void ListItems::Erase(size_t index) { items_.erase(items_.begin() + static_cast<ptrdiff_t>(index)); }
+
+long ListItems::Find(LONG_PTR start, std::u16string_view text, bool exact) const {
+  const size_t n = items_.size();
+  if (n == 0) return -1;
+  const size_t first = (start < 0 || static_cast<size_t>(start) >= n) ? 0 : static_cast<size_t>(start) + 1;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (first + k) % n;
+    const std::u16string_view item = items_[i].text;
+    if (exact ? EqualNoCase(item, text) : (item.size() >= text.size() && EqualNoCase(item.substr(0, text.size()), text)))
+      return static_cast<long>(i);
+  }
+  return -1;
+}
+
+long ListItems::CopyText(WPARAM index, WCHAR* out) const {
+  if (!Valid(index) || !out) return -1;
+  const std::u16string& t = items_[index].text;
+  t.copy(out, t.size());
+  out[t.size()] = 0;
+  return static_cast<long>(t.size());
+}
+
+int SelectionAfterInsert(int selection, size_t index) {
+  return selection >= static_cast<int>(index) ? selection + 1 : selection;
+}
+
+int SelectionAfterErase(int selection, size_t index) {
+  if (selection == static_cast<int>(index)) return -1;
+  return selection > static_cast<int>(index) ? selection - 1 : selection;
+}
+
+}  // namespace qor::controls

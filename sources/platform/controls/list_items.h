@@ -1,0 +1,45 @@
+// The items of a list box or a combo box's list: texts with one value of item data each, kept
+// in order or sorted without regard to case, and searched from after a given item round to it.
+#pragma once
+
+#include <win/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::controls {
+
+struct ListItem {
+  std::u16string text;
+  LPARAM data = 0;
+};
+
+class ListItems {
+ public:
+  size_t Count() const { return items_.size(); }
+  bool Valid(WPARAM index) const { return index < items_.size(); }
+  ListItem& operator[](size_t index) { return items_[index]; }
+  const ListItem& operator[](size_t index) const { return items_[index]; }
+
+  // Where a text goes: the end, or its place in case-insensitive order.
+  size_t PlaceFor(std::u16string_view text, bool sorted) const;
+  void Insert(size_t index, std::u16string_view text);
+  void Erase(size_t index);
+  void Clear() { items_.clear(); }
+  // The first item after `start` (wrapping; a negative start searches from the top) whose text
+  // equals `text`, or begins with it, ignoring case; -1 when none.
+  long Find(LONG_PTR start, std::u16string_view text, bool exact) const;
+  // Copies an item's text with a terminator into a caller's buffer; its length, or -1.
+  long CopyText(WPARAM index, WCHAR* out) const;
+
+ private:
+  std::vector<ListItem> items_;
+};
+
+// Keeps a selected index pointing at the same item after an insert or an erase at `index`;
+// -1 when the selected item itself was erased.
+int SelectionAfterInsert(int selection, size_t index);
+int SelectionAfterErase(int selection, size_t index);
+
+}  // namespace qor::controls

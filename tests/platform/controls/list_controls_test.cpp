@@ -1,0 +1,193 @@
+// The list box and the combo box driven by messages and keys in this process: what the user's
+// choices notify and what the program's own changes do not, the drop-down's keys, and the
+// combo box's field height.
+#include <windows.h>
+
+#include "temp_device.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, int>> notes;  // (control id, code) of WM_COMMAND
+
+LRESULT CALLBACK NotedParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) notes.emplace_back(LOWORD(wParam), HIWORD(wParam));
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class ListControls : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    notes.clear();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &NotedParent;
+    wc.lpszClassName = u"ListTestParent";
+    RegisterClassW(&wc);
+    parent_ = CreateWindowExW(0, u"ListTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(parent_);
+  }
+  void TearDown() override { DestroyWindow(parent_); }
+
+  HWND Make(const WCHAR* cls, DWORD style, int id, int height = 120) {
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, 200, height, parent_,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+  }
+  static void Fill(HWND control, UINT add, std::initializer_list<const WCHAR*> texts) {
+    for (const WCHAR* t : texts) SendMessageW(control, add, 0, reinterpret_cast<LPARAM>(t));
+  }
+  static std::vector<int> Codes(int id) {
+    std::vector<int> codes;
+    for (const auto& n : notes)
+      if (n.first == id) codes.push_back(n.second);
+    return codes;
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ListControls, ListBoxKeepsSortedItemsAndTheSelectionAcrossChanges) {
+  HWND list = Make(WC_LISTBOX, LBS_NOTIFY | LBS_SORT, 7);
+  Fill(list, LB_ADDSTRING, {u"Oslo", u"berlin", u"Rome", u"Athens"});
+  WCHAR text[32] = {};
+  std::vector<std::u16string> order;
+  for (int i = 0; i < 4; ++i) {
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    order.push_back(text);
+  }
+  EXPECT_EQ(order, (std::vector<std::u16string>{u"Athens", u"berlin", u"Oslo", u"Rome"}));
+  EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 2, 0), 2);
+  SendMessageW(list, LB_SETITEMDATA, 2, 4242);
+  SendMessageW(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(u"Zagreb"));
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3) << "the selection follows its item";
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 3, 0), 4242);
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"ROME")), 4);
+  EXPECT_EQ(SendMessageW(list, LB_FINDSTRING, 4, reinterpret_cast<LPARAM>(u"z")), 0) << "the search wraps";
+  SendMessageW(list, LB_DELETESTRING, 3, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 9, 0), LB_ERR);
+  EXPECT_TRUE(notes.empty()) << "the program's own changes notify nothing";
+}
+
+TEST_F(ListControls, ListBoxKeysAndLettersChooseAndNotify) {
+  HWND list = Make(WC_LISTBOX, LBS_NOTIFY, 7, 60);
+  Fill(list, LB_ADDSTRING, {u"a1", u"b1", u"c1", u"c2", u"d1", u"e1", u"f1", u"g1"});
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 7);
+  EXPECT_GT(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "scrolled to show the last item";
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);  // already last: no change, no notice
+  SendMessageW(list, WM_CHAR, u'c', 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+  SendMessageW(list, WM_CHAR, u'c', 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3) << "the same letter again goes on to the next";
+  SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(Codes(7), (std::vector<int>{LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE, LBN_SELCHANGE}));
+  EXPECT_EQ(SendMessageW(list, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+TEST_F(ListControls, ComboBoxArrowKeysChooseWhileClosedAndTheProgramsSelectionIsSilent) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1019);
+  Fill(combo, CB_ADDSTRING, {u"Celsius", u"Fahrenheit"});
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_TRUE(notes.empty());
+  WCHAR text[32] = {};
+  SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(text), u"Fahrenheit");
+  SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);  // the last already
+  EXPECT_EQ(Codes(1019), (std::vector<int>{CBN_SELCHANGE}));
+  SendMessageW(combo, WM_CHAR, u'c', 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(combo, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+TEST_F(ListControls, ComboDropDownOpensByKeyAndEndsWithTheChoiceOrEscape) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1020, 150);
+  Fill(combo, CB_ADDSTRING, {u"knots", u"m/s", u"km/h", u"mph"});
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  SetFocus(combo);
+  notes.clear();
+  // The keys wait in the queue; F4 opens the list, whose own loop then takes the rest.
+  PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
+  PostMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(combo, WM_KEYDOWN, VK_RETURN, 0);
+  Pump();
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+
+  notes.clear();
+  PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
+  PostMessageW(combo, WM_KEYDOWN, VK_UP, 0);
+  PostMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+  Pump();
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "Escape keeps the choice made before";
+  EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+
+  notes.clear();
+  PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
+  PostQuitMessage(3);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  EXPECT_EQ(msg.wParam, 3u) << "WM_QUIT ends the list and reaches the program's own loop";
+  EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+TEST_F(ListControls, ComboBoxKeepsTheFieldHeightAndTheRestForItsList) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1003, 240);
+  const LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  RECT r{};
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, field);
+  RECT dropped{};
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 240);
+  MoveWindow(combo, 10, 10, 180, 160, TRUE);
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, field);
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.bottom - dropped.top, 160);
+  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 30);
+  GetWindowRect(combo, &r);
+  EXPECT_EQ(r.bottom - r.top, 30) << "a new field height resizes the control";
+}
+
+TEST_F(ListControls, DropDownComboBoxHasAnEditFieldForItsText) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWN, 102);
+  HWND edit = GetWindow(combo, GW_CHILD);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(GetWindowLongW(edit, GWL_ID), 1001);
+  WCHAR cls[16] = {};
+  GetClassNameW(edit, cls, 16);
+  EXPECT_EQ(std::u16string(cls), u"Edit");
+  Fill(combo, CB_ADDSTRING, {u"report", u"summary"});
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  WCHAR text[32] = {};
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(text), u"summary");
+  EXPECT_TRUE(Codes(102).empty()) << "the program's choice is not an edit by the user";
+  SendMessageW(edit, WM_CHAR, u'2', 0);
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(text), u"2") << "the whole text was selected, so typing replaced it";
+  EXPECT_EQ(Codes(102), (std::vector<int>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
+  SendMessageW(edit, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+  GetWindowTextW(combo, text, 32);
+  EXPECT_EQ(std::u16string(text), u"report");
+}
+
+}  // namespace
