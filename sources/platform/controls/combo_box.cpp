@@ -95,16 +95,19 @@ void FitField(HWND hwnd, ComboState& s) {
   RECT r{};
   GetWindowRect(hwnd, &r);
   const int field = ComboFieldHeight(s);
-  if (r.bottom - r.top != field) {
-    if (r.bottom - r.top > field) s.dropHeight = r.bottom - r.top;
+  const int height = r.bottom - r.top;
+  if (height != field) {
+    // A height other than the one the control last gave itself came from the program.
+    if (height > field && height != s.fittedHeight) s.dropHeight = height;
+    s.fittedHeight = field;
     s.fitting = true;
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     s.fitting = false;
   }
   if (s.edit) {
-    const int inset = ScaledForDevice(2);
+    const int border = ScaledForDevice(1);
     const RECT button = ComboButtonRect(hwnd);
-    MoveWindow(s.edit, inset, inset, std::max(0, static_cast<int>(button.left) - 2 * inset), std::max(0, field - 2 * inset), TRUE);
+    MoveWindow(s.edit, border, border, std::max(0, static_cast<int>(button.left) - border), std::max(0, field - 2 * border), TRUE);
   }
 }
 
@@ -242,10 +245,14 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+      // The height asked for, before the field's height replaces it.
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (create) s->dropHeight = create->cy;
       if (HasEditField(hwnd)) MakeEditField(hwnd, *s);
       FitField(hwnd, *s);
       return 0;
+    }
     case WM_SIZE: FitField(hwnd, *s); return 0;
     case WM_SETFONT:
       ControlDefault(hwnd, message, wParam, lParam, &MakeCombo);

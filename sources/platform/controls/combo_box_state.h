@@ -13,6 +13,7 @@ struct ComboState : ControlState {
   int fieldHeight = 0;  // 0: from the font
   int itemHeight = 0;   // 0: from the font
   int dropHeight = 0;   // the whole height the program gave, the drop-down list included
+  int fittedHeight = 0;  // the field's height the control last gave itself
   bool focused = false;
   bool dropped = false;
   bool closeAsked = false;  // the drop-down ends at its next turn (focus lost, WM_CANCELMODE)
