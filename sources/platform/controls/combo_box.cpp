@@ -8,6 +8,7 @@
 #include <win/dialogs.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace qor::controls {
 
@@ -143,44 +144,32 @@ void OnEditNotice(HWND hwnd, ComboState& s, WORD code) {
   }
 }
 
-LRESULT Insert(HWND hwnd, ComboState& s, size_t index, const WCHAR* text) {
-  s.items.Insert(index, text ? text : u"");
-  s.selection = SelectionAfterInsert(s.selection, index);
-  InvalidateRect(hwnd, nullptr, FALSE);
-  return static_cast<LRESULT>(index);
+std::optional<ItemOp> ItemOpOf(UINT message) {
+  switch (message) {
+    case CB_ADDSTRING: return ItemOp::Add;
+    case CB_INSERTSTRING: return ItemOp::Insert;
+    case CB_DELETESTRING: return ItemOp::Delete;
+    case CB_RESETCONTENT: return ItemOp::Reset;
+    case CB_GETCOUNT: return ItemOp::Count;
+    case CB_GETLBTEXT: return ItemOp::GetText;
+    case CB_GETLBTEXTLEN: return ItemOp::GetTextLength;
+    case CB_GETITEMDATA: return ItemOp::GetData;
+    case CB_SETITEMDATA: return ItemOp::SetData;
+    case CB_FINDSTRING: return ItemOp::Find;
+    case CB_FINDSTRINGEXACT: return ItemOp::FindExact;
+    default: return std::nullopt;
+  }
 }
 
 LRESULT OnComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  if (const auto op = ItemOpOf(message)) {
+    const int before = s.selection;
+    const LRESULT answer = AnswerItemMessage(s.items, &s.selection, Sorted(hwnd), *op, wParam, lParam);
+    if (*op == ItemOp::Reset || (before >= 0 && s.selection < 0)) ShowSelection(hwnd, s);  // the field empties
+    return answer;
+  }
   switch (message) {
-    case CB_GETCOUNT: return static_cast<LRESULT>(s.items.Count());
-    case CB_ADDSTRING: return Insert(hwnd, s, s.items.PlaceFor(text ? text : u"", Sorted(hwnd)), text);
-    case CB_INSERTSTRING: {
-      auto index = static_cast<LONG_PTR>(wParam);
-      if (index == -1) index = static_cast<LONG_PTR>(s.items.Count());
-      if (index < 0 || static_cast<size_t>(index) > s.items.Count()) return CB_ERR;
-      return Insert(hwnd, s, static_cast<size_t>(index), text);
-    }
-    case CB_DELETESTRING: {
-      if (!s.items.Valid(wParam)) return CB_ERR;
-      s.items.Erase(wParam);
-      const int before = s.selection;
-      s.selection = SelectionAfterErase(s.selection, wParam);
-      if (before >= 0 && s.selection < 0) ShowSelection(hwnd, s);
-      return static_cast<LRESULT>(s.items.Count());
-    }
-    case CB_RESETCONTENT:
-      s.items.Clear();
-      s.selection = CB_ERR;
-      ShowSelection(hwnd, s);
-      return CB_OKAY;
-    case CB_GETLBTEXTLEN: return s.items.Valid(wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : CB_ERR;
-    case CB_GETLBTEXT: return s.items.CopyText(wParam, reinterpret_cast<WCHAR*>(lParam));
-    case CB_GETITEMDATA: return s.items.Valid(wParam) ? s.items[wParam].data : CB_ERR;
-    case CB_SETITEMDATA:
-      if (!s.items.Valid(wParam)) return CB_ERR;
-      s.items[wParam].data = lParam;
-      return TRUE;
     case CB_GETCURSEL: return s.selection;
     case CB_SETCURSEL: {
       const bool ok = s.items.Valid(wParam);
@@ -188,8 +177,6 @@ LRESULT OnComboMessage(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LP
       ShowSelection(hwnd, s);
       return ok ? static_cast<LRESULT>(wParam) : CB_ERR;
     }
-    case CB_FINDSTRING: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : CB_ERR;
-    case CB_FINDSTRINGEXACT: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, true) : CB_ERR;
     case CB_SELECTSTRING: {
       const long found = text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : CB_ERR;
       if (found >= 0) {

@@ -54,15 +54,10 @@ void PaintComboField(HWND hwnd, ComboState& s) {
     RECT text{client.left + inset, client.top + inset, button.left - inset / 2, client.bottom - inset};
     const bool highlighted = s.focused && !s.dropped && enabled;
     if (highlighted) FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
-    if (s.selection >= 0) {
-      HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-      text.left += inset;
-      const std::u16string& t = s.items[static_cast<size_t>(s.selection)].text;
-      DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-      if (oldFont) SelectObject(dc, oldFont);
-    }
+    text.left += inset;
+    if (s.selection >= 0)
+      DrawRowText(dc, s.font, text, s.items[static_cast<size_t>(s.selection)].text,
+                  GetSysColor(!enabled ? COLOR_GRAYTEXT : highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   }
   EndPaint(hwnd, &paint);
 }

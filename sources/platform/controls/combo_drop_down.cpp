@@ -5,9 +5,16 @@
 // leaving, WM_CANCELMODE) and on WM_QUIT, which is posted again for the caller's own loop.
 #include "combo_box_state.h"
 
+#include <win/open_hook.h>
 #include <win/system_info.h>
 
 #include <algorithm>
+
+// The hook lives in the dialogs area, which is built on this one; a process that loaded it gets
+// its drop-downs reported, others have nothing to report to.
+namespace qor::ui {
+[[gnu::weak]] void NotifyOpened(const Opened& what);
+}  // namespace qor::ui
 
 namespace qor::controls {
 namespace {
@@ -123,7 +130,7 @@ int RunDropDown(HWND combo, ComboState& s) {
   ShowWindow(list, SW_SHOWNA);
   UpdateWindow(list);
   SetCapture(list);
-  // TODO(open hook): tell the process's hook that the drop-down is open, once the hook exists.
+  if (&qor::ui::NotifyOpened) qor::ui::NotifyOpened({qor::ui::OpenedKind::DropDown, list, combo, nullptr});
 
   int chosen = kCancelled;
   bool pressedInList = false;

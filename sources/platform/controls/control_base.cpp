@@ -65,4 +65,13 @@ void DrawControlBorder(HDC dc, const RECT& r, bool focused) {
   DeleteObject(frame);
 }
 
+void DrawRowText(HDC dc, HFONT font, const RECT& rect, const std::u16string& text, COLORREF colour) {
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour);
+  RECT r = rect;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
 }  // namespace qor::controls

@@ -6,6 +6,7 @@
 #include <win/dialogs.h>
 
 #include <algorithm>
+#include <optional>
 #include <cwctype>
 
 namespace qor::controls {
@@ -81,44 +82,33 @@ void OnPen(HWND hwnd, ListBoxState& s, UINT message, LPARAM lParam) {
   }
 }
 
-LRESULT Added(HWND hwnd, ListBoxState& s, size_t index, const WCHAR* text) {
-  s.items.Insert(index, text ? text : u"");
-  s.selection = SelectionAfterInsert(s.selection, index);
-  InvalidateRect(hwnd, nullptr, FALSE);
-  return static_cast<LRESULT>(index);
+std::optional<ItemOp> ItemOpOf(UINT message) {
+  switch (message) {
+    case LB_ADDSTRING: return ItemOp::Add;
+    case LB_INSERTSTRING: return ItemOp::Insert;
+    case LB_DELETESTRING: return ItemOp::Delete;
+    case LB_RESETCONTENT: return ItemOp::Reset;
+    case LB_GETCOUNT: return ItemOp::Count;
+    case LB_GETTEXT: return ItemOp::GetText;
+    case LB_GETTEXTLEN: return ItemOp::GetTextLength;
+    case LB_GETITEMDATA: return ItemOp::GetData;
+    case LB_SETITEMDATA: return ItemOp::SetData;
+    case LB_FINDSTRING: return ItemOp::Find;
+    case LB_FINDSTRINGEXACT: return ItemOp::FindExact;
+    default: return std::nullopt;
+  }
 }
 
 LRESULT OnListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  if (const auto op = ItemOpOf(message)) {
+    const LRESULT answer = AnswerItemMessage(s.items, &s.selection, Style(hwnd) & LBS_SORT, *op, wParam, lParam);
+    if (*op == ItemOp::Reset) s.top = 0;
+    ListClampTop(hwnd, s);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return answer;
+  }
   switch (message) {
-    case LB_ADDSTRING:
-      return Added(hwnd, s, s.items.PlaceFor(text ? text : u"", Style(hwnd) & LBS_SORT), text);
-    case LB_INSERTSTRING: {
-      const auto index = static_cast<LONG_PTR>(wParam);
-      if (index < -1 || index > static_cast<LONG_PTR>(s.items.Count())) return LB_ERR;
-      return Added(hwnd, s, index == -1 ? s.items.Count() : static_cast<size_t>(index), text);
-    }
-    case LB_DELETESTRING:
-      if (!s.items.Valid(wParam)) return LB_ERR;
-      s.items.Erase(wParam);
-      s.selection = SelectionAfterErase(s.selection, wParam);
-      ListClampTop(hwnd, s);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return static_cast<LRESULT>(s.items.Count());
-    case LB_RESETCONTENT:
-      s.items.Clear();
-      s.selection = LB_ERR;
-      s.top = 0;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return LB_OKAY;
-    case LB_GETCOUNT: return static_cast<LRESULT>(s.items.Count());
-    case LB_GETTEXT: return s.items.CopyText(wParam, reinterpret_cast<WCHAR*>(lParam));
-    case LB_GETTEXTLEN: return s.items.Valid(wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : LB_ERR;
-    case LB_GETITEMDATA: return s.items.Valid(wParam) ? s.items[wParam].data : LB_ERR;
-    case LB_SETITEMDATA:
-      if (!s.items.Valid(wParam)) return LB_ERR;
-      s.items[wParam].data = lParam;
-      return TRUE;
     case LB_GETCURSEL: return s.selection;
     case LB_SETCURSEL: {
       const bool ok = s.items.Valid(wParam);
@@ -127,8 +117,6 @@ LRESULT OnListMessage(HWND hwnd, ListBoxState& s, UINT message, WPARAM wParam, L
       InvalidateRect(hwnd, nullptr, FALSE);
       return ok ? static_cast<LRESULT>(wParam) : LB_ERR;
     }
-    case LB_FINDSTRING: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : LB_ERR;
-    case LB_FINDSTRINGEXACT: return text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, true) : LB_ERR;
     case LB_SELECTSTRING: {
       const long found = text ? s.items.Find(static_cast<LONG_PTR>(wParam), text, false) : -1;
       if (found >= 0) OnListMessage(hwnd, s, LB_SETCURSEL, static_cast<WPARAM>(found), 0);

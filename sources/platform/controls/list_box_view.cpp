@@ -64,8 +64,6 @@ void PaintListBox(HWND hwnd, ListBoxState& s) {
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
   if (Border(hwnd)) DrawControlBorder(dc, client, s.focused);
   const RECT rows = ListRowsRect(hwnd);
-  HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
   const int margin = ScaledForDevice(2);
   for (int i = s.top; i < static_cast<int>(s.items.Count()); ++i) {
     RECT row = ListItemRect(hwnd, s, i);
@@ -73,14 +71,12 @@ void PaintListBox(HWND hwnd, ListBoxState& s) {
     row.bottom = std::min(row.bottom, rows.bottom);
     const bool selected = i == s.selection;
     if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = row;
     text.left += margin;
     text.right -= margin;
-    const std::u16string& t = s.items[static_cast<size_t>(i)].text;
-    DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawRowText(dc, s.font, text, s.items[static_cast<size_t>(i)].text,
+                GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   }
-  if (oldFont) SelectObject(dc, oldFont);
   EndPaint(hwnd, &paint);
 }
 

@@ -47,13 +47,42 @@ long ListItems::CopyText(WPARAM index, WCHAR* out) const {
   return static_cast<long>(t.size());
 }
 
-int SelectionAfterInsert(int selection, size_t index) {
-  return selection >= static_cast<int>(index) ? selection + 1 : selection;
-}
-
-int SelectionAfterErase(int selection, size_t index) {
-  if (selection == static_cast<int>(index)) return -1;
-  return selection > static_cast<int>(index) ? selection - 1 : selection;
+LRESULT AnswerItemMessage(ListItems& items, int* selection, bool sorted, ItemOp op, WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<const WCHAR*>(lParam);
+  auto insert = [&](size_t index) {
+    items.Insert(index, text ? text : u"");
+    if (*selection >= static_cast<int>(index)) ++*selection;
+    return static_cast<LRESULT>(index);
+  };
+  switch (op) {
+    case ItemOp::Add: return insert(items.PlaceFor(text ? text : u"", sorted));
+    case ItemOp::Insert: {
+      const auto index = static_cast<LONG_PTR>(wParam);
+      if (index < -1 || index > static_cast<LONG_PTR>(items.Count())) return -1;
+      return insert(index == -1 ? items.Count() : static_cast<size_t>(index));
+    }
+    case ItemOp::Delete:
+      if (!items.Valid(wParam)) return -1;
+      items.Erase(wParam);
+      if (*selection == static_cast<int>(wParam)) *selection = -1;
+      else if (*selection > static_cast<int>(wParam)) --*selection;
+      return static_cast<LRESULT>(items.Count());
+    case ItemOp::Reset:
+      items.Clear();
+      *selection = -1;
+      return 0;
+    case ItemOp::Count: return static_cast<LRESULT>(items.Count());
+    case ItemOp::GetText: return items.CopyText(wParam, reinterpret_cast<WCHAR*>(lParam));
+    case ItemOp::GetTextLength: return items.Valid(wParam) ? static_cast<LRESULT>(items[wParam].text.size()) : -1;
+    case ItemOp::GetData: return items.Valid(wParam) ? items[wParam].data : -1;
+    case ItemOp::SetData:
+      if (!items.Valid(wParam)) return -1;
+      items[wParam].data = lParam;
+      return TRUE;
+    case ItemOp::Find:
+    case ItemOp::FindExact: return text ? items.Find(static_cast<LONG_PTR>(wParam), text, op == ItemOp::FindExact) : -1;
+  }
+  return -1;
 }
 
 }  // namespace qor::controls

@@ -37,9 +37,12 @@ class ListItems {
   std::vector<ListItem> items_;
 };
 
-// Keeps a selected index pointing at the same item after an insert or an erase at `index`;
-// -1 when the selected item itself was erased.
-int SelectionAfterInsert(int selection, size_t index);
-int SelectionAfterErase(int selection, size_t index);
+// The item messages that list boxes (LB_) and combo boxes (CB_) share, by what they do.
+enum class ItemOp { Add, Insert, Delete, Reset, Count, GetText, GetTextLength, GetData, SetData, Find, FindExact };
+
+// Answers an item message as both controls do (-1 for an error, the same for LB_ERR and CB_ERR);
+// `selection` keeps pointing at its item, and is -1 when its item went. `sorted`: Add puts the
+// text at its place in case-insensitive order.
+LRESULT AnswerItemMessage(ListItems& items, int* selection, bool sorted, ItemOp op, WPARAM wParam, LPARAM lParam);
 
 }  // namespace qor::controls

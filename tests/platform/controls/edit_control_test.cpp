@@ -1,39 +1,15 @@
 // The edit control driven by messages, as a dialog and the keyboard reach it: characters,
 // the limit, the styles that refuse text, the notifications and the EM_ messages.
-#include <windows.h>
-
-#include "temp_device.h"
-
-#include <gtest/gtest.h>
+#include "noted_parent.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
-std::vector<std::pair<int, int>> notes;  // (control id, code) of WM_COMMAND
-
-LRESULT CALLBACK NotedParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) notes.emplace_back(LOWORD(wParam), HIWORD(wParam));
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-class EditControl : public qor::test::DeviceTest {
+class EditControl : public qor::test::NotedParentTest {
  protected:
-  void SetUp() override {
-    notes.clear();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &NotedParent;
-    wc.lpszClassName = u"EditTestParent";
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"EditTestParent", u"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(parent_);
-  }
-  void TearDown() override { DestroyWindow(parent_); }
-
   HWND Make(DWORD style, int width = 300, int height = 30, const WCHAR* text = u"") {
-    return CreateWindowExW(0, WC_EDIT, text, WS_CHILD | WS_VISIBLE | WS_BORDER | style, 5, 5, width, height, parent_,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1160)), nullptr, nullptr);
+    return NotedParentTest::Make(WC_EDIT, style, 1160, width, height, text);
   }
   static void Type(HWND edit, const std::u16string& text) {
     for (char16_t c : text) SendMessageW(edit, WM_CHAR, c, 0);
@@ -43,18 +19,13 @@ class EditControl : public qor::test::DeviceTest {
     GetWindowTextW(hwnd, buffer, 256);
     return buffer;
   }
-  static int Count(int code) {
-    int n = 0;
-    for (const auto& note : notes) n += note.first == 1160 && note.second == code;
-    return n;
-  }
-  HWND parent_ = nullptr;
+  static int Count(int code) { return NotedParentTest::Count(1160, code); }
 };
 
 TEST_F(EditControl, TypedCharactersReplaceTheSelectionAndEachChangeNotifiesOnce) {
   HWND edit = Make(ES_AUTOHSCROLL, 300, 30, u"Berlin");
   EXPECT_EQ(Text(edit), u"Berlin");
-  notes.clear();
+  Notes().clear();
   SendMessageW(edit, EM_SETSEL, 0, 3);
   EXPECT_EQ(SendMessageW(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 3));
   EXPECT_EQ(Count(EN_CHANGE), 0) << "selecting changes no text";
@@ -88,7 +59,7 @@ TEST_F(EditControl, NumberReadOnlyAndLimitRefuseWhatTheyMust) {
 
   HWND limited = Make(ES_AUTOHSCROLL);
   SendMessageW(limited, EM_LIMITTEXT, 3, 0);
-  notes.clear();
+  Notes().clear();
   Type(limited, u"abcd");
   EXPECT_EQ(Text(limited), u"abc");
   EXPECT_EQ(Count(EN_MAXTEXT), 1);
@@ -96,11 +67,11 @@ TEST_F(EditControl, NumberReadOnlyAndLimitRefuseWhatTheyMust) {
   EXPECT_EQ(SendMessageW(limited, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << "0 lifts the limit";
 
   HWND readOnly = Make(ES_READONLY | ES_AUTOHSCROLL, 300, 30, u"fixed");
-  notes.clear();
+  Notes().clear();
   Type(readOnly, u"x\b");
   SendMessageW(readOnly, WM_KEYDOWN, VK_DELETE, 0);
   EXPECT_EQ(Text(readOnly), u"fixed");
-  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(Notes().empty());
   SendMessageW(readOnly, EM_SETREADONLY, FALSE, 0);
   EXPECT_EQ(GetWindowLongW(readOnly, GWL_STYLE) & ES_READONLY, 0);
   Type(readOnly, u"!");
@@ -140,7 +111,7 @@ TEST_F(EditControl, MultiLineEditsKeepLinesAndAnswerTheLineMessages) {
 
 TEST_F(EditControl, FocusNotifiesAndKeysMoveTheCaret) {
   HWND edit = Make(ES_AUTOHSCROLL, 300, 30, u"abc def");
-  notes.clear();
+  Notes().clear();
   SetFocus(edit);
   EXPECT_EQ(Count(EN_SETFOCUS), 1);
   SendMessageW(edit, WM_KEYDOWN, VK_END, 0);

@@ -1,50 +1,21 @@
 // The list box and the combo box driven by messages and keys in this process: what the user's
 // choices notify and what the program's own changes do not, the drop-down's keys, and the
 // combo box's field height.
-#include <windows.h>
+#include "noted_parent.h"
 
-#include "temp_device.h"
-
-#include <gtest/gtest.h>
+#include <win/open_hook.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
-std::vector<std::pair<int, int>> notes;  // (control id, code) of WM_COMMAND
-
-LRESULT CALLBACK NotedParent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND) notes.emplace_back(LOWORD(wParam), HIWORD(wParam));
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-class ListControls : public qor::test::DeviceTest {
+class ListControls : public qor::test::NotedParentTest {
  protected:
-  void SetUp() override {
-    notes.clear();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &NotedParent;
-    wc.lpszClassName = u"ListTestParent";
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"ListTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
-                              nullptr, nullptr);
-    ASSERT_TRUE(parent_);
-  }
-  void TearDown() override { DestroyWindow(parent_); }
-
   HWND Make(const WCHAR* cls, DWORD style, int id, int height = 120) {
-    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, 10, 200, height, parent_,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr, nullptr);
+    return NotedParentTest::Make(cls, style, id, 200, height);
   }
   static void Fill(HWND control, UINT add, std::initializer_list<const WCHAR*> texts) {
     for (const WCHAR* t : texts) SendMessageW(control, add, 0, reinterpret_cast<LPARAM>(t));
-  }
-  static std::vector<int> Codes(int id) {
-    std::vector<int> codes;
-    for (const auto& n : notes)
-      if (n.first == id) codes.push_back(n.second);
-    return codes;
   }
   static void Pump() {
     MSG msg;
@@ -53,7 +24,6 @@ class ListControls : public qor::test::DeviceTest {
       DispatchMessageW(&msg);
     }
   }
-  HWND parent_ = nullptr;
 };
 
 TEST_F(ListControls, ListBoxKeepsSortedItemsAndTheSelectionAcrossChanges) {
@@ -76,7 +46,7 @@ TEST_F(ListControls, ListBoxKeepsSortedItemsAndTheSelectionAcrossChanges) {
   SendMessageW(list, LB_DELETESTRING, 3, 0);
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 9, 0), LB_ERR);
-  EXPECT_TRUE(notes.empty()) << "the program's own changes notify nothing";
+  EXPECT_TRUE(Notes().empty()) << "the program's own changes notify nothing";
 }
 
 TEST_F(ListControls, ListBoxKeysAndLettersChooseAndNotify) {
@@ -102,7 +72,7 @@ TEST_F(ListControls, ComboBoxArrowKeysChooseWhileClosedAndTheProgramsSelectionIs
   HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1019);
   Fill(combo, CB_ADDSTRING, {u"Celsius", u"Fahrenheit"});
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
-  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(Notes().empty());
   WCHAR text[32] = {};
   SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
   GetWindowTextW(combo, text, 32);
@@ -119,7 +89,7 @@ TEST_F(ListControls, ComboDropDownOpensByKeyAndEndsWithTheChoiceOrEscape) {
   Fill(combo, CB_ADDSTRING, {u"knots", u"m/s", u"km/h", u"mph"});
   SendMessageW(combo, CB_SETCURSEL, 0, 0);
   SetFocus(combo);
-  notes.clear();
+  Notes().clear();
   // The keys wait in the queue; F4 opens the list, whose own loop then takes the rest.
   PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
   PostMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
@@ -130,7 +100,7 @@ TEST_F(ListControls, ComboDropDownOpensByKeyAndEndsWithTheChoiceOrEscape) {
   EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
   EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
 
-  notes.clear();
+  Notes().clear();
   PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
   PostMessageW(combo, WM_KEYDOWN, VK_UP, 0);
   PostMessageW(combo, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -138,13 +108,34 @@ TEST_F(ListControls, ComboDropDownOpensByKeyAndEndsWithTheChoiceOrEscape) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "Escape keeps the choice made before";
   EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
 
-  notes.clear();
+  Notes().clear();
   PostMessageW(combo, WM_KEYDOWN, VK_F4, 0);
   PostQuitMessage(3);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
   EXPECT_EQ(msg.wParam, 3u) << "WM_QUIT ends the list and reaches the program's own loop";
   EXPECT_EQ(Codes(1020), (std::vector<int>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
+}
+
+TEST_F(ListControls, TheOpenDropDownIsReportedToTheProcesssHookWhichCanDriveIt) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1021, 150);
+  Fill(combo, CB_ADDSTRING, {u"mBar (hPa)", u"mmHg", u"in."});
+  SetFocus(combo);
+  std::vector<qor::ui::Opened> seen;
+  qor::ui::SetOpenedHook([&](const qor::ui::Opened& opened) {
+    seen.push_back(opened);
+    EXPECT_TRUE(IsWindowVisible(opened.window)) << "shown before the hook hears of it";
+    PostMessageW(combo, WM_KEYDOWN, VK_END, 0);
+    PostMessageW(combo, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  PostMessageW(combo, WM_SYSKEYDOWN, VK_DOWN, 0);  // Alt+Down
+  Pump();
+  qor::ui::SetOpenedHook(nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, qor::ui::OpenedKind::DropDown);
+  EXPECT_EQ(seen[0].owner, combo);
+  EXPECT_FALSE(IsWindow(seen[0].window)) << "the list is gone once it closed";
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
 }
 
 TEST_F(ListControls, ComboBoxKeepsTheFieldHeightAndTheRestForItsList) {
