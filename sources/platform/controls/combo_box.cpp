@@ -4,6 +4,7 @@
 // combo box's text. The window keeps the field's height: the height the program gives, when
 // larger, is how far the list may drop. CBN_SELCHANGE tells of the user's choices only.
 #include "combo_box_state.h"
+#include "control_look.h"
 
 #include <win/dialogs.h>
 
@@ -106,7 +107,7 @@ void FitField(HWND hwnd, ComboState& s) {
     s.fitting = false;
   }
   if (s.edit) {
-    const int border = ScaledForDevice(1);
+    const int border = ScaledPixels(1);
     const RECT button = ComboButtonRect(hwnd);
     MoveWindow(s.edit, border, border, std::max(0, static_cast<int>(button.left) - border), std::max(0, field - 2 * border), TRUE);
   }

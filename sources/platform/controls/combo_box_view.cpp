@@ -1,39 +1,24 @@
 // The combo box's field: flat border, the chosen item's text (in the highlight colours while a
 // drop-down list has the focus) and the arrow button at the right.
 #include "combo_box_state.h"
+#include "control_look.h"
 
 #include <algorithm>
 
 namespace qor::controls {
-namespace {
-
-// A filled triangle pointing down, centred in `r`, drawn a row at a time.
-void DrawArrow(HDC dc, const RECT& r, COLORREF colour) {
-  const int half = std::max(2, static_cast<int>(std::min(r.right - r.left, r.bottom - r.top)) / 4);
-  const int cx = (r.left + r.right) / 2, top = (r.top + r.bottom) / 2 - half / 2;
-  HBRUSH brush = CreateSolidBrush(colour);
-  for (int row = 0; row < half; ++row) {
-    const RECT line{cx - half + row, top + row, cx + half - row, top + row + 1};
-    FillRect(dc, &line, brush);
-  }
-  DeleteObject(brush);
-}
-
-}  // namespace
-
 int ComboFieldHeight(const ComboState& s) {
-  return s.fieldHeight > 0 ? s.fieldHeight : FontLineHeight(s.font) + ScaledForDevice(6);
+  return s.fieldHeight > 0 ? s.fieldHeight : FontLineHeight(s.font) + ScaledPixels(6);
 }
 
 int ComboItemHeight(const ComboState& s) {
-  return s.itemHeight > 0 ? s.itemHeight : FontLineHeight(s.font) + ScaledForDevice(2);
+  return s.itemHeight > 0 ? s.itemHeight : FontLineHeight(s.font) + ScaledPixels(2);
 }
 
 RECT ComboButtonRect(HWND hwnd) {
   RECT r{};
   GetClientRect(hwnd, &r);
-  const int border = ScaledForDevice(1);
-  const int width = std::min<int>(ScaledForDevice(15), r.right - r.left);
+  const int border = ScaledPixels(1);
+  const int width = std::min<int>(ScaledPixels(15), r.right - r.left);
   return RECT{r.right - width, r.top + border, r.right - border, r.bottom - border};
 }
 
@@ -43,14 +28,14 @@ void PaintComboField(HWND hwnd, ComboState& s) {
   const bool enabled = IsWindowEnabled(hwnd);
   RECT client{};
   GetClientRect(hwnd, &client);
-  FillRect(dc, &client, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-  DrawControlBorder(dc, client, s.focused || s.dropped);
+  FillControlBackground(dc, client, enabled);
+  DrawFlatFrame(dc, client, s.focused || s.dropped, enabled);
   const RECT button = ComboButtonRect(hwnd);
   FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
-  DrawArrow(dc, button, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  DrawDropArrow(dc, button, enabled);
 
   if (!s.edit) {
-    const int inset = ScaledForDevice(2);
+    const int inset = ScaledPixels(2);
     RECT text{client.left + inset, client.top + inset, button.left - inset / 2, client.bottom - inset};
     const bool highlighted = s.focused && !s.dropped && enabled;
     if (highlighted) FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));

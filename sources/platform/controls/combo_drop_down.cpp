@@ -4,6 +4,7 @@
 // (a tap on an item, Enter, F4, Alt+Up/Down), on a cancel (Escape, a tap outside, the focus
 // leaving, WM_CANCELMODE) and on WM_QUIT, which is posted again for the caller's own loop.
 #include "combo_box_state.h"
+#include "control_look.h"
 
 #include <win/open_hook.h>
 #include <win/system_info.h>
@@ -30,7 +31,7 @@ HWND TopLevelOf(HWND hwnd) {
 RECT ListPlace(HWND combo, const ComboState& s) {
   RECT field{};
   GetWindowRect(combo, &field);
-  const int border = ScaledForDevice(1);
+  const int border = ScaledPixels(1);
   const int rows = static_cast<int>(std::max<size_t>(1, s.items.Count()));
   const int room = std::max(ComboItemHeight(s), s.dropHeight - (field.bottom - field.top) - 2 * border);
   const int height = std::min(rows * ComboItemHeight(s), room - room % ComboItemHeight(s)) + 2 * border;

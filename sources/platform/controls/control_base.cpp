@@ -1,7 +1,5 @@
 #include "control_base.h"
 
-#include <win/system_info.h>
-
 namespace qor::controls {
 
 ControlState* StateOf(HWND hwnd) { return reinterpret_cast<ControlState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -50,19 +48,6 @@ void NotifyParent(HWND hwnd, WORD code) {
   if (!parent) return;
   WORD id = static_cast<WORD>(GetWindowLongPtrW(hwnd, GWLP_ID));
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
-}
-
-int ScaledForDevice(int px96) { return (px96 * qor::device_settings::Current().dpiY + 48) / 96; }
-
-void DrawControlBorder(HDC dc, const RECT& r, bool focused) {
-  HBRUSH frame = CreateSolidBrush(GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_WINDOWFRAME));
-  const int w = ScaledForDevice(1);
-  const RECT sides[] = {{r.left, r.top, r.right, r.top + w},
-                        {r.left, r.bottom - w, r.right, r.bottom},
-                        {r.left, r.top, r.left + w, r.bottom},
-                        {r.right - w, r.top, r.right, r.bottom}};
-  for (const RECT& side : sides) FillRect(dc, &side, frame);
-  DeleteObject(frame);
 }
 
 void DrawRowText(HDC dc, HFONT font, const RECT& rect, const std::u16string& text, COLORREF colour) {

@@ -43,10 +43,6 @@ void NotifyParent(HWND hwnd, WORD code);
 
 void RegisterControlClasses();
 
-// Sizes drawn at 96 dpi, for the device's dpi.
-int ScaledForDevice(int px96);
-// The flat one-pixel border of an edit or list, in the highlight colour while focused.
-void DrawControlBorder(HDC dc, const RECT& rect, bool focused);
 // One line of an item's text (a list row, a combo box's field): in the font and colour given,
 // centred from top to bottom, cut with an ellipsis.
 void DrawRowText(HDC dc, HFONT font, const RECT& rect, const std::u16string& text, COLORREF colour);

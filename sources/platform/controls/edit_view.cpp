@@ -1,6 +1,7 @@
 // The edit control's geometry and drawing: where the text lies, how it scrolls to keep the caret
 // in view, and the flat look (border, background, selection band, caret) in the theme colours.
 #include "edit_state.h"
+#include "control_look.h"
 
 #include <algorithm>
 #include <climits>
@@ -39,7 +40,7 @@ std::vector<int> TextMeasure::operator()(std::u16string_view text) const {
 RECT EditTextRect(HWND hwnd) {
   RECT r{};
   GetClientRect(hwnd, &r);
-  const int inset = ((StyleOf(hwnd) & WS_BORDER) ? ScaledForDevice(1) : 0) + ScaledForDevice(2);
+  const int inset = ((StyleOf(hwnd) & WS_BORDER) ? ScaledPixels(1) : 0) + ScaledPixels(2);
   InflateRect(&r, -inset, -inset);
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
@@ -128,7 +129,7 @@ void PaintEdit(HWND hwnd, EditState& s) {
   RECT client{};
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(enabled && !readOnly ? COLOR_WINDOW : COLOR_BTNFACE));
-  if (style & WS_BORDER) DrawControlBorder(dc, client, s.focused);
+  if (style & WS_BORDER) DrawFlatFrame(dc, client, s.focused, enabled);
 
   const RECT area = EditTextRect(hwnd);
   HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
@@ -167,7 +168,7 @@ void PaintEdit(HWND hwnd, EditState& s) {
     const size_t line = LineOf(s.lines, caret);
     const int x = area.left - s.scrollX + XOfIndex(text, s.lines[line], caret, measure.Extents());
     const int y = area.top + (static_cast<int>(line) - static_cast<int>(s.topLine)) * lineHeight;
-    RECT bar{x, y, x + ScaledForDevice(1), y + lineHeight};
+    RECT bar{x, y, x + ScaledPixels(1), y + lineHeight};
     RECT shown;
     if (IntersectRect(&shown, &bar, &area)) FillRect(dc, &shown, GetSysColorBrush(COLOR_WINDOWTEXT));
   }

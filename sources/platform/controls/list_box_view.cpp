@@ -1,18 +1,19 @@
 // The list box's rows: their height from the font, which are shown, and the flat drawing with
 // the selected row in the highlight colours.
 #include "list_box_state.h"
+#include "control_look.h"
 
 #include <algorithm>
 
 namespace qor::controls {
 namespace {
 
-int Border(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) ? ScaledForDevice(1) : 0; }
+int Border(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & WS_BORDER) ? ScaledPixels(1) : 0; }
 
 }  // namespace
 
 int ListRowHeight(const ListBoxState& s) {
-  return s.itemHeight > 0 ? s.itemHeight : FontLineHeight(s.font) + ScaledForDevice(2);
+  return s.itemHeight > 0 ? s.itemHeight : FontLineHeight(s.font) + ScaledPixels(2);
 }
 
 RECT ListRowsRect(HWND hwnd) {
@@ -62,9 +63,9 @@ void PaintListBox(HWND hwnd, ListBoxState& s) {
   RECT client{};
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-  if (Border(hwnd)) DrawControlBorder(dc, client, s.focused);
+  if (Border(hwnd)) DrawFlatFrame(dc, client, s.focused, enabled);
   const RECT rows = ListRowsRect(hwnd);
-  const int margin = ScaledForDevice(2);
+  const int margin = ScaledPixels(2);
   for (int i = s.top; i < static_cast<int>(s.items.Count()); ++i) {
     RECT row = ListItemRect(hwnd, s, i);
     if (row.top >= rows.bottom) break;

@@ -24,7 +24,7 @@ COLORREF OnScreen(DWORD colour) {
   return RGB((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2));
 }
 
-class ControlsOnScreen : public ScreenSession {
+class EditControlsOnScreen : public ScreenSession {
  protected:
   void SetUp() override {
     ScreenSession::SetUp();
@@ -151,18 +151,18 @@ class ControlsOnScreen : public ScreenSession {
   }
 };
 
-TEST_F(ControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
+TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
   UseSmallScreen();
   ASSERT_TRUE(StartScreen());
-  CheckStates("96", 14419866779095521462ull, 11323125399371310983ull);
+  CheckStates("96", 97431960898279078ull, 8453141848627031083ull);
 }
 
-TEST_F(ControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
+TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
   ASSERT_TRUE(StartScreen());
-  CheckStates("192", 18025713463008985399ull, 4390781218181796257ull);
+  CheckStates("192", 1772922602039853299ull, 11969251898495881207ull);
 }
 
-TEST_F(ControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {
+TEST_F(EditControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {
   ASSERT_TRUE(StartScreen());
   ControlGallery g;
   PumpUntilQuiet();
@@ -208,7 +208,7 @@ TEST_F(ControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {
   EXPECT_GT(p.width, 0);
 }
 
-TEST_F(ControlsOnScreen, ComboBoxDropsDownByPenAndByKeysAndTellsOnlyTheUsersChoice) {
+TEST_F(EditControlsOnScreen, ComboBoxDropsDownByPenAndByKeysAndTellsOnlyTheUsersChoice) {
   ASSERT_TRUE(StartScreen());
   ControlGallery g;
   PumpUntilQuiet();
@@ -245,7 +245,7 @@ TEST_F(ControlsOnScreen, ComboBoxDropsDownByPenAndByKeysAndTellsOnlyTheUsersChoi
   EXPECT_EQ(std::count(notes.begin(), notes.end(), Note{Id::kDropList, CBN_SELENDCANCEL}), 1);
 }
 
-TEST_F(ControlsOnScreen, ListBoxTakesTapsDoubleTapsAndKeys) {
+TEST_F(EditControlsOnScreen, ListBoxTakesTapsDoubleTapsAndKeys) {
   ASSERT_TRUE(StartScreen());
   ControlGallery g;
   PumpUntilQuiet();
