@@ -11,12 +11,6 @@
 
 #include <algorithm>
 
-// The hook lives in the dialogs area, which is built on this one; a process that loaded it gets
-// its drop-downs reported, others have nothing to report to.
-namespace qor::ui {
-[[gnu::weak]] void NotifyOpened(const Opened& what);
-}  // namespace qor::ui
-
 namespace qor::controls {
 namespace {
 
@@ -131,7 +125,7 @@ int RunDropDown(HWND combo, ComboState& s) {
   ShowWindow(list, SW_SHOWNA);
   UpdateWindow(list);
   SetCapture(list);
-  if (&qor::ui::NotifyOpened) qor::ui::NotifyOpened({qor::ui::OpenedKind::DropDown, list, combo, nullptr});
+  qor::ui::NotifyOpened({qor::ui::OpenedKind::DropDown, list, combo, nullptr});
 
   int chosen = kCancelled;
   bool pressedInList = false;

@@ -6,6 +6,7 @@
 #include "popup_menu.h"
 
 #include <win/kernel.h>
+#include <win/open_hook.h>
 #include <win/painting.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
@@ -48,7 +49,7 @@ class MenuTracker {
   // The chosen command, or 0 when the menu was closed without one.
   UINT Run() {
     HWND first = levels_.front()->window;
-    // OPEN-HOOK: tell the opened hook (PopupMenu, first, owner_, the menu) here.
+    qor::ui::NotifyOpened({qor::ui::OpenedKind::PopupMenu, first, owner_, levels_.front()->menu});
     while (!done_) {
       if (!IsWindow(owner_) || !IsWindow(first)) break;
       MSG msg;

@@ -2,6 +2,7 @@
 // opens (its loop takes them in order), by WM_CANCELMODE and WM_QUIT; the owner's
 // WM_INITMENUPOPUP; where the menu goes on a 240x320 screen at 96 dpi.
 #include <windows.h>
+#include <win/open_hook.h>
 
 #include "temp_device.h"
 
@@ -293,6 +294,28 @@ TEST_F(PopupMenu, GestureWithoutThePenAsksForTheMenu) {
   EXPECT_EQ(SHRecognizeGesture(&info), 0u);
   info = SHRGINFO{sizeof(SHRGINFO), reinterpret_cast<HWND>(0x1234), POINT{}, SHRG_RETURNCMD};
   EXPECT_EQ(SHRecognizeGesture(&info), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The open hook hears a tracked menu once it is up, with its owner and menu, and can drive it
+// from there: nothing is queued before the menu opens.
+TEST_F(PopupMenu, TheOpenHookHearsTheMenuAndCanChooseFromIt) {
+  std::vector<qor::ui::Opened> heard;
+  qor::ui::SetOpenedHook([&](const qor::ui::Opened& what) {
+    heard.push_back(what);
+    Keys({VK_DOWN, VK_RETURN});
+  });
+  const UINT chosen = Track();
+  qor::ui::SetOpenedHook({});
+  EXPECT_EQ(chosen, kRefresh);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].kind, qor::ui::OpenedKind::PopupMenu);
+  EXPECT_EQ(heard[0].owner, owner_);
+  EXPECT_EQ(heard[0].menu, menu_);
+  EXPECT_TRUE(IsWindow(heard[0].window) == FALSE) << "the menu's window is gone after it ends";
 }
 
 }  // namespace
