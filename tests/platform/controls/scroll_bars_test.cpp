@@ -184,9 +184,9 @@ TEST_F(ScrollBars, TheScrollBarControlKeepsItsOwnValuesAndTellsItsParent) {
   PostMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(115, 6));
   SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(115, 6));
   EXPECT_TRUE(heard_.empty()) << "a disabled arrow does nothing";
+  // Dispatched, not just taken: a window left invalid would hand out WM_PAINT for ever.
   MSG leftover;
-  while (PeekMessageW(&leftover, nullptr, 0, 0, PM_REMOVE)) {
-  }
+  while (PeekMessageW(&leftover, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&leftover);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ inline constexpr int kName = 301, kMetric = 302, kImperial = 303, kSound = 304, 
                      kNumber = 307;
 
 struct Recorder {
-  std::vector<int> commands;  // WM_COMMAND ids, in order
+  std::vector<int> commands;  // ids of WM_COMMANDs that are clicks or choices (code 0), in order
   LPARAM initParam = 0;
   HWND initFocus = nullptr;
   bool focusFirst = true;      // what WM_INITDIALOG returns
@@ -40,7 +40,8 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
       if (r->endDuringInit) EndDialog(dialog, r->endDuringInit);
       return r->focusFirst ? TRUE : FALSE;
     case WM_COMMAND:
-      r->commands.push_back(LOWORD(wParam));
+      // An edit's focus and change notices are not commands the keys gave.
+      if (HIWORD(wParam) == BN_CLICKED) r->commands.push_back(LOWORD(wParam));
       if (r->endOnCommand && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) EndDialog(dialog, LOWORD(wParam));
       return TRUE;
     default:
