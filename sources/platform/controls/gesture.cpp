@@ -8,6 +8,7 @@
 #include <win/window_rects.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,13 @@ POINT DownPoint(const SHRGINFO& info) {
   p = info.ptDown;
   ClientToScreen(info.hwndClient, &p);
   return p;
+}
+
+// What a held key sends while it is down: its character (TranslateMessage queued it before the
+// key-down reached the caller) and its auto-repeats. They are not new input.
+bool FromTheHeldKey(const MSG& msg) {
+  if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) return true;
+  return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && (msg.lParam & (1L << 30));
 }
 
 POINT ScreenPointOf(const MSG& msg) {
@@ -48,6 +56,7 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
   HWND hadCapture = GetCapture();
   SetCapture(info->hwndClient);
   DWORD answer = GN_CONTEXTMENU;
+  std::vector<MSG> setAside;
   for (bool watching = true; watching;) {
     const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= hold) break;
@@ -62,6 +71,9 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
         } else {
           PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
         }
+      } else if (!penDown && FromTheHeldKey(msg)) {
+        PeekMessageW(&msg, nullptr, msg.message, msg.message, PM_REMOVE);
+        setAside.push_back(msg);
       } else if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
                  (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_QUIT) {
         answer = 0;  // lifted, or other input: a plain tap, left for the window
@@ -72,6 +84,9 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
       }
     }
   }
+  // A press that was no hold types as usual; a hold's character goes with the gesture.
+  if (answer == 0)
+    for (const MSG& m : setAside) PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
   if (GetCapture() == info->hwndClient) {
     if (hadCapture)
       SetCapture(hadCapture);

@@ -296,6 +296,23 @@ TEST_F(PopupMenu, GestureWithoutThePenAsksForTheMenu) {
   EXPECT_EQ(SHRecognizeGesture(&info), 0u);
 }
 
+TEST_F(PopupMenu, AHeldActionKeysCharacterAndRepeatsAreNoNewInput) {
+  SHRGINFO info{sizeof(SHRGINFO), owner_, POINT{10, 10}, SHRG_RETURNCMD};
+  // Held: the key's character (queued by TranslateMessage) and an auto-repeat come, no key-up.
+  PostMessageW(owner_, WM_CHAR, '\r', 1);
+  PostMessageW(owner_, WM_KEYDOWN, VK_RETURN, 1 | (1L << 30));
+  EXPECT_EQ(SHRecognizeGesture(&info), static_cast<DWORD>(GN_CONTEXTMENU));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, owner_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "a hold's character is not typed";
+  // Pressed and let go: the key-up ends it, and the character is still there for the window.
+  PostMessageW(owner_, WM_CHAR, '\r', 1);
+  PostMessageW(owner_, WM_KEYUP, VK_RETURN, 0xC0000001u);
+  EXPECT_EQ(SHRecognizeGesture(&info), 0u);
+  std::vector<UINT> left;
+  while (PeekMessageW(&msg, owner_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) left.push_back(msg.message);
+  EXPECT_EQ(left, (std::vector<UINT>{WM_KEYUP, WM_CHAR}));
+}
+
 }  // namespace
 
 namespace {
