@@ -10,6 +10,11 @@ const int kColumnWidths96[] = {90, 120};
 
 }  // namespace
 
+int CAddCityByAirportPropertyPage::CodeColumnWidth() const {
+  // Four letters must show whole, however large the list's font is.
+  return std::max(AirportCodeColumnWidth(), ColumnWidthFor(m_list, u"WWWW"));
+}
+
 CAddCityByAirportPropertyPage::CAddCityByAirportPropertyPage() : m_search(GetCitiesDatabase()) {}
 
 LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
@@ -26,7 +31,7 @@ LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
 void CAddCityByAirportPropertyPage::Search() {
   WCHAR text[256] = {};
   ::GetWindowTextW(m_edit, text, 256);
-  RefillList(m_list, m_search.Search(text), 0, AirportCodeColumnWidth());
+  RefillList(m_list, m_search.Search(text), 0, CodeColumnWidth());
 }
 
 BOOL CAddCityByAirportPropertyPage::CommitSelection() {
@@ -46,6 +51,6 @@ LRESULT CAddCityByAirportPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handle
   handled = FALSE;
   StretchChild(m_edit, AddCityMargin(), false);
   StretchChild(m_list, AddCityMargin(), true);
-  FitTwoColumns(m_list, 0, AirportCodeColumnWidth());
+  FitTwoColumns(m_list, 0, CodeColumnWidth());
   return 0;
 }

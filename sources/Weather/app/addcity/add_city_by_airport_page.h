@@ -28,6 +28,7 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
   LRESULT OnSearchEdited(WORD, WORD, HWND, BOOL&) { Search(); return 0; }
   LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  int CodeColumnWidth() const;
 
   HWND m_edit = nullptr;
   HWND m_list = nullptr;

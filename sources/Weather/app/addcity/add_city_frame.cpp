@@ -25,6 +25,18 @@ void PaintTitleBand(HWND window, LPCWSTR title) {
   EndPaint(window, &paint);
 }
 
+void RepaintWithChildren(HWND window) {
+  ::InvalidateRect(window, nullptr, TRUE);
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    ::InvalidateRect(child, nullptr, TRUE);
+}
+
+void EraseToWindowColour(HWND window, HDC dc) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+}
+
 int ShowExclamation(HWND owner, LPCWSTR text, UINT buttons) {
   return MessageBoxW(owner, text, ADDCITY_CAPTION, buttons | MB_ICONEXCLAMATION);
 }
@@ -92,6 +104,17 @@ void StretchChild(HWND control, int margin, bool toBottom) {
     if (height < ScaleY(10)) height = ScaleY(50);
   }
   ::MoveWindow(control, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
+}
+
+int ColumnWidthFor(HWND list, LPCWSTR sample) {
+  HDC dc = ::GetDC(list);
+  if (!dc) return 0;
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, sample, static_cast<int>(wcslen(sample)), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(list, dc);
+  return size.cx + MulDivRound(12, GetScreenDpiX(), 96);
 }
 
 void RefillList(HWND list, DWORD rows, int fixedColumn, int fixedWidth) {

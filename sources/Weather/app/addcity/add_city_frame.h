@@ -17,6 +17,8 @@
 #define WM_ADDCITY_GPS_DONE 1044
 // Posted to itself by the GPS reader's thread: a fix arrived (the page reads it on its own thread).
 #define WM_ADDCITY_GPS_FIX (WM_APP + 0x141)
+// Posted to itself by a page that came to the front: paint it and its controls again.
+#define WM_ADDCITY_REPAINT (WM_APP + 0x142)
 
 #define ADDCITY_HELP_TOPIC u"add_city"
 #define ADDCITY_CAPTION u"QOR Weather"
@@ -26,6 +28,11 @@ int TitleBandHeight();
 // Paints the title band with the window's own text (or the given one) across the top of a page
 // or dialog, from a WM_PAINT.
 void PaintTitleBand(HWND window, LPCWSTR title);
+
+// Invalidates a window and every child of it, erasing the background.
+void RepaintWithChildren(HWND window);
+// Fills a page's or dialog's client area with the window colour (WM_ERASEBKGND).
+void EraseToWindowColour(HWND window, HDC dc);
 
 // "Please select city." (translated), over the window; the sheet stays open.
 void ShowPleaseSelectCity(HWND owner);
@@ -48,6 +55,8 @@ RECT RectInParent(HWND control);
 // to the margin above the bottom (a list left with less than 10 pixels at 96 dpi gets 50).
 void StretchChild(HWND control, int margin, bool toBottom);
 
+// The width a list's column needs to show the sample text in the list's font, with room either side.
+int ColumnWidthFor(HWND list, LPCWSTR sample);
 // Sets a list's row count with its redrawing held, lays its columns out (`fixedColumn` at
 // `fixedWidth`, or one column over the width for -1) and selects the row when there is one only.
 void RefillList(HWND list, DWORD rows, int fixedColumn, int fixedWidth);

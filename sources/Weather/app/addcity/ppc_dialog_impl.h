@@ -92,11 +92,11 @@ class CPPCDialogImpl : public CDialogImpl<T> {
     handled = FALSE;
     return 0;
   }
-  LRESULT OnFrameEraseBackground(UINT, WPARAM, LPARAM, BOOL& handled) {
+  LRESULT OnFrameEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
     // The program's window stays usable behind the dialog.
     if (HWND owner = ::GetWindow(this->m_hWnd, GW_OWNER)) ::EnableWindow(owner, TRUE);
-    handled = FALSE;
-    return 0;
+    EraseToWindowColour(this->m_hWnd, reinterpret_cast<HDC>(wParam));
+    return 1;
   }
   LRESULT OnFrameOK(WORD, WORD, HWND, BOOL&) {
     static_cast<T*>(this)->OnOK();

@@ -28,6 +28,8 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   BEGIN_MSG_MAP(CPPCPageImpl)
     MESSAGE_HANDLER(WM_INITDIALOG, OnFrameInitDialog)
     MESSAGE_HANDLER(WM_PAINT, OnFramePaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnFrameErase)
+    MESSAGE_HANDLER(WM_ADDCITY_REPAINT, OnFrameRepaint)
     MESSAGE_HANDLER(WM_ACTIVATE, OnFrameActivate)
     COMMAND_ID_HANDLER(IDCANCEL, OnFrameCancel)
     NOTIFY_CODE_HANDLER(NM_CLICK, OnFrameListClick)
@@ -38,6 +40,9 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   // The sheet's notifications the frame answers.
   int OnSetActive() {
     AskForMenuBar();
+    // Painted again once the sheet has hidden the page that was in front, whose pixels would
+    // otherwise stay where this page's controls draw nothing.
+    ::PostMessageW(this->m_hWnd, WM_ADDCITY_REPAINT, 0, 0);
     return 0;
   }
   void OnHelp() { ShowHelp(ADDCITY_HELP_TOPIC); }
@@ -65,6 +70,14 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     ::GetWindowTextW(Sheet(), title, 128);
     PaintTitleBand(this->m_hWnd, title);
     return 0;
+  }
+  LRESULT OnFrameRepaint(UINT, WPARAM, LPARAM, BOOL&) {
+    RepaintWithChildren(this->m_hWnd);
+    return 0;
+  }
+  LRESULT OnFrameErase(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    EraseToWindowColour(this->m_hWnd, reinterpret_cast<HDC>(wParam));
+    return 1;
   }
   LRESULT OnFrameActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) AskForMenuBar();
