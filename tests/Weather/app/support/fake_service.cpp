@@ -42,6 +42,10 @@ void FakeServiceTest::AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
   Export<void (*)(INT32, LPCWSTR, INT32)>("FakeService_AddSource")(id, name, codeType);
 }
 
+void FakeServiceTest::AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, LPCWSTR file) {
+  Export<void (*)(INT32, LPCWSTR, INT32, LPCWSTR)>("FakeService_AddSourceFile")(id, name, kind, file);
+}
+
 void FakeServiceTest::RefuseRequestsFrom(int n) { Export<void (*)(int)>("FakeService_RefuseFrom")(n); }
 
 std::string FakeServiceTest::TakeLog() {

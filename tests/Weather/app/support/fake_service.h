@@ -16,6 +16,8 @@ class FakeServiceTest : public DeviceTest {
   // Forgets the sources, the log and the refusals.
   void ResetService();
   void AddSource(INT32 id, LPCWSTR name, INT32 codeType);
+  // A source served by a provider library (kind 0) or a weather template (kind 1) in that file.
+  void AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, LPCWSTR file);
   void RefuseRequestsFrom(int n);
   // The commands the service received since the last call, one per line.
   std::string TakeLog();

@@ -63,13 +63,14 @@ class CStatic : public CComQueryInterface<I, Id> {
 
 class CFakeSource final : public CStatic<IWeatherSource, IID_IWeatherSource> {
  public:
-  CFakeSource(INT32 id, std::u16string name, INT32 codeType) : id_(id), name_(std::move(name)), codeType_(codeType) {}
+  CFakeSource(INT32 id, std::u16string name, INT32 codeType, std::u16string file = u"", INT32 kind = 0)
+      : id_(id), name_(std::move(name)), codeType_(codeType), file_(std::move(file)), kind_(kind) {}
   INT32 GetId() override { return id_; }
   LPCWSTR GetName() override { return name_.c_str(); }
-  LPCWSTR GetFile() override { return u""; }
+  LPCWSTR GetFile() override { return file_.c_str(); }
   INT32 GetProviderCaps() override { return 0; }
   LPCWSTR GetProviderDescription() override { return u""; }
-  INT32 GetCodeType() override { return 0; }
+  INT32 GetCodeType() override { return kind_; }
   UINT32 GetCodeTypeMask() override { return 1u << codeType_; }
   INT32 GetDefaultCodeType() override { return codeType_; }
   HRESULT SetId(INT32) override { return S_OK; }
@@ -83,6 +84,8 @@ class CFakeSource final : public CStatic<IWeatherSource, IID_IWeatherSource> {
   INT32 id_;
   std::u16string name_;
   INT32 codeType_;
+  std::u16string file_;
+  INT32 kind_;  // 0 a provider library, 1 a weather template
 };
 
 std::map<INT32, std::unique_ptr<CFakeSource>>& Sources() {
@@ -226,5 +229,8 @@ FAKE_EXPORT void FakeService_Reset() {
 
 FAKE_EXPORT void FakeService_AddSource(INT32 id, LPCWSTR name, INT32 codeType) {
   Sources()[id] = std::make_unique<CFakeSource>(id, name, codeType);
+}
+FAKE_EXPORT void FakeService_AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, LPCWSTR file) {
+  Sources()[id] = std::make_unique<CFakeSource>(id, name, 0, file, kind);
 }
 FAKE_EXPORT void FakeService_RefuseFrom(int n) { g_refuseFrom = n; }
