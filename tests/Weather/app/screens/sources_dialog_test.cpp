@@ -51,6 +51,8 @@ class SourcesScreenTest : public qor::test::FakeServiceTest {
   void TearDown() override {
     ScreenServices().editCityCode = nullptr;
     manager_->Release();
+    // the stand-in library goes while this test's device is still there, not at the process's end
+    GetWeatherGlobals().Unload();
   }
 
   // Source 2 (by latitude and longitude), used by the city with a request of its own.
