@@ -36,37 +36,50 @@ bool IsRedirect(long status) {
 
 }  // namespace
 
-HttpTransfer::HttpTransfer(TransferOrder order) : m_order(std::move(order)) {}
+HttpTransfer::HttpTransfer(TransferOrder order) : m_order(std::move(order)) {
+  InitCurlOnce();
+  m_multi = curl_multi_init();
+}
 
 HttpTransfer::~HttpTransfer() {
-  Abort();
-  if (m_thread.joinable()) m_thread.join();
+  if (m_curl) {
+    if (m_multi) curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+  }
+  if (m_multi) curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+  curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
 }
 
 DWORD HttpTransfer::Start() {
-  InitCurlOnce();
-  m_thread = std::thread([this] { Run(); });
-  std::unique_lock<std::mutex> guard(m_lock);
-  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_order.receiveTimeoutMs),
-                                  [this] { return m_headersDone || m_finished || m_aborted; });
+  std::lock_guard<std::mutex> drive(m_drive);
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
-  if (!ready) {
-    m_aborted = true;
-    m_changed.notify_all();
-    return ERROR_INTERNET_TIMEOUT;
+  if (!m_started) {
+    m_started = true;
+    m_curl = curl_easy_init();
+    if (!m_curl || !m_multi) {
+      m_finished = true;
+      m_result = CURLE_FAILED_INIT;
+      return FinalError();
+    }
+    Configure();
+    curl_multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
   }
+  DWORD error = Drive([this] { return m_headersDone; });
+  if (error == ERROR_INTERNET_TIMEOUT) Abort();
+  if (error != ERROR_SUCCESS) return error;
   if (m_headersDone) return ERROR_SUCCESS;
   return FinalError();
 }
 
 DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
   *read = 0;
-  std::unique_lock<std::mutex> guard(m_lock);
-  bool ready = m_changed.wait_for(guard, std::chrono::milliseconds(m_order.receiveTimeoutMs), [this] {
-    return m_aborted || m_finished || m_pendingOffset < m_pending.size();
-  });
+  std::lock_guard<std::mutex> drive(m_drive);
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
-  if (!ready) return ERROR_INTERNET_TIMEOUT;
+  if (!m_started) return ERROR_INTERNET_INCORRECT_HANDLE_TYPE;
+  if (m_pendingOffset == m_pending.size()) {
+    DWORD error = Drive([this] { return m_pendingOffset < m_pending.size(); });
+    if (error != ERROR_SUCCESS) return error;
+  }
   size_t available = m_pending.size() - m_pendingOffset;
   if (available == 0) return m_result == CURLE_OK ? ERROR_SUCCESS : FinalError();
   size_t count = std::min<size_t>(available, size);
@@ -77,14 +90,44 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
     m_pendingOffset = 0;
   }
   *read = static_cast<DWORD>(count);
-  m_changed.notify_all();  // room for the download again
   return ERROR_SUCCESS;
 }
 
+DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
+  auto* multi = static_cast<CURLM*>(m_multi);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_order.receiveTimeoutMs);
+  for (;;) {
+    if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+    if (reached() || m_finished) return ERROR_SUCCESS;
+    if (m_paused) {
+      // Only driven once what was read is gone, so there is room for the held-back body.
+      m_paused = false;
+      curl_easy_pause(static_cast<CURL*>(m_curl), CURLPAUSE_CONT);
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      m_finished = true;
+      m_result = CURLE_FAILED_INIT;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      m_finished = true;
+      m_result = message->data.result;
+    }
+    if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+    if (reached() || m_finished) return ERROR_SUCCESS;
+    auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (remaining.count() <= 0) return ERROR_INTERNET_TIMEOUT;
+    // A paused body waits for a read, not for the socket.
+    if (!m_paused) curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<int64_t>(remaining.count(), 60000)), nullptr);
+  }
+}
+
 void HttpTransfer::Abort() {
-  std::lock_guard<std::mutex> guard(m_lock);
   m_aborted = true;
-  m_changed.notify_all();
+  // Ends a wait for the socket in the thread that drives the exchange.
+  if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 bool HttpTransfer::FindHeader(const std::string& name, std::string& value) const {
@@ -149,8 +192,8 @@ bool HttpTransfer::LeavesTls(HttpTransfer* self) {
 size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<HttpTransfer*>(context);
   std::string line(data, size * count);
-  std::lock_guard<std::mutex> guard(self->m_lock);
   if (self->m_aborted) return 0;
+  std::lock_guard<std::mutex> guard(self->m_lock);
   if (line.compare(0, 5, "HTTP/") == 0) {
     // A new answer (after a redirect or an interim answer): its headers replace the last ones.
     self->m_headers.clear();
@@ -168,10 +211,7 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* conte
       self->m_refusedDowngrade = true;
       return 0;
     }
-    if (!followed && !interim) {
-      self->m_headersDone = true;
-      self->m_changed.notify_all();
-    }
+    if (!followed && !interim) self->m_headersDone = true;
     return size * count;
   }
   size_t colon = trimmed.find(':');
@@ -182,32 +222,27 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* conte
 
 size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<HttpTransfer*>(context);
-  std::unique_lock<std::mutex> guard(self->m_lock);
-  self->m_changed.wait(guard, [self] {
-    return self->m_aborted || self->m_pending.size() - self->m_pendingOffset < kMaxPendingBytes;
-  });
   if (self->m_aborted) return 0;
+  if (self->m_pending.size() - self->m_pendingOffset >= kMaxPendingBytes) {
+    self->m_paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   self->m_pending.append(data, size * count);
   self->m_headersDone = true;
-  self->m_changed.notify_all();
   return size * count;
 }
 
 int HttpTransfer::OnProgress(void* context, int64_t, int64_t, int64_t, int64_t) {
-  auto* self = static_cast<HttpTransfer*>(context);
-  std::lock_guard<std::mutex> guard(self->m_lock);
-  return self->m_aborted ? 1 : 0;
+  return static_cast<HttpTransfer*>(context)->m_aborted ? 1 : 0;
 }
 
-void HttpTransfer::Run() {
-  CURL* curl = curl_easy_init();
-  CURLcode result = CURLE_FAILED_INIT;
+void HttpTransfer::Configure() {
+  auto* curl = static_cast<CURL*>(m_curl);
   curl_slist* headers = nullptr;
-  if (curl) {
+  {
     curl_easy_setopt(curl, CURLOPT_URL, m_order.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, m_order.userAgent.c_str());
-    m_curl = curl;
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -245,14 +280,8 @@ void HttpTransfer::Run() {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    result = curl_easy_perform(curl);
   }
-  curl_slist_free_all(headers);
-  if (curl) curl_easy_cleanup(curl);
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_result = result;
-  m_finished = true;
-  m_changed.notify_all();
+  m_headerList = headers;
 }
 
 }  // namespace qor::net

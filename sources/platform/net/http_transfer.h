@@ -1,15 +1,16 @@
-// One HTTP exchange carried out by libcurl on a thread of its own, read from by the caller as a
-// stream: Start waits for the headers of the last answer, Read hands out the body as it
-// arrives. Abort (from any thread) ends the exchange and every wait on it at once.
+// One HTTP exchange carried out by libcurl on the caller's own thread, read as a stream: Start
+// drives it until the headers of the last answer are in, Read until some of the body is. No
+// thread of its own, so no hand-off between threads per piece of the body. Abort (from any
+// thread) ends the exchange and every wait on it at once.
 #pragma once
 
 #include <win/types.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,26 +46,32 @@ class HttpTransfer {
 
  private:
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
-  static bool LeavesTls(HttpTransfer* self);  // with m_lock held, at the end of a redirect's headers
+  static bool LeavesTls(HttpTransfer* self);  // at the end of a redirect's headers
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static int OnProgress(void* self, int64_t, int64_t, int64_t, int64_t);
-  void Run();
-  DWORD FinalError() const;  // with m_lock held
+  void Configure();
+  // Runs libcurl on this thread until `reached` holds, the exchange ends, it is aborted or the
+  // receive timeout passes. With m_drive held.
+  DWORD Drive(const std::function<bool()>& reached);
+  DWORD FinalError() const;  // with m_drive held
 
   TransferOrder m_order;
-  mutable std::mutex m_lock;
-  std::condition_variable m_changed;
-  std::string m_pending;      // body bytes not read yet
+  std::mutex m_drive;           // one thread at a time runs libcurl and owns what it fills in
+  mutable std::mutex m_lock;    // the answer's headers and status, read from any thread
+  std::atomic<bool> m_aborted{false};
+  std::string m_pending;        // body bytes not read yet
   size_t m_pendingOffset = 0;
+  bool m_paused = false;        // the body waits in libcurl until m_pending has room
   std::vector<std::pair<std::string, std::string>> m_headers;
   long m_status = 0;
   bool m_headersDone = false;
+  bool m_started = false;
   bool m_finished = false;
-  bool m_aborted = false;
   int m_result = 0;  // CURLcode
   bool m_refusedDowngrade = false;  // a redirect from https to http was not followed
-  void* m_curl = nullptr;           // the transfer thread's handle, for its callbacks
-  std::thread m_thread;
+  void* m_curl = nullptr;           // CURL*
+  void* m_multi = nullptr;          // CURLM*, also woken by Abort
+  void* m_headerList = nullptr;     // curl_slist*
 };
 
 }  // namespace qor::net
