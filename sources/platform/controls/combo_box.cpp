@@ -237,6 +237,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       // The height asked for, before the field's height replaces it.
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       if (create) s->dropHeight = create->cy;
+      // Templates give combo boxes WS_VSCROLL for their drop-down list; the field has no bar.
+      const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+      if (style & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
       if (HasEditField(hwnd)) MakeEditField(hwnd, *s);
       FitField(hwnd, *s);
       return 0;

@@ -157,6 +157,15 @@ TEST_F(ListControls, ComboBoxKeepsTheFieldHeightAndTheRestForItsList) {
   EXPECT_EQ(r.bottom - r.top, 30) << "a new field height resizes the control";
 }
 
+TEST_F(ListControls, AComboBoxsScrollBarStyleIsForItsListNotItsField) {
+  HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL, 1004, 240);
+  RECT window{}, client{};
+  GetWindowRect(combo, &window);
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, window.right - window.left) << "no bar beside the field";
+  EXPECT_EQ(GetWindowLongW(combo, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 TEST_F(ListControls, DropDownComboBoxHasAnEditFieldForItsText) {
   HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWN, 102);
   HWND edit = GetWindow(combo, GW_CHILD);
