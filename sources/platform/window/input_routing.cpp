@@ -95,6 +95,9 @@ std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
 
 }  // namespace
 
+// The window whose scroll bar the pen went down on; the pen stays with it until it is lifted.
+static HWND g_barPen = nullptr;
+
 bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   using qor::screen_link::PenAction;
   std::optional<WindowState> target;
@@ -105,6 +108,11 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     if (target && !qor::window_state::ClientOrigin(capture, &origin)) target.reset();
     if (!target) CompareExchangeSlot(SharedSlot::Capture, FromHwnd(capture), 0);  // its owner is gone
   }
+  if (!target && g_barPen && action != PenAction::Down) {
+    target = qor::window_state::Read(g_barPen);
+    if (target && !qor::window_state::ClientOrigin(g_barPen, &origin)) target.reset();
+  }
+  if (action != PenAction::Move) g_barPen = nullptr;
   if (!target) {
     target = HitTest(p, &origin);
     if (!target || (target->style & WS_DISABLED)) return false;
@@ -122,6 +130,9 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     // On a scroll bar: the window's DefWindowProc follows the pen there.
     int hit = qor::window_state::HitTestNonClient(target->hwnd, POINT{x, y});
     if (hit != HTCLIENT) {
+      // The moves and the lift are this window's until the pen is up, even when they come before
+      // its thread has got round to SetCapture (the drag may leave the window meanwhile).
+      g_barPen = target->hwnd;
       MSG msg{target->hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
               MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), time, p};
       return QueueInput(*target, msg);

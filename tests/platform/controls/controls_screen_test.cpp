@@ -64,6 +64,12 @@ class ControlsOnScreen : public ScreenSession, public testing::WithParamInterfac
   // The pixel at a layout point of the gallery window's picture.
   COLORREF Pixel(const Picture& p, int x96, int y96) const { return p.At(S(x96), S(y96)); }
 
+  // The gallery's notes in one line, to say what came instead.
+  std::string HeardSoFar() {
+    std::string all;
+    for (const std::string& l : Notes("gallery")) all += l + " | ";
+    return all;
+  }
   size_t CommandCount(const std::string& line) {
     size_t n = 0;
     for (const std::string& l : Notes("gallery")) n += l == line;
@@ -174,7 +180,7 @@ TEST_P(ControlsOnScreen, ScrollBarsAnswerThePen) {
   const POINT from = At(barX, 216 + 13 + 3), to = At(barX, 216 + 80);
   ASSERT_TRUE(Call("drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(to.x) + " " +
                    std::to_string(to.y) + " 5"));
-  EXPECT_TRUE(WaitForNote("gallery", "view 4 16"));
+  EXPECT_TRUE(WaitForNote("gallery", "view 4 16")) << HeardSoFar();
   // The scroll bar control's right arrow, then the page area left of its thumb.
   ASSERT_TRUE(Call("tap " + Where(236 - 6, 216 + 7)));
   EXPECT_TRUE(WaitForNote("gallery", "bar 1 4"));
