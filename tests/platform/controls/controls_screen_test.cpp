@@ -16,12 +16,6 @@
 namespace qor::test {
 namespace {
 
-void Keep(const std::vector<uint8_t>& png, const std::string& name) {
-  const auto folder = BuildOutput() / "pictures";
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
-}
-
 class ControlsOnScreen : public ScreenSession, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
