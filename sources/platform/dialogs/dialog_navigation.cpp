@@ -49,29 +49,8 @@ bool IsInside(HWND ancestor, HWND window) {
 }
 
 UINT DialogCodeOf(HWND control, const MSG* msg) {
-  LRESULT code = SendMessageW(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
-  if (code) return static_cast<UINT>(code);
-  // Controls that do not answer are known by their class.
-  WCHAR name[32] = {};
-  GetClassNameW(control, name, 32);
-  std::u16string className(name);
-  std::transform(className.begin(), className.end(), className.begin(),
-                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; });
-  DWORD style = StyleOf(control);
-  if (className == u"button") {
-    switch (style & BS_TYPEMASK) {
-      case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      case BS_RADIOBUTTON:
-      case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      case BS_GROUPBOX: return DLGC_STATIC;
-      default: return DLGC_BUTTON;
-    }
-  }
-  if (className == u"static") return DLGC_STATIC;
-  if (className == u"edit")
-    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | ((style & ES_MULTILINE) ? DLGC_WANTALLKEYS : 0);
-  return 0;
+  // Each control says what it wants; one that does not answer wants nothing special.
+  return static_cast<UINT>(SendMessageW(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
 }  // namespace qor::dialogs
