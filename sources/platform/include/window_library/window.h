@@ -2,6 +2,9 @@
 // copies the handle, and the window outlives the object.
 #pragma once
 
+#include <window_library/dialog_init.h>
+#include <window_library/module.h>
+
 #include <windows.h>
 
 #include <win/cstring.h>
@@ -123,6 +126,10 @@ class CWindow {
     return ::GetNextDlgTabItem(m_hWnd, control, previous);
   }
   BOOL MapDialogRect(LPRECT rect) const { return ::MapDialogRect(m_hWnd, rect); }
+  // Fills the dialog's combo and list boxes from its initialisation data, if it has any.
+  BOOL ExecuteDlgInit(int dialogId) {
+    return window_library::ExecuteDialogInit(m_hWnd, CLibraryModule::GetResourceInstance(), dialogId);
+  }
 
   void SetFont(HFONT font, BOOL redraw = TRUE) {
     ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(redraw, 0));
