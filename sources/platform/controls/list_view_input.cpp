@@ -1,6 +1,8 @@
-// The list view's keys and pen: moving the selection, taps, double taps and drags, each told
+// The list view's keys and pen: moving the selection, taps, double taps, holds and drags, each told
 // to the parent.
 #include "list_view_state.h"
+
+#include <win/gesture.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +20,28 @@ void NotifyActivate(HWND hwnd, UINT code, int row, int column, POINT point) {
   State* s = StateFor(hwnd);
   if (s && row >= 0 && row < static_cast<int>(s->rows.size())) info.lParam = s->rows[row].param;
   SendNotify(hwnd, code, &info.hdr);
+}
+
+// A pen held on a row: the parent may refuse (then the pen goes on as a tap or drag); true when
+// the hold was recognised and the parent told to show its menu.
+bool HoldShowsMenu(HWND hwnd, int row, POINT point) {
+  if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return false;  // no pen on the screen to hold
+  NMRGINFO info{};
+  info.ptAction = point;
+  info.dwItemSpec = static_cast<DWORD>(row);
+  if (SendNotify(hwnd, NM_RECOGNIZEGESTURE, &info.hdr) != 0 || !IsWindow(hwnd)) return false;
+  SHRGINFO hold{};
+  hold.cbSize = sizeof hold;
+  hold.hwndClient = hwnd;
+  hold.ptDown = point;
+  hold.dwFlags = SHRG_RETURNCMD;
+  if (SHRecognizeGesture(&hold) != GN_CONTEXTMENU || !IsWindow(hwnd)) return false;
+  NMRGINFO menu{};
+  menu.ptAction = point;
+  ClientToScreen(hwnd, &menu.ptAction);
+  menu.dwItemSpec = static_cast<DWORD>(row);
+  SendNotify(hwnd, GN_CONTEXTMENU, &menu.hdr);
+  return true;
 }
 
 POINT PointOf(LPARAM lParam) {
@@ -85,6 +109,12 @@ LRESULT OnPen(HWND hwnd, State& s, UINT message, LPARAM lParam) {
       s.lastTapTime = now;
       s.lastTap = point;
       SetCapture(hwnd);
+      if (row >= 0 && HoldShowsMenu(hwnd, row, point) && StateFor(hwnd) == &s) {
+        // The menu took the pen: its lifting is no tap.
+        s.penDown = false;
+        s.lastTapRow = -1;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
       return 0;
     }
     case WM_MOUSEMOVE: {

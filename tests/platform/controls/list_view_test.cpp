@@ -57,6 +57,10 @@ TEST(ListViewNumbers, MessagesNotificationsAndRecordsAreTheDevicesOwn) {
   EXPECT_EQ(offsetof(NMLVKEYDOWN, wVKey), sizeof(NMHDR));
   EXPECT_EQ(offsetof(NMLISTVIEW, iItem), sizeof(NMHDR));
   EXPECT_EQ(offsetof(NMHDR, code), 2 * sizeof(void*));
+  // A held row's query and menu.
+  EXPECT_EQ(static_cast<int>(NM_RECOGNIZEGESTURE), -50);
+  EXPECT_EQ(GN_CONTEXTMENU, 1000);
+  EXPECT_EQ(offsetof(NMRGINFO, ptAction), sizeof(NMHDR));
 }
 
 TEST_F(ListViewTest, OwnerDataIsAskedOnlyForTheRowsOnTheScreen) {

@@ -1,6 +1,7 @@
 // The shell's gesture recogniser: tap and hold asks for an item's context menu.
 #pragma once
 
+#include <win/notify.h>
 #include <win/types.h>
 
 #define SHRG_RETURNCMD 0x00000001u
@@ -8,8 +9,19 @@
 #define SHRG_LONGDELAY 0x00000008u
 #define SHRG_NOANIMATION 0x00000010u
 
+// A list view held by the pen asks its parent first (NM_RECOGNIZEGESTURE: a non-zero answer
+// refuses, and the pen goes on as a tap or drag); when the hold is recognised the parent is told
+// GN_CONTEXTMENU. Both carry an NMRGINFO: the query the point in the list's client
+// coordinates, the menu the same point on the screen; dwItemSpec is the row.
 #define GN_CONTEXTMENU 1000
-#define NM_RECOGNIZEGESTURE (-16)
+#define NM_RECOGNIZEGESTURE (NM_FIRST - 50)
+
+struct NMRGINFO {
+  NMHDR hdr;
+  POINT ptAction;
+  DWORD dwItemSpec;
+};
+typedef NMRGINFO* PNMRGINFO;
 
 struct SHRGINFO {
   DWORD cbSize;  // the device's 20 or ours

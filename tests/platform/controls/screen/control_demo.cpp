@@ -47,6 +47,13 @@ LRESULT OnListNotify(const NMHDR* header, LPARAM lParam) {
     case NM_CLICK: Note("click " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem)); return 0;
     case NM_DBLCLK: Note("dblclk " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem)); return 0;
     case LVN_KEYDOWN: Note("key " + std::to_string(reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey)); return 0;
+    case NM_RECOGNIZEGESTURE: {
+      // Only the first three rows have a menu.
+      const DWORD row = reinterpret_cast<const NMRGINFO*>(lParam)->dwItemSpec;
+      Note("hold " + std::to_string(row));
+      return row < 3 ? 0 : 1;
+    }
+    case GN_CONTEXTMENU: Note("menu " + std::to_string(reinterpret_cast<const NMRGINFO*>(lParam)->dwItemSpec)); return 0;
     default: return 0;
   }
 }

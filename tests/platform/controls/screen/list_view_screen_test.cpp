@@ -135,6 +135,45 @@ TEST_P(ListViewOnScreen, WithoutAHeaderTheRowsStartAtTheTop) {
   EXPECT_NE(highlight, picture.At(picture.width - 5, 2 * rowHeight + rowHeight / 2));
 }
 
+TEST_P(ListViewOnScreen, AHeldRowAsksTheParentWhichMayShowItsMenu) {
+  HWND list = StartList("H", false);
+  ASSERT_TRUE(list);
+  Call("idle 100 10000");
+  // The list's rows start at its top and fill it: a row's middle lies within it whatever the
+  // rounding of the row height.
+  RECT window{};
+  GetWindowRect(list, &window);
+  const int page = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_GT(page, 6);
+  // Holds the pen on a row for a second, then lifts it.
+  auto hold = [&](int row) {
+    const int y = window.top + static_cast<int>((row + 0.5) * (window.bottom - window.top) / (page + 0.5));
+    const std::string at = std::to_string(window.left + 20) + " " + std::to_string(y);
+    EXPECT_TRUE(Call("pen down " + at));
+    EXPECT_TRUE(WaitForNote("H", "hold " + std::to_string(row)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(Call("pen up " + at));
+    Call("idle 100 10000");
+  };
+  auto heardSince = [&](size_t from) {
+    const std::vector<std::string> notes = Notes("H");
+    std::vector<std::string> heard;
+    for (size_t i = from; i < notes.size(); ++i)
+      if (notes[i].rfind("ask ", 0) != 0) heard.push_back(notes[i]);
+    return heard;
+  };
+  // Row 1 has a menu: the hold shows it, and lifting the pen is no tap.
+  size_t from = Notes("H").size();
+  hold(1);
+  EXPECT_TRUE(WaitForNote("H", "menu 1"));
+  EXPECT_EQ(heardSince(from), (std::vector<std::string>{"hold 1", "menu 1"}));
+  // Row 5 has none: the parent refuses, and the pen goes on as a tap.
+  from = Notes("H").size();
+  hold(5);
+  EXPECT_TRUE(WaitForNote("H", "click 5"));
+  EXPECT_EQ(heardSince(from), (std::vector<std::string>{"hold 5", "click 5"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, ListViewOnScreen,
                          ::testing::Values(Screen{240, 320, 96, 2528362297325981552ull, 13970141606887936500ull},
                                            Screen{480, 640, 192, 4866657306687751843ull, 15534899283568494977ull}),
