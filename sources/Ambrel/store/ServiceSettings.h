@@ -28,6 +28,8 @@ class CServiceSettings {
   void Reset();
 
   UINT32 GetSchedule() const { return m_schedule.load(); }
+  // The options program edits the word before it writes the settings back.
+  void SetSchedule(UINT32 schedule) { m_schedule = schedule; }
   void GetProxy(CString& proxy1, CString& proxy2);
 
  private:
