@@ -149,6 +149,12 @@ void CClientConfig::SetGlobeWeather(DWORD value) {
   WriteSetting(u"Globe Weather", value);
 }
 
+void CClientConfig::SetCacheDir(LPCWSTR folder) {
+  m_cacheDir = AddTrailingBackslash(CString(folder != nullptr ? folder : u""));
+  CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, TRUE, TRUE, KEY_ALL_ACCESS);
+  if (key.GetKey()) key.SetString(u"Cache Dir", m_cacheDir);
+}
+
 CClientConfig& GetClientConfig() {
   static CClientConfig config;
   return config;

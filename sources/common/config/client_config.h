@@ -42,6 +42,8 @@ class CClientConfig {
   void SetGlobeAnimation(bool on);
   void SetGlobeCitiesOptions(DWORD value);
   void SetGlobeWeather(DWORD value);
+  // The options program's cache page: the folder with a trailing '\', written as "Cache Dir".
+  void SetCacheDir(LPCWSTR folder);
 
   void SetSavedCallback(SavedCallback callback, void* userData) {
     m_savedCallback = callback;
