@@ -40,8 +40,12 @@ cat > "$device/Program Files/Qor Weather/Setup.xml" <<'SETUP'
 <?xml version="1.0"?>
 <setup><cities><city country="DE" city="Berlin"/></cities></setup>
 SETUP
-# The device's shell keeps its device path.
+# The device's shell keeps its device path, as do its Control Panel and its panel host (which
+# shows the weather program as a panel: Windows/PanelHost.exe "\Windows\Sendal.dll" "QOR Weather").
 cp -f "$out/shell32.exe" "$device/Windows/"
+for f in ctlpnl.exe PanelHost.exe; do
+  if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Windows/"; fi
+done
 # Programs left running from an earlier start would hold the old files. A pid file can outlive
 # its process (and the number be given to another), so only a process still running the
 # program the file names is stopped.

@@ -1,0 +1,150 @@
+// The Control Panel applet called as the Control Panel calls it, and the Control Panel program
+// listing it on the device's screen and opening it.
+#include "near_colour.h"
+#include "screen_session.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+#include <windows.h>
+#include <win/cpl.h>
+#include <win/imagelist.h>
+#include <win/modules.h>
+#include <win/system_info.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void InstallApplet(const TempDevice& device) {
+  fs::create_directories(device.HostPath("Windows"));
+  fs::copy_file(BuildOutput("Quillon.dll"), device.HostPath("Windows/Quillon.cpl"));
+  fs::copy_file(BuildOutput("today_launch_probe"), device.HostPath("Windows/Quillon.exe"));
+}
+
+void UseDpi(int dpi, int width = 240, int height = 320) {
+  auto settings = device_settings::Current();
+  settings.dpiX = settings.dpiY = dpi;
+  settings.screenWidth = width;
+  settings.screenHeight = height;
+  ASSERT_TRUE(device_settings::Write(settings));
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool WaitForLines(const fs::path& file, size_t count) {
+  for (int i = 0; i < 200; ++i) {
+    if (Lines(file).size() >= count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class Applet : public DeviceTest {
+ protected:
+  void Load(int dpi) {
+    UseDpi(dpi);
+    InstallApplet(device_);
+    module_ = LoadLibraryW(u"\\Windows\\Quillon.cpl");
+    ASSERT_NE(module_, nullptr);
+    applet_ = reinterpret_cast<APPLET_PROC>(GetProcAddressW(module_, u"CPlApplet"));
+    ASSERT_NE(applet_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+  fs::path Launches() const { return device_.Root() / "launches.txt"; }
+
+  HMODULE module_ = nullptr;
+  APPLET_PROC applet_ = nullptr;
+};
+
+TEST_F(Applet, AnswersEachMessageAndStartsTheServiceOptionsOnSelectAndDoubleClick) {
+  Load(96);
+  const std::pair<UINT, LONG> answers[] = {{CPL_INIT, 1}, {CPL_GETCOUNT, 1}, {100, 1}, {CPL_STOP, 0}, {CPL_EXIT, 0}, {3, 0}};
+  for (const auto& [message, answer] : answers) EXPECT_EQ(applet_(nullptr, message, 0, 0), answer) << message;
+  EXPECT_TRUE(Lines(Launches()).empty());
+  EXPECT_EQ(applet_(nullptr, CPL_DBLCLK, 0, 0), 0);
+  EXPECT_EQ(applet_(nullptr, CPL_SELECT, 0, 0), 0);
+  ASSERT_TRUE(WaitForLines(Launches(), 2));
+  EXPECT_EQ(Lines(Launches()), (std::vector<std::string>{"Quillon.exe", "Quillon.exe"})) << "no command line, twice";
+}
+
+TEST_F(Applet, DescribesItsEntryAndLeavesTheCallersFieldsAlone) {
+  Load(96);
+  NEWCPLINFO info{};
+  info.dwSize = 1;
+  info.dwFlags = 0x55;
+  info.dwHelpContext = 77;
+  info.lData = 1234;
+  info.szHelpFile[0] = u'h';
+  EXPECT_EQ(applet_(nullptr, CPL_NEWINQUIRE, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.dwSize, 468u) << "the device's record size";
+  EXPECT_EQ(info.lData, 0);
+  EXPECT_EQ(info.dwFlags, 0x55u);
+  EXPECT_EQ(info.dwHelpContext, 77u);
+  EXPECT_EQ(info.szHelpFile[0], u'h');
+  EXPECT_EQ(std::u16string(info.szName), u"Qor Weather Component");
+  EXPECT_EQ(std::u16string(info.szInfo), u"Qor Weather Component");
+  icons::IconPixels pixels;
+  ASSERT_TRUE(icons::ReadIconPixels(info.hIcon, &pixels));
+  EXPECT_EQ(pixels.width, 32);
+  EXPECT_EQ(pixels.height, 32);
+  DestroyIcon(info.hIcon);
+  EXPECT_EQ(applet_(nullptr, CPL_NEWINQUIRE, 0, 0), 0) << "no record: nothing written";
+}
+
+TEST_F(Applet, TheIconFollowsTheScreensResolution) {
+  Load(192);
+  NEWCPLINFO info{};
+  applet_(nullptr, CPL_NEWINQUIRE, 0, reinterpret_cast<LPARAM>(&info));
+  icons::IconPixels pixels;
+  ASSERT_TRUE(icons::ReadIconPixels(info.hIcon, &pixels));
+  EXPECT_EQ(pixels.width, 64);
+  EXPECT_EQ(pixels.height, 64);
+  DestroyIcon(info.hIcon);
+}
+
+class ControlPanelProgram : public ScreenSession {};
+
+TEST_F(ControlPanelProgram, ListsTheAppletAndATapOnItsEntryStartsTheServiceOptions) {
+  UseDpi(96);
+  InstallApplet(device_);
+  // A library that is no applet is passed over.
+  fs::copy_file(BuildOutput("Sendal.dll"), device_.HostPath("Windows/NotAnApplet.cpl"));
+  fs::copy_file(BuildOutput("ctlpnl.exe"), device_.HostPath("Windows/ctlpnl.exe"));
+  ASSERT_TRUE(StartScreen());
+  const fs::path report = device_.Root() / "entries.txt";
+  ASSERT_NE(Spawn(device_.HostPath("Windows/ctlpnl.exe").string(), {"--report", report.string()}), 0);
+  ASSERT_TRUE(WaitForLines(report, 1));
+  EXPECT_EQ(Lines(report), (std::vector<std::string>{"entry Qor Weather Component|Qor Weather Component|32x32|468"}));
+
+  // The entry, selected, in the first cell of the first row below the task bar.
+  std::vector<uint8_t> png;
+  Call("idle 300 3000");
+  ASSERT_TRUE(Call("screen", nullptr, &png));
+  Keep(png, "control_panel_240x320.png");
+  Picture screen;
+  ASSERT_TRUE(DecodePng(png, &screen));
+  EXPECT_TRUE(NearColour(screen.At(76, 38), GetSysColor(COLOR_HIGHLIGHT)));
+  EXPECT_TRUE(NearColour(screen.At(120, 60), GetSysColor(COLOR_WINDOW))) << "one entry only";
+  ASSERT_TRUE(Call("tap 40 60"));
+  ASSERT_TRUE(WaitForLines(device_.Root() / "launches.txt", 1));
+  EXPECT_EQ(Lines(device_.Root() / "launches.txt"), (std::vector<std::string>{"Quillon.exe"}));
+}
+
+}  // namespace
+}  // namespace qor::test
