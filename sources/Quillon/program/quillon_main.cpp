@@ -1,0 +1,5 @@
+// "\Windows\Quillon.exe": the weather service's options. The command line (the page the
+// service asks for, say) is not looked at: the sheet always opens on its first page.
+#include "program/service_options_module.h"
+
+int main() { return GetServiceOptionsModule().WinMain(SW_SHOW); }

@@ -1,0 +1,46 @@
+#include "sheet/service_options_sheet.h"
+
+#include "device/dialog_helpers.h"
+#include "localizer/localizer.h"
+
+#include <win/controls.h>
+#include <win/property_sheet.h>
+
+CServiceOptionsSheet::CServiceOptionsSheet(LPCWSTR caption, HWND parent) : CPropertySheetImpl(caption, 0, parent) {
+  m_psh.dwFlags |= PSH_MAXIMIZE;
+  SetTitle(LocalizeText(u"Options"));
+  AddPage(m_syncPage);
+}
+
+LRESULT CServiceOptionsSheet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof(bar);
+  bar.hwndParent = m_hWnd;
+  bar.dwFlags = SHCMBF_EMPTYBAR;
+  SHCreateMenuBar(&bar);
+  GetLocalizer().LocalizeWindowText(m_hWnd);
+  if (bar.hwndMB != nullptr) GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::EnableWindow(owner, TRUE);
+  return 0;
+}
+
+LRESULT CServiceOptionsSheet::OnActivate(UINT, WPARAM, LPARAM, BOOL& handled) {
+  if (!m_controlsReady) {
+    m_controlsReady = true;
+    InitDialogControls(GetDialogFonts(), m_hWnd, FALSE);
+  }
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT CServiceOptionsSheet::OnOK(WORD, WORD, HWND, BOOL& handled) {
+  m_syncPage.Apply();
+  // The sheet's own OK then ends it with 1.
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT CServiceOptionsSheet::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The full-screen options sheet of the service options program; its title-bar OK applies the
+// Sync page and ends the sheet, any other way out leaves the settings alone.
+#pragma once
+
+#include "sheet/service_sync_page.h"
+
+#include <window_library.h>
+
+class CServiceOptionsSheet : public CPropertySheetImpl<CServiceOptionsSheet> {
+ public:
+  CServiceOptionsSheet(LPCWSTR caption, HWND parent);
+
+  BEGIN_MSG_MAP(CServiceOptionsSheet)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
+    COMMAND_ID_HANDLER(IDOK, OnOK)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+  END_MSG_MAP()
+
+  CServiceSyncPage& SyncPage() { return m_syncPage; }
+
+ private:
+  LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnActivate(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnOK(WORD, WORD, HWND, BOOL& handled);
+  LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
+
+  CServiceSyncPage m_syncPage;
+  bool m_controlsReady = false;
+};
