@@ -232,10 +232,11 @@ class AskAgain : public RecordingCallback {
  public:
   AskAgain(CRequestsQueue& queue, std::u16string url) : queue_(queue), url_(std::move(url)) {}
   BOOL OnHttpEvent(DWORD result, DWORD id, DWORD event, DWORD v1, DWORD v2, const void* data, DWORD size) override {
-    BOOL goOn = RecordingCallback::OnHttpEvent(result, id, event, v1, v2, data, size);
+    // Asked before the event is recorded: once the last finish is recorded the test may end and
+    // this object with it, so nothing of it may be touched after that.
     if (event == HTTP_EVENT_FINISHED && !second_)
       second_ = queue_.AddRequest(url_.c_str(), nullptr, nullptr, u"GET", nullptr, nullptr, 0, this);
-    return goOn;
+    return RecordingCallback::OnHttpEvent(result, id, event, v1, v2, data, size);
   }
   DWORD second_ = 0;
 
