@@ -17,7 +17,7 @@
 namespace qor::dialogs {
 namespace {
 
-struct BoxSpec {
+struct BoxContent {
   std::u16string text;
   std::u16string caption;
   UINT type = 0;
@@ -62,7 +62,7 @@ constexpr int kButtonWidth = 64, kButtonHeight = 22, kButtonGap = 8, kMargin = 8
 
 bool HasIcon(UINT type) { return (type & 0xF0) != 0; }
 
-BoxGeometry Measure(HWND box, const BoxSpec& spec) {
+BoxGeometry Measure(HWND box, const BoxContent& content) {
   RECT work{0, 0, 0, 0};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   BoxGeometry g;
@@ -70,14 +70,14 @@ BoxGeometry Measure(HWND box, const BoxSpec& spec) {
   g.caption = RECT{0, 0, g.width, Scaled(kCaptionHeight)};
   int top = g.caption.bottom + Scaled(kMargin + 2);
   int left = Scaled(kMargin);
-  if (HasIcon(spec.type)) {
+  if (HasIcon(content.type)) {
     g.icon = RECT{left, top, left + Scaled(kIconSize), top + Scaled(kIconSize)};
     left = g.icon.right + Scaled(kMargin);
   }
   g.text = RECT{left, top, g.width - Scaled(kMargin), top};
   HDC dc = GetDC(box);
   HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
-  DrawTextW(dc, spec.text.c_str(), -1, &g.text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextW(dc, content.text.c_str(), -1, &g.text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, previous);
   ReleaseDC(box, dc);
   g.text.right = g.width - Scaled(kMargin);
@@ -86,17 +86,17 @@ BoxGeometry Measure(HWND box, const BoxSpec& spec) {
   return g;
 }
 
-void Place(HWND box, const BoxSpec& spec) {
-  BoxGeometry g = Measure(box, spec);
+void Place(HWND box, const BoxContent& content) {
+  BoxGeometry g = Measure(box, content);
   RECT work{0, 0, 0, 0};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int x = work.left + (work.right - work.left - g.width) / 2;
   int y = work.top + std::max(0, (work.bottom - work.top - g.height) / 2);
   MoveWindow(box, x, y, g.width, g.height, FALSE);
-  int count = static_cast<int>(spec.buttons.size());
+  int count = static_cast<int>(content.buttons.size());
   int rowWidth = count * Scaled(kButtonWidth) + (count - 1) * Scaled(kButtonGap);
   int bx = (g.width - rowWidth) / 2;
-  for (int id : spec.buttons) {
+  for (int id : content.buttons) {
     MoveWindow(GetDlgItem(box, id), bx, g.buttonsTop, Scaled(kButtonWidth), Scaled(kButtonHeight), FALSE);
     bx += Scaled(kButtonWidth + kButtonGap);
   }
@@ -136,24 +136,24 @@ void DrawBoxIcon(HDC dc, const RECT& r, UINT type, HFONT font) {
   SelectObject(dc, previous);
 }
 
-void Paint(HWND box, const BoxSpec& spec) {
+void Paint(HWND box, const BoxContent& content) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(box, &ps);
-  BoxGeometry g = Measure(box, spec);
+  BoxGeometry g = Measure(box, content);
   RECT whole{0, 0, g.width, g.height};
   FillRect(dc, &whole, GetSysColorBrush(COLOR_WINDOW));
   FillRect(dc, &g.caption, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetBkMode(dc, TRANSPARENT);
-  HGDIOBJ previous = SelectObject(dc, spec.captionFont);
+  HGDIOBJ previous = SelectObject(dc, content.captionFont);
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   RECT captionText = g.caption;
   captionText.left += Scaled(6);
-  DrawTextW(dc, spec.caption.c_str(), -1, &captionText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-  if (HasIcon(spec.type)) DrawBoxIcon(dc, g.icon, spec.type, spec.captionFont);
+  DrawTextW(dc, content.caption.c_str(), -1, &captionText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (HasIcon(content.type)) DrawBoxIcon(dc, g.icon, content.type, content.captionFont);
   SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   RECT text = g.text;
-  DrawTextW(dc, spec.text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextW(dc, content.text.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, previous);
   // A one-pixel frame sets the box off from what lies under it.
   HBRUSH frame = GetSysColorBrush(COLOR_WINDOWFRAME);
@@ -165,46 +165,46 @@ void Paint(HWND box, const BoxSpec& spec) {
 
 // Esc, closing and WM_CANCELMODE answer with Cancel, or OK in a box whose only button is OK; a
 // box without either keeps waiting for Esc but takes its default button on WM_CANCELMODE.
-int CancelAnswer(const BoxSpec& spec) {
-  const auto& b = spec.buttons;
+int CancelAnswer(const BoxContent& content) {
+  const auto& b = content.buttons;
   if (std::find(b.begin(), b.end(), IDCANCEL) != b.end()) return IDCANCEL;
   if (b.size() == 1 && b[0] == IDOK) return IDOK;
   return 0;
 }
 
 INT_PTR CALLBACK MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* spec = reinterpret_cast<BoxSpec*>(GetWindowLongPtrW(box, DWLP_USER));
+  auto* content = reinterpret_cast<BoxContent*>(GetWindowLongPtrW(box, DWLP_USER));
   switch (message) {
     case WM_INITDIALOG: {
-      spec = reinterpret_cast<BoxSpec*>(lParam);
+      content = reinterpret_cast<BoxContent*>(lParam);
       SetWindowLongPtrW(box, DWLP_USER, lParam);
-      SetWindowTextW(box, spec->caption.c_str());
-      Place(box, *spec);
-      size_t defaultIndex = std::min<size_t>((spec->type & MB_DEFMASK) >> 8, spec->buttons.size() - 1);
-      int defaultId = spec->buttons[defaultIndex];
+      SetWindowTextW(box, content->caption.c_str());
+      Place(box, *content);
+      size_t defaultIndex = std::min<size_t>((content->type & MB_DEFMASK) >> 8, content->buttons.size() - 1);
+      int defaultId = content->buttons[defaultIndex];
       SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
       SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(box, defaultId)), TRUE);
-      if (spec->type & MB_SETFOREGROUND) SetForegroundWindow(box);
+      if (content->type & MB_SETFOREGROUND) SetForegroundWindow(box);
       return FALSE;
     }
     case WM_ERASEBKGND:
       SetWindowLongPtrW(box, DWLP_MSGRESULT, 1);
       return TRUE;
     case WM_PAINT:
-      if (spec) Paint(box, *spec);
+      if (content) Paint(box, *content);
       return TRUE;
     case WM_COMMAND: {
-      if (!spec) return FALSE;
+      if (!content) return FALSE;
       int id = LOWORD(wParam);
-      const auto& b = spec->buttons;
-      if (id == IDCANCEL && std::find(b.begin(), b.end(), IDCANCEL) == b.end()) id = CancelAnswer(*spec);
+      const auto& b = content->buttons;
+      if (id == IDCANCEL && std::find(b.begin(), b.end(), IDCANCEL) == b.end()) id = CancelAnswer(*content);
       if (id && std::find(b.begin(), b.end(), id) != b.end()) EndDialog(box, id);
       return TRUE;
     }
     case WM_CANCELMODE: {
-      if (!spec) return FALSE;
-      int answer = CancelAnswer(*spec);
-      EndDialog(box, answer ? answer : DefaultAnswer(spec->type));
+      if (!content) return FALSE;
+      int answer = CancelAnswer(*content);
+      EndDialog(box, answer ? answer : DefaultAnswer(content->type));
       return TRUE;
     }
     default:
@@ -224,19 +224,19 @@ HFONT MakeFont(int points, LONG weight) {
 }  // namespace
 
 int ShowMessageBoxWindow(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  BoxSpec spec;
-  spec.text = text ? text : u"";
-  spec.caption = caption ? caption : u"Error";
-  spec.type = type;
-  spec.buttons = ButtonsOf(type);
-  spec.captionFont = MakeFont(9, FW_BOLD);
+  BoxContent content;
+  content.text = text ? text : u"";
+  content.caption = caption ? caption : u"Error";
+  content.type = type;
+  content.buttons = ButtonsOf(type);
+  content.captionFont = MakeFont(9, FW_BOLD);
 
   DialogLayout layout;
   layout.style = WS_POPUP | DS_SETFONT;
   layout.exStyle = (type & MB_TOPMOST) ? WS_EX_TOPMOST : 0;
-  layout.caption = spec.caption;
+  layout.caption = content.caption;
   layout.font = TemplateFont{9, FW_NORMAL, false, u"Tahoma"};
-  for (int id : spec.buttons) {
+  for (int id : content.buttons) {
     TemplateItem button;
     button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     button.id = static_cast<DWORD>(id);
@@ -245,9 +245,9 @@ int ShowMessageBoxWindow(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     layout.items.push_back(button);
   }
   layout.items.front().style |= WS_GROUP;
-  INT_PTR answer = RunModal(nullptr, layout, owner, &MessageBoxProc, reinterpret_cast<LPARAM>(&spec),
+  INT_PTR answer = RunModal(nullptr, layout, owner, &MessageBoxProc, reinterpret_cast<LPARAM>(&content),
                             qor::ui::OpenedKind::MessageBox);
-  DeleteObject(spec.captionFont);
+  DeleteObject(content.captionFont);
   return answer > 0 ? static_cast<int>(answer) : DefaultAnswer(type);
 }
 
