@@ -9,6 +9,7 @@
 //   menu <the Weather menu's line, see WeatherMenuLine> | shown <the item names it asked to show>
 #include "container_window.h"
 #include "end_signals.h"
+#include "message_loop.h"
 
 #include <win/screen_link.h>
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -77,16 +77,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (report) return Report(container, report, seconds > 0 ? seconds : 20);
-  const HWND window = container.Window();
-  std::thread([endSignals, window] {
-    int received = 0;
-    sigwait(&endSignals, &received);
-    PostMessageW(window, WM_CLOSE, 0, 0);
-  }).detach();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  return qor::device::RunUntilClosed(endSignals, container.Window());
 }

@@ -7,10 +7,10 @@
 #include <win/screen_link.h>
 
 #include "end_signals.h"
+#include "message_loop.h"
 #include "today_screen.h"
 
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -66,17 +66,7 @@ int main() {
     UpdateWindow(today.Window());
   }
 
-  std::thread([endSignals, desktop] {
-    int received = 0;
-    sigwait(&endSignals, &received);
-    PostMessageW(desktop, WM_CLOSE, 0, 0);
-  }).detach();
-
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  qor::device::RunUntilClosed(endSignals, desktop);
   if (today.Window() && IsWindow(today.Window())) DestroyWindow(today.Window());
   DeleteObject(wc.hbrBackground);
   return 0;
