@@ -147,10 +147,21 @@ FontFace::~FontFace() {
 }
 
 const Glyph& FontFace::GlyphOf(char32_t c) {
+  if (c < common_.size()) {
+    if (const Glyph* known = common_[c].load(std::memory_order_acquire)) return *known;
+  }
   std::lock_guard<std::mutex> guard(lock_);
   auto it = glyphs_.find(c);
   if (it != glyphs_.end()) return it->second;
   Glyph& g = glyphs_[c];
+  struct Publish {
+    std::array<std::atomic<const Glyph*>, 256>& common;
+    char32_t c;
+    const Glyph& g;
+    ~Publish() {
+      if (c < common.size()) common[c].store(&g, std::memory_order_release);
+    }
+  } publish{common_, c, g};
   if (!face_ || c < 0x20) return g;
   FT_Face face = static_cast<FT_Face>(face_);
   FT_Int32 flags = FT_LOAD_RENDER | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
@@ -178,9 +189,13 @@ std::shared_ptr<FontFace> RealizeFont(HFONT font) {
   if (!f) f = LookupFont(GetStockObject(SYSTEM_FONT));
   if (!f) return nullptr;
   // A realised face is tied to the dpi it was made for; the font object keeps the latest.
-  int dpi = qor::device_settings::Current().dpiY;
-  auto face = FontFace::For(f->logFont, dpi);
-  return face;
+  const int dpi = qor::device_settings::Current().dpiY;
+  std::lock_guard<std::mutex> guard(f->faceLock);
+  if (!f->face || f->faceDpi != dpi) {
+    f->face = FontFace::For(f->logFont, dpi);
+    f->faceDpi = dpi;
+  }
+  return f->face;
 }
 
 }  // namespace qor::gdi

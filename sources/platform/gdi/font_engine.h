@@ -4,6 +4,8 @@
 
 #include <win/gdi.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +58,9 @@ class FontFace {
   bool Open(const std::string& path, const LOGFONTW& font, int dpiY);
 
   std::mutex lock_;
+  // Glyphs of the first code points, readable without the lock once rendered (the map's
+  // entries never move).
+  std::array<std::atomic<const Glyph*>, 256> common_{};
   void* face_ = nullptr;  // FT_Face
   bool mono_ = false;
   FontMetrics metrics_;

@@ -8,6 +8,7 @@
 #include <win/gdi.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qor::gdi {
@@ -49,9 +50,15 @@ struct PenObject : GdiObject {
   COLORREF color = 0;
 };
 
+class FontFace;
+
 struct FontObject : GdiObject {
   FontObject() : GdiObject(ObjectKind::Font) {}
   LOGFONTW logFont{};
+  // The face last realised and the dpi it was made for, so drawing need not look it up again.
+  std::mutex faceLock;
+  std::shared_ptr<FontFace> face;
+  int faceDpi = 0;
 };
 
 enum class DcKind { Memory, Window, Screen };

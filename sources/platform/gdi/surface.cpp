@@ -1,5 +1,6 @@
 #include "surface.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -170,18 +171,25 @@ void PutRaw(Surface& s, int x, int y, DWORD raw) {
   }
 }
 
+namespace {
+
+template <class Pixel>
+void FillRows(Surface& s, const RECT& r, Pixel value) {
+  // One row is written pixel by pixel; the others are copies of it, which run at memcpy's speed.
+  const size_t bytes = static_cast<size_t>(r.right - r.left) * sizeof(Pixel);
+  Pixel* first = reinterpret_cast<Pixel*>(s.Row(r.top)) + r.left;
+  std::fill(first, first + (r.right - r.left), value);
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, first, bytes);
+}
+
+}  // namespace
+
 void FillRaw(Surface& s, const RECT& r, DWORD raw) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (s.bpp == 16) {
-      WORD* p = reinterpret_cast<WORD*>(s.Row(y)) + r.left;
-      for (int x = r.left; x < r.right; ++x) *p++ = static_cast<WORD>(raw);
-    } else if (s.bpp == 32) {
-      DWORD* p = reinterpret_cast<DWORD*>(s.Row(y)) + r.left;
-      for (int x = r.left; x < r.right; ++x) *p++ = raw;
-    } else {
-      for (int x = r.left; x < r.right; ++x) PutRaw(s, x, y, raw);
-    }
-  }
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (s.bpp == 16) return FillRows<WORD>(s, r, static_cast<WORD>(raw));
+  if (s.bpp == 32) return FillRows<DWORD>(s, r, raw);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) PutRaw(s, x, y, raw);
 }
 
 }  // namespace qor::gdi
