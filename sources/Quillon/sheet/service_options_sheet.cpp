@@ -10,6 +10,7 @@ CServiceOptionsSheet::CServiceOptionsSheet(LPCWSTR caption, HWND parent) : CProp
   m_psh.dwFlags |= PSH_MAXIMIZE;
   SetTitle(LocalizeText(u"Options"));
   AddPage(m_syncPage);
+  AddPage(m_sourcesPage);
 }
 
 LRESULT CServiceOptionsSheet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -20,6 +21,8 @@ LRESULT CServiceOptionsSheet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   SHCreateMenuBar(&bar);
   GetLocalizer().LocalizeWindowText(m_hWnd);
   if (bar.hwndMB != nullptr) GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  // The soft-key bar takes the bottom of the work area: the tabs stay above it.
+  FitToWorkArea(m_hWnd);
   if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::EnableWindow(owner, TRUE);
   return 0;
 }
@@ -29,6 +32,13 @@ LRESULT CServiceOptionsSheet::OnActivate(UINT, WPARAM, LPARAM, BOOL& handled) {
     m_controlsReady = true;
     InitDialogControls(GetDialogFonts(), m_hWnd, FALSE);
   }
+  handled = FALSE;
+  return 0;
+}
+
+LRESULT CServiceOptionsSheet::OnSettingChange(UINT, WPARAM, LPARAM, BOOL& handled) {
+  // The input panel went up or down: the sheet follows the work area it leaves.
+  FitToWorkArea(m_hWnd);
   handled = FALSE;
   return 0;
 }

@@ -144,6 +144,12 @@ int AnchorChildWindow(HWND child, DWORD flags, int left, int top, int right, int
   return 1;
 }
 
+void FitToWorkArea(HWND window) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+}
+
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold) {
   if (height + y < 1) return;
   const int dpiX = GetScreenDpiX(), dpiY = GetScreenDpiY();

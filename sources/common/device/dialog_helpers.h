@@ -27,5 +27,9 @@ int AnchorChildWindow(HWND child, DWORD flags, int left, int top, int right, int
 // The rectangle AnchorChildWindow gives a child rectangle `r` in a client area of the given size.
 RECT AnchorRect(RECT r, int clientWidth, int clientHeight, DWORD flags, int left, int top, int right, int bottom);
 
+// Moves a full-screen window onto the work area: below the task bar, above a soft-key bar
+// made after the window and above the input panel when it is up.
+void FitToWorkArea(HWND window);
+
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold);
 void ShowHelp(LPCWSTR topic);

@@ -15,14 +15,6 @@ HRESULT LastErrorResult() {
   return static_cast<HRESULT>(error) <= 0 ? static_cast<HRESULT>(error) : HRESULT_FROM_WIN32(error);
 }
 
-// The sheet fills the screen between the task bar and its soft-key bar, which takes the bottom
-// of the work area when it is made.
-void FitToWorkArea(HWND sheet) {
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  MoveWindow(sheet, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
-}
-
 HWND CreateBar(HWND owner, UINT menuId, DWORD flags) {
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;

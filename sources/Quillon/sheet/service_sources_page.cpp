@@ -1,0 +1,113 @@
+#include "sheet/service_sources_page.h"
+
+#include "device/screen_helpers.h"
+#include "interfaces/IWeatherSource.h"
+
+#include <win/list_view.h>
+#include <win/message_box.h>
+
+namespace {
+
+constexpr LPCWSTR kCaption = u"Qor Weather Service";
+
+int Scaled(int value, int dpi) { return (value * dpi + 48) / 96; }
+
+}  // namespace
+
+CServiceSourcesPage::CServiceSourcesPage() {
+  SetTitle(LocalizeText(u"Sources"));
+  m_manager = m_component.CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
+  if (m_manager != nullptr) {
+    m_manager->AddRef();
+    m_manager->Reload();
+  }
+}
+
+CServiceSourcesPage::~CServiceSourcesPage() {
+  if (m_manager != nullptr) m_manager->Release();
+}
+
+LRESULT CServiceSourcesPage::OnPageInit() {
+  m_list = GetDlgItem(IDC_SOURCES);
+  ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = 100;
+  column.pszText = const_cast<LPWSTR>(u"");
+  ::SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  ShowCount();
+  Select(0);
+  return TRUE;
+}
+
+void CServiceSourcesPage::ShowCount() {
+  ListView_SetItemCountEx(m_list, m_manager != nullptr ? m_manager->GetCount() : 0, 0);
+  ::InvalidateRect(m_list, nullptr, TRUE);
+}
+
+void CServiceSourcesPage::Select(int index) {
+  const int count = m_manager != nullptr ? m_manager->GetCount() : 0;
+  if (count <= 0) return;
+  if (index >= count) index = count - 1;
+  ListView_SetItemState(m_list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(m_list, index, FALSE);
+}
+
+int CServiceSourcesPage::Message(LPCWSTR text, UINT flags) {
+  return ::MessageBoxW(m_hWnd, LocalizeText(text), LocalizeText(kCaption), flags);
+}
+
+LRESULT CServiceSourcesPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  if (m_list == nullptr) return 0;
+  const int dpiX = GetScreenDpiX(), dpiY = GetScreenDpiY();
+  for (int id : {IDC_ADD_SOURCE, IDC_REMOVE_SOURCE})
+    AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH | ANCHOR_KEEP_HEIGHT, 0, 0, Scaled(5, dpiX), 0);
+  AnchorChildWindow(m_list, ANCHOR_RIGHT | ANCHOR_BOTTOM, 0, 0, Scaled(82, dpiX), Scaled(5, dpiY));
+  RECT client{};
+  ::GetClientRect(m_list, &client);
+  ListView_SetColumnWidth(m_list, 0, client.right - client.left);
+  return 0;
+}
+
+LRESULT CServiceSourcesPage::OnGetDispInfo(int, LPNMHDR header, BOOL&) {
+  auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+  if (m_manager == nullptr || (info->item.mask & LVIF_TEXT) == 0 || info->item.pszText == nullptr ||
+      info->item.cchTextMax <= 0)
+    return 0;
+  if (info->item.iItem < 0 || info->item.iItem >= m_manager->GetCount()) return 0;
+  // The manager keeps its sources: no reference comes with them.
+  IWeatherSource* source = m_manager->GetSource(info->item.iItem);
+  if (source == nullptr) return 0;
+  LPCWSTR name = source->GetName();
+  int i = 0;
+  for (; name != nullptr && name[i] != 0 && i + 1 < info->item.cchTextMax; ++i) info->item.pszText[i] = name[i];
+  info->item.pszText[i] = 0;
+  return 0;
+}
+
+LRESULT CServiceSourcesPage::OnRemove(WORD, WORD, HWND, BOOL&) {
+  ::SetFocus(m_list);
+  if (m_manager == nullptr) return 0;
+  const int index = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED);
+  if (index < 0 || index >= m_manager->GetCount()) return 0;
+  IWeatherSource* source = m_manager->GetSource(index);
+  if (source == nullptr) return 0;
+  const INT32 id = source->GetId();
+  if (id == m_manager->GetDefaultSourceId()) {
+    Message(u"Unable to delete the default weather source", MB_ICONERROR | MB_OK);
+    return 0;
+  }
+  if (IWeatherServer* server = m_component.GetWeatherServer()) {
+    if (server->IsSourceInUse(id) != 0) {
+      Message(u"The selected source is in use and cannot be deleted", MB_ICONERROR | MB_OK);
+      return 0;
+    }
+  }
+  if (Message(u"Are you sure you want to delete the selected source?", MB_ICONQUESTION | MB_YESNO) != IDYES) return 0;
+  m_manager->DeleteSourceById(id);
+  ShowCount();
+  Select(index);
+  return 0;
+}

@@ -1,0 +1,39 @@
+// The Sources page: the weather sources the service knows, as a list read from the service's
+// source manager, and removing one (never the default one, nor one that a request uses).
+#pragma once
+
+#include "program/quillon_resources.h"
+#include "sheet/service_page.h"
+
+#include "component/ambrel.h"
+#include "interfaces/IWeatherSourceManager.h"
+
+class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
+ public:
+  enum { IDD = IDD_SOURCES_PAGE };
+
+  CServiceSourcesPage();
+  ~CServiceSourcesPage() override;
+
+  BEGIN_MSG_MAP(CServiceSourcesPage)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    COMMAND_ID_HANDLER(IDC_REMOVE_SOURCE, OnRemove)
+    NOTIFY_HANDLER(IDC_SOURCES, LVN_GETDISPINFOW, OnGetDispInfo)
+    CHAIN_MSG_MAP(CServicePage<CServiceSourcesPage>)
+  END_MSG_MAP()
+
+  LRESULT OnPageInit();
+  LPCWSTR HelpTopic() const { return u"options_sync_weather_sources"; }
+
+ private:
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnRemove(WORD, WORD, HWND, BOOL&);
+  LRESULT OnGetDispInfo(int, LPNMHDR header, BOOL&);
+  void ShowCount();
+  void Select(int index);
+  int Message(LPCWSTR text, UINT flags);
+
+  CAmbrel m_component;
+  IWeatherSourceManager* m_manager = nullptr;
+  HWND m_list = nullptr;
+};

@@ -1,0 +1,159 @@
+#include "quillon_screen.h"
+
+#include "program/service_options_module.h"
+
+#include <win/list_view.h>
+#include <win/open_hook.h>
+#include <win/property_sheet.h>
+#include <win/system_info.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace qor::test {
+namespace {
+
+void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+template <class Ready>
+bool WaitFor(Ready ready, int tries = 500) {
+  for (int i = 0; i < tries; ++i) {
+    if (ready()) return true;
+    Nap();
+  }
+  return ready();
+}
+
+}  // namespace
+
+void QuillonScreen::TearDown() {
+  if (thread_.joinable()) {
+    // Whatever is still open on the sheet's thread is closed from the inside out.
+    if (box_) PostMessageW(box_, WM_COMMAND, IDCANCEL, 0);
+    if (dialog_) PostMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+    if (sheet_) PostMessageW(sheet_, WM_COMMAND, IDCANCEL, 0);
+    thread_.join();
+  }
+  ui::SetOpenedHook({});
+  ScreenSession::TearDown();
+}
+
+void QuillonScreen::UseScreen(int width, int height, int dpi) {
+  auto settings = device_settings::Current();
+  settings.screenWidth = width;
+  settings.screenHeight = height;
+  settings.dpiX = settings.dpiY = dpi;
+  ASSERT_TRUE(device_settings::Write(settings));
+}
+
+void QuillonScreen::Start() {
+  ASSERT_TRUE(StartScreen());
+  ui::SetOpenedHook([this](const ui::Opened& what) {
+    if (what.kind == ui::OpenedKind::MessageBox) box_ = what.window;
+    else if (what.kind == ui::OpenedKind::Dialog && !sheet_) sheet_ = what.window;
+    else if (what.kind == ui::OpenedKind::Dialog) dialog_ = what.window;
+  });
+  thread_ = std::thread([this] {
+    GetServiceOptionsModule().Run();
+    ended_ = true;
+  });
+  ASSERT_TRUE(WaitFor([this] { return sheet_ != nullptr; }));
+  page_ = PropSheet_GetCurrentPageHwnd(sheet_);
+  ASSERT_NE(page_, nullptr) << "the sheet opens on its first page";
+  Call("idle 300 3000");
+}
+
+bool QuillonScreen::Ends() {
+  WaitFor([this] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return ended_.load();
+  });
+  if (!ended_) return false;
+  thread_.join();
+  sheet_ = nullptr;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  return true;
+}
+
+bool QuillonScreen::TapAt(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  const bool tapped = Call("tap " + std::to_string(client.x) + " " + std::to_string(client.y));
+  Idle();
+  return tapped;
+}
+
+bool QuillonScreen::Tap(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return TapAt(window, POINT{client.right / 2, client.bottom / 2});
+}
+
+bool QuillonScreen::Type(const std::string& text) {
+  for (char c : text) {
+    const std::string key = c == ' ' ? "space" : std::string(1, c);
+    if (!Call("key " + key)) return false;
+  }
+  return Idle();
+}
+
+HWND QuillonScreen::TurnTo(int index) {
+  HWND tabs = PropSheet_GetTabControl(sheet_);
+  RECT item{};
+  SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  TapAt(tabs, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  page_ = PropSheet_GetCurrentPageHwnd(sheet_);
+  return page_;
+}
+
+bool QuillonScreen::TapRow(HWND list, int index) {
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row))) return false;
+  return TapAt(list, POINT{row.left + 10, (row.top + row.bottom) / 2});
+}
+
+std::u16string QuillonScreen::RowText(HWND list, int index) {
+  WCHAR text[300] = {};
+  LVITEMW item{};
+  item.pszText = text;
+  item.cchTextMax = 300;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+int QuillonScreen::RowOf(HWND list, const std::u16string& text) {
+  for (int i = 0; i < ListView_GetItemCount(list); ++i)
+    if (RowText(list, i) == text) return i;
+  return -1;
+}
+
+HWND QuillonScreen::WaitDialog() {
+  WaitFor([this] { return dialog_ != nullptr; });
+  Idle();
+  return dialog_;
+}
+
+std::string QuillonScreen::AnswerBox(int answer) {
+  if (!WaitFor([this] { return box_ != nullptr; })) return "no box";
+  Idle();
+  const HWND box = box_.exchange(nullptr);
+  if (!Tap(GetDlgItem(box, answer))) return "no button";
+  WaitFor([box] { return !IsWindow(box); });
+  // The log's last line is this box: "<caption>|<text>|<answer>".
+  const auto log = ui::MessageBoxLog();
+  if (log.empty()) return "not logged";
+  const std::string& line = log.back();
+  return line.substr(0, line.rfind('|'));
+}
+
+std::vector<uint8_t> QuillonScreen::ScreenPng() {
+  std::vector<uint8_t> png;
+  Call("idle 300 3000");
+  Call("screen", nullptr, &png);
+  return png;
+}
+
+}  // namespace qor::test

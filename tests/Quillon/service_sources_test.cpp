@@ -1,0 +1,80 @@
+// The service options program's Sources page over a running weather service: the list read
+// from the service's source manager, and removing a source with each of its checks, driven by
+// taps on the screen.
+#include "device_session.h"
+#include "quillon_screen.h"
+#include "registry_view.h"
+
+#include <win/list_view.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace qor::test {
+namespace {
+
+class ServiceSourcesPage : public QuillonScreen {
+ protected:
+  void SetUp() override {
+    QuillonScreen::SetUp();
+    session_ = std::make_unique<CDeviceSession>(device_);
+    ASSERT_TRUE(session_->Start());
+  }
+  void TearDown() override {
+    QuillonScreen::TearDown();
+    session_.reset();
+  }
+
+  // Taps the row, then "Remove...", and answers the box that follows.
+  std::string Remove(int row, int answer) {
+    EXPECT_TRUE(TapRow(list_, row));
+    EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_FOCUSED), row);
+    EXPECT_TRUE(Tap(GetDlgItem(page_, 1054)));
+    return AnswerBox(answer);
+  }
+
+  std::unique_ptr<CDeviceSession> session_;
+  HWND list_ = nullptr;
+};
+
+TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
+  const INT32 spare = session_->AddSource(u"Spare source", u"\\Windows\\Spare.tpl");
+  const INT32 used = session_->AddSource(u"Used source", u"\\Windows\\Used.tpl");
+  ASSERT_NE(spare, 0);
+  ASSERT_NE(used, 0);
+  session_->StartClient("user", {"attach", "add", std::to_string(used), "Oslo", "stay"});
+  for (int i = 0; i < 600 && RequestIdIn(session_->ClientLines("user")) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(RequestIdIn(session_->ClientLines("user")), 0) << "the client's request uses the source";
+
+  UseScreen(240, 320, 96);
+  Start();
+  ASSERT_NE(TurnTo(1), nullptr);
+  ASSERT_NE(GetDlgItem(page_, 1025), nullptr) << "the tap on the second tab shows the Sources page";
+  list_ = GetDlgItem(page_, 1023);
+  ASSERT_EQ(ListView_GetItemCount(list_), 3);
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_FOCUSED), 0) << "the first row starts selected";
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1055)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1056)));
+
+  const int builtIn = 3 - (RowOf(list_, u"Spare source") + RowOf(list_, u"Used source"));  // the row left
+  EXPECT_EQ(Remove(builtIn, IDOK), "Qor Weather Service|Unable to delete the default weather source");
+  EXPECT_EQ(Remove(RowOf(list_, u"Used source"), IDOK),
+            "Qor Weather Service|The selected source is in use and cannot be deleted");
+  EXPECT_EQ(Remove(RowOf(list_, u"Spare source"), IDNO),
+            "Qor Weather Service|Are you sure you want to delete the selected source?");
+  EXPECT_EQ(ListView_GetItemCount(list_), 3);
+
+  const int spareRow = RowOf(list_, u"Spare source");
+  EXPECT_EQ(Remove(spareRow, IDYES), "Qor Weather Service|Are you sure you want to delete the selected source?");
+  EXPECT_EQ(ListView_GetItemCount(list_), 2);
+  EXPECT_EQ(RowOf(list_, u"Spare source"), -1);
+  const std::string key = std::to_string(spare);
+  EXPECT_FALSE(KeyView(u"Sources\\" + std::u16string(key.begin(), key.end())).Exists());
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), std::min(spareRow, 1)) << "the same row, or the new last";
+}
+
+}  // namespace
+}  // namespace qor::test
