@@ -75,17 +75,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
   bool defaulted = false;
   const LRESULT result = self->Dispatch(hwnd, message, wParam, lParam, &defaulted);
   if (defaulted) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: return static_cast<INT_PTR>(result);
-    default:
-      if (::IsWindow(hwnd)) ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
-      return TRUE;
-  }
+  if (window_library::DialogAnswersDirectly(message)) return static_cast<INT_PTR>(result);
+  if (::IsWindow(hwnd)) ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+  return TRUE;
 }

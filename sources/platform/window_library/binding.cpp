@@ -28,4 +28,19 @@ void BindObject(HWND hwnd, void* object) { SetPropW(hwnd, kObjectProperty, objec
 void* BoundObject(HWND hwnd) { return hwnd ? GetPropW(hwnd, kObjectProperty) : nullptr; }
 void UnbindObject(HWND hwnd) { RemovePropW(hwnd, kObjectProperty); }
 
+bool DialogAnswersDirectly(UINT message) {
+  switch (message) {
+    case WM_INITDIALOG:
+    case WM_COMPAREITEM:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return true;
+    default: return false;
+  }
+}
+
 }  // namespace window_library

@@ -19,4 +19,8 @@ void BindObject(HWND hwnd, void* object);
 void* BoundObject(HWND hwnd);
 void UnbindObject(HWND hwnd);
 
+// Whether a dialog procedure's answer to the message is its return value (WM_INITDIALOG and
+// the colour messages) rather than DWLP_MSGRESULT.
+bool DialogAnswersDirectly(UINT message);
+
 }  // namespace window_library

@@ -38,18 +38,9 @@ class CDialogImplBaseT : public CWindowImplRoot<TBase> {
       return handled ? TRUE : FALSE;
     }
     if (!handled) return FALSE;
-    switch (uMsg) {
-      case WM_INITDIALOG:
-      case WM_COMPAREITEM:
-      case WM_CTLCOLORMSGBOX:
-      case WM_CTLCOLOREDIT:
-      case WM_CTLCOLORLISTBOX:
-      case WM_CTLCOLORBTN:
-      case WM_CTLCOLORDLG:
-      case WM_CTLCOLORSCROLLBAR:
-      case WM_CTLCOLORSTATIC: return static_cast<INT_PTR>(result);
-      default: ::SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, result); return TRUE;
-    }
+    if (window_library::DialogAnswersDirectly(uMsg)) return static_cast<INT_PTR>(result);
+    ::SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, result);
+    return TRUE;
   }
 };
 
