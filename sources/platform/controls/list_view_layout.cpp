@@ -1,6 +1,7 @@
 // Where the list view's header, rows and columns lie, and scrolling by rows.
 #include "list_view_state.h"
 
+#include <win/scroll_bars.h>
 #include <win/window_rects.h>
 
 #include <algorithm>
@@ -108,9 +109,13 @@ void InvalidateRow(HWND hwnd, const State& s, int row) {
   InvalidateRect(hwnd, &r, TRUE);
 }
 
-void UpdateScrollBar(HWND, const State&) {
-  // The window's own scroll bar shows the rows; until windows carry one, the position lives
-  // only in `top` and WM_VSCROLL moves it.
+void UpdateScrollBar(HWND hwnd, const State& s) {
+  // The window's own scroll bar shows where the rows are, in rows; it comes when they do not
+  // all fit and goes when they do.
+  if (Style(hwnd) & LVS_NOSCROLL) return;
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, RowCount(s) - 1),
+                  static_cast<UINT>(RowsPerPage(hwnd, s)), s.top, 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 
 void ScrollTo(HWND hwnd, State& s, int top) {

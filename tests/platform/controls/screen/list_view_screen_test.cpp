@@ -127,12 +127,13 @@ TEST_P(ListViewOnScreen, WithoutAHeaderTheRowsStartAtTheTop) {
   EXPECT_EQ(picture.Hash(), GetParam().withoutHeader) << "picture changed: see pictures/list_view_noheader_"
                                                        << Suffix(GetParam()) << ".png";
   // The first key selects the first row, the second the next one: it is drawn in the highlight
-  // colour across the whole row, from the very top of the window.
+  // colour across the whole row (up to the scroll bar), from the very top of the window.
   EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
   const int rowHeight = picture.height / static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
-  const COLORREF highlight = picture.At(picture.width - 5, rowHeight + rowHeight / 2);
-  EXPECT_NE(highlight, picture.At(picture.width - 5, rowHeight / 2));
-  EXPECT_NE(highlight, picture.At(picture.width - 5, 2 * rowHeight + rowHeight / 2));
+  const int x = picture.width - GetSystemMetrics(SM_CXVSCROLL) - 5;
+  const COLORREF highlight = picture.At(x, rowHeight + rowHeight / 2);
+  EXPECT_NE(highlight, picture.At(x, rowHeight / 2));
+  EXPECT_NE(highlight, picture.At(x, 2 * rowHeight + rowHeight / 2));
 }
 
 TEST_P(ListViewOnScreen, AHeldRowAsksTheParentWhichMayShowItsMenu) {
@@ -175,8 +176,8 @@ TEST_P(ListViewOnScreen, AHeldRowAsksTheParentWhichMayShowItsMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ListViewOnScreen,
-                         ::testing::Values(Screen{240, 320, 96, 2528362297325981552ull, 13970141606887936500ull},
-                                           Screen{480, 640, 192, 4866657306687751843ull, 15534899283568494977ull}),
+                         ::testing::Values(Screen{240, 320, 96, 15254445420569003401ull, 11370577548861317576ull},
+                                           Screen{480, 640, 192, 11094084176508493481ull, 10027902729076823729ull}),
                          [](const auto& info) { return "dpi" + std::to_string(info.param.dpi); });
 
 }  // namespace
