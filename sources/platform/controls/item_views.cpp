@@ -2,12 +2,13 @@
 
 #include <win/dialogs.h>
 #include <win/notify.h>
+#include <win/scroll_bars.h>
+
+#include <algorithm>
 
 namespace qor::controls {
 
-int DpiScaled(int px96) { return px96 * GetDeviceCaps(nullptr, LOGPIXELSY) / 96; }
-
-int RowScrollTarget(WPARAM request, int top, int page, int count) {
+int RowScrollTarget(HWND hwnd, WPARAM request, int top, int page, int count) {
   // WM_VSCROLL request codes.
   enum : WORD { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumbPosition = 4, kThumbTrack = 5,
                 kTop = 6, kBottom = 7 };
@@ -17,11 +18,25 @@ int RowScrollTarget(WPARAM request, int top, int page, int count) {
     case kPageUp: return top - page;
     case kPageDown: return top + page;
     case kThumbTrack:
-    case kThumbPosition: return static_cast<int>(HIWORD(request));
+    case kThumbPosition: {
+      const int sent = HIWORD(request);
+      SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      // A request another window made up carries only its 16 bits; the bar's own tracking
+      // position is taken when it agrees with them.
+      if (GetScrollInfo(hwnd, SB_VERT, &info) && (info.nTrackPos & 0xFFFF) == sent) return info.nTrackPos;
+      return sent;
+    }
     case kTop: return 0;
     case kBottom: return count;
     default: return top;
   }
+}
+
+void ShowRowsOnScrollBar(HWND hwnd, int top, int page, int count) {
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
+                  static_cast<UINT>(std::max(page, 1)), top, 0};
+  if (count <= page) info.nMax = 0, info.nPage = 0, info.nPos = 0;
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 
 LRESULT ItemViewDialogCode(LPARAM lParam) {

@@ -1,6 +1,8 @@
-// What the list, tree and tab controls share: sizes that follow the screen's dpi, the first row
-// to show after a scroll request, painting, focus and the keys they want from a dialog.
+// What the list, tree and tab controls share: the first row to show after a scroll request,
+// their own scroll bar, painting, focus and the keys they want from a dialog.
 #pragma once
+
+#include "control_look.h"
 
 #include <win/painting.h>
 #include <win/gdi.h>
@@ -8,12 +10,14 @@
 
 namespace qor::controls {
 
-// A size given for a 96-dpi screen, on this device's screen.
-int DpiScaled(int px96);
-
 // The first row to show after the WM_VSCROLL request in `request`, from `top` with `page` rows
-// on the screen and `count` rows in all (not yet kept within range).
-int RowScrollTarget(WPARAM request, int top, int page, int count);
+// on the screen and `count` rows in all (not yet kept within range). A thumb dragged on the
+// window's own bar gives its full position, past the 16 bits the request carries.
+int RowScrollTarget(HWND hwnd, WPARAM request, int top, int page, int count);
+
+// The window's own vertical scroll bar shows rows `top` to `top + page` of `count`; it goes
+// away while every row fits.
+void ShowRowsOnScrollBar(HWND hwnd, int top, int page, int count);
 
 // WM_GETDLGCODE of the list and tree views: arrows and letters, and the action key (the
 // message a dialog asks about is in `lParam`).

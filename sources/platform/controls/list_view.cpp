@@ -26,7 +26,7 @@ RECT ItemRect(HWND hwnd, const State& s, int row, int part) {
   RECT r = RowRect(hwnd, s, row);
   int iconWidth = 0, iconHeight = 0;
   if (s.images[LVSIL_SMALL]) ImageList_GetIconSize(s.images[LVSIL_SMALL], &iconWidth, &iconHeight);
-  const int iconRight = s.images[LVSIL_SMALL] ? DpiScaled(2) + iconWidth : 0;
+  const int iconRight = s.images[LVSIL_SMALL] ? ScaledPixels(2) + iconWidth : 0;
   const int firstColumnRight = s.columns.empty() ? 0 : s.columns[0].width;
   switch (part) {
     case LVIR_ICON: r.right = iconRight; break;
@@ -129,7 +129,6 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;  // painting covers the whole control
     case WM_SIZE: {
       ScrollTo(hwnd, *s, s->top);
-      UpdateScrollBar(hwnd, *s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }

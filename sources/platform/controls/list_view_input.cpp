@@ -90,7 +90,7 @@ LRESULT OnPen(HWND hwnd, State& s, UINT message, LPARAM lParam) {
       if (GetFocus() != hwnd) SetFocus(hwnd);
       const int row = HitTest(hwnd, s, point, &flags, &column);
       const DWORD now = static_cast<DWORD>(GetMessageTime());
-      const int slop = DpiScaled(6);
+      const int slop = ScaledPixels(6);
       const bool doubleTap = row >= 0 && row == s.lastTapRow && now - s.lastTapTime <= kDoubleTapMs &&
                              std::abs(point.x - s.lastTap.x) <= slop && std::abs(point.y - s.lastTap.y) <= slop;
       if (row >= 0) SelectRow(hwnd, s, row);
@@ -119,7 +119,7 @@ LRESULT OnPen(HWND hwnd, State& s, UINT message, LPARAM lParam) {
     }
     case WM_MOUSEMOVE: {
       if (!s.penDown || s.dragStarted) return 0;
-      const int slop = DpiScaled(6);
+      const int slop = ScaledPixels(6);
       if (std::abs(point.x - s.penStart.x) <= slop && std::abs(point.y - s.penStart.y) <= slop) return 0;
       s.dragStarted = true;
       s.lastTapRow = -1;

@@ -124,7 +124,7 @@ void DeleteAllRows(HWND hwnd, State& s) {
 }
 
 int AutoWidth(HWND hwnd, const State& s, int column, bool useHeader) {
-  const int padding = DpiScaled(12);
+  const int padding = ScaledPixels(12);
   if (useHeader && column == static_cast<int>(s.columns.size()) - 1) {
     // The last column takes what is left of the width.
     RECT client{};

@@ -24,15 +24,15 @@ int LineHeight(const State& s) {
 int HeaderHeight(HWND hwnd) {
   if (Style(hwnd) & LVS_NOCOLUMNHEADER) return 0;
   const State* s = StateFor(hwnd);
-  return (s ? LineHeight(*s) : FontLineHeight(nullptr)) + DpiScaled(4);
+  return (s ? LineHeight(*s) : FontLineHeight(nullptr)) + ScaledPixels(4);
 }
 
 int RowHeight(HWND, const State& s) {
-  int height = LineHeight(s) + DpiScaled(2);
+  int height = LineHeight(s) + ScaledPixels(2);
   if (s.images[LVSIL_SMALL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
-    height = std::max(height, cy + DpiScaled(1));
+    height = std::max(height, cy + ScaledPixels(1));
   }
   return std::max(height, 1);
 }
@@ -97,7 +97,7 @@ int HitTest(HWND hwnd, const State& s, POINT point, UINT* flags, int* column) {
   if (s.images[LVSIL_SMALL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
-    iconRight = DpiScaled(2) + cx;
+    iconRight = ScaledPixels(2) + cx;
   }
   *flags = point.x < iconRight ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
   return row;
@@ -110,18 +110,14 @@ void InvalidateRow(HWND hwnd, const State& s, int row) {
 }
 
 void UpdateScrollBar(HWND hwnd, const State& s) {
-  // The window's own scroll bar shows where the rows are, in rows; it comes when they do not
-  // all fit and goes when they do.
   if (Style(hwnd) & LVS_NOSCROLL) return;
-  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, RowCount(s) - 1),
-                  static_cast<UINT>(RowsPerPage(hwnd, s)), s.top, 0};
-  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  ShowRowsOnScrollBar(hwnd, s.top, RowsPerPage(hwnd, s), RowCount(s));
 }
 
 void ScrollTo(HWND hwnd, State& s, int top) {
   const int last = std::max(0, RowCount(s) - RowsPerPage(hwnd, s));
   top = std::clamp(top, 0, last);
-  if (top == s.top) return;
+  if (top == s.top) return UpdateScrollBar(hwnd, s);
   s.top = top;
   RECT rows{};
   GetClientRect(hwnd, &rows);
@@ -138,7 +134,7 @@ void EnsureVisible(HWND hwnd, State& s, int row) {
 }
 
 LRESULT OnVScroll(HWND hwnd, State& s, WPARAM wParam) {
-  ScrollTo(hwnd, s, RowScrollTarget(wParam, s.top, RowsPerPage(hwnd, s), RowCount(s)));
+  ScrollTo(hwnd, s, RowScrollTarget(hwnd, wParam, s.top, RowsPerPage(hwnd, s), RowCount(s)));
   return 0;
 }
 

@@ -9,12 +9,6 @@ namespace {
 
 COLORREF Theme(COLORREF chosen, int index) { return chosen != kThemeColour ? chosen : GetSysColor(index); }
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   HGDIOBJ old = SelectObject(dc, pen);
@@ -37,15 +31,15 @@ constexpr UINT kCellText = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELL
 void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
   const int height = HeaderHeight(hwnd);
   const RECT band{0, 0, client.right, height};
-  Fill(dc, band, GetSysColor(COLOR_BTNFACE));
+  FillColor(dc, band, GetSysColor(COLOR_BTNFACE));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const int padding = DpiScaled(4);
+  const int padding = ScaledPixels(4);
   int left = 0;
   for (const Column& c : s.columns) {
     RECT text{left + padding, 0, left + c.width - padding, height};
     DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &text, kCellText | Alignment(c.format));
     left += c.width;
-    Line(dc, left - 1, DpiScaled(2), left - 1, height - DpiScaled(2), GetSysColor(COLOR_BTNSHADOW));
+    Line(dc, left - 1, ScaledPixels(2), left - 1, height - ScaledPixels(2), GetSysColor(COLOR_BTNSHADOW));
   }
   Line(dc, 0, height - 1, client.right, height - 1, GetSysColor(COLOR_BTNSHADOW));
 }
@@ -53,18 +47,18 @@ void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
 void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool showSelection) {
   const RECT strip = RowRect(hwnd, s, row);
   const COLORREF background = Theme(s.background, COLOR_WINDOW);
-  Fill(dc, strip, background);
+  FillColor(dc, strip, background);
   const UINT state = s.rowStates[row];
   const bool selected = (state & LVIS_SELECTED) && showSelection;
   const COLORREF selectionBack = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
   const COLORREF selectionText = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
   const bool fullRow = (s.extendedStyle & LVS_EX_FULLROWSELECT) != 0;
-  const int padding = DpiScaled(4);
+  const int padding = ScaledPixels(4);
 
   int iconWidth = 0, iconHeight = 0;
   HIMAGELIST small = s.images[LVSIL_SMALL];
   if (small) ImageList_GetIconSize(small, &iconWidth, &iconHeight);
-  const int iconLeft = DpiScaled(2);
+  const int iconLeft = ScaledPixels(2);
   const int labelLeft = small ? iconLeft + iconWidth + padding / 2 : 0;
 
   RECT selection{};
@@ -72,7 +66,7 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool sho
     const int allColumns = ColumnLeft(s, static_cast<int>(s.columns.size()));
     selection = fullRow ? RECT{labelLeft, strip.top, allColumns, strip.bottom}
                         : RECT{labelLeft, strip.top, s.columns.empty() ? 0 : s.columns[0].width, strip.bottom};
-    Fill(dc, selection, selectionBack);
+    FillColor(dc, selection, selectionBack);
   }
   if (small) {
     const int image = RowImage(hwnd, s, row);
@@ -115,7 +109,7 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
 
   // Below the last row.
   const int rowsEnd = header + (std::max(lastShown, s.top - 1) - s.top + 1) * height;
-  if (rowsEnd < area.bottom) Fill(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, Theme(s.background, COLOR_WINDOW));
+  if (rowsEnd < area.bottom) FillColor(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, Theme(s.background, COLOR_WINDOW));
   if (oldFont) SelectObject(dc, oldFont);
 }
 

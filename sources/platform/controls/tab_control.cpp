@@ -31,7 +31,7 @@ ControlState* Make() { return new TabState; }
 
 bool AtBottom(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0; }
 
-int StripHeight(const TabState& s) { return FontLineHeight(s.font) + DpiScaled(8); }
+int StripHeight(const TabState& s) { return FontLineHeight(s.font) + ScaledPixels(8); }
 
 int TextWidth(const TabState& s, const std::u16string& text) { return FontTextWidth(s.font, text); }
 
@@ -40,11 +40,11 @@ std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
   GetClientRect(hwnd, &client);
   const int height = StripHeight(s);
   const int top = AtBottom(hwnd) ? client.bottom - height : 0;
-  const int margin = DpiScaled(2);
+  const int margin = ScaledPixels(2);
   std::vector<int> widths;
   int total = 0;
   for (const Tab& tab : s.tabs) {
-    widths.push_back(TextWidth(s, tab.text) + DpiScaled(12));
+    widths.push_back(TextWidth(s, tab.text) + ScaledPixels(12));
     total += widths.back();
   }
   const int room = std::max(0, static_cast<int>(client.right) - 2 * margin);
@@ -85,19 +85,19 @@ void Paint(HWND hwnd, TabState& s, HDC dc) {
     const bool chosen = static_cast<int>(i) == s.current;
     if (chosen) {
       RECT face = r;
-      if (bottom) face.bottom -= DpiScaled(2);
-      else face.top += DpiScaled(2);
+      if (bottom) face.bottom -= ScaledPixels(2);
+      else face.top += ScaledPixels(2);
       Fill(dc, face, COLOR_WINDOW);
     }
     // The sides and the far edge of the tab.
-    const int farEdge = bottom ? r.bottom - DpiScaled(2) : r.top + DpiScaled(2);
+    const int farEdge = bottom ? r.bottom - ScaledPixels(2) : r.top + ScaledPixels(2);
     MoveToEx(dc, r.left, edge, nullptr);
     LineTo(dc, r.left, farEdge);
     LineTo(dc, r.right - 1, farEdge);
     LineTo(dc, r.right - 1, edge);
     SetTextColor(dc, GetSysColor(chosen ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     const Tab& tab = s.tabs[i];
-    RECT text{r.left + DpiScaled(2), r.top, r.right - DpiScaled(2), r.bottom};
+    RECT text{r.left + ScaledPixels(2), r.top, r.right - ScaledPixels(2), r.bottom};
     DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

@@ -98,6 +98,7 @@ ItemId Insert(HWND hwnd, State& s, const TVINSERTSTRUCTW* insert) {
   }
   siblings.insert(where, id);
   s.items.emplace(id, std::move(item));
+  ScrollTo(hwnd, s, s.top);
   InvalidateRect(hwnd, nullptr, TRUE);
   return id;
 }
@@ -137,6 +138,7 @@ void DeleteAll(HWND hwnd, State& s) {
   s.items.clear();
   s.selected = 0;
   s.top = 0;
+  ShowRowsOnScrollBar(hwnd, 0, 0, 0);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 

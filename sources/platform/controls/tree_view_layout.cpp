@@ -47,16 +47,16 @@ int RowIndex(const std::vector<Row>& rows, ItemId id) {
 
 int RowHeight(const State& s) {
   if (s.lineHeight == 0) const_cast<State&>(s).lineHeight = FontLineHeight(s.font);
-  int height = s.lineHeight + DpiScaled(3);
+  int height = s.lineHeight + ScaledPixels(3);
   if (s.images[TVSIL_NORMAL]) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
-    height = std::max(height, cy + DpiScaled(2));
+    height = std::max(height, cy + ScaledPixels(2));
   }
   return std::max(height, 1);
 }
 
-int Indent(const State& s) { return s.indent > 0 ? s.indent : DpiScaled(16); }
+int Indent(const State& s) { return s.indent > 0 ? s.indent : ScaledPixels(16); }
 
 int RowsPerPage(HWND hwnd, const State& s) {
   RECT client{};
@@ -66,12 +66,12 @@ int RowsPerPage(HWND hwnd, const State& s) {
 
 int ButtonLeft(HWND hwnd, const State& s, int depth) {
   const bool rootLines = (Style(hwnd) & TVS_LINESATROOT) != 0;
-  return DpiScaled(2) + (depth - (rootLines ? 0 : 1)) * Indent(s);
+  return ScaledPixels(2) + (depth - (rootLines ? 0 : 1)) * Indent(s);
 }
 
 int ContentLeft(HWND hwnd, const State& s, int depth) { return ButtonLeft(hwnd, s, depth) + Indent(s); }
 
-int LabelWidth(const State& s, const std::u16string& text) { return FontTextWidth(s.font, text) + DpiScaled(6); }
+int LabelWidth(const State& s, const std::u16string& text) { return FontTextWidth(s.font, text) + ScaledPixels(6); }
 
 std::u16string ItemText(HWND hwnd, State& s, ItemId id) {
   Item* item = Find(s, id);
@@ -108,11 +108,11 @@ ItemId HitTest(HWND hwnd, State& s, POINT point, UINT* flags) {
     if (s.images[TVSIL_NORMAL]) {
       int cx = 0, cy = 0;
       ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
-      if (point.x < left + cx + DpiScaled(2)) {
+      if (point.x < left + cx + ScaledPixels(2)) {
         *flags = TVHT_ONITEMICON;
         return row.id;
       }
-      left += cx + DpiScaled(2);
+      left += cx + ScaledPixels(2);
     }
     *flags = point.x < left + LabelWidth(s, ItemText(hwnd, s, row.id)) ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
   }
@@ -131,7 +131,7 @@ RECT ItemRect(HWND hwnd, State& s, ItemId id, bool textOnly) {
     if (s.images[TVSIL_NORMAL]) {
       int cx = 0, cy = 0;
       ImageList_GetIconSize(s.images[TVSIL_NORMAL], &cx, &cy);
-      r.left += cx + DpiScaled(2);
+      r.left += cx + ScaledPixels(2);
     }
     r.right = r.left + LabelWidth(s, ItemText(hwnd, s, id));
   }
@@ -140,10 +140,13 @@ RECT ItemRect(HWND hwnd, State& s, ItemId id, bool textOnly) {
 
 void ScrollTo(HWND hwnd, State& s, int top) {
   const int count = static_cast<int>(ShownRows(s).size());
-  top = std::clamp(top, 0, std::max(0, count - RowsPerPage(hwnd, s)));
-  if (top == s.top) return;
-  s.top = top;
-  InvalidateRect(hwnd, nullptr, TRUE);
+  const int page = RowsPerPage(hwnd, s);
+  top = std::clamp(top, 0, std::max(0, count - page));
+  if (top != s.top) {
+    s.top = top;
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  ShowRowsOnScrollBar(hwnd, s.top, page, count);
 }
 
 void ScrollIntoView(HWND hwnd, State& s, ItemId id) {
@@ -156,7 +159,7 @@ void ScrollIntoView(HWND hwnd, State& s, ItemId id) {
 
 LRESULT OnVScroll(HWND hwnd, State& s, WPARAM wParam) {
   const int count = static_cast<int>(ShownRows(s).size());
-  ScrollTo(hwnd, s, RowScrollTarget(wParam, s.top, RowsPerPage(hwnd, s), count));
+  ScrollTo(hwnd, s, RowScrollTarget(hwnd, wParam, s.top, RowsPerPage(hwnd, s), count));
   return 0;
 }
 

@@ -7,12 +7,6 @@
 namespace qor::controls::tree_view {
 namespace {
 
-void Fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void Line(HDC dc, int x1, int y1, int x2, int y2) {
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
@@ -49,11 +43,11 @@ void PaintLines(HWND hwnd, const State& s, HDC dc, const Row& row, const RECT& s
 }
 
 void PaintButton(HWND hwnd, const State& s, HDC dc, const Row& row, const RECT& strip, bool expanded) {
-  const int size = DpiScaled(9) | 1;
+  const int size = ScaledPixels(9) | 1;
   const int cx = ButtonLeft(hwnd, s, row.depth) + Indent(s) / 2;
   const int cy = (strip.top + strip.bottom) / 2;
   const RECT box{cx - size / 2, cy - size / 2, cx + size / 2 + 1, cy + size / 2 + 1};
-  Fill(dc, box, GetSysColor(COLOR_WINDOW));
+  FillColor(dc, box, GetSysColor(COLOR_WINDOW));
   HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ old = SelectObject(dc, frame);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -62,7 +56,7 @@ void PaintButton(HWND hwnd, const State& s, HDC dc, const Row& row, const RECT& 
   DeleteObject(frame);
   HPEN mark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
   old = SelectObject(dc, mark);
-  const int arm = size / 2 - DpiScaled(2);
+  const int arm = size / 2 - ScaledPixels(2);
   Line(dc, cx - arm, cy, cx + arm + 1, cy);
   if (!expanded) Line(dc, cx, cy - arm, cx, cy + arm + 1);
   SelectObject(dc, old);
@@ -74,7 +68,7 @@ void PaintButton(HWND hwnd, const State& s, HDC dc, const Row& row, const RECT& 
 void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
   RECT client{};
   GetClientRect(hwnd, &client);
-  Fill(dc, area, GetSysColor(COLOR_WINDOW));
+  FillColor(dc, area, GetSysColor(COLOR_WINDOW));
   HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   const DWORD style = Style(hwnd);
@@ -104,14 +98,14 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
       ImageList_GetIconSize(images, &cx, &cy);
       const int image = row.id == s.selected ? item.selectedImage : item.image;
       if (image >= 0) ImageList_Draw(images, image, dc, left, strip.top + (height - cy) / 2, ILD_TRANSPARENT);
-      left += cx + DpiScaled(2);
+      left += cx + ScaledPixels(2);
     }
     const std::u16string text = ItemText(hwnd, s, row.id);
-    RECT label{left, strip.top + DpiScaled(1), left + LabelWidth(s, text), strip.bottom - DpiScaled(1)};
+    RECT label{left, strip.top + ScaledPixels(1), left + LabelWidth(s, text), strip.bottom - ScaledPixels(1)};
     const bool selected = row.id == s.selected && (focused || (style & TVS_SHOWSELALWAYS));
-    if (selected) Fill(dc, label, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    if (selected) FillColor(dc, label, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT textRect{label.left + DpiScaled(3), label.top, label.right, label.bottom};
+    RECT textRect{label.left + ScaledPixels(3), label.top, label.right, label.bottom};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
   SelectObject(dc, oldPen);

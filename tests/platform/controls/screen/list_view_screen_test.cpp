@@ -108,6 +108,27 @@ TEST_P(ListViewOnScreen, KeysAndPenMoveThroughOwnerDataAskingOnlyForRowsThatShow
   }
   EXPECT_TRUE(WaitForNote("L", "key 36"));  // the parent heard the home key first
 
+  // The thumb of the list's own scroll bar dragged to the bottom: the last page, past the 65,535
+  // rows a scroll request's 16 bits could name.
+  RECT bar{};
+  GetWindowRect(list, &bar);
+  const int barX = bar.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int thumbY = bar.top + GetSystemMetrics(SM_CYVSCROLL) + 2;
+  ASSERT_TRUE(Call("drag " + std::to_string(barX) + " " + std::to_string(thumbY) + " " + std::to_string(barX) + " " +
+                   std::to_string(bar.bottom + 20) + " 5"));
+  Call("idle 100 10000");
+  EXPECT_EQ(SendMessageW(list, LVM_GETTOPINDEX, 0, 0), 100000 - page);
+  // The pages the thumb passed on its way were drawn, and nothing between them.
+  asked = NewlyAsked("L");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(*std::max_element(asked.begin(), asked.end()), 99999);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  EXPECT_LE(asked.size(), 6u * (page + 1));
+  ASSERT_TRUE(Call("key home"));
+  Call("idle 100 10000");
+  NewlyAsked("L");
+
   // A tap halfway down selects the row there and tells the parent.
   RECT window{};
   GetWindowRect(list, &window);
