@@ -45,6 +45,9 @@ void QuillonScreen::UseScreen(int width, int height, int dpi) {
   settings.screenHeight = height;
   settings.dpiX = settings.dpiY = dpi;
   ASSERT_TRUE(device_settings::Write(settings));
+  width_ = width;
+  height_ = height;
+  dpi_ = dpi;
 }
 
 void QuillonScreen::Start() {
@@ -130,10 +133,23 @@ int QuillonScreen::RowOf(HWND list, const std::u16string& text) {
   return -1;
 }
 
-HWND QuillonScreen::WaitDialog() {
-  WaitFor([this] { return dialog_ != nullptr; });
-  Idle();
+HWND QuillonScreen::WaitDialog(HWND previous) {
+  WaitFor([this, previous] { return dialog_ != nullptr && dialog_ != previous; });
+  Call("idle 300 3000");
   return dialog_;
+}
+
+bool QuillonScreen::TapDone() {
+  const int x = width_ - (20 * dpi_ + 48) / 96, y = (13 * dpi_ + 48) / 96;
+  const bool tapped = Call("tap " + std::to_string(x) + " " + std::to_string(y));
+  Idle();
+  return tapped;
+}
+
+std::u16string QuillonScreen::TextOf(HWND window) {
+  WCHAR text[300] = {};
+  GetWindowTextW(window, text, 300);
+  return text;
 }
 
 std::string QuillonScreen::AnswerBox(int answer) {

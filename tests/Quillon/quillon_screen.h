@@ -37,8 +37,12 @@ class QuillonScreen : public ScreenSession {
   std::u16string RowText(HWND list, int index);
   int RowOf(HWND list, const std::u16string& text);
 
-  // The dialog opened on the sheet's thread after the sheet itself, once it is shown.
-  HWND WaitDialog();
+  // The dialog opened on the sheet's thread after the sheet itself and after `previous`, once it
+  // is shown.
+  HWND WaitDialog(HWND previous = nullptr);
+  // A tap on the task bar's Done button of the window in front.
+  bool TapDone();
+  std::u16string TextOf(HWND window);
   // Waits for the message box shown on the sheet's thread, taps its button `answer` (IDOK,
   // IDYES, IDNO...) and gives the box's "<caption>|<text>".
   std::string AnswerBox(int answer);
@@ -46,6 +50,8 @@ class QuillonScreen : public ScreenSession {
   bool BoxOpened() const { return box_ != nullptr; }
 
   std::vector<uint8_t> ScreenPng();
+
+  int width_ = 240, height_ = 320, dpi_ = 96;
 
   std::thread thread_;
   std::atomic<HWND> sheet_{nullptr};

@@ -1,6 +1,8 @@
 #include "sheet/service_sources_page.h"
 
 #include "device/screen_helpers.h"
+#include "controls/service_controls.h"
+#include "dialogs/new_source_dialog.h"
 #include "interfaces/IWeatherSource.h"
 
 #include <win/list_view.h>
@@ -29,13 +31,7 @@ CServiceSourcesPage::~CServiceSourcesPage() {
 
 LRESULT CServiceSourcesPage::OnPageInit() {
   m_list = GetDlgItem(IDC_SOURCES);
-  ListView_SetExtendedListViewStyle(m_list, LVS_EX_FULLROWSELECT);
-  LVCOLUMNW column{};
-  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-  column.fmt = LVCFMT_LEFT;
-  column.cx = 100;
-  column.pszText = const_cast<LPWSTR>(u"");
-  ::SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  PrepareSingleColumnList(m_list, u"");
   ShowCount();
   Select(0);
   return TRUE;
@@ -84,6 +80,21 @@ LRESULT CServiceSourcesPage::OnGetDispInfo(int, LPNMHDR header, BOOL&) {
   int i = 0;
   for (; name != nullptr && name[i] != 0 && i + 1 < info->item.cchTextMax; ++i) info->item.pszText[i] = name[i];
   info->item.pszText[i] = 0;
+  return 0;
+}
+
+LRESULT CServiceSourcesPage::OnAdd(WORD, WORD, HWND, BOOL&) {
+  ::SetFocus(m_list);
+  if (m_manager == nullptr) return 0;
+  IWeatherSource* source = m_component.CreateObjectAs<IWeatherSource>(u"WeatherSource");
+  if (source == nullptr) return 0;
+  source->AddRef();
+  CNewSourceDialog dialog(source, m_component);
+  if (dialog.DoModal(::GetActiveWindow()) == IDOK && m_manager->AddSource(source) == S_OK) {
+    ShowCount();
+    Select(m_manager->FindSource(source->GetId()));
+  }
+  source->Release();
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // The Sources page: the weather sources the service knows, as a list read from the service's
-// source manager, and removing one (never the default one, nor one that a request uses).
+// source manager, adding one through the new-source dialog and removing one (never the
+// default one, nor one that a request uses).
 #pragma once
 
 #include "program/quillon_resources.h"
@@ -17,6 +18,7 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
 
   BEGIN_MSG_MAP(CServiceSourcesPage)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    COMMAND_ID_HANDLER(IDC_ADD_SOURCE, OnAdd)
     COMMAND_ID_HANDLER(IDC_REMOVE_SOURCE, OnRemove)
     NOTIFY_HANDLER(IDC_SOURCES, LVN_GETDISPINFOW, OnGetDispInfo)
     CHAIN_MSG_MAP(CServicePage<CServiceSourcesPage>)
@@ -27,6 +29,7 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
 
  private:
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnAdd(WORD, WORD, HWND, BOOL&);
   LRESULT OnRemove(WORD, WORD, HWND, BOOL&);
   LRESULT OnGetDispInfo(int, LPNMHDR header, BOOL&);
   void ShowCount();

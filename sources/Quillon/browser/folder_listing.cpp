@@ -1,0 +1,72 @@
+#include "browser/folder_listing.h"
+
+#include <windows.h>
+
+#include <win/files.h>
+#include <win/shell.h>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::u16string> Find(const std::u16string& folder, const std::u16string& pattern, bool folders) {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW((folder + pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folders) names.emplace_back(found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+std::u16string WithSlash(std::u16string folder) {
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> ListFolder(const std::u16string& folder, const std::u16string& patterns, bool withFolders) {
+  std::vector<FolderEntry> entries;
+  if (withFolders) {
+    std::vector<std::u16string> folders = Find(folder, u"*.*", true);
+    std::sort(folders.begin(), folders.end());
+    for (auto& name : folders) entries.push_back({std::move(name), true});
+  }
+  std::vector<std::u16string> files;
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    const size_t end = std::min(patterns.find(u';', start), patterns.size());
+    const std::u16string pattern = patterns.substr(start, end - start);
+    if (!pattern.empty()) {
+      std::vector<std::u16string> matched = Find(folder, pattern, false);
+      files.insert(files.end(), matched.begin(), matched.end());
+    }
+    start = end + 1;
+  }
+  std::sort(files.begin(), files.end());
+  // A file two patterns match is one file.
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  for (auto& name : files) entries.push_back({std::move(name), false});
+  return entries;
+}
+
+std::u16string ParentFolder(const std::u16string& folder) {
+  if (folder.size() < 2) return u"\\";
+  const size_t cut = folder.rfind(u'\\', folder.size() - 2);
+  return cut == std::u16string::npos ? u"\\" : folder.substr(0, cut + 1);
+}
+
+std::u16string StartFolder(const std::u16string& path) {
+  if (!path.empty()) {
+    const size_t slash = path.rfind(u'\\');
+    std::u16string folder = slash == std::u16string::npos || slash == 0 ? u"\\" : path.substr(0, slash);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return WithSlash(folder);
+  }
+  WCHAR documents[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE)) return u"\\";
+  return WithSlash(documents);
+}

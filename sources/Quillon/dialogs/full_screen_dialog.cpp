@@ -1,0 +1,67 @@
+#include "dialogs/full_screen_dialog.h"
+
+#include <win/dialogs.h>
+#include <win/gdi.h>
+
+namespace {
+
+bool IsPushButton(HWND window) {
+  WCHAR name[16] = {};
+  ::GetClassNameW(window, name, 16);
+  const LONG_PTR type = ::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+  return CString(name).CompareNoCase(u"BUTTON") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+int ScaledY(int value) { return (value * GetScreenDpiY() + 48) / 96; }
+
+}  // namespace
+
+HFONT BoldSystemFont() {
+  static const HFONT font = [] {
+    LOGFONTW bold{};
+    ::GetObjectW(::GetStockObject(SYSTEM_FONT), sizeof bold, &bold);
+    bold.lfWeight = FW_BOLD;
+    return ::CreateFontIndirectW(&bold);
+  }();
+  return font;
+}
+
+void SetSystemFonts(HWND parent) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const HFONT font = IsPushButton(child) ? BoldSystemFont() : static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetSystemFonts(child);
+  }
+}
+
+void MoveChildrenDown(HWND dialog, int pixels) {
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    ::MoveWindow(child, r.left, r.top + pixels, r.right - r.left, r.bottom - r.top, FALSE);
+  }
+}
+
+int HeaderBandHeight(HWND dialog) {
+  RECT band{0, 0, 7, 15};
+  ::MapDialogRect(dialog, &band);
+  return band.bottom;
+}
+
+void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title) {
+  RECT band{0, 0, 7, 15};
+  ::MapDialogRect(dialog, &band);
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  RECT text{band.right, 0, client.right, band.bottom};
+  // The title takes the menu text's colour on the newer touch-screen devices.
+  const bool menuColour = !IsSmartphone() && GetOSVersionClass() > 3;
+  HGDIOBJ oldFont = ::SelectObject(dc, BoldSystemFont());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(menuColour ? COLOR_MENUTEXT : COLOR_HIGHLIGHT));
+  ::DrawTextW(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  ::SelectObject(dc, oldFont);
+  RECT line{0, band.bottom - ScaledY(1), client.right, band.bottom};
+  ::FillRect(dc, &line, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+}

@@ -1,0 +1,167 @@
+#include "dialogs/new_source_dialog.h"
+
+#include "browser/file_name_request.h"
+#include "dialogs/code_types.h"
+
+#include "interfaces/IWeatherSourceManager.h"
+
+#include <win/files.h>
+#include <win/message_box.h>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr LPCWSTR kCaption = u"Qor Weather Service";
+constexpr LPCWSTR kDefaultName = u"new source";
+// Answers of the manager's check of a new source.
+constexpr INT32 kNameUsed = 1;
+constexpr INT32 kSameFileAndType = 2;
+
+bool IsDefaultName(const CString& name) { return name == LocalizeText(kDefaultName); }
+
+}  // namespace
+
+CString FileBaseName(const CString& path) {
+  const int slash = path.ReverseFind(u'\\');
+  const int dot = path.ReverseFind(u'.');
+  if (dot < 0 || slash >= dot) return path;
+  return path.Mid(slash + 1, dot - slash - 1);
+}
+
+CNewSourceDialog::CNewSourceDialog(IWeatherSource* source, CAmbrel& component)
+    : m_source(source), m_component(component) {
+  m_source->AddRef();
+  AskForSipPref();
+}
+
+CNewSourceDialog::~CNewSourceDialog() { m_source->Release(); }
+
+LRESULT CNewSourceDialog::OnDialogInit() {
+  GetLocalizer().LocalizeDialog(m_hWnd);
+  m_name = LocalizeText(kDefaultName);
+  m_file.Empty();
+  m_source->SetName(u"");
+  ShowFields();
+  ::SendMessageW(m_hWnd, kCreateBar, 0, 0);
+  return TRUE;
+}
+
+LRESULT CNewSourceDialog::OnCreateBar(UINT, WPARAM, LPARAM, BOOL&) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = m_hWnd;
+  bar.dwFlags = SHCMBF_HMENU;
+  bar.nToolBarId = IDR_NEW_SOURCE_BAR;
+  bar.hInstRes = CLibraryModule::GetResourceInstance();
+  if (!SHCreateMenuBar(&bar)) {
+    // Without its soft keys the dialog can't be left by Cancel: it closes at once and adds nothing.
+    ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+  }
+  GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  return 0;
+}
+
+void CNewSourceDialog::ReadFields() {
+  WCHAR text[MAX_PATH + 1] = {};
+  ::GetWindowTextW(Item(IDC_SOURCE_NAME), text, MAX_PATH + 1);
+  m_name = text;
+  ::GetWindowTextW(Item(IDC_SOURCE_FILE), text, MAX_PATH + 1);
+  m_file = text;
+}
+
+void CNewSourceDialog::ShowFields() {
+  ::SetWindowTextW(Item(IDC_SOURCE_NAME), m_name);
+  ::SetWindowTextW(Item(IDC_SOURCE_FILE), m_file);
+}
+
+void CNewSourceDialog::Refuse(LPCWSTR text) {
+  ::MessageBoxW(m_hWnd, LocalizeText(text), LocalizeText(kCaption), MB_ICONERROR | MB_OK);
+}
+
+LRESULT CNewSourceDialog::OnBrowse(WORD, WORD, HWND, BOOL&) {
+  ReadFields();
+  // "name#pattern#..." with every '#' a null: the list ends with the string's own null.
+  std::u16string filter;
+  for (const auto& [name, pattern] : {std::pair{u"Qor Weather Sources", u"*.dll"},
+                                      std::pair{u"Qor Weather Templates", u"*.tpl"}, std::pair{u"All Files", u"*.*"}}) {
+    filter += static_cast<LPCWSTR>(LocalizeText(name));
+    filter += u'\0';
+    filter += pattern;
+    filter += u'\0';
+  }
+  CFileNameRequest request(true, u"dll", nullptr, 4, filter.c_str(), ::GetActiveWindow());
+  if (request.DoModal(::GetActiveWindow()) != IDOK) return 0;
+  m_file = request.File();
+  m_source->SetFile(m_file);
+  m_source->SetName(u"");
+  FillCodeTypes();
+  if (m_name.IsEmpty() || m_name == LocalizeText(kDefaultName)) {
+    LPCWSTR declared = m_source->GetName();
+    m_name = declared != nullptr && declared[0] != 0 ? CString(declared) : FileBaseName(m_file);
+  }
+  ShowFields();
+  return 0;
+}
+
+void CNewSourceDialog::FillCodeTypes() {
+  m_source->LoadProviderInfo();
+  const HWND list = Item(IDC_CODE_TYPES);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  const OfferedCodeTypes offered =
+      OfferCodeTypes(m_source->GetCodeType(), m_source->GetCodeTypeMask(), m_source->GetDefaultCodeType());
+  for (int type : offered.types) {
+    const int at = static_cast<int>(
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LocalizeText(CodeTypeText(type))))));
+    ::SendMessageW(list, CB_SETITEMDATA, at, type);
+  }
+  if (offered.selected >= 0) ::SendMessageW(list, CB_SETCURSEL, offered.selected, 0);
+}
+
+LRESULT CNewSourceDialog::OnOK(WORD, WORD, HWND, BOOL&) {
+  ReadFields();
+  const DWORD attributes = m_file.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(m_file);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    Refuse(u"Invalid file name entered");
+    return 0;
+  }
+  CString name = m_name;
+  name.Trim(u" \t\r\n");
+  if (name.IsEmpty() || IsDefaultName(name)) {
+    Refuse(u"Invalid source name entered");
+    return 0;
+  }
+  const HWND list = Item(IDC_CODE_TYPES);
+  const int selected = static_cast<int>(::SendMessageW(list, CB_GETCURSEL, 0, 0));
+  const INT32 type = selected >= 0 ? static_cast<INT32>(::SendMessageW(list, CB_GETITEMDATA, selected, 0)) : -1;
+  if (auto* manager = m_component.CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager")) {
+    manager->AddRef();
+    const INT32 check = manager->CheckNewSource(name, m_file, type);
+    manager->Release();
+    if (check == kNameUsed) {
+      Refuse(u"The source with given name already exists");
+      return 0;
+    }
+    if (check == kSameFileAndType) {
+      Refuse(u"You cannot add the same weather source twice with the same city code type");
+      return 0;
+    }
+  }
+  m_source->SetName(name);
+  m_source->SetFile(m_file);
+  m_source->SetDefaultCodeType(type);
+  ::EndDialog(m_hWnd, IDOK);
+  return 0;
+}
+
+LRESULT CNewSourceDialog::OnCancel(WORD, WORD, HWND, BOOL&) {
+  ::EndDialog(m_hWnd, IDCANCEL);
+  return 0;
+}
+
+LRESULT CNewSourceDialog::OnHelp(UINT, WPARAM, LPARAM, BOOL&) {
+  ShowHelp(u"new_weather_source");
+  return TRUE;
+}

@@ -1,0 +1,228 @@
+// Adding a weather source on the Sources page as a user does it: "Add...", the new-source
+// dialog, its file browser walked by taps and soft keys, and the checks of its OK.
+#include "device_session.h"
+#include "quillon_screen.h"
+#include "registry_view.h"
+#include "test_paths.h"
+
+#include <win/controls.h>
+#include <win/list_view.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace qor::test {
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  int width, height, dpi;
+  uint64_t dialogPicture, browserPicture;
+};
+
+class NewSource : public QuillonScreen {
+ protected:
+  void SetUp() override {
+    QuillonScreen::SetUp();
+    session_ = std::make_unique<CDeviceSession>(device_);
+    ASSERT_TRUE(session_->Start());
+    namespace fs = std::filesystem;
+    fs::create_directories(device_.HostPath("\\My Documents\\Sources"));
+    fs::create_directories(device_.HostPath("\\My Documents\\Empty"));
+    fs::copy_file(BuildOutput("TestProvider.dll"), device_.HostPath("\\My Documents\\Sources\\TestProvider.dll"));
+    std::ofstream(device_.HostPath("\\My Documents\\Sources\\Foo.tpl")) << "template";
+  }
+  void TearDown() override {
+    QuillonScreen::TearDown();
+    session_.reset();
+  }
+
+  // The Sources page, then "Add...": the new-source dialog.
+  HWND OpenDialog(int width, int height, int dpi) {
+    UseScreen(width, height, dpi);
+    Start();
+    TurnTo(1);
+    list_ = GetDlgItem(page_, 1023);
+    EXPECT_TRUE(Tap(GetDlgItem(page_, 1025)));
+    return WaitDialog();
+  }
+  // "Browse" in the new-source dialog: the file browser.
+  HWND Browse(HWND dialog) {
+    EXPECT_TRUE(Tap(GetDlgItem(dialog, 1028)));
+    return WaitDialog(dialog);
+  }
+  // In the browser: a tap on the row named `name`, at a user's pace (two quick taps on the same
+  // place are a double tap).
+  void Choose(HWND browser, const std::u16string& name) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const HWND files = GetDlgItem(browser, 102);
+    const int row = RowOf(files, name);
+    ASSERT_GE(row, 0) << "no row " << std::string(name.begin(), name.end());
+    ASSERT_TRUE(TapRow(files, row));
+  }
+  std::vector<std::u16string> Offered(HWND dialog) {
+    const HWND types = GetDlgItem(dialog, 1044);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < SendMessageW(types, CB_GETCOUNT, 0, 0); ++i) {
+      WCHAR text[64] = {};
+      SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
+  }
+  std::u16string Selected(HWND dialog) {
+    const HWND types = GetDlgItem(dialog, 1044);
+    WCHAR text[64] = {};
+    SendMessageW(types, CB_GETLBTEXT, SendMessageW(types, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  // Replaces the name field's text by typing.
+  void TypeName(HWND dialog, const std::string& name) {
+    const HWND field = GetDlgItem(dialog, 1029);
+    ASSERT_TRUE(Tap(field));
+    ASSERT_TRUE(Key("end"));
+    for (size_t i = TextOf(field).size(); i > 0; --i) ASSERT_TRUE(Key("backspace"));
+    ASSERT_TRUE(Type(name));
+  }
+  std::u16string UpButtonText(HWND browser) {
+    const HWND bar = SHFindMenuBar(browser);
+    WCHAR text[32] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT | TBIF_STATE | TBIF_BYINDEX;
+    info.pszText = text;
+    info.cchText = 32;
+    SendMessageW(bar, TB_GETBUTTONINFOW, 0, reinterpret_cast<LPARAM>(&info));
+    return (info.fsState & TBSTATE_ENABLED) ? std::u16string(text) : u"<greyed>" + std::u16string(text);
+  }
+
+  std::unique_ptr<CDeviceSession> session_;
+  HWND list_ = nullptr;
+};
+
+class NewSourceOnScreen : public NewSource, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnNameAndFirstType) {
+  const ScreenCase& screen = GetParam();
+  const HWND dialog = OpenDialog(screen.width, screen.height, screen.dpi);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 1029)), u"new source");
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 1008)), u"");
+  EXPECT_TRUE(Offered(dialog).empty()) << "no types before a file is chosen";
+
+  const HWND browser = Browse(dialog);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(TextOf(browser), u"Open");
+  const HWND files = GetDlgItem(browser, 102);
+  EXPECT_EQ(RowText(files, 0), u"Empty") << "it opens in the documents folder";
+  EXPECT_EQ(RowText(files, 1), u"Sources");
+  Choose(browser, u"Sources");
+  EXPECT_EQ(ListView_GetItemCount(files), 1) << "only the type's files: no template";
+  EXPECT_EQ(RowText(files, 0), u"TestProvider.dll");
+  const Picture browserPicture = Screen();
+  std::vector<uint8_t> png = ScreenPng();
+  Keep(png, std::string("service_options_browser_") + screen.name + ".png");
+  EXPECT_EQ(browserPicture.Hash(), screen.browserPicture) << "picture changed: see pictures/service_options_browser_" << screen.name << ".png";
+  Choose(browser, u"TestProvider.dll");
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(browser));
+
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 1008)), u"\\My Documents\\Sources\\TestProvider.dll");
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 1029)), u"Test Provider") << "the provider's own name replaces the default";
+  EXPECT_EQ(Offered(dialog), (std::vector<std::u16string>{u"ICAO", u"IATA", u"Custom"}));
+  EXPECT_EQ(Selected(dialog), u"ICAO");
+  const Picture dialogPicture = Screen();
+  Keep(ScreenPng(), std::string("service_options_new_source_") + screen.name + ".png");
+  EXPECT_EQ(dialogPicture.Hash(), screen.dialogPicture) << "picture changed: see pictures/service_options_new_source_" << screen.name << ".png";
+
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(dialog));
+  ASSERT_EQ(ListView_GetItemCount(list_), 2);
+  const int row = RowOf(list_, u"Test Provider");
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), row) << "the new source is selected";
+  const DWORD id = *KeyView(u"Sources").Dword(u"MaxSourceID");
+  const std::string key = "Sources\\" + std::to_string(id);
+  const KeyView stored(std::u16string(key.begin(), key.end()));
+  EXPECT_EQ(stored.String(u"Name"), u"Test Provider");
+  EXPECT_EQ(stored.String(u"File"), u"\\My Documents\\Sources\\TestProvider.dll");
+  EXPECT_EQ(stored.Dword(u"CodeType"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 17516966500819735849u, 4398155833990654222u},
+                                           ScreenCase{"480x640", 480, 640, 192, 17068822160934138238u, 12599139175168795602u}),
+                         [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
+
+TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
+  session_->AddSource(u"Spare", u"\\My Documents\\Sources\\Foo.tpl");
+  const HWND dialog = OpenDialog(240, 320, 96);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(TapDone());
+  EXPECT_EQ(AnswerBox(IDOK), "Qor Weather Service|Invalid file name entered") << "no file chosen yet";
+
+  TypeName(dialog, "my own");
+  HWND browser = Browse(dialog);
+  ASSERT_NE(browser, nullptr);
+  // Up to the root, whose Up is blank and does nothing; into Windows and back.
+  ASSERT_TRUE(Key("softkey1"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(UpButtonText(browser), u"<greyed>");
+  ASSERT_TRUE(Key("softkey1"));
+  ASSERT_TRUE(Idle());
+  const HWND files = GetDlgItem(browser, 102);
+  const int windowsRow = RowOf(files, u"Windows");
+  ASSERT_GE(windowsRow, 0);
+  Choose(browser, u"Windows");
+  EXPECT_EQ(UpButtonText(browser), u"Up");
+  ASSERT_TRUE(Key("softkey1"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(ListView_GetNextItem(files, -1, LVNI_SELECTED), windowsRow) << "the folder left is selected again";
+  Choose(browser, u"My Documents");
+  Choose(browser, u"Empty");
+  EXPECT_EQ(ListView_GetItemCount(files), 0);
+  Keep(ScreenPng(), "service_options_browser_empty_240x320.png");
+  ASSERT_TRUE(Key("softkey1"));
+  ASSERT_TRUE(Idle());
+  Choose(browser, u"Sources");
+  // "All Files" shows the template too.
+  const HWND types = GetDlgItem(browser, 103);
+  ASSERT_TRUE(Tap(types));
+  ASSERT_TRUE(Key("down down return"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(ListView_GetItemCount(files), 2);
+  Choose(browser, u"Foo.tpl");
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 1029)), u"my own") << "a typed name is kept";
+  EXPECT_EQ(Offered(dialog).size(), 9u) << "a template that declares nothing offers every type";
+  EXPECT_EQ(Selected(dialog), u"Custom") << "the source's own default type";
+
+  const struct {
+    const char* name;
+    const char* message;
+  } refusals[] = {
+      {" new source ", "Qor Weather Service|Invalid source name entered"},
+      {"foreca", "Qor Weather Service|The source with given name already exists"},
+      {"spare two", "Qor Weather Service|You cannot add the same weather source twice with the same city code type"},
+  };
+  for (const auto& refusal : refusals) {
+    TypeName(dialog, refusal.name);
+    ASSERT_TRUE(TapDone());
+    EXPECT_EQ(AnswerBox(IDOK), refusal.message) << refusal.name;
+    EXPECT_TRUE(IsWindow(dialog));
+  }
+  ASSERT_TRUE(Tap(GetDlgItem(dialog, 1044)));
+  ASSERT_TRUE(Key("up return"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Selected(dialog), u"QorID");
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(dialog)) << "the same file with another type is a source of its own";
+  EXPECT_GE(RowOf(list_, u"spare two"), 0);
+}
+
+}  // namespace
+}  // namespace qor::test
