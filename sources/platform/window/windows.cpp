@@ -72,6 +72,12 @@ void KillTimersOf(HWND hwnd, ThreadQueue& queue) {
                timers.end());
 }
 
+// A rectangle as the invalidation request carries it: four 16-bit coordinates.
+WPARAM PackedRect(const RECT& r) {
+  auto part = [](LONG v, int shift) { return static_cast<WPARAM>(static_cast<uint16_t>(std::clamp<LONG>(v, -32768, 32767))) << shift; };
+  return part(r.left, 0) | part(r.top, 16) | part(r.right, 32) | part(r.bottom, 48);
+}
+
 LRESULT OnShowRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
   return ShowWindow(hwnd, static_cast<int>(wParam));
 }
@@ -291,7 +297,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
   bool show = command != SW_HIDE && !minimize;
   bool wasVisible, isChild;
-  RECT whole;
+  RECT inParent;
+  HWND parent;
   {
     std::lock_guard<std::mutex> guard(LocalLock());
     auto& r = window->record;
@@ -302,16 +309,20 @@ BOOL ShowWindow(HWND hwnd, int command) {
     else
       r.style &= ~static_cast<uint32_t>(WS_VISIBLE);
     if (minimize) r.style |= WS_MINIMIZE;
-    whole = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+    inParent = RECT{r.left, r.top, r.right, r.bottom};
+    parent = ToHwnd(r.parent);
   }
   PublishLocalRecord(FromHwnd(hwnd));
   if (wasVisible != show) {
     BumpScreenSequence();
     Call(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (show) {
-      qor::window_state::AddUpdate(hwnd, whole, true);
+      // Drawn whole with its children, which drew nothing while it was hidden.
+      Call(hwnd, qor::window_state::kInvalidateRequest, ~WPARAM{0}, TRUE);
     } else {
       DropDeviceSlots(hwnd);
+      // What it covered in its parent (siblings under it included) is drawn again.
+      if (isChild && parent) Call(parent, qor::window_state::kInvalidateRequest, PackedRect(inParent), TRUE);
     }
   }
   bool activates = command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED || command == SW_RESTORE;
