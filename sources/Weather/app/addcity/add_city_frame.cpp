@@ -25,12 +25,6 @@ void PaintTitleBand(HWND window, LPCWSTR title) {
   EndPaint(window, &paint);
 }
 
-void RepaintWithChildren(HWND window) {
-  ::InvalidateRect(window, nullptr, TRUE);
-  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    ::InvalidateRect(child, nullptr, TRUE);
-}
-
 void EraseToWindowColour(HWND window, HDC dc) {
   RECT client{};
   ::GetClientRect(window, &client);

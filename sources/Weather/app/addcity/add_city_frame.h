@@ -17,8 +17,6 @@
 #define WM_ADDCITY_GPS_DONE 1044
 // Posted to itself by the GPS reader's thread: a fix arrived (the page reads it on its own thread).
 #define WM_ADDCITY_GPS_FIX (WM_APP + 0x141)
-// Posted to itself by a page that came to the front: paint it and its controls again.
-#define WM_ADDCITY_REPAINT (WM_APP + 0x142)
 
 #define ADDCITY_HELP_TOPIC u"add_city"
 #define ADDCITY_CAPTION u"QOR Weather"
@@ -29,8 +27,6 @@ int TitleBandHeight();
 // or dialog, from a WM_PAINT.
 void PaintTitleBand(HWND window, LPCWSTR title);
 
-// Invalidates a window and every child of it, erasing the background.
-void RepaintWithChildren(HWND window);
 // Fills a page's or dialog's client area with the window colour (WM_ERASEBKGND).
 void EraseToWindowColour(HWND window, HDC dc);
 

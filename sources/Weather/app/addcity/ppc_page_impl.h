@@ -29,7 +29,6 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     MESSAGE_HANDLER(WM_INITDIALOG, OnFrameInitDialog)
     MESSAGE_HANDLER(WM_PAINT, OnFramePaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnFrameErase)
-    MESSAGE_HANDLER(WM_ADDCITY_REPAINT, OnFrameRepaint)
     MESSAGE_HANDLER(WM_ACTIVATE, OnFrameActivate)
     COMMAND_ID_HANDLER(IDCANCEL, OnFrameCancel)
     NOTIFY_CODE_HANDLER(NM_CLICK, OnFrameListClick)
@@ -40,9 +39,6 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   // The sheet's notifications the frame answers.
   int OnSetActive() {
     AskForMenuBar();
-    // Painted again once the sheet has hidden the page that was in front, whose pixels would
-    // otherwise stay where this page's controls draw nothing.
-    ::PostMessageW(this->m_hWnd, WM_ADDCITY_REPAINT, 0, 0);
     return 0;
   }
   void OnHelp() { ShowHelp(ADDCITY_HELP_TOPIC); }
@@ -69,10 +65,6 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     WCHAR title[128] = {};
     ::GetWindowTextW(Sheet(), title, 128);
     PaintTitleBand(this->m_hWnd, title);
-    return 0;
-  }
-  LRESULT OnFrameRepaint(UINT, WPARAM, LPARAM, BOOL&) {
-    RepaintWithChildren(this->m_hWnd);
     return 0;
   }
   LRESULT OnFrameErase(UINT, WPARAM wParam, LPARAM, BOOL&) {
