@@ -147,6 +147,11 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         EndDialog(hwnd, 0);
         return TRUE;
       }
+      // Other commands (those of the sheet's soft-key bar, for one) are the page's in front.
+      if (sheet->current >= 0 && sheet->pages[sheet->current].window) {
+        SendMessageW(sheet->pages[sheet->current].window, WM_COMMAND, wParam, lParam);
+        return TRUE;
+      }
       return FALSE;
     case WM_CLOSE: PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0); return TRUE;
     case WM_HELP: NotifyPage(*sheet, sheet->current, PSN_HELP); return TRUE;

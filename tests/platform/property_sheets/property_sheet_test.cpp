@@ -48,15 +48,19 @@ struct Log {
 };
 Log* log_ = nullptr;
 
-INT_PTR CALLBACK PageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK PageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
     SetWindowLongPtrW(hwnd, DWLP_USER, page->lParam);
     log_->lines.push_back("init " + std::to_string(page->lParam));
     return TRUE;
   }
-  if (message != WM_NOTIFY) return FALSE;
   const int index = static_cast<int>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (message == WM_COMMAND) {
+    log_->lines.push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(index));
+    return TRUE;
+  }
+  if (message != WM_NOTIFY) return FALSE;
   const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
   if (const char* name = sample_sheet::NotificationName(code)) log_->lines.push_back(std::string(name) + " " + std::to_string(index));
   LRESULT answer = 0;
@@ -211,7 +215,8 @@ TEST_F(PropertySheetTest, APageMayRefuseToBeLeftOrToApply) {
             (std::vector<std::string>{"reset 0", "reset 1"}));
 }
 
-TEST_F(PropertySheetTest, HelpGoesToTheCurrentPageAndTitlesMayBeTheRecordsOwn) {
+// Help and the commands the sheet does not know itself (its soft-key bar's) go to the page in front.
+TEST_F(PropertySheetTest, HelpAndOtherCommandsGoToTheCurrentPageAndTitlesMayBeTheRecordsOwn) {
   PROPSHEETPAGEW titled{};
   titled.dwSize = sizeof titled;
   titled.dwFlags = PSP_DLGINDIRECT | PSP_USETITLE;
@@ -233,10 +238,12 @@ TEST_F(PropertySheetTest, HelpGoesToTheCurrentPageAndTitlesMayBeTheRecordsOwn) {
     SendMessageW(PropSheet_GetTabControl(sheet), TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(std::u16string(title), u"Units");
     SendMessageW(sheet, WM_HELP, 0, 0);
+    SendMessageW(sheet, WM_COMMAND, 32784, 0);
     PostMessageW(sheet, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"init 7", "setactive 7", "help 7", "killactive 7", "apply 7"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"init 7", "setactive 7", "help 7", "command 32784 7", "killactive 7",
+                                                  "apply 7"}));
 }
 
 TEST_F(PropertySheetTest, FillsTheWorkAreaWithTabsAlongTheBottomAndAsksForTheDoneButton) {
