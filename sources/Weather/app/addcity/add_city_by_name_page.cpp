@@ -67,25 +67,28 @@ LRESULT CAddCityByNamePropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) {
   return AnswerRowText(header, [this](DWORD row, int column) { return m_search.GetRowText(row, column); });
 }
 
-LRESULT CAddCityByNamePropertyPage::OnRowGesture(int, LPNMHDR, BOOL&) {
-  // Only a custom city's row, and only while nothing is typed, has a menu to hold for.
-  const int row = GetSelectedListRow(m_list);
-  return row >= 0 && m_search.IsCustomRow(static_cast<DWORD>(row)) ? 0 : 1;
+LRESULT CAddCityByNamePropertyPage::OnRowGesture(int, LPNMHDR header, BOOL&) {
+  // Only a custom city's row, and only while nothing is typed, has a menu to hold for; the held
+  // row becomes the selected one.
+  const auto* gesture = reinterpret_cast<const NMRGINFO*>(header);
+  LVHITTESTINFO hit{};
+  hit.pt = gesture->ptAction;
+  const int row = static_cast<int>(::SendMessageW(m_list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  if (row < 0 || !(hit.flags & LVHT_ONITEMLABEL) || !m_search.IsCustomRow(static_cast<DWORD>(row))) return 1;
+  SelectListRow(m_list, row);
+  return 0;
 }
 
-LRESULT CAddCityByNamePropertyPage::OnRowMenu(int, LPNMHDR, BOOL&) {
+LRESULT CAddCityByNamePropertyPage::OnRowMenu(int, LPNMHDR header, BOOL&) {
   const int row = GetSelectedListRow(m_list);
   if (row < 0 || !m_search.IsCustomRow(static_cast<DWORD>(row))) return 0;
   HMENU menu = ::CreatePopupMenu();
   if (!menu) return 0;
   ::AppendMenuW(menu, MF_STRING, IDM_EDIT_CUSTOM_CITY, LocalizeText(u"Edit..."));
   ::AppendMenuW(menu, MF_STRING, IDM_DELETE_CUSTOM_CITY, LocalizeText(u"Delete"));
-  RECT rowRect{};
-  rowRect.left = LVIR_BOUNDS;
-  ::SendMessageW(m_list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rowRect));
-  POINT at{rowRect.left + TitleBandHeight(), rowRect.bottom};
-  ::ClientToScreen(m_list, &at);
-  const UINT command = static_cast<UINT>(::TrackPopupMenuEx(menu, TPM_RETURNCMD, at.x, at.y, m_hWnd, nullptr));
+  const POINT at = reinterpret_cast<const NMRGINFO*>(header)->ptAction;  // on the screen
+  HWND owner = ::GetWindow(Sheet(), GW_OWNER);
+  const UINT command = static_cast<UINT>(::TrackPopupMenuEx(menu, TPM_RETURNCMD, at.x, at.y, owner ? owner : m_hWnd, nullptr));
   ::DestroyMenu(menu);
   if (command == IDM_EDIT_CUSTOM_CITY) EditCustomCity(row);
   else if (command == IDM_DELETE_CUSTOM_CITY) DeleteCustomCity(row);
