@@ -1,0 +1,175 @@
+// The user's own cities on the Add City sheet's first page, driven through the screen program:
+// the "Custom" soft key opens the custom-city dialog, whose name, drop lists and position are
+// entered by the pen and keys before a nearby city is picked; holding a custom city's row offers
+// to edit or delete it.
+#include "add_city_screen.h"
+
+#include "addcity/custom_city_form.h"
+#include "cities/custom_cities.h"
+#include "cities/favorite_city.h"
+#include "cities/favorites_list.h"
+#include "citydb/cities_db_schema.h"
+
+#include <win/list_view.h>
+#include <win/message_box.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qor::test {
+namespace {
+
+class CustomCityScreenTest : public AddCityScreen {
+ protected:
+  // The custom cities the program stored.
+  static std::vector<CQorCity> CustomCities() {
+    CCustomCitiesList list;
+    list.Load();
+    std::vector<CQorCity> cities;
+    for (int i = 0; i < list.GetCount(); ++i) cities.push_back(*list.GetAt(i));
+    return cities;
+  }
+  // The zone of the database whose entry in the dialog's list reads so; 0 when none.
+  DWORD ZoneOfEntry(const std::u16string& entry) const {
+    for (DWORD i = 0, n = database_.FastDbGetCount(CITYDB_TABLE_TIME_ZONES); i < n; ++i) {
+      const BYTE* zone = database_.FastDbGetRecord(CITYDB_TABLE_TIME_ZONES, i);
+      TIME_ZONE_INFORMATION info{};
+      if (!database_.FastDbGetTimeZone(FdbRecordDword(zone, TIMEZONE_ID), &info)) continue;
+      if (entry == static_cast<LPCWSTR>(FormatTimezoneEntry(info.Bias, database_.GetRecordString(zone, TIMEZONE_NAME))))
+        return FdbRecordDword(zone, TIMEZONE_ID);
+    }
+    return 0;
+  }
+  // The dialog's control of that class, counted from the top left.
+  static HWND In(HWND dialog, const char16_t* className, int nth) { return ChildOf(dialog, className, nth); }
+};
+
+// A new city described in the dialog: its name typed, a country and a time zone chosen in the
+// opened drop lists, its position typed, then a nearby city tapped; it heads the page's list and
+// a tap on it adds it.
+TEST_F(CustomCityScreenTest, ACustomCityWithItsTimeZoneEnteredInTheDialog) {
+  ASSERT_NE(StartSheet(480, 640, 192), nullptr);
+  ASSERT_TRUE(Call("key softkey2"));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND name = In(dialog, u"Edit", 0), country = In(dialog, u"ComboBox", 0), zone = In(dialog, u"ComboBox", 2);
+  ASSERT_TRUE(Type("testville"));  // the name edit has the focus
+  EXPECT_EQ(Text(name), u"testville");
+  CCustomCityForm form(&database_);
+  form.FillCountries(0);
+  ASSERT_GT(form.GetCountryEntries().size(), 2u);
+  EXPECT_EQ(Text(country), static_cast<LPCWSTR>(form.GetCountryEntries()[0]));
+  ASSERT_TRUE(ChooseFromDropList(country, 2));
+  EXPECT_EQ(Text(country), static_cast<LPCWSTR>(form.GetCountryEntries()[2]));
+  // The country's own zone is shown; the user takes the one above it in the opened list.
+  const std::u16string countryZone = Text(zone);
+  ASSERT_TRUE(ChooseFromDropList(zone, -1));
+  const std::u16string chosenZone = Text(zone);
+  EXPECT_NE(chosenZone, countryZone);
+  const DWORD zoneId = ZoneOfEntry(chosenZone);
+  EXPECT_NE(zoneId, 0u) << "no zone reads " << ::testing::PrintToString(chosenZone);
+  // 34 degrees 30 minutes north, 69 degrees 10 minutes east.
+  for (const auto& [nth, digits] : {std::pair{1, "34"}, {2, "30"}, {3, "69"}, {4, "10"}}) {
+    ASSERT_TRUE(TapAt(In(dialog, u"Edit", nth)));
+    ASSERT_TRUE(Call("key end backspace"));  // the 0 shown
+    ASSERT_TRUE(Type(digits));
+    EXPECT_EQ(Text(In(dialog, u"Edit", nth)), std::u16string(digits, digits + 2));
+  }
+  Shot("add_city_custom_city_480x640");
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  const HWND candidates = ChildOf(nearby, u"SysListView32");
+  ASSERT_GT(SendMessageW(candidates, LVM_GETITEMCOUNT, 0, 0), 0);
+  ASSERT_TRUE(TapRow(candidates, 0));
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+
+  const std::vector<CQorCity> stored = CustomCities();
+  ASSERT_EQ(stored.size(), 1u);
+  const CQorCity& city = stored[0];
+  EXPECT_EQ(city.Name, CString(u"testville"));
+  EXPECT_GE(city.id, 1000000000u);
+  EXPECT_EQ(city.TimezoneID, zoneId);
+  EXPECT_EQ(city.Latitude, 34 * 60 + 30);
+  EXPECT_EQ(city.Longitude, 69 * 60 + 10);
+  EXPECT_NE(city.NeighbourID, 0u);
+  DWORD neighbour = city.NeighbourID;
+  const BYTE* near = database_.FastDbFind(CITYDB_TABLE_CITIES, &neighbour, nullptr);
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(FdbRecordDword(near, CITY_COUNTRY), city.CountryID);
+
+  // The new city heads the list; a tap adds it.
+  const HWND list = Control(u"SysListView32");
+  ASSERT_TRUE(TapRow(list, 0));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+  EXPECT_EQ(Favourites(), std::vector<DWORD>{city.id});
+}
+
+// A custom city that is a favourite, held on the page's list: "Edit..." opens the dialog on it
+// and stores the change; "Delete" asks first (No keeps everything) and takes the favourite with
+// it. A database row has no menu: the held pen goes on as a tap.
+TEST_F(CustomCityScreenTest, HeldCustomCityRowsOfferEditAndDelete) {
+  DWORD customId = 0;
+  beforeStart_ = [&] {
+    std::unique_ptr<CQorCity> city(GetCustomCitiesList().CreateCity());
+    city->Name = u"lakeside";
+    city->CountryID = FdbRecordDword(database_.FastDbGetRecord(CITYDB_COUNTRIES_BY_NAME, 0), COUNTRY_ID);
+    city->NeighbourID = FdbRecordDword(database_.FastDbGetRecord(CITYDB_CITIES_BY_NAME, 0), CITY_ID);
+    city->Latitude = 34 * 60;
+    city->Longitude = 69 * 60;
+    customId = city->id;
+    ASSERT_TRUE(GetCustomCitiesList().Add(city.release()));
+  };
+  ASSERT_NE(StartSheet(480, 640, 192), nullptr);
+  // Added once as a favourite by a tap on its row, at the top of the list.
+  ASSERT_TRUE(TapRow(Control(u"SysListView32"), 0));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+  ASSERT_EQ(Favourites(), std::vector<DWORD>{customId});
+
+  nimbra_ = StartNimbra("AddCity");
+  ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
+  const HWND list = Control(u"SysListView32");
+  ASSERT_TRUE(HoldRow(list, 0));
+  ASSERT_TRUE(Call("key down return"));  // Edit...
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND name = In(dialog, u"Edit", 0);
+  EXPECT_EQ(Text(name), u"lakeside");
+  ASSERT_TRUE(TapAt(name));
+  ASSERT_TRUE(Call("key end"));
+  ASSERT_TRUE(Type(" north"));
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  ASSERT_TRUE(TapRow(ChildOf(nearby, u"SysListView32"), 0));
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  ASSERT_EQ(CustomCities().size(), 1u);
+  EXPECT_EQ(CustomCities()[0].Name, CString(u"lakeside north"));
+
+  const size_t asked = qor::ui::MessageBoxLog().size();
+  qor::ui::ScriptMessageBoxAnswers({IDNO});
+  ASSERT_TRUE(HoldRow(list, 0));
+  ASSERT_TRUE(Call("key down down return"));  // Delete, and No
+  ASSERT_TRUE(Call("idle 300 10000"));
+  EXPECT_EQ(CustomCities().size(), 1u);
+  qor::ui::ScriptMessageBoxAnswers({IDYES});
+  ASSERT_TRUE(HoldRow(list, 0));
+  ASSERT_TRUE(Call("key down down return"));  // Delete, and Yes
+  ASSERT_TRUE(Call("idle 300 10000"));
+  EXPECT_TRUE(CustomCities().empty());
+  EXPECT_TRUE(Favourites().empty());
+  const auto log = qor::ui::MessageBoxLog();
+  ASSERT_EQ(log.size(), asked + 2);
+  EXPECT_EQ(log[asked].substr(0, log[asked].rfind('|')),
+            "QOR Weather|Are you sure you want to remove custom city \"lakeside north\"? This city will be removed from "
+            "your favorites list, too.");
+
+  // The first row is now a database city: held, it is tapped.
+  ASSERT_TRUE(HoldRow(list, 0));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+  EXPECT_EQ(Favourites(), std::vector<DWORD>{FdbRecordDword(database_.FastDbGetRecord(CITYDB_CITIES_BY_NAME, 0), CITY_ID)});
+}
+
+}  // namespace
+}  // namespace qor::test
