@@ -8,6 +8,7 @@
 #include <window_library/dialog_init.h>
 
 #include <win/property_sheet.h>
+#include <win/shell.h>
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
@@ -42,6 +43,12 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) {
   // The template's initialisation data (the items of its lists) first, as OnInitDialog expects them.
   if (!m_indirect && m_templateId)
     window_library::ExecuteDialogInit(m_hWnd, AfxGetResourceHandle(), static_cast<int>(m_templateId));
+  // A dialog of its own (not a page) fills the screen below the task bar, whose Done button
+  // confirms it, as the device's dialogs do.
+  if (!(::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_CHILD)) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, m_hWnd, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
+    ::SHInitDialog(&info);
+  }
   return OnInitDialog();
 }
 

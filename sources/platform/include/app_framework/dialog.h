@@ -1,6 +1,7 @@
 // Dialogs of the framework: from a template resource or one in memory, run modally; the
 // dialog's messages go through its object's maps (OK and Cancel to the virtual OnOK and
-// OnCancel), what they leave goes to the dialog manager. Data exchange moves members into the
+// OnCancel), what they leave goes to the dialog manager. A dialog that is not a page fills the
+// screen below the task bar, with the task bar's Done button for OK. Data exchange moves members into the
 // controls when the dialog starts and back when it is confirmed.
 #pragma once
 

@@ -1,0 +1,76 @@
+#include "pages/units_page.h"
+
+#include "config/client_config.h"
+#include "device/dialog_helpers.h"
+#include "program/corvale_resources.h"
+#include "sheet/change_flags.h"
+
+namespace {
+
+// Where each list's index lives in "Units": speed sits above pressure although it is shown first.
+constexpr int kTemperatureShift = 0;
+constexpr int kPressureShift = 4;
+constexpr int kSpeedShift = 8;
+
+int Field(DWORD units, int shift) { return static_cast<int>((units >> shift) & 0xF); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CGlobalOptionsSettingsPage, CGlobalOptionsPage)
+  ON_MESSAGE(WM_HELP, OnHelp)
+  ON_CBN_SELCHANGE(IDC_TEMPERATURE, OnTemperatureChange)
+  ON_CBN_SELCHANGE(IDC_SPEED, OnSpeedChange)
+  ON_CBN_SELCHANGE(IDC_PRESSURE, OnPressureChange)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CGlobalOptionsSettingsPage::CGlobalOptionsSettingsPage() : CGlobalOptionsPage(IDD_UNITS_PAGE, IDS_UNITS) {}
+
+void CGlobalOptionsSettingsPage::DoDataExchange(CDataExchange* dx) {
+  DDX_CBIndex(dx, IDC_TEMPERATURE, m_temperature);
+  DDX_CBIndex(dx, IDC_SPEED, m_speed);
+  DDX_CBIndex(dx, IDC_PRESSURE, m_pressure);
+}
+
+BOOL CGlobalOptionsSettingsPage::OnInitDialog() {
+  if (!CGlobalOptionsPage::OnInitDialog()) return FALSE;
+  const DWORD units = GetClientConfig().m_dwUnits;
+  m_temperature = Field(units, kTemperatureShift);
+  m_speed = Field(units, kSpeedShift);
+  m_pressure = Field(units, kPressureShift);
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CGlobalOptionsSettingsPage::StoreField(int shift, int index) {
+  DWORD& units = GetClientConfig().m_dwUnits;
+  units = (units & ~(0xFu << shift)) | ((static_cast<DWORD>(index) & 0xFu) << shift);
+  SetUnitsChanged();  // also when the same item was chosen again
+}
+
+void CGlobalOptionsSettingsPage::OnTemperatureChange() {
+  UpdateData(TRUE);
+  StoreField(kTemperatureShift, m_temperature);
+}
+
+void CGlobalOptionsSettingsPage::OnSpeedChange() {
+  UpdateData(TRUE);
+  StoreField(kSpeedShift, m_speed);
+}
+
+void CGlobalOptionsSettingsPage::OnPressureChange() {
+  UpdateData(TRUE);
+  StoreField(kPressureShift, m_pressure);
+}
+
+void CGlobalOptionsSettingsPage::OnSize(UINT type, int width, int height) {
+  CGlobalOptionsPage::OnSize(type, width, height);
+  if (!IsInitialised()) return;
+  const int margin = Margin(10, 6, 5);
+  for (int id : {IDC_TEMPERATURE, IDC_SPEED, IDC_PRESSURE}) AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT, 0, 0, margin, 0);
+}
+
+LRESULT CGlobalOptionsSettingsPage::OnHelp(WPARAM, LPARAM) {
+  ShowHelp(u"options_units");
+  return TRUE;
+}

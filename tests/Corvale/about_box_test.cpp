@@ -1,0 +1,79 @@
+// The about box, opened from a page's "Menu" soft key: the product, version line, notice and
+// icon stacked from 30 pixels (at 96 dpi) below the top, closed by the task bar's button.
+#include "options_screen.h"
+
+#include "dialogs/about_box.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+class AboutBox : public OptionsScreen {
+ protected:
+  // Opens the about box through the page's menu; its object.
+  CQorAboutDialog* OpenAbout() {
+    RECT bar{};
+    GetWindowRect(MenuBarOf(Page()), &bar);
+    if (!TapAt(POINT{bar.left + (bar.right - bar.left) / 4, (bar.top + bar.bottom) / 2})) return nullptr;
+    const HWND popup = WaitForOpened(ui::OpenedKind::PopupMenu, 0);
+    if (!popup) return nullptr;
+    Call("idle 100 5000");
+    if (!TapWindow(popup)) return nullptr;  // its one item, "About..."
+    const HWND about = WaitForOpened(ui::OpenedKind::Dialog, 1);
+    Call("idle 300 10000");
+    return about ? dynamic_cast<CQorAboutDialog*>(CWnd::FromHandlePermanent(about)) : nullptr;
+  }
+  static int TopInClient(HWND part) {
+    RECT r{};
+    GetWindowRect(part, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(GetParent(part), &corner);
+    return corner.y;
+  }
+};
+
+struct AboutCase {
+  int width, height, dpi;
+  int firstTop;
+  const char* picture;
+  uint64_t pinned;
+};
+
+// One screen a process: the program reads the screen's dots per inch once.
+class AboutBoxOn : public AboutBox, public ::testing::WithParamInterface<AboutCase> {};
+
+TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
+  {
+    const AboutCase& c = GetParam();
+    UseScreen(c.width, c.height, c.dpi);
+    Open();
+    CQorAboutDialog* about = OpenAbout();
+    ASSERT_NE(about, nullptr) << c.picture;
+    EXPECT_EQ(Text(about->PartWindow(CQorAboutDialog::kProductName)), u"QOR Weather");
+    EXPECT_EQ(Text(about->PartWindow(CQorAboutDialog::kVersionLine)), u"Version 2.4.0, Build 2248");
+    EXPECT_EQ(TopInClient(about->PartWindow(CQorAboutDialog::kProductName)), c.firstTop);
+    RECT name{}, icon{}, client{};
+    GetWindowRect(about->PartWindow(CQorAboutDialog::kNotice), &name);
+    GetWindowRect(about->PartWindow(CQorAboutDialog::kIcon), &icon);
+    GetClientRect(about->m_hWnd, &client);
+    EXPECT_EQ(icon.top, name.bottom) << "the icon directly under the notice";
+    EXPECT_EQ(icon.right - icon.left, 32 * c.dpi / 96);
+    EXPECT_EQ(ScreenHash(c.picture), c.pinned);
+    const HWND aboutWindow = about->m_hWnd;
+    ASSERT_TRUE(TapDone());
+    for (int i = 0; i < 100 && IsWindow(aboutWindow); ++i) Call("idle 50 1000");
+    EXPECT_FALSE(IsWindow(aboutWindow));
+    EXPECT_TRUE(IsWindow(sheet_)) << "back on the sheet";
+    PostMessageW(sheet_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ends());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,
+                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 284733011286319412ull},
+                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 12699822212288500950ull}),
+                         [](const ::testing::TestParamInfo<AboutCase>& info) { return std::to_string(info.param.width); });
+
+}  // namespace
+}  // namespace qor::test

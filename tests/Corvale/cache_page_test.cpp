@@ -1,0 +1,139 @@
+// The options sheet's Cache page: a folder chosen in the folder chooser and extended by typing
+// becomes the cache folder when the sheet is confirmed, with the satellite images moved; the
+// cache emptied on a Yes; an empty folder refused with nothing written.
+#include "options_screen.h"
+
+#include "filecache/file_cache.h"
+
+#include <win/message_box.h>
+#include <win/tree_view.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFolder = 1214, kBrowse = 1212, kSize = 1218, kClear = 1221;
+
+class CachePage : public OptionsScreen {
+ protected:
+  // "\Old Cache\" holding two satellite images of 2000 and 100 bytes.
+  void MakeOldCache() {
+    PutSetting(u"Cache Dir", u"\\Old Cache\\");
+    fs::create_directories(device_.HostPath("Old Cache/SatelliteImages"));
+    CFileCache cache;
+    ASSERT_TRUE(cache.SetFolder(u"\\Old Cache\\SatelliteImages\\"));
+    const BYTE picture[2000] = {1, 2, 3};
+    first_ = cache.AddData(0, 0, u"first", picture, sizeof picture, 0);
+    second_ = cache.AddData(0, 0, u"second", picture, 100, 0);
+    ASSERT_NE(first_, 0u);
+    ASSERT_NE(second_, 0u);
+  }
+  // Taps just inside the right end of the folder field (the caret goes to the text's end).
+  bool TapFolderEnd() {
+    RECT r{};
+    GetWindowRect(PageControl(kFolder), &r);
+    return TapAt(POINT{r.right - 4, (r.top + r.bottom) / 2});
+  }
+  // Taps the label of the root's child named `name` in the chooser's tree.
+  bool TapTreeItem(HWND tree, const std::u16string& name) {
+    for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item; item = TreeView_GetNextSibling(tree, item)) {
+      WCHAR text[64] = {};
+      TVITEMW tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = item;
+      tv.pszText = text;
+      tv.cchTextMax = 64;
+      TreeView_GetItem(tree, &tv);
+      if (name != text) continue;
+      RECT r{};
+      std::memcpy(&r, &item, sizeof item);  // the item goes in, its rectangle comes out
+      if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+      POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ClientToScreen(tree, &middle);
+      return TapAt(middle);
+    }
+    return false;
+  }
+
+  DWORD first_ = 0;
+  DWORD second_ = 0;
+};
+
+TEST_F(CachePage, AChosenAndTypedFolderIsMadeStoredAndGetsTheImages) {
+  UseScreen(480, 640, 192);
+  MakeOldCache();
+  fs::create_directories(device_.HostPath("Storage/Maps"));
+  Open(2);
+  EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\");
+  EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
+  EXPECT_EQ(Text(PageControl(kClear)), u"Clear") << "translated by the language file";
+  EXPECT_EQ(ScreenHash("options_cache_480x640"), 16322730108765126195ull);
+
+  ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
+  const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
+  ASSERT_NE(chooser, nullptr);
+  Call("idle 300 10000");
+  const HWND tree = GetDlgItem(chooser, 1000), ok = GetDlgItem(chooser, IDOK);
+  EXPECT_EQ(ScreenHash("options_folder_chooser_480x640"), 14353032969493043038ull);
+  ASSERT_TRUE(TapTreeItem(tree, u"Storage"));
+  EXPECT_TRUE(IsWindowEnabled(ok));
+  ASSERT_TRUE(TapWindow(ok));
+  for (int i = 0; i < 200 && IsWindow(chooser); ++i) Call("idle 50 1000");
+  EXPECT_EQ(Text(PageControl(kFolder)), u"\\Storage\\");
+
+  ASSERT_TRUE(TapFolderEnd());
+  ASSERT_TRUE(Keys("w x"));
+  EXPECT_EQ(Text(PageControl(kFolder)), u"\\Storage\\wx");
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(GetTextSetting(u"Cache Dir"), u"\\Storage\\wx\\");
+  const fs::path moved = device_.HostPath("Storage/wx/SatelliteImages");
+  EXPECT_TRUE(fs::exists(moved / std::to_string(first_)));
+  EXPECT_TRUE(fs::exists(moved / std::to_string(second_)));
+  EXPECT_FALSE(fs::exists(device_.HostPath("Old Cache"))) << "the emptied old folder is removed";
+  EXPECT_EQ(Posts(), (std::vector<std::string>{"today 1029 0 0", "weather 1130 1 0"}));
+}
+
+TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) {
+  UseScreen(240, 320, 96);
+  MakeOldCache();
+  Open(2);
+  EXPECT_EQ(ScreenHash("options_cache_240x320"), 5177878933410210779ull);
+  const fs::path images = device_.HostPath("Old Cache/SatelliteImages");
+
+  ui::ScriptMessageBoxAnswers({IDNO});
+  ASSERT_TRUE(TapWindow(PageControl(kClear)));
+  EXPECT_TRUE(fs::exists(images / std::to_string(first_))) << "declined";
+  EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
+
+  ASSERT_TRUE(TapFolderEnd());
+  ASSERT_TRUE(Keys("z"));
+  ui::ScriptMessageBoxAnswers({IDYES});
+  ASSERT_TRUE(TapWindow(PageControl(kClear)));
+  EXPECT_FALSE(fs::exists(images / std::to_string(first_)));
+  EXPECT_EQ(Text(PageControl(kSize)), u"0 bytes");
+  EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\") << "the refresh puts the shown folder back";
+
+  ASSERT_TRUE(TapFolderEnd());
+  ASSERT_TRUE(Keys("backspace backspace backspace backspace backspace backspace backspace backspace backspace "
+                   "backspace backspace backspace"));
+  EXPECT_EQ(Text(PageControl(kFolder)), u"");
+  ui::ScriptMessageBoxAnswers({IDOK});
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(Ends()) << "the sheet closes after the refusal";
+  EXPECT_EQ(GetTextSetting(u"Cache Dir"), u"\\Old Cache\\");
+  const std::vector<std::string> boxes = ui::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0], "QOR Weather|Are you sure you want to clear the cache?|7");
+  EXPECT_EQ(boxes[2], "QOR Weather|Invalid cache folder name!|1");
+  EXPECT_EQ(Posts(), (std::vector<std::string>{"today 1029 0 0", "weather 1130 1 0"}));
+}
+
+}  // namespace
+}  // namespace qor::test
