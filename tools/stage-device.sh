@@ -15,6 +15,8 @@ done
 for f in Pellick.exe Quillon.exe Quillon.dll; do
   if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/$setup/"; fi
 done
+# The service options program's language file, read from beside the program.
+if [ -f "$out/Quillon_en.txt" ]; then cp -f "$out/Quillon_en.txt" "$device/Windows/"; fi
 for f in Nimbra.exe Corvale.exe; do
   if [ -f "$out/$f" ]; then cp -f "$out/$f" "$device/Program Files/Qor Weather/"; fi
 done

@@ -1,7 +1,7 @@
 // The service options program on the device's screen: its Sync page driven by taps, the sheet
 // confirmed or closed, and what reaches the registry and the running service.
 #include "registry_view.h"
-#include "screen_session.h"
+#include "quillon_screen.h"
 #include "program/service_options_module.h"
 #include "test_paths.h"
 
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace qor::test {
@@ -32,10 +33,10 @@ LRESULT CALLBACK WorkerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class ServiceOptionsSheet : public ScreenSession {
+class ServiceOptionsSheet : public QuillonScreen {
  protected:
   void SetUp() override {
-    ScreenSession::SetUp();
+    QuillonScreen::SetUp();
     g_reloads = 0;
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WorkerProc;
@@ -45,69 +46,20 @@ class ServiceOptionsSheet : public ScreenSession {
     ASSERT_NE(worker_, nullptr);
   }
   void TearDown() override {
-    if (thread_.joinable()) {
-      if (sheet_) PostMessageW(sheet_, WM_COMMAND, IDCANCEL, 0);
-      thread_.join();
-    }
-    ui::SetOpenedHook({});
+    QuillonScreen::TearDown();
     DestroyWindow(worker_);
-    ScreenSession::TearDown();
   }
 
-  void UseScreen(int width, int height, int dpi) {
-    auto settings = device_settings::Current();
-    settings.screenWidth = width;
-    settings.screenHeight = height;
-    settings.dpiX = settings.dpiY = dpi;
-    ASSERT_TRUE(device_settings::Write(settings));
-  }
-
-  // Runs the program's sheet, as its window thread would, with the stored Schedule word, and
-  // waits for its Sync page.
+  // Runs the program's sheet with the stored Schedule word.
   void Start(DWORD schedule) {
     PutDword(u"Settings", u"Schedule", schedule);
-    ASSERT_TRUE(StartScreen());
-    ui::SetOpenedHook([this](const ui::Opened& what) {
-      if (what.kind == ui::OpenedKind::Dialog && !sheet_) sheet_ = what.window;
-    });
-    thread_ = std::thread([this] {
-      GetServiceOptionsModule().Run();
-      ended_ = true;
-    });
-    for (int i = 0; i < 500 && !sheet_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(sheet_.load(), nullptr);
-    page_ = PropSheet_GetCurrentPageHwnd(sheet_);
-    ASSERT_NE(page_, nullptr) << "the sheet opens on its Sync page";
-    Call("idle 300 3000");
+    QuillonScreen::Start();
   }
-
-  // A button pressed as the user's tap presses it.
-  void Click(int id) {
-    SendMessageW(GetDlgItem(page_, id), BM_CLICK, 0, 0);
-    Call("idle 100 2000");
-  }
+  // A button pressed by a tap.
+  void Click(int id) { ASSERT_TRUE(Tap(GetDlgItem(page_, id))); }
   bool Checked(int id) { return SendMessageW(GetDlgItem(page_, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-  // Waits for the sheet's run to end, taking the posts meant for the worker window meanwhile.
-  bool Ends() {
-    for (int i = 0; i < 500 && !ended_; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended_) return false;
-    thread_.join();
-    sheet_ = nullptr;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return true;
-  }
-
   HWND worker_ = nullptr;
-  std::thread thread_;
-  std::atomic<HWND> sheet_{nullptr};
-  std::atomic<bool> ended_{false};
-  HWND page_ = nullptr;
 };
 
 TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
@@ -122,7 +74,7 @@ TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
   Keep(png, "service_options_sync_240x320.png");
-  PostMessageW(sheet_, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(g_reloads, 0) << "nothing changed: nothing written, nobody told";
 }
@@ -139,7 +91,7 @@ TEST_F(ServiceOptionsSheet, ManualUpdatesConfirmedAreStoredWithTheOtherBitsAndTh
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
   Keep(png, "service_options_sync_480x640.png");
-  PostMessageW(sheet_, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x80040000u);
   EXPECT_EQ(KeyView(u"Settings").Binary(u"Proxy"), (std::vector<BYTE>{0x35, 0x43, 0x31, 0x41, 0x35, 0x43, 0x31, 0x41}));
@@ -156,6 +108,31 @@ TEST_F(ServiceOptionsSheet, ClosedWithoutOKNothingIsWritten) {
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x1003Cu);
   EXPECT_FALSE(KeyView(u"Settings").Binary(u"Proxy").has_value());
   EXPECT_EQ(g_reloads, 0);
+}
+
+TEST_F(ServiceOptionsSheet, HelpOpensTheServicesHelpFileOnTheShownPagesTopic) {
+  const auto viewer = device_.HostPath("Windows/PegHelp.exe");
+  std::filesystem::create_directories(viewer.parent_path());
+  std::filesystem::copy_file(BuildOutput("today_launch_probe"), viewer);
+  UseScreen(240, 320, 96);
+  Start(0x1003C);
+  const auto log = device_.Root() / "launches.txt";
+  auto lines = [&log](size_t count) {
+    std::vector<std::string> read;
+    for (int i = 0; i < 200 && read.size() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      read.clear();
+      std::ifstream in(log);
+      for (std::string line; std::getline(in, line);) read.push_back(line);
+    }
+    return read;
+  };
+  SendMessageW(sheet_, WM_HELP, 0, 0);
+  EXPECT_EQ(lines(1), (std::vector<std::string>{"PegHelp.exe file:NimbraService.htm#options_sync_weather"}));
+  ASSERT_NE(TurnTo(1), nullptr);
+  SendMessageW(sheet_, WM_HELP, 0, 0);
+  EXPECT_EQ(lines(2), (std::vector<std::string>{"PegHelp.exe file:NimbraService.htm#options_sync_weather",
+                                                "PegHelp.exe file:NimbraService.htm#options_sync_weather_sources"}));
 }
 
 class ServiceOptionsProgram : public ScreenSession {};
@@ -179,6 +156,38 @@ TEST_F(ServiceOptionsProgram, RunsFromItsDevicePathWhateverItsCommandLineAndEnds
   children_.erase(std::remove(children_.begin(), children_.end(), program), children_.end());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(KeyView(u"Settings").Dword(u"Schedule").has_value()) << "the default shown and kept: nothing written";
+}
+
+TEST_F(ServiceOptionsProgram, ReadsItsLanguageFileFromBesideItself) {
+  namespace fs = std::filesystem;
+  fs::create_directories(device_.HostPath("Windows"));
+  fs::copy_file(BuildOutput("Quillon.exe"), device_.HostPath("Windows/Quillon.exe"));
+  // The shipped file with one text translated.
+  std::ifstream shipped(BuildOutput("Quillon_en.txt"));
+  std::ofstream translated(device_.HostPath("Windows/Quillon_en.txt"));
+  bool found = false;
+  for (std::string line; std::getline(shipped, line);) {
+    if (line == "Options|Options") {
+      line = "Options|Einstellungen";
+      found = true;
+    }
+    translated << line << "\n";
+  }
+  translated.close();
+  ASSERT_TRUE(found) << "the shipped file translates the sheet's title";
+  ASSERT_TRUE(StartScreen());
+  const pid_t program = Spawn(device_.HostPath("Windows/Quillon.exe").string(), {});
+  ASSERT_NE(program, 0);
+  HWND sheet = nullptr;
+  for (int i = 0; i < 300 && sheet == nullptr; ++i) {
+    sheet = FindWindowW(nullptr, u"Einstellungen");
+    if (sheet == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(sheet, nullptr);
+  PostMessageW(sheet, WM_CLOSE, 0, 0);
+  int status = -1;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  children_.erase(std::remove(children_.begin(), children_.end(), program), children_.end());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "browser/file_name_request.h"
 #include "dialogs/code_types.h"
+#include "program/service_help.h"
 
 #include "interfaces/IWeatherSourceManager.h"
 
@@ -162,6 +163,6 @@ LRESULT CNewSourceDialog::OnCancel(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CNewSourceDialog::OnHelp(UINT, WPARAM, LPARAM, BOOL&) {
-  ShowHelp(u"new_weather_source");
+  ShowHelp(u"new_weather_source", kServiceHelpFile);
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "device/dialog_helpers.h"
+#include "program/service_help.h"
 #include "device/screen_helpers.h"
 #include "localizer/localizer.h"
 
@@ -19,7 +20,7 @@ class CServicePage : public CPropertyPageImpl<T> {
     CHAIN_MSG_MAP(CPropertyPageImpl<T>)
   END_MSG_MAP()
 
-  void OnHelp() { ShowHelp(static_cast<T*>(this)->HelpTopic()); }
+  void OnHelp() { ShowHelp(static_cast<T*>(this)->HelpTopic(), kServiceHelpFile); }
 
  private:
   LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {

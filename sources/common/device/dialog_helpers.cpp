@@ -182,8 +182,10 @@ void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold) {
   DeleteDC(memory);
 }
 
-void ShowHelp(LPCWSTR topic) {
-  std::u16string command = u"file:Nimbra.htm#";
+void ShowHelp(LPCWSTR topic, LPCWSTR helpFile) {
+  std::u16string command = u"file:";
+  if (helpFile) command += helpFile;
+  command += u"#";
   if (topic) command += topic;
   PROCESS_INFORMATION info{};
   if (CreateProcessW(u"PegHelp.exe", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {

@@ -32,4 +32,6 @@ RECT AnchorRect(RECT r, int clientWidth, int clientHeight, DWORD flags, int left
 void FitToWorkArea(HWND window);
 
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold);
-void ShowHelp(LPCWSTR topic);
+// Starts the help viewer on the topic of a program's help file; the weather program's file
+// unless another is named.
+void ShowHelp(LPCWSTR topic, LPCWSTR helpFile = u"Nimbra.htm");

@@ -3,6 +3,13 @@
 #include "device/screen_helpers.h"
 
 #include "temp_device.h"
+#include "test_paths.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +135,26 @@ TEST_F(DialogHelpers, SeparatorAndTitleStrip) {
   for (int y = 0; y < 40; ++y)  // the text starts after the left margin
     EXPECT_EQ(GetPixel(dc, (192 + 6) * 8 / 96 - 1, y), GetSysColor(COLOR_WINDOW));
   ReleaseDC(dialog_, dc);
+}
+
+TEST_F(DialogHelpers, HelpStartsTheViewerOnTheWeatherProgramsFileOrTheOneNamed) {
+  // A stand-in viewer writes its command line where the test reads it.
+  const auto viewer = device_.HostPath("Windows/PegHelp.exe");
+  std::filesystem::create_directories(viewer.parent_path());
+  std::filesystem::copy_file(qor::test::BuildOutput("today_launch_probe"), viewer);
+  ShowHelp(u"options_units");
+  ShowHelp(u"options_sync_weather", u"NimbraService.htm");
+  const auto log = device_.Root() / "launches.txt";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200 && lines.size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lines.clear();
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());  // the two viewers may write in either order
+  EXPECT_EQ(lines, (std::vector<std::string>{"PegHelp.exe file:Nimbra.htm#options_units",
+                                             "PegHelp.exe file:NimbraService.htm#options_sync_weather"}));
 }
 
 }  // namespace
