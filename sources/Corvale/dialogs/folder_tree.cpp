@@ -135,6 +135,7 @@ HTREEITEM WalkFolderTree(HWND tree, const CString& folder, const ExtensionMap* e
     const std::u16string name = rest.substr(start, end - start);
     start = end + 1;
     if (name.empty()) continue;
+    if (HasPlaceholder(tree, current)) FillFolderTreeItem(tree, current, extensions);
     HTREEITEM match = nullptr;
     for (HTREEITEM child = TreeView_GetChild(tree, current); child; child = TreeView_GetNextSibling(tree, child)) {
       WCHAR text[MAX_PATH] = {};
