@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -86,6 +87,7 @@ std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
 // only with WaitLock held, after it is marked ended, so TerminateProcess, which signals under
 // that lock, never reaches another process that was given the same pid later.
 void Reap(std::shared_ptr<ProcessState> state) {
+  pthread_setname_np(pthread_self(), "qor-child-wait");  // told apart from the program's threads
   siginfo_t info{};
   int r;
   do {

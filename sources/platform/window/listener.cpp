@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -138,6 +139,7 @@ struct StopSignal {
 };
 
 void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
+  pthread_setname_np(pthread_self(), "qor-listener");  // told apart from the program's threads
   const int stopFd = stop->fd;
   std::vector<Incoming> connections;
   std::vector<pollfd> fds;

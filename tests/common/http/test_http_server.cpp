@@ -1,5 +1,6 @@
 #include "test_http_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +28,11 @@ bool TestHttpServer::Start() {
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
+  // The worker threads are made here rather than when the listening thread gets going, so a
+  // test that counts its process's threads after Start sees them all.
+  const unsigned workers = std::max(8u, std::thread::hardware_concurrency());
+  auto* pool = new httplib::ThreadPool(workers);
+  server_->new_task_queue = [pool] { return pool; };  // the server owns and ends it
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   return server_->is_running();
