@@ -90,5 +90,31 @@ TEST_F(OptionsProgram, OpensOnTheUnitsPageAndDoneSavesAndTellsTheWeatherProgram)
   EXPECT_EQ(Posts(), (std::vector<std::string>{"weather 1130 1 0"}));
 }
 
+TEST_F(OptionsProgram, ItsSheetComesInFrontOfTheProgramThatStartedIt) {
+  UseScreen(240, 320, 96);
+  ASSERT_TRUE(StartScreen());
+  const HWND starter = StartWindow("starter", RECT{0, 26, 240, 320}, 0x3060C0);
+  ASSERT_NE(starter, nullptr);
+  Call("idle 300 10000");
+  ASSERT_EQ(GetForegroundWindow(), starter);
+  const fs::path folder = device_.HostPath("Program Files/Qor Weather");
+  fs::copy_file(BuildOutput("Corvale.exe"), folder / "Corvale.exe");
+  fs::create_directories(folder / "data");
+  fs::copy_file(BuildOutput("data/Weather.db"), folder / "data/Weather.db");
+  const pid_t program = Spawn((folder / "Corvale.exe").string(), {});
+  ASSERT_NE(program, 0);
+  HWND sheet = nullptr;
+  for (int i = 0; i < 500 && !sheet; ++i) {
+    sheet = FindWindowW(nullptr, u"QOR Weather");
+    if (!sheet) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(sheet, nullptr);
+  Call("idle 300 10000");
+  EXPECT_EQ(GetForegroundWindow(), sheet);
+  EXPECT_EQ(Screen().At(200, 200), GetSysColor(COLOR_WINDOW)) << "the page, not the starter's blue";
+  ASSERT_TRUE(TapDone());
+  EXPECT_EQ(Wait(program), 0);
+}
+
 }  // namespace
 }  // namespace qor::test
