@@ -52,6 +52,13 @@ TaskBarContent ScreenComposer::TaskBarNow() const {
   return content;
 }
 
+std::optional<RECT> ScreenComposer::InputPanelNow() const {
+  if (!screen_link::InputPanelUp()) return std::nullopt;
+  RECT work{0, 0, 0, 0};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return std::nullopt;
+  return RECT{0, work.bottom, geometry_.width, std::min(geometry_.height, static_cast<int>(work.bottom) + screen_link::InputPanelHeight())};
+}
+
 void ScreenComposer::RefreshLocked(DamageList* damage) {
   if (!composedOnce_) damage->Add(frame_.Bounds());
   composedOnce_ = true;
@@ -76,9 +83,29 @@ void ScreenComposer::RefreshLocked(DamageList* damage) {
   if (busy != busyShown_) damage->Add(busy_.Bounds(geometry_.width, geometry_.height));
   busyShown_ = busy;
 
+  // The panel has no keyboard drawn here (the desktop's keyboard types), but it covers its
+  // part of the screen as it would on the device rather than leaving the background there.
+  const std::optional<RECT> panel = InputPanelNow();
+  const auto same = [](const std::optional<RECT>& a, const std::optional<RECT>& b) {
+    return a.has_value() == b.has_value() && (!a || SameRect(*a, *b));
+  };
+  if (!same(panel, panelShown_)) {
+    if (panelShown_) damage->Add(*panelShown_);
+    if (panel) damage->Add(*panel);
+    panelShown_ = panel;
+  }
+
   damage->Clip(frame_.Bounds());
   if (damage->Empty()) return;
   std::vector<Layer> layers = scene_.Layers();
+  if (panelShown_) {
+    // Over the ordinary windows, under the topmost ones (an opened drop-down list may reach into it).
+    const auto& windows = scene_.Windows();
+    const auto firstTopmost = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.topmost; });
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    layers.insert(layers.begin() + (firstTopmost - windows.begin()),
+                  Layer{*panelShown_, PixelSource{}, Rgb565(GetRValue(face), GetGValue(face), GetBValue(face))});
+  }
   if (taskBarShown_) layers.push_back(Layer{strip, taskBar_.Pixels(), kBackground});
   Compose(frame_, layers, damage->Rects(), kBackground);
   if (busyShown_)

@@ -51,6 +51,8 @@ class ScreenComposer {
  private:
   void RefreshLocked(DamageList* damage);
   TaskBarContent TaskBarNow() const;
+  // Where the input panel is while it is up: above the menu bar, under the work area.
+  std::optional<RECT> InputPanelNow() const;
 
   const ScreenGeometry geometry_;
   std::mutex lock_;
@@ -62,6 +64,7 @@ class ScreenComposer {
   BusyCursor busy_;
   std::optional<TaskBarContent> taskBarShown_;  // none while hidden
   bool busyShown_ = false;
+  std::optional<RECT> panelShown_;  // none while the panel is down
   bool composedOnce_ = false;
   DamageList presentDamage_;
 };
