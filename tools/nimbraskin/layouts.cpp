@@ -119,8 +119,8 @@ std::string PopupMenuLayout(const std::string& name, const std::vector<MenuItem>
 std::string CityMenuLayout() {
   return PopupMenuLayout("CityMenu",
                          {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
-                          {1060, "Move down"}, {2080, "Weather sources"}, {2010, "Remove"}},
-                         60, 170);
+                          {1060, "Move down"}, {2070, "Rename"}, {2080, "Weather sources"}, {2010, "Remove"}},
+                         60, 196);
 }
 
 // The weather sources of one city: a row per listed source (at most ten) with its name and

@@ -2,6 +2,7 @@
 
 #include "IDialogManager.h"
 #include "ISelectCity.h"
+#include "addcity/edit_custom_city_dialog.h"
 #include "com/com_ptr.h"
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
@@ -189,6 +190,11 @@ HRESULT CCityDialog::OnCommand(IDialogManager* manager, int command, LPARAM extr
     case 2031:
       m_selected = static_cast<int>(extra);
       ShowSelectedCity(manager);
+      return S_OK;
+    case 2070:
+      EditFavourite(m_selected);
+      closeMenu();
+      if (manager) manager->Refresh();
       return S_OK;
     case 2080:
       closeMenu();
