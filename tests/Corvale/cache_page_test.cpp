@@ -3,6 +3,7 @@
 // cache emptied on a Yes; an empty folder refused with nothing written.
 #include "options_screen.h"
 
+#include "dialogs/folder_tree.h"
 #include "filecache/file_cache.h"
 
 #include <win/message_box.h>
@@ -43,14 +44,7 @@ class CachePage : public OptionsScreen {
   // Taps the label of the root's child named `name` in the chooser's tree.
   bool TapTreeItem(HWND tree, const std::u16string& name) {
     for (HTREEITEM item = TreeView_GetChild(tree, TreeView_GetRoot(tree)); item; item = TreeView_GetNextSibling(tree, item)) {
-      WCHAR text[64] = {};
-      TVITEMW tv{};
-      tv.mask = TVIF_TEXT;
-      tv.hItem = item;
-      tv.pszText = text;
-      tv.cchTextMax = 64;
-      TreeView_GetItem(tree, &tv);
-      if (name != text) continue;
+      if (FolderTreeItemText(tree, item) != name) continue;
       RECT r{};
       std::memcpy(&r, &item, sizeof item);  // the item goes in, its rectangle comes out
       if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;

@@ -41,16 +41,7 @@ class FolderTree : public DeviceTest {
       if (Name(item) == name) return item;
     return nullptr;
   }
-  std::u16string Name(HTREEITEM item) {
-    WCHAR text[64] = {};
-    TVITEMW tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = text;
-    tv.cchTextMax = 64;
-    TreeView_GetItem(tree_, &tv);
-    return text;
-  }
+  std::u16string Name(HTREEITEM item) { return FolderTreeItemText(tree_, item); }
   // The children's names, "+" after a name whose item shows an expansion button.
   std::vector<std::u16string> Children(HTREEITEM parent) {
     std::vector<std::u16string> names;

@@ -33,6 +33,14 @@ class OptionsProgram : public OptionsScreen {
     if (!StartScreen()) return 0;
     return Spawn((folder / "Corvale.exe").string(), {});
   }
+  // The program's sheet, once it is there.
+  static HWND WaitForSheet() {
+    for (int i = 0; i < 500; ++i) {
+      if (HWND sheet = FindWindowW(nullptr, u"QOR Weather")) return sheet;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+  }
   int Wait(pid_t program) {
     int status = -1;
     for (int i = 0; i < 1000; ++i) {
@@ -71,11 +79,7 @@ TEST_F(OptionsProgram, OpensOnTheUnitsPageAndDoneSavesAndTellsTheWeatherProgram)
   PutSetting(u"Units", 0x301);
   const pid_t program = Start(true);
   ASSERT_NE(program, 0);
-  HWND sheet = nullptr;
-  for (int i = 0; i < 500 && !sheet; ++i) {
-    sheet = FindWindowW(nullptr, u"QOR Weather");
-    if (!sheet) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const HWND sheet = WaitForSheet();
   ASSERT_NE(sheet, nullptr);
   Call("idle 300 10000");
   EXPECT_NE(PropSheet_GetCurrentPageHwnd(sheet), nullptr);
@@ -103,11 +107,7 @@ TEST_F(OptionsProgram, ItsSheetComesInFrontOfTheProgramThatStartedIt) {
   fs::copy_file(BuildOutput("data/Weather.db"), folder / "data/Weather.db");
   const pid_t program = Spawn((folder / "Corvale.exe").string(), {});
   ASSERT_NE(program, 0);
-  HWND sheet = nullptr;
-  for (int i = 0; i < 500 && !sheet; ++i) {
-    sheet = FindWindowW(nullptr, u"QOR Weather");
-    if (!sheet) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const HWND sheet = WaitForSheet();
   ASSERT_NE(sheet, nullptr);
   Call("idle 300 10000");
   EXPECT_EQ(GetForegroundWindow(), sheet);

@@ -71,12 +71,15 @@ HTREEITEM InsertFolderTreeItem(HWND tree, HTREEITEM parent, LPCWSTR text, int im
   return item;
 }
 
+std::u16string FolderTreeItemText(HWND tree, HTREEITEM item) {
+  WCHAR text[MAX_PATH] = {};
+  ReadItem(tree, item, text, MAX_PATH);
+  return text;
+}
+
 bool HasPlaceholder(HWND tree, HTREEITEM item) {
   HTREEITEM child = TreeView_GetChild(tree, item);
-  if (!child) return false;
-  WCHAR text[32] = {};
-  ReadItem(tree, child, text, 32);
-  return std::u16string(text) == kPlaceholder;
+  return child && FolderTreeItemText(tree, child) == kPlaceholder;
 }
 
 void FillFolderTreeItem(HWND tree, HTREEITEM item, const ExtensionMap* extensions) {
@@ -138,9 +141,7 @@ HTREEITEM WalkFolderTree(HWND tree, const CString& folder, const ExtensionMap* e
     if (HasPlaceholder(tree, current)) FillFolderTreeItem(tree, current, extensions);
     HTREEITEM match = nullptr;
     for (HTREEITEM child = TreeView_GetChild(tree, current); child; child = TreeView_GetNextSibling(tree, child)) {
-      WCHAR text[MAX_PATH] = {};
-      ReadItem(tree, child, text, MAX_PATH);
-      if (lstrcmpiW(text, name.c_str()) == 0) {
+      if (lstrcmpiW(FolderTreeItemText(tree, child).c_str(), name.c_str()) == 0) {
         match = child;
         break;
       }

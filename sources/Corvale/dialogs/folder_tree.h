@@ -17,6 +17,8 @@ enum FolderTreeKind { kFolderWithContent = 0, kEmptyFolder = 1, kTreeFile = 2 };
 // Adds an item at the end of `parent`'s children (the root: TVI_ROOT); a folder with content
 // gets its placeholder.
 HTREEITEM InsertFolderTreeItem(HWND tree, HTREEITEM parent, LPCWSTR text, int image, FolderTreeKind kind);
+// The item's text ("\" for the root).
+std::u16string FolderTreeItemText(HWND tree, HTREEITEM item);
 // Whether the item's only child is the placeholder.
 bool HasPlaceholder(HWND tree, HTREEITEM item);
 // Replaces the item's children with the entries of its folder that pass the filter: folders
