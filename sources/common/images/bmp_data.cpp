@@ -40,6 +40,11 @@ BMP_BITMAP BitmapFromBmpData(const BYTE* data, DWORD size) {
   // and a short file claiming a huge picture must not cost a huge allocation.
   const long long width = header->biWidth;
   const long long height = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
+  // No picture the device shows comes near these; they keep the products below within range.
+  if (width > 32768 || height > 32768 || header->biBitCount > 32) {
+    std::free(info);
+    return result;
+  }
   const long long stride = ((header->biBitCount * width + 7) / 8 + 3) / 4 * 4;
   const long long bytes = stride * height;
   if (width <= 0 || height <= 0 || pixelOffset > fileSize || bytes > static_cast<long long>(fileSize - pixelOffset)) {

@@ -173,4 +173,19 @@ TEST_F(BmpDataRefused, AHugePictureClaimedByASmallFileCostsNoMemory) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak resident kilobytes grew";
 }
 
+// Sizes whose product would not fit in 64 bits (found by fuzzing): refused, with no arithmetic
+// overflow on the way (the sanitizer build checks that).
+TEST_F(BmpDataRefused, SizesTooLargeToMultiply) {
+  for (WORD bits : {WORD{32}, WORD{0xFFFF}}) {
+    std::vector<BYTE> file(54, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file, 2, 54);
+    Put32(file, 10, 54);
+    BITMAPINFOHEADER h{40, 0x7FFFFFFF, 0x7FFFFFFF, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(file.data() + 14, &h, sizeof h);
+    EXPECT_EQ(BitmapFromBmpData(file.data(), static_cast<DWORD>(file.size())).bitmap, nullptr) << bits;
+  }
+}
+
 }  // namespace
