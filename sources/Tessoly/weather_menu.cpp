@@ -4,7 +4,7 @@
 #include "cities/favorites_list.h"
 #include "component/program_links.h"
 #include "config/client_config.h"
-#include "stored_forecast.h"
+#include "binding/stored_forecast.h"
 #include "today_globals.h"
 
 #include <new>

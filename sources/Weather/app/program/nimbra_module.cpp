@@ -1,6 +1,7 @@
 #include "program/nimbra_module.h"
 
 #include "addcity/add_city_sheet.h"
+#include "binding/stored_forecast.h"
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "config/app_path.h"
@@ -63,6 +64,9 @@ HRESULT CQorMenuModule::Initialize() {
     GetClientConfig().Load();
     if (showsPage) {
       GetFavoritesList().Load();
+      // The service sends each forecast again once the program is attached, a round trip that
+      // would first show the page empty; the forecasts it stored are drawn from the start.
+      PutStoredForecasts(GetWeatherGlobals(), GetFavoritesList());
       XmlLayouts::CDialogManager* manager = nullptr;
       if (XmlLayouts::CreateDialogManager(&manager) != S_OK || !manager) throw CQorException{E_OUTOFMEMORY};
       m_manager = manager;
