@@ -14,8 +14,7 @@ CInternetCache::CInternetCache() : m_method(u"GET") {
 }
 
 CInternetCache::~CInternetCache() {
-  // Under the queue's callbacks lock: once this returns no event reaches this object.
-  GetRequestsQueue()->RemoveCallback(this);
+  StopEvents();
   const CString folder = GetFolder();
   {
     CScope lock(m_lock);
@@ -109,6 +108,9 @@ BOOL CInternetCache::RefreshGroup(DWORD group) {
     if (RefreshFile(number)) queued = TRUE;
   return queued;
 }
+
+// Under the queue's callbacks lock, which its thread holds while it delivers an event.
+void CInternetCache::StopEvents() { GetRequestsQueue()->RemoveCallback(this); }
 
 void CInternetCache::CancelAll() {
   std::vector<DWORD> ids;

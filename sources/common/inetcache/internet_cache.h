@@ -42,6 +42,10 @@ class CInternetCache : public CFileCache, public IHttpClientCallback, public IIn
   BOOL RefreshGroup(DWORD group);
   // Cancels every download of this cache in the queue and forgets them.
   void CancelAll();
+  // Withdraws this cache from the queue: once this returns no download event reaches it, even
+  // one being delivered on the queue's thread meanwhile. A derived cache calls it first in its
+  // destructor, before its own members go (this class's destructor would come too late).
+  void StopEvents();
 
   BOOL OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2, const void* data,
                    DWORD size) override;

@@ -9,7 +9,8 @@
 CCurrentWeatherCache::CCurrentWeatherCache() { InitializeCriticalSection(&m_lock); }
 
 CCurrentWeatherCache::~CCurrentWeatherCache() {
-  // Downloads stop before the records and the lock go.
+  // Downloads and their events stop before the records and the lock go.
+  StopEvents();
   CancelAll();
   DeleteCriticalSection(&m_lock);
 }

@@ -58,6 +58,7 @@ void ForceConnectionAnswer() {
 CWeatherPlanesCache::CWeatherPlanesCache() { InitializeCriticalSection(&m_lock); }
 
 CWeatherPlanesCache::~CWeatherPlanesCache() {
+  StopEvents();
   CancelAll();
   if (m_window) DestroyWindow(m_window);
   if (CTimersManager* timers = CTimersManager::Existing()) timers->KillTimers(this);

@@ -218,4 +218,56 @@ TEST_F(CurrentWeatherCacheTest, ABrokenDocumentEmptiesTheRecordAndTellsNoOne) {
   EXPECT_EQ(arrivals_.Observations(), 1);
 }
 
+// A subscriber still busy with an arrival on the download thread when the cache is destroyed
+// (as a program closing while a document comes in): the cache waits for it before any of its
+// own parts go, so the subscriber may still ask it for the record.
+class SlowSubscriber : public ICurrentWeatherCallback {
+ public:
+  void OnCurrentWeather(const CURRENT_WEATHER&) override {
+    std::unique_lock<std::mutex> guard(lock_);
+    inside_ = true;
+    changed_.notify_all();
+    changed_.wait(guard, [&] { return released_; });
+    guard.unlock();
+    CURRENT_WEATHER record;
+    askedAgain_ = cache_->Get(3, &record) && record.temperature[0] == 7;
+  }
+  bool WaitInside() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return changed_.wait_for(guard, std::chrono::seconds(20), [&] { return inside_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  CCurrentWeatherCache* cache_ = nullptr;
+  std::atomic<bool> askedAgain_{false};
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool inside_ = false;
+  bool released_ = false;
+};
+
+TEST_F(CurrentWeatherCacheTest, DestroyedWhileASubscriberIsBusyItWaitsForIt) {
+  SlowSubscriber slow;
+  slow.cache_ = cache_.get();
+  cache_->Advise(&slow);
+  ASSERT_TRUE(cache_->Request(3));
+  ASSERT_TRUE(slow.WaitInside());
+  std::atomic<bool> destroyed{false};
+  std::thread closing([&] {
+    cache_.reset();
+    destroyed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(destroyed) << "the cache went while its subscriber was still being told";
+  slow.Release();
+  closing.join();
+  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(slow.askedAgain_);
+}
+
 }  // namespace
