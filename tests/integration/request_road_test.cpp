@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,11 +65,39 @@ Lines FromFirstNotice(const Lines& lines, size_t skip = 0) {
   return out;
 }
 
+// Holds the answers of the page for the city "Held" until opened (20 s at most), so that a run
+// is still under way while a test looks on.
+class CHeldAnswers {
+ public:
+  void Hold() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_reached = true;
+    m_changed.notify_all();
+    m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+  }
+  bool WaitReached() {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_reached; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  bool m_reached = false;
+  bool m_open = false;
+};
+
 class RequestRoadTest : public qor::test::DeviceTest {
  protected:
   void SetUp() override {
     server_ = std::make_unique<qor::test::TestHttpServer>();
-    server_->Routes().Get("/forecast", [](const httplib::Request& request, httplib::Response& response) {
+    server_->Routes().Get("/forecast", [this](const httplib::Request& request, httplib::Response& response) {
+      if (request.get_param_value("city") == "Held") held_.Hold();
       response.set_content("<html><body><td>" + request.get_param_value("city") + "</td><td>hi=21</td></body></html>",
                            "text/html");
     });
@@ -88,12 +118,13 @@ class RequestRoadTest : public qor::test::DeviceTest {
     ASSERT_TRUE(server_->Start());
     ASSERT_TRUE(session_.Start());
   }
+  void TearDown() override { held_.Open(); }
 
   // A client's whole road for one city of a source: attach, add, update, wait for the run's end.
   // Returns the lines from the run's first notice on, with the request id.
   Lines RoadOf(const std::string& client, INT32 source, const std::string& city, INT32* request) {
     const pid_t process =
-        session_.StartClient(client, {"attach", "add", std::to_string(source), city, "update", "0", "wait", "notice 1"});
+        session_.StartClient(client, {"attach", "add", std::to_string(source), city, "update", "0", "wait", "60"});
     EXPECT_EQ(session_.WaitClient(process), 0) << ::testing::PrintToString(session_.ClientLines(client));
     *request = RequestIdIn(session_.ClientLines(client));
     return FromFirstNotice(session_.ClientLines(client));
@@ -130,6 +161,7 @@ class RequestRoadTest : public qor::test::DeviceTest {
     return std::u16string(qor::ambrel::kRequestsKey) + u"\\" + Wide(std::to_string(request));
   }
 
+  CHeldAnswers held_;
   std::unique_ptr<qor::test::TestHttpServer> server_;
   CDeviceSession session_{device_};
 };
@@ -139,7 +171,7 @@ TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
   ASSERT_NE(source, 0);
   const std::string sourceText = std::to_string(source);
 
-  session_.StartClient("first", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1", "stay"});
+  session_.StartClient("first", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "60", "stay"});
   ASSERT_TRUE(session_.WaitForLine("first", "notice 1")) << ::testing::PrintToString(session_.ClientLines("first"));
   const INT32 request = RequestIdIn(session_.ClientLines("first"));
   ASSERT_NE(request, 0);
@@ -156,7 +188,7 @@ TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
 
   // With the server gone the run fails; the stored items stay and every holder hears of it.
   server_.reset();
-  const pid_t third = session_.StartClient("third", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
+  const pid_t third = session_.StartClient("third", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "60"});
   EXPECT_EQ(session_.WaitClient(third), 0);
   const Lines failed = RunSeenBy("first", 1);
   ASSERT_EQ(failed.size(), 3u) << ::testing::PrintToString(session_.ClientLines("first"));
@@ -168,7 +200,7 @@ TEST_F(RequestRoadTest, ATemplateSourceFromRequestToEveryClient) {
 
   // A client killed while attached holds up neither the service nor the next run.
   session_.KillClient(second);
-  const pid_t fourth = session_.StartClient("fourth", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "notice 1"});
+  const pid_t fourth = session_.StartClient("fourth", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "60"});
   EXPECT_EQ(session_.WaitClient(fourth, 30000), 0);
   EXPECT_EQ(RunSeenBy("first", 2).size(), 3u);
 }
@@ -177,7 +209,7 @@ TEST_F(RequestRoadTest, RemovingARequestPurgesItAndUninstallStopsTheService) {
   const INT32 source = AddTemplateSource();
   ASSERT_NE(source, 0);
   const pid_t client = session_.StartClient(
-      "only", {"attach", "add", std::to_string(source), "Bergen", "update", "0", "wait", "notice 1", "remove", "0"});
+      "only", {"attach", "add", std::to_string(source), "Bergen", "update", "0", "wait", "60", "remove", "0"});
   EXPECT_EQ(session_.WaitClient(client), 0);
   const INT32 request = RequestIdIn(session_.ClientLines("only"));
   ASSERT_NE(request, 0);
@@ -245,16 +277,58 @@ TEST_F(RequestRoadTest, TheTestClientListsWhatIsStoredAndNoticesTheServiceEnding
                           [&](const std::string& line) { return line.rfind("forecast " + id + " ", 0) == 0; }))
       << ::testing::PrintToString(listed);
 
-  // A client waiting for a run that will never come hears that the service has gone.
-  const pid_t waiting = session_.StartClient("waiting", {"attach", "wait", "notice 1"});
-  for (int i = 0; i < 400 && session_.ClientLines("waiting").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_FALSE(session_.ClientLines("waiting").empty()) << "attached";
+  // A client waiting for its run hears that the service has gone when the host stops meanwhile.
+  const pid_t waiting =
+      session_.StartClient("waiting", {"attach", "add", std::to_string(source), "Held", "update", "0", "wait", "60"});
+  ASSERT_TRUE(held_.WaitReached()) << ::testing::PrintToString(session_.ClientLines("waiting"));
   EXPECT_EQ(session_.StopHost(), 0);
   EXPECT_EQ(session_.WaitClient(waiting, 10000), 1);
   const Lines said = session_.ClientLines("waiting");
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.back(), "failed wait: the service is gone");
+}
+
+TEST_F(RequestRoadTest, AWaitingClientEndsOnItsOwnRunOnly) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  const std::string sourceText = std::to_string(source);
+  // Another client's run is held while this client asks for its own request: the end of that
+  // run reaches this client too, and must not end its wait.
+  const pid_t other = session_.StartClient("other", {"attach", "add", sourceText, "Held", "update", "0", "wait", "60"});
+  ASSERT_TRUE(held_.WaitReached());
+  const pid_t own = session_.StartClient("own", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "60"});
+  for (int i = 0; i < 200 && RequestIdIn(session_.ClientLines("own")) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const INT32 request = RequestIdIn(session_.ClientLines("own"));
+  ASSERT_NE(request, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its update is asked meanwhile
+  held_.Open();
+  EXPECT_EQ(session_.WaitClient(own), 0) << ::testing::PrintToString(session_.ClientLines("own"));
+  EXPECT_EQ(session_.WaitClient(other), 0) << ::testing::PrintToString(session_.ClientLines("other"));
+  const Lines lines = session_.ClientLines("own");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 1"), 2) << ::testing::PrintToString(lines);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"notice 0", "data " + std::to_string(request) + " 3 1", "notice 1"}));
+}
+
+TEST_F(RequestRoadTest, AWaitEndsWhenItsTimeRunsOutOrRefusesWhenNothingWasAsked) {
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  const pid_t late =
+      session_.StartClient("late", {"attach", "add", std::to_string(source), "Held", "update", "0", "wait", "1"});
+  EXPECT_EQ(session_.WaitClient(late, 15000), 1);
+  const Lines said = session_.ClientLines("late");
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "failed wait: no notice within 1 s");
+
+  // Without a run asked, or unattached, there is nothing to hear: refused as a usage error.
+  for (const std::vector<std::string>& steps :
+       {std::vector<std::string>{"attach", "wait", "5"}, {"update-due", "wait", "5"},
+        {"attach", "add", std::to_string(source), "Oslo", "update", "0", "wait", "soon"}}) {
+    const pid_t client = session_.StartClient("refused", steps);
+    EXPECT_EQ(session_.WaitClient(client, 15000), 2) << ::testing::PrintToString(steps);
+  }
 }
 
 // The service's trace, switched on for the host as `make run` does.

@@ -10,8 +10,11 @@
 //   update <n>                   a forced update of the n-th added request (0 based)
 //   update-due                   an update of everything due
 //   remove <n>                   remove the n-th added request
-//   wait <line>                  wait (60 s at most) until <line> has been written; fails at
-//                                once ("failed wait: the service is gone") when the service ends
+//   wait <seconds>               wait for the end of the run asked by the last update or
+//                                update-due: the "notice 1" of a run that brought data of an
+//                                asked request. Fails with "failed wait: the service is gone"
+//                                when the service ends and "failed wait: no notice within N s"
+//                                when the time runs out
 //   sources                      list the device's sources: "source <id> <name> <file>"
 //   requests                     list the stored requests: "request <id> source <id> city <code>"
 //   forecasts                    list the stored forecast values: "forecast <value name> <bytes>"
@@ -48,44 +51,85 @@ class COutput {
     if (!m_toConsole) m_file.open(path, std::ios::app);
   }
   void Write(const std::string& line) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    (m_toConsole ? std::cout : m_file) << line << std::endl;
+  }
+
+ private:
+  std::mutex m_lock;
+  bool m_toConsole;
+  std::ofstream m_file;
+};
+
+// Follows the service's notices for the run this client asked for. Notices go to every attached
+// client and name no request, so a run is known as this client's by the data it brings between
+// its "notice 0" and "notice 1": the service sends each fetched request's data to the clients
+// holding it before it closes the run. A run already under way when the request was asked, seen
+// only by its "notice 1", counts for nothing.
+class CRunWatch {
+ public:
+  // Asks anew: `request` 0 stands for every request of this client (update-due).
+  void Ask(INT32 request) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_asked = request;
+    m_asking = true;
+    m_runOpen = m_runBroughtAsked = m_ended = false;
+  }
+  void OnNotice(INT32 notice) {
     {
       std::lock_guard<std::mutex> lock(m_lock);
-      (m_toConsole ? std::cout : m_file) << line << std::endl;
-      m_lines.push_back(line);
+      if (!m_asking) return;
+      if (notice == 0) {
+        m_runOpen = true;
+        m_runBroughtAsked = false;
+      } else if (notice == 1) {
+        m_ended = m_ended || (m_runOpen && m_runBroughtAsked);
+        m_runOpen = false;
+      }
     }
     m_changed.notify_all();
   }
-  // True once the line has been written; false after 60 s or when `gone` says so (asked every
-  // half second).
+  void OnData(INT32 request) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_asking && m_runOpen && (m_asked == 0 || request == m_asked)) m_runBroughtAsked = true;
+  }
+  bool Asked() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_asking;
+  }
+  // True once the asked run has ended; false when `limit` passes or `gone` says so (asked every
+  // quarter second, without the lock: the notices must not wait for it).
   template <class Gone>
-  bool WaitFor(const std::string& line, Gone gone) {
+  bool WaitForEnd(std::chrono::seconds limit, Gone gone) {
     std::unique_lock<std::mutex> lock(m_lock);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const auto written = [&] {
-      for (const std::string& seen : m_lines)
-        if (seen == line) return true;
-      return false;
-    };
-    while (!written()) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!m_ended) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
-      m_changed.wait_for(lock, std::chrono::milliseconds(500));
-      if (!written() && gone()) return false;
+      m_changed.wait_for(lock, std::chrono::milliseconds(250));
+      if (m_ended) break;
+      lock.unlock();
+      const bool isGone = gone();
+      lock.lock();
+      if (isGone && !m_ended) return false;
     }
+    m_asking = false;
     return true;
   }
 
  private:
   std::mutex m_lock;
   std::condition_variable m_changed;
-  bool m_toConsole;
-  std::ofstream m_file;
-  std::vector<std::string> m_lines;
+  INT32 m_asked = 0;
+  bool m_asking = false;
+  bool m_runOpen = false;
+  bool m_runBroughtAsked = false;
+  bool m_ended = false;
 };
 
 // Reference counting of a client object that lives as long as the program.
 class CClient final : public IWeatherClient {
  public:
-  explicit CClient(COutput& out) : m_out(out) {}
+  CClient(COutput& out, CRunWatch& run) : m_out(out), m_run(run) {}
   HRESULT QueryInterface(const IID&, void** out) override {
     *out = this;
     return S_OK;
@@ -95,15 +139,18 @@ class CClient final : public IWeatherClient {
   HRESULT OnWeatherData(IWeatherData* data) override {
     m_out.Write("data " + std::to_string(data->GetRequestId()) + " " + std::to_string(data->GetStatus()) + " " +
                 std::to_string(data->GetCount()));
+    m_run.OnData(data->GetRequestId());
     return S_OK;
   }
   HRESULT OnNotice(INT32 notice) override {
     m_out.Write("notice " + std::to_string(notice));
+    m_run.OnNotice(notice);
     return S_OK;
   }
 
  private:
   COutput& m_out;
+  CRunWatch& m_run;
 };
 
 constexpr LPCWSTR kServiceWindowClass = u"QORSHAREDWEATHERSERVICE{7F2F1147-BBC9-41f7-AEE5-35A18097FCAB}";
@@ -112,7 +159,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: weather_test_client <name> <output file, or -> <steps...>\n"
                "steps: add-source <name> <file> | attach | add <source id or -> <city code> | update <n> |\n"
-               "       update-due | remove <n> | wait <line> | sources | requests | forecasts | stay\n");
+               "       update-due | remove <n> | wait <seconds> | sources | requests | forecasts | stay\n");
   return 2;
 }
 
@@ -170,7 +217,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   server->AddRef();
-  CClient client(out);
+  CRunWatch run;
+  CClient client(out, run);
+  bool attached = false;
   const std::u16string name = qor::device::FromUtf8(argv[1]);
   std::vector<INT32> requests;
   INT32 lastSource = 0;
@@ -205,6 +254,7 @@ int main(int argc, char** argv) {
         out.Write("failed attach");
         return 1;
       }
+      attached = true;
       out.Write("attached " + std::to_string(id));
     } else if (step == "add" && i + 2 < argc) {
       const std::string sourceText = argv[++i];
@@ -224,16 +274,27 @@ int main(int argc, char** argv) {
                      requests.size());
         return 2;
       }
+      if (step == "update") run.Ask(requests[index]);
       const HRESULT result =
           step == "update" ? server->UpdateRequest(0, requests[index]) : server->RemoveRequest(requests[index]);
       if (FAILED(result)) out.Write("failed " + step);
       if (step == "remove" && SUCCEEDED(result)) out.Write("removed " + std::to_string(requests[index]));
     } else if (step == "update-due") {
+      run.Ask(0);
       if (FAILED(server->UpdateAll(1))) out.Write("failed update-due");
     } else if (step == "wait" && i + 1 < argc) {
+      const int seconds = std::atoi(argv[++i]);
+      if (!attached || !run.Asked() || seconds <= 0) {
+        std::fprintf(stderr, "weather_test_client: wait %s: %s\n", argv[i],
+                     seconds <= 0 ? "the time limit is a number of seconds"
+                                  : "only an attached client that asked for an update hears its run end");
+        return 2;
+      }
       bool serviceGone = false;
-      if (!out.WaitFor(argv[++i], [&] { return serviceGone = FindWindowW(kServiceWindowClass, nullptr) == nullptr; })) {
-        out.Write(serviceGone ? "failed wait: the service is gone" : "failed wait");
+      if (!run.WaitForEnd(std::chrono::seconds(seconds),
+                          [&] { return serviceGone = FindWindowW(kServiceWindowClass, nullptr) == nullptr; })) {
+        out.Write(serviceGone ? "failed wait: the service is gone"
+                              : "failed wait: no notice within " + std::to_string(seconds) + " s");
         return 1;
       }
     } else if (step == "sources") {
