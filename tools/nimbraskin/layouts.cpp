@@ -7,6 +7,18 @@
 namespace nimbraskin {
 namespace {
 
+// The logical screen (96 dpi units) a layout is made for: its width, and the top of the bottom
+// bar, 24 high, at the foot of the work area below the 26-unit task bar.
+struct Frame {
+  int width;
+  int barTop;
+  const char* suffix;  // appended to the layout names of this frame
+};
+const Frame kPortrait{240, 270, ""};
+const Frame kLandscape{320, 190, "Landscape"};
+
+std::string N(int value) { return std::to_string(value); }
+
 const char kGeneral[] =
     R"(<General Skin="Weather" MiddleSkin="WeatherMiddle" DoubleSkin="WeatherDouble"><ScrollY Value="Auto"/>
     <DefaultFont Face="Tahoma" HeightPxl="13" Color="FFFFFF"/></General>)";
@@ -24,9 +36,9 @@ const std::string kSky = R"(
 
 // A command button of the bottom bar: a label over an action that sends the command, pressed by
 // a tap or by its soft key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1).
-std::string Button(const std::string& name, int command, int x, int width, const std::string& label,
-                   const char* softKey) {
-  const std::string rect = std::to_string(x) + ",270," + std::to_string(width) + ",24";
+std::string Button(const Frame& frame, const std::string& name, int command, int x, int width,
+                   const std::string& label, const char* softKey) {
+  const std::string rect = N(x) + "," + N(frame.barTop) + "," + N(width) + ",24";
   return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" ID=\"" + std::to_string(command) + "\" BoundRect=\"" +
          rect + "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>" +
          "\n    <Plugin Name=\"" + name + "Text\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
@@ -35,10 +47,17 @@ std::string Button(const std::string& name, int command, int x, int width, const
 }
 
 // The bar along the bottom of the work area, with a left and a right button.
-std::string BottomBar(int leftCommand, const std::string& left, int rightCommand, const std::string& right) {
-  return "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0,270,240,24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
-         "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>" +
-         Button("Left", leftCommand, 0, 120, left, "LeftSoftKey") + Button("Right", rightCommand, 120, 120, right, "RightSoftKey");
+std::string Bar(const Frame& frame) {
+  return "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0," + N(frame.barTop) + "," + N(frame.width) +
+         ",24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
+         "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>";
+}
+
+std::string BottomBar(const Frame& frame, int leftCommand, const std::string& left, int rightCommand,
+                      const std::string& right) {
+  const int half = frame.width / 2;
+  return Bar(frame) + Button(frame, "Left", leftCommand, 0, half, left, "LeftSoftKey") +
+         Button(frame, "Right", rightCommand, half, frame.width - half, right, "RightSoftKey");
 }
 
 // A soft key's command without a button on the screen (the page's rows fill it).
@@ -50,61 +69,65 @@ std::string SoftKey(const std::string& name, int command, const char* softKey) {
 // The Weather page: the list of the city's rows on the sky; the left soft key opens the
 // cities, the right one updates. The soft keys come before the list, whose growth moves every
 // plugin after it down the page.
-std::string WeatherLayout() {
-  return R"(
-  <Layout Name="Weather"><Plugins Extends="Sky">)" +
-         SoftKey("Cities", 1002, "LeftSoftKey") + SoftKey("Update", 1003, "RightSoftKey") + R"(
-    <Plugin Name="List" Class="Qor.LSP.ScrollList" BoundRect="0,0,240,0"/>
-  </Plugins></Layout>)";
+std::string WeatherLayout(const Frame& frame) {
+  return std::string("\n  <Layout Name=\"Weather") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
+         SoftKey("Cities", 1002, "LeftSoftKey") + SoftKey("Update", 1003, "RightSoftKey") +
+         "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
+         ",0\"/>\n  </Plugins></Layout>";
 }
 
 // The details screen: its list in a form, "Back" and the day's sources below.
-std::string DetailsLayout() {
-  return R"(
-  <Layout Name="WeatherDetails"><Plugins Extends="Sky">
-    <Plugin Name="ListForm" Class="Qor.LSP.Form" BoundRect="0,0,240,270"/>)" +
-         BottomBar(1, "Back", 1001, "Sources") + "\n  </Plugins></Layout>";
+std::string DetailsLayout(const Frame& frame) {
+  return std::string("\n  <Layout Name=\"WeatherDetails") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
+         "\n    <Plugin Name=\"ListForm\" Class=\"Qor.LSP.Form\" BoundRect=\"0,0," + N(frame.width) + "," +
+         N(frame.barTop) + "\"/>" + BottomBar(frame, 1, "Back", 1001, "Sources") + "\n  </Plugins></Layout>";
 }
 
-const char kDetailsList[] = R"(
-  <Layout Name="WeatherDetailsList"><Plugins>
-    <Plugin Name="List" Class="Qor.LSP.ScrollList" BoundRect="0,0,240,0"><Font Name="CurrentWeatherFont" Face="Tahoma" HeightPxl="12"/></Plugin>
-  </Plugins></Layout>)";
+std::string DetailsListLayout(const Frame& frame) {
+  return std::string("\n  <Layout Name=\"WeatherDetailsList") + frame.suffix + "\"><Plugins>" +
+         "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
+         ",0\"><Font Name=\"CurrentWeatherFont\" Face=\"Tahoma\" HeightPxl=\"12\"/></Plugin>\n  </Plugins></Layout>";
+}
 
 // The City screen: a title and one row per favourite (at most ten), shown while there is one.
-std::string CityLayout() {
+std::string CityLayout(const Frame& frame) {
+  const std::string rowWidth = N(frame.width - 20), lineWidth = N(frame.width - 12);
   std::string rows;
   for (int i = 0; i < 10; ++i) {
     const std::string y = std::to_string(30 + i * 30);
     rows += "\n    <Plugin Name=\"City" + std::to_string(i) + "\" Class=\"Qor.LSP.CityName\" ID=\"" + std::to_string(100 + i) +
-            "\" BoundRect=\"10," + y + ",220,30\"><Int Name=\"Index\" Value=\"" + std::to_string(i) +
+            "\" BoundRect=\"10," + y + "," + rowWidth + ",30\"><Int Name=\"Index\" Value=\"" + std::to_string(i) +
             "\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
             "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
     rows += "\n    <Plugin Name=\"Line" + std::to_string(i) + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(59 + i * 30) +
-            ",228,1\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
+            "," + lineWidth + ",1\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
             "\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
   }
-  return R"(
-  <Layout Name="City"><Plugins Extends="Sky">
-    <Plugin Name="Title" Class="Qor.LSP.SmartText" BoundRect="10,2,220,24"><Int Name="SelectionType" Value="0"/><String Name="Text" Value="Favorite cities"/><String Name="Align" Value="Left"/></Plugin>)" +
-         rows + BottomBar(1, "Back", 1003, "Update all") + "\n  </Plugins></Layout>";
+  return std::string("\n  <Layout Name=\"City") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
+         "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + rowWidth +
+         ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Favorite cities\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
+         rows + BottomBar(frame, 1, "Back", 1003, "Update all") + "\n  </Plugins></Layout>";
 }
 
-// A menu over a screen: a framed box at `top`, `height` high, with one command per line.
+// A menu over a screen: a framed box, 180 wide, across the middle of the frame at `top` (moved
+// up when it would reach the bottom bar), with one command per line.
 struct MenuItem {
   int command;
   const char* label;
 };
-std::string PopupMenuLayout(const std::string& name, const std::vector<MenuItem>& items, int top, int height) {
-  const std::string box = "30," + std::to_string(top) + ",180," + std::to_string(height);
-  std::string body = "\n  <Layout Name=\"" + name + "\"><Plugins>" +
+std::string PopupMenuLayout(const Frame& frame, const std::string& name, const std::vector<MenuItem>& items, int top,
+                            int height) {
+  if (top + height > frame.barTop) top = frame.barTop - height > 4 ? frame.barTop - height : 4;
+  const int left = (frame.width - 180) / 2;
+  const std::string box = N(left) + "," + N(top) + ",180," + N(height);
+  std::string body = "\n  <Layout Name=\"" + name + frame.suffix + "\"><Plugins>" +
                      "\n    <Plugin Name=\"Box\" Class=\"Qor.LSP.Rect\" BoundRect=\"" + box +
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"5255200\"/><Int Name=\"LineOpacity\" Value=\"245\"/></Plugin>" +
                      "\n    <Plugin Name=\"Frame\" Class=\"Qor.LSP.Rect\" BoundRect=\"" + box +
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"160\"/><Int Name=\"BorderOnly\" Value=\"1\"/></Plugin>";
   int y = top + 6;
   for (const MenuItem& item : items) {
-    const std::string rect = "36," + std::to_string(y) + ",168,26";
+    const std::string rect = N(left + 6) + "," + std::to_string(y) + ",168,26";
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
             std::to_string(item.command) + "\" BoundRect=\"" + rect + "\"/>";
     body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
@@ -116,8 +139,8 @@ std::string PopupMenuLayout(const std::string& name, const std::vector<MenuItem>
 }
 
 // The menu of one city, over the City screen.
-std::string CityMenuLayout() {
-  return PopupMenuLayout("CityMenu",
+std::string CityMenuLayout(const Frame& frame) {
+  return PopupMenuLayout(frame, "CityMenu",
                          {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
                           {1060, "Move down"}, {2070, "Rename"}, {2080, "Weather sources"}, {2010, "Remove"}},
                          60, 196);
@@ -126,44 +149,47 @@ std::string CityMenuLayout() {
 // The weather sources of one city: a row per listed source (at most ten) with its name and
 // whether the city uses it; a tap makes the source the city's default, a hold opens its menu.
 // "Done" (command 15) closes the screen, which stores what changed.
-std::string SourcesLayout() {
+std::string SourcesLayout(const Frame& frame) {
+  const std::string rowWidth = N(frame.width - 12), textWidth = N(frame.width - 24);
   std::string rows;
   for (int i = 0; i < 10; ++i) {
     const std::string n = std::to_string(i), top = std::to_string(30 + i * 44);
     const std::string condition = "<String Name=\"IntCondition\" Value=\"WS_Count>" + n + "\"/>";
     rows += "\n    <Plugin Name=\"Source" + n + "\" Class=\"Qor.LSP.Smart\" ID=\"" + std::to_string(5000 + i) +
-            "\" BoundRect=\"6," + top + ",228,42\">" + condition + "</Plugin>";
-    rows += "\n    <Plugin Name=\"Name" + n + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"12," + top +
-            ",216,22\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"WS_Name" +
+            "\" BoundRect=\"6," + top + "," + rowWidth + ",42\">" + condition + "</Plugin>";
+    rows += "\n    <Plugin Name=\"Name" + n + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"12," + top + "," + textWidth +
+            ",22\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"WS_Name" +
             n + "\"/><String Name=\"Align\" Value=\"Left\"/><String Name=\"VAlign\" Value=\"Center\"/>" + condition + "</Plugin>";
     rows += "\n    <Plugin Name=\"Info" + n + "\" Class=\"Qor.LSP.SmartText\" BoldFont=\"n\" BoundRect=\"12," +
-            std::to_string(30 + i * 44 + 21) + ",216,18\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"SourceInfo" +
+            std::to_string(30 + i * 44 + 21) + "," + textWidth + ",18\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"SourceInfo" +
             n + "\"/><String Name=\"Align\" Value=\"Left\"/><String Name=\"VAlign\" Value=\"Center\"/>" + condition + "</Plugin>";
     rows += "\n    <Plugin Name=\"Line" + n + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(30 + i * 44 + 43) +
-            ",228,1\"><Int Name=\"SelectionType\" Value=\"0\"/>" + condition +
+            "," + rowWidth + ",1\"><Int Name=\"SelectionType\" Value=\"0\"/>" + condition +
             "<Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
   }
-  return R"(
-  <Layout Name="WeatherSources"><Plugins Extends="Sky">
-    <Plugin Name="Title" Class="Qor.LSP.SmartText" BoundRect="10,2,220,24"><Int Name="SelectionType" Value="0"/><String Name="Text" Value="Weather sources"/><String Name="Align" Value="Left"/></Plugin>)" +
-         rows +
-         "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0,270,240,24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
-         "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>" +
-         Button("Done", 15, 0, 120, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
+  return std::string("\n  <Layout Name=\"WeatherSources") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
+         "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + N(frame.width - 20) +
+         ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Weather sources\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
+         rows + Bar(frame) + Button(frame, "Done", 15, 0, frame.width / 2, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
 }
 
 // The menu of one source over the sources screen. The default source is used already and stays
 // so until another one becomes the default: its menu only edits the code.
-std::string SourceMenuLayout(const std::string& name, bool isDefault) {
+std::string SourceMenuLayout(const Frame& frame, const std::string& name, bool isDefault) {
   std::vector<MenuItem> items;
   if (!isDefault) items = {{4010, "Make default"}, {4020, "Use"}, {4030, "Do not use"}};
   items.push_back({4040, "Edit city code"});
-  return PopupMenuLayout(name, items, 80, 12 + 26 * static_cast<int>(items.size()));
+  return PopupMenuLayout(frame, name, items, 80, 12 + 26 * static_cast<int>(items.size()));
 }
 
-std::string Document(const std::string& body, const std::string& layout) {
-  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + body +
-         "\n  <Rules><Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>\n</Layouts>";
+// A dialog's document: its layout for each frame, the landscape one taken on a screen of 320 x 240
+// units (640 x 480 at 192 dpi among them), the portrait one elsewhere.
+template <class MakeLayout>
+std::string Document(const std::string& shared, const std::string& layout, MakeLayout make) {
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + shared +
+         make(kPortrait) + make(kLandscape) + "\n  <Rules><ScreenCondition Width=\"" + N(kLandscape.width) +
+         "\" Height=\"240\"><UseLayout Name=\"" + layout + kLandscape.suffix + "\"/></ScreenCondition><Default><UseLayout Name=\"" +
+         layout + "\"/></Default></Rules>\n</Layouts>";
 }
 
 class CIndex {
@@ -196,14 +222,17 @@ class CIndex {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> Layouts() {
-  return {{"Weather", Document(kSky + WeatherLayout(), "Weather")},
-          {"WeatherDetails", Document(kSky + DetailsLayout(), "WeatherDetails")},
-          {"WeatherDetailsList", Document(kDetailsList, "WeatherDetailsList")},
-          {"City", Document(kSky + CityLayout(), "City")},
-          {"CityMenu", Document(CityMenuLayout(), "CityMenu")},
-          {"WeatherSources", Document(kSky + SourcesLayout(), "WeatherSources")},
-          {"WSMenu", Document(SourceMenuLayout("WSMenu", false), "WSMenu")},
-          {"DefaultWSMenu", Document(SourceMenuLayout("DefaultWSMenu", true), "DefaultWSMenu")}};
+  const auto menu = [](const char* name, bool isDefault) {
+    return [=](const Frame& frame) { return SourceMenuLayout(frame, name, isDefault); };
+  };
+  return {{"Weather", Document(kSky, "Weather", WeatherLayout)},
+          {"WeatherDetails", Document(kSky, "WeatherDetails", DetailsLayout)},
+          {"WeatherDetailsList", Document("", "WeatherDetailsList", DetailsListLayout)},
+          {"City", Document(kSky, "City", CityLayout)},
+          {"CityMenu", Document("", "CityMenu", CityMenuLayout)},
+          {"WeatherSources", Document(kSky, "WeatherSources", SourcesLayout)},
+          {"WSMenu", Document("", "WSMenu", menu("WSMenu", false))},
+          {"DefaultWSMenu", Document("", "DefaultWSMenu", menu("DefaultWSMenu", true))}};
 }
 
 std::string SkinIndex(double scale) {
