@@ -2,11 +2,15 @@
 // with the layouts the program opens, and its skins drawn here, one per screen class ("Weather"
 // at 96 dpi, "WeatherMiddle" at 128, "WeatherDouble" at 192): the row sizes, fonts and places,
 // and the weather condition strips.
-// Usage: nimbraskin <program folder>
+// With a resource folder, also the program's icon (a sun behind a cloud at 16, 32 and 64 pixels)
+// as "nimbra.ico" and the resource script "Nimbra.rcs" that puts it into the program as icon 101.
+// Usage: nimbraskin <program folder> [<resource folder>]
 #include "globe_layouts.h"
+#include "image_files.h"
 #include "layouts.h"
 #include "skin_packer.h"
 #include "weather_icons.h"
+#include "weather_pictures.h"
 #include "zip_builder.h"
 
 #include <cmath>
@@ -68,12 +72,26 @@ std::vector<uint8_t> BuildSkin(double scale) {
   return Zip(entries);
 }
 
+// The program's icon file and the resource script naming it.
+bool WriteProgramIcon(const std::filesystem::path& folder) {
+  std::vector<todayskin::IconImage> images;
+  const todayskin::Picture picture = todayskin::TodayIconFrame(0, 1);
+  for (int side : {16, 32, 64}) images.push_back({side, side, picture.Render(side, side)});
+  const std::string script = "// Written by nimbraskin.\nicon 101 \"nimbra.ico\"\n";
+  return WriteFile(folder / "nimbra.ico", todayskin::IconFile(images)) &&
+         WriteFile(folder / "Nimbra.rcs", Text(script));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nimbraskin <program folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: nimbraskin <program folder> [<resource folder>]\n");
     return 2;
+  }
+  if (argc == 3 && !WriteProgramIcon(argv[2])) {
+    std::fprintf(stderr, "nimbraskin: could not write below %s\n", argv[2]);
+    return 1;
   }
   const std::filesystem::path skins = std::filesystem::path(argv[1]) / "skins" / "default";
   std::vector<zipwrite::ZipEntry> layouts;
