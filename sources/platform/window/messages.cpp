@@ -184,9 +184,19 @@ HWND WindowToPaint(ThreadQueue& queue, HWND filter) {
   auto& list = queue.needsPaint;
   list.erase(std::remove_if(list.begin(), list.end(), [&](HWND h) { return !pending(FindLocalWindowLocked(FromHwnd(h))); }),
              list.end());
+  // A child of a hidden window draws nothing (it would draw over what shows): it waits until
+  // its parent shows again.
+  auto shown = [](std::shared_ptr<LocalWindow> w) {
+    for (int depth = 0; w && depth < 64; ++depth) {
+      if (!(w->record.style & WS_VISIBLE)) return false;
+      if (!(w->record.style & WS_CHILD) || !w->record.parent) return true;
+      w = FindLocalWindowLocked(w->record.parent);
+    }
+    return true;
+  };
   for (HWND h : list) {
     auto w = FindLocalWindowLocked(FromHwnd(h));
-    if (!(w->record.style & WS_VISIBLE)) continue;
+    if (!shown(w)) continue;
     if (filter && filter != h) continue;
     bool parentFirst = (w->record.style & WS_CHILD) &&
                        std::find(list.begin(), list.end(), ToHwnd(w->record.parent)) != list.end() &&
