@@ -253,7 +253,7 @@ int AddCityScreen::DarkPixels(const Picture& shot, int left, int top, int right,
   return count;
 }
 
-void AddCityScreen::ExpectShot(const std::string& name, uint64_t pinned) {
+Picture AddCityScreen::ExpectShot(const std::string& name, uint64_t pinned) {
   std::vector<uint8_t> png;
   Picture shot;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -262,6 +262,7 @@ void AddCityScreen::ExpectShot(const std::string& name, uint64_t pinned) {
   } while (shot.Hash() != pinned && std::chrono::steady_clock::now() < deadline);
   Keep(png, name + ".png");
   EXPECT_EQ(shot.Hash(), pinned) << "picture changed: see pictures/" << name << ".png";
+  return shot;
 }
 
 }  // namespace qor::test

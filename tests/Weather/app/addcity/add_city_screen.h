@@ -61,8 +61,9 @@ class AddCityScreen : public NimbraDevice {
   // The pixels of a box that are dark (text).
   static int DarkPixels(const Picture& shot, int left, int top, int right, int bottom);
   int S(int v96) const { return v96 * dpi_ / 96; }
-  // The screen, kept under that name, compared with the pinned hash (a failure names the file).
-  void ExpectShot(const std::string& name, uint64_t pinned);
+  // The screen, kept under that name, compared with the pinned hash (a failure names the file);
+  // taken again for a while when it differs (a caret blinks, data arrives).
+  Picture ExpectShot(const std::string& name, uint64_t pinned);
 
   CCitiesDB database_;
   std::function<void()> beforeStart_;  // once the database is open, before the program starts

@@ -170,12 +170,13 @@ TEST_F(AddCityScreenTest, ADatabaseThatDoesNotOpen) {
 struct ScreenCase {
   int width, height, dpi;
   const char* name;
+  uint64_t pinned[4];  // the pages by name, country, airport and GPS
 };
 
 class AddCityPagesTest : public AddCityScreenTest, public ::testing::WithParamInterface<ScreenCase> {};
 
-// Each page as the user first sees it: the title band, the list's rows where there are any, the
-// four tabs above the soft keys.
+// Each page as the user first sees it, pinned: the title band, the list's rows where there are
+// any, the four tabs above the input panel and the soft keys.
 TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
   const ScreenCase& screen = GetParam();
   ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
@@ -185,7 +186,7 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
       ASSERT_TRUE(TapTab(page));
     }
     EXPECT_EQ(SendMessageW(ChildOf(sheet_, u"SysTabControl32"), TCM_GETCURSEL, 0, 0), page);
-    const Picture shot = Shot(std::string("add_city_") + pages[page] + "_" + screen.name);
+    const Picture shot = ExpectShot(std::string("add_city_") + pages[page] + "_" + screen.name, screen.pinned[page]);
     ASSERT_EQ(shot.width, screen.width);
     // The title band's bold "Add City" in the highlight colour at the top left.
     int blue = 0;
@@ -204,7 +205,12 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AddCityPagesTest,
-                         ::testing::Values(ScreenCase{480, 640, 192, "480x640"}, ScreenCase{240, 320, 96, "240x320"}),
+                         ::testing::Values(ScreenCase{480, 640, 192, "480x640",
+                                                      {11564677207965120396ull, 143254458332311055ull,
+                                                       14124216739695138400ull, 1856040652768523876ull}},
+                                           ScreenCase{240, 320, 96, "240x320",
+                                                      {650224969735881186ull, 5771317927798509850ull,
+                                                       12967101808084259313ull, 10464360351413139143ull}}),
                          [](const auto& info) { return std::string(info.param.width == 480 ? "Vga" : "Qvga"); });
 
 }  // namespace
