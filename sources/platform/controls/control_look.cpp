@@ -101,6 +101,7 @@ void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF col
   // A triangle of `depth` rows, each one pixel shorter at both ends than the row before.
   int depth = std::max(1, side / 4);
   int cx = rect.left + width / 2, cy = rect.top + height / 2;
+  HBRUSH brush = CreateSolidBrush(color);
   for (int row = 0; row < depth; ++row) {
     int half = depth - 1 - row;  // the row nearest the base is the widest
     RECT span{};
@@ -126,8 +127,9 @@ void DrawArrow(HDC hdc, const RECT& rect, ArrowDirection direction, COLORREF col
         break;
       }
     }
-    FillColor(hdc, span, color);
+    FillRect(hdc, &span, brush);
   }
+  DeleteObject(brush);
 }
 
 void DrawDropArrow(HDC hdc, const RECT& rect, bool enabled) { DrawArrow(hdc, rect, ArrowDirection::Down, enabled); }
