@@ -158,6 +158,9 @@ TEST_F(AddCityScreenTest, ADatabaseThatDoesNotOpen) {
   ASSERT_NE(StartSheet(240, 320, 96, false), nullptr);
   EXPECT_EQ(SendMessageW(Control(u"SysListView32"), LVM_GETITEMCOUNT, 0, 0), 0);
   ASSERT_TRUE(TapDone());
+  // The sheet takes the foreground back once the message box has gone; a key before that would
+  // find no window.
+  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) Sleep(10);
   ASSERT_TRUE(Call("key softkey1"));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   const auto log = qor::ui::MessageBoxLog();
