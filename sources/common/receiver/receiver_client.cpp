@@ -126,12 +126,21 @@ DWORD CReceiverClient::SendRequest(LPCWSTR url, const NAME_VALUE_LIST* pairs, LP
   if (EnsureWindow()) {
     CByteStorage request;
     if (WriteRequest(request, url, pairs, method, text1, text2, flags)) {
-      HWND receiver = StartReceiver();
+      // Looking the receiver up takes the device-wide mutex and reads every window's record, so
+      // the window found last is sent to first; only when that send finds it gone is the
+      // receiver looked up (and started) again.
+      HWND receiver = m_receiver ? m_receiver : StartReceiver();
       if (receiver) {
         EnterCriticalSection(&m_mapLock);
         m_sending = true;
         LeaveCriticalSection(&m_mapLock);
         id = static_cast<DWORD>(SendCopyData(receiver, RECEIVER_MSG_REQUEST, request.GetBuffer(), request.GetSize()));
+        if (!id && receiver == m_receiver && !IsWindow(receiver)) {
+          receiver = StartReceiver();
+          if (receiver)
+            id = static_cast<DWORD>(SendCopyData(receiver, RECEIVER_MSG_REQUEST, request.GetBuffer(), request.GetSize()));
+        }
+        m_receiver = receiver;
         EnterCriticalSection(&m_mapLock);
         m_sending = false;
         bool answered = false;

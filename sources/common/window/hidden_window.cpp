@@ -181,7 +181,9 @@ LRESULT CHiddenWindow::SendCopyData(ULONG_PTR dwData, const void* lpData, DWORD 
 LRESULT CHiddenWindow::SendCopyData(HWND target, ULONG_PTR dwData, const void* lpData, DWORD cbData) {
   if (m_stopping) return 0;
   HWND self = m_window.load();
-  if (!IsWindow(self) || !IsWindow(target)) return 0;
+  // A target that is gone answers 0 all the same; asking first would read its record from the
+  // device's window table on every send.
+  if (!target || !IsWindow(self)) return 0;
   COPYDATASTRUCT cds{dwData, cbData, const_cast<void*>(lpData)};
   return SendMessageW(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&cds));
 }
