@@ -4,12 +4,16 @@
 #include "device_session.h"
 #include "quillon_screen.h"
 #include "registry_view.h"
+#include "test_paths.h"
+
+#include <win/property_sheet.h>
 
 #include <win/list_view.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 namespace qor::test {
@@ -74,6 +78,32 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   const std::string key = std::to_string(spare);
   EXPECT_FALSE(KeyView(u"Sources\\" + std::u16string(key.begin(), key.end())).Exists());
   EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), std::min(spareRow, 1)) << "the same row, or the new last";
+}
+
+TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyncPage) {
+  namespace fs = std::filesystem;
+  fs::copy_file(BuildOutput("Quillon.exe"), device_.HostPath("Windows/Quillon.exe"));
+  ASSERT_TRUE(StartScreen());
+  session_->StartClient("asker", {"options", "1"});
+  ASSERT_TRUE(session_->WaitForLine("asker", "options shown"));
+  HWND sheet = nullptr;
+  for (int i = 0; i < 300 && sheet == nullptr; ++i) {
+    sheet = FindWindowW(nullptr, u"Options");
+    if (sheet == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(sheet, nullptr) << "the service started the options program";
+  // The page in front, once made, by its caption.
+  std::u16string shown;
+  for (int i = 0; i < 300 && shown.empty(); ++i) {
+    WCHAR caption[32] = {};
+    GetWindowTextW(PropSheet_GetCurrentPageHwnd(sheet), caption, 32);
+    shown = caption;
+    if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(shown, u"Sync") << "the Sync page, whatever page was asked for";
+  PostMessageW(sheet, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 300 && IsWindow(sheet); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(IsWindow(sheet));
 }
 
 }  // namespace

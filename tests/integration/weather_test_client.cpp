@@ -159,7 +159,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: weather_test_client <name> <output file, or -> <steps...>\n"
                "steps: add-source <name> <file> | attach | add <source id or -> <city code> | update <n> |\n"
-               "       update-due | remove <n> | wait <seconds> | sources | requests | forecasts | stay\n");
+               "       update-due | remove <n> | wait <seconds> | sources | requests | forecasts | stay |\n"
+               "       options <page>\n");
   return 2;
 }
 
@@ -186,7 +187,7 @@ std::vector<std::pair<std::u16string, DWORD>> ValuesOf(const std::u16string& und
 bool StepsAreWellFormed(int argc, char** argv) {
   const std::vector<std::pair<std::string, int>> known = {
       {"add-source", 2}, {"attach", 0}, {"add", 2}, {"update", 1}, {"update-due", 0}, {"remove", 1},
-      {"wait", 1},       {"sources", 0}, {"requests", 0}, {"forecasts", 0}, {"stay", 0}};
+      {"wait", 1},       {"sources", 0}, {"requests", 0}, {"forecasts", 0}, {"stay", 0},   {"options", 1}};
   for (int i = 3; i < argc; ++i) {
     int arguments = -1;
     for (const auto& [name, count] : known)
@@ -312,6 +313,9 @@ int main(int argc, char** argv) {
     } else if (step == "forecasts") {
       for (const auto& [name, size] : ValuesOf(u"Forecasts"))
         out.Write("forecast " + Utf8(name) + " " + std::to_string(size));
+    } else if (step == "options" && i + 1 < argc) {
+      // The service starts its options program on the page asked for.
+      out.Write(SUCCEEDED(server->ShowOptions(std::atoi(argv[++i]))) ? "options shown" : "failed options");
     } else if (step == "stay") {
       for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     } else {
