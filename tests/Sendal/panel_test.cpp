@@ -205,8 +205,9 @@ TEST_F(PanelHostProgram, ShowsThePanelFullScreenAndClosesTheWeatherProgramWhenIt
 TEST_F(PanelHostProgram, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAndItsOKEndsIt) {
   InstallPanelFiles(device_);
   ASSERT_TRUE(StartScreen());
+  // One command line, as another device program starts the host.
   const pid_t host =
-      Spawn(device_.HostPath("Windows/PanelHost.exe").string(), {"\\Windows\\Sendal.dll", "QOR Weather", "--settings"});
+      Spawn(device_.HostPath("Windows/PanelHost.exe").string(), {"\"\\Windows\\Sendal.dll\" \"QOR Weather\" --settings"});
   ASSERT_NE(host, 0);
   HWND dialog = nullptr;
   for (int i = 0; i < 200 && dialog == nullptr; ++i) {

@@ -1,5 +1,7 @@
 #include "done_button.h"
 
+#include "start_menu_message.h"
+
 #include <win/full_screen.h>
 #include <win/message_box.h>
 #include <win/shell.h>
@@ -13,20 +15,31 @@ namespace {
 struct Front {
   HWND hwnd = nullptr;
   DoneKind kind = DoneKind::None;
+  bool startIcon = true;
 };
 
 Front FrontWindow() {
   Front front;
   front.hwnd = screen_link::ForegroundWindow();
   for (const auto& layer : screen_link::VisibleTopLevelWindows())
-    if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == front.hwnd) front.kind = DoneKindOf(layer.fullScreenFlags);
+    if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == front.hwnd) {
+      front.kind = DoneKindOf(layer.fullScreenFlags);
+      front.startIcon = (layer.fullScreenFlags & (SHFS_HIDESTARTICON | SHFS_HIDETASKBAR)) == 0;
+    }
   return front;
+}
+
+// The shell opens its Start menu when asked; without a shell the tap does nothing.
+void OpenStartMenu() {
+  static const UINT message = RegisterWindowMessageW(QOR_START_MENU_MESSAGE);
+  if (HWND desktop = FindWindowW(u"DesktopExplorerWindow", nullptr)) PostMessageW(desktop, message, 0, 0);
 }
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 std::mutex pressLock;
 HWND pressedFor = nullptr;  // the window whose button the pen went down on
+bool startPressed = false;  // the pen went down on the start icon
 
 }  // namespace
 
@@ -41,15 +54,29 @@ RECT DoneButtonRect(int screenWidth, int taskBarHeight) {
   return RECT{screenWidth - 2 * taskBarHeight, 0, screenWidth, taskBarHeight};
 }
 
+RECT StartIconRect(int taskBarHeight) { return RECT{0, 0, 2 * taskBarHeight, taskBarHeight}; }
+
 bool DeliverScreenPen(POINT point, screen_link::PenAction action, DWORD time) {
   std::unique_lock<std::mutex> guard(pressLock);
   const RECT button = DoneButtonRect(qor::device_settings::Current().screenWidth, screen_link::TaskBarHeight());
+  const RECT start = StartIconRect(screen_link::TaskBarHeight());
   if (action == screen_link::PenAction::Down && Inside(button, point)) {
     Front front = FrontWindow();
     if (front.kind != DoneKind::None) {
       pressedFor = front.hwnd;
       return true;
     }
+  }
+  if (action == screen_link::PenAction::Down && Inside(start, point) && FrontWindow().startIcon) {
+    startPressed = true;
+    return true;
+  }
+  if (startPressed) {
+    if (action != screen_link::PenAction::Up) return true;
+    startPressed = false;
+    guard.unlock();
+    if (Inside(start, point)) OpenStartMenu();
+    return true;
   }
   if (pressedFor) {
     if (action != screen_link::PenAction::Up) return true;

@@ -8,6 +8,8 @@
 
 #include "end_signals.h"
 #include "message_loop.h"
+#include "start_menu.h"
+#include "start_menu_message.h"
 #include "today_screen.h"
 
 #include <cstdio>
@@ -19,6 +21,11 @@ constexpr const WCHAR* kDesktopTitle = u"Desktop";
 constexpr COLORREF kDesktopColour = RGB(30, 78, 140);
 
 LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT startMenuMessage = RegisterWindowMessageW(QOR_START_MENU_MESSAGE);
+  if (message == startMenuMessage) {
+    ShowStartMenu(hwnd);
+    return 0;
+  }
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;

@@ -1,0 +1,43 @@
+#include "start_menu.h"
+
+#include <win/menus.h>
+#include <win/screen_link.h>
+
+#include <string>
+
+namespace {
+
+enum StartCommand : UINT { kPanels = 1, kSettings = 2 };
+
+struct StartEntry {
+  StartCommand command;
+  LPCWSTR text;
+  LPCWSTR program;
+  LPCWSTR commandLine;  // null: none
+};
+
+constexpr StartEntry kEntries[] = {
+    {kPanels, u"Panels", u"\\Windows\\PanelHost.exe", u"\"\\Windows\\Sendal.dll\" \"QOR Weather\""},
+    {kSettings, u"Settings", u"\\Windows\\ctlpnl.exe", nullptr},
+};
+
+}  // namespace
+
+void ShowStartMenu(HWND desktop) {
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  for (const StartEntry& entry : kEntries) AppendMenuW(menu, MF_STRING, entry.command, entry.text);
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 0, qor::screen_link::TaskBarHeight(), 0, desktop, nullptr));
+  DestroyMenu(menu);
+  for (const StartEntry& entry : kEntries) {
+    if (entry.command != chosen) continue;
+    std::u16string line = entry.commandLine != nullptr ? entry.commandLine : u"";
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(entry.program, entry.commandLine != nullptr ? line.data() : nullptr, nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, nullptr, &info)) {
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+    }
+  }
+}

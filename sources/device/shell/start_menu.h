@@ -1,0 +1,8 @@
+// The shell's Start menu, opened below the task bar's start icon: the device's weather panel
+// (the panel host with the weather program's panel library) and its Settings (the Control
+// Panel).
+#pragma once
+
+#include <windows.h>
+
+void ShowStartMenu(HWND desktop);

@@ -1,0 +1,70 @@
+// The shell's Start menu: a tap on the task bar's start icon opens it, and its entries start the
+// weather panel in the panel host and the Control Panel, chosen by pen or by keys.
+#include "screen_session.h"
+#include "test_paths.h"
+
+#include <win/screen_link.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartMenu : public ScreenSession {
+ protected:
+  void SetUp() override {
+    ScreenSession::SetUp();
+    fs::create_directories(device_.HostPath("Windows"));
+    fs::copy_file(BuildOutput("shell32.exe"), device_.HostPath("Windows/shell32.exe"));
+    // Stand-ins that note how they were started.
+    fs::copy_file(BuildOutput("today_launch_probe"), device_.HostPath("Windows/ctlpnl.exe"));
+    fs::copy_file(BuildOutput("today_launch_probe"), device_.HostPath("Windows/PanelHost.exe"));
+    ASSERT_TRUE(StartScreen());
+    ASSERT_NE(Spawn(device_.HostPath("Windows/shell32.exe").string(), {}), 0);
+    for (int i = 0; i < 300 && FindWindowW(u"DesktopExplorerWindow", nullptr) == nullptr; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(FindWindowW(u"DesktopExplorerWindow", nullptr), nullptr);
+    Call("idle 200 3000");
+  }
+  static std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+  void TapStart() {
+    const int bar = screen_link::TaskBarHeight();
+    ASSERT_TRUE(Call("tap " + At(bar / 2, bar / 2)));
+    ASSERT_TRUE(Call("idle 200 3000"));
+  }
+  std::vector<std::string> Launches(size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 250 && lines.size() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lines.clear();
+      std::ifstream in(device_.Root() / "launches.txt");
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+TEST_F(StartMenu, OpensFromTheStartIconAndStartsTheControlPanelAndTheWeatherPanel) {
+  TapStart();
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("screen", nullptr, &png));
+  Keep(png, "start_menu.png");
+  ASSERT_TRUE(Call("key down down return"));
+  EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings: the Control Panel";
+
+  TapStart();
+  const int bar = screen_link::TaskBarHeight();
+  ASSERT_TRUE(Call("tap " + At(30, bar + 10)));
+  EXPECT_EQ(Launches(2), (std::vector<std::string>{"ctlpnl.exe", "PanelHost.exe \"\\Windows\\Sendal.dll\" \"QOR Weather\""}))
+      << "Panels: the weather program's panel in the panel host";
+}
+
+}  // namespace
+}  // namespace qor::test
