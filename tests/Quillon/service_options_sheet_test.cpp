@@ -74,6 +74,9 @@ TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
   Keep(png, "service_options_sync_240x320.png");
+  Picture picture;
+  ASSERT_TRUE(DecodePng(png, &picture));
+  EXPECT_EQ(picture.Hash(), 6541996278573434422u) << "picture changed: see pictures/service_options_sync_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(g_reloads, 0) << "nothing changed: nothing written, nobody told";
@@ -91,6 +94,9 @@ TEST_F(ServiceOptionsSheet, ManualUpdatesConfirmedAreStoredWithTheOtherBitsAndTh
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
   Keep(png, "service_options_sync_480x640.png");
+  Picture picture;
+  ASSERT_TRUE(DecodePng(png, &picture));
+  EXPECT_EQ(picture.Hash(), 13395066136402257830u) << "picture changed: see pictures/service_options_sync_480x640.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x80040000u);

@@ -63,6 +63,10 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1055)));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1056)));
 
+  const Picture page = Screen();
+  Keep(ScreenPng(), "service_options_sources_240x320.png");
+  EXPECT_EQ(page.Hash(), 7693258357454477333u) << "picture changed: see pictures/service_options_sources_240x320.png";
+
   const int builtIn = 3 - (RowOf(list_, u"Spare source") + RowOf(list_, u"Used source"));  // the row left
   EXPECT_EQ(Remove(builtIn, IDOK), "Qor Weather Service|Unable to delete the default weather source");
   EXPECT_EQ(Remove(RowOf(list_, u"Used source"), IDOK),
