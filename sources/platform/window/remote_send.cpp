@@ -10,6 +10,9 @@
 
 #include <win/controls.h>
 #include <win/kernel.h>
+#include <win/list_view.h>
+#include <win/tab_control.h>
+#include <win/tree_view.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -293,6 +296,58 @@ bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LP
   return Post(pid, frame);
 }
 
+namespace {
+
+bool CarriesOnlyNumbers(UINT message) {
+  switch (message) {
+    case LVM_DELETEALLITEMS:
+    case LVM_DELETECOLUMN:
+    case LVM_DELETEITEM:
+    case LVM_ENSUREVISIBLE:
+    case LVM_GETCOLUMNWIDTH:
+    case LVM_GETCOUNTPERPAGE:
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+    case LVM_GETHEADER:
+    case LVM_GETIMAGELIST:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETSELECTIONMARK:
+    case LVM_GETTOPINDEX:
+    case LVM_REDRAWITEMS:
+    case LVM_SCROLL:
+    case LVM_SETBKCOLOR:
+    case LVM_SETCOLUMNWIDTH:
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+    case LVM_SETITEMCOUNT:
+    case LVM_SETSELECTIONMARK:
+    case LVM_SETTEXTBKCOLOR:
+    case LVM_SETTEXTCOLOR:
+    case LVM_UPDATE:
+    case TVM_DELETEITEM:
+    case TVM_ENSUREVISIBLE:
+    case TVM_EXPAND:
+    case TVM_GETCOUNT:
+    case TVM_GETIMAGELIST:
+    case TVM_GETINDENT:
+    case TVM_GETNEXTITEM:
+    case TVM_GETVISIBLECOUNT:
+    case TVM_SELECTITEM:
+    case TVM_SETINDENT:
+    case TCM_DELETEALLITEMS:
+    case TCM_DELETEITEM:
+    case TCM_GETCURSEL:
+    case TCM_GETITEMCOUNT:
+    case TCM_SETCURSEL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool CarriesPointer(UINT message, LPARAM lParam) {
   // A setting change may name its section by a string, or carry nothing at all.
   if (message == WM_SETTINGCHANGE) return lParam != 0;
@@ -325,7 +380,11 @@ bool CarriesPointer(UINT message, LPARAM lParam) {
       break;
   }
   // Edit, combo box and list box messages mostly carry text or structures.
-  return (message >= 0x00B0 && message <= 0x00FF) || (message >= 0x0140 && message <= 0x01FF);
+  if ((message >= 0x00B0 && message <= 0x00FF) || (message >= 0x0140 && message <= 0x01FF)) return true;
+  // List view, tree view, header and tab control messages: only those that carry plain numbers,
+  // colours or item handles may cross; the rest name structures, texts or image lists.
+  if (message >= LVM_FIRST && message < LVM_FIRST + 0x400) return !CarriesOnlyNumbers(message);
+  return false;
 }
 
 bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {

@@ -184,6 +184,20 @@ TEST_F(HostilePeer, ForeignPointersInRawFramesAreNeverUsed) {
     EXPECT_EQ(reply.request, request);
     EXPECT_EQ(reply.result, 0) << message;
   }
+  // The list, tree and tab controls' messages that name a structure or text are refused too
+  // (item rectangle and hit test of a list view, an item and hit test of a tree view, an item's
+  // rectangle of a tab control, an image list given to a list view); those carrying plain
+  // numbers reach the window (item count, next item, top row, a tree's count, a tab selection).
+  for (uint32_t message : {0x100Eu, 0x1012u, 0x104Bu, 0x1003u, 0x113Eu, 0x1111u, 0x130Au}) {
+    RawFrame send{1, ++request, target, message, 0, kForeignPointer};
+    ASSERT_TRUE(WriteAll(fd, send.Bytes()));
+    EXPECT_EQ(ReadReply(fd).result, 0) << std::hex << message;
+  }
+  for (uint32_t message : {0x1004u, 0x100Cu, 0x1027u, 0x1105u, 0x130Cu}) {
+    RawFrame send{1, ++request, target, message, 0, 2};
+    ASSERT_TRUE(WriteAll(fd, send.Bytes()));
+    EXPECT_EQ(ReadReply(fd).result, 7) << std::hex << message;
+  }
   // A sent WM_COPYDATA gets its bytes here, whatever lParam said.
   {
     const std::vector<unsigned char> bytes = {'a', 'b', 'c'};

@@ -26,6 +26,9 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     PostMessageW(reinterpret_cast<HWND>(wParam), kBroadcastSeen, static_cast<WPARAM>(lParam), getpid());
     return 0;
   }
+  // Stands in for a list view, tree view or tab control: any of their messages handed to it is
+  // answered 7.
+  if (message >= 0x1000 && message < 0x1400) return 7;
   switch (message) {
     case WM_COPYDATA: {
       auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
