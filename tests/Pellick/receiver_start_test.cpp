@@ -93,8 +93,8 @@ TEST_F(ReceiverStart, AMissingReceiverAskedForByTwoAtOnceStartsOnceAndAnswersBot
   StartRequester(2);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(File("ready", 1)) && fs::exists(File("ready", 2)); }, 20000));
   std::ofstream(Go()) << "go\n";
-  EXPECT_TRUE(Answered(1));
-  EXPECT_TRUE(Answered(2));
+  EXPECT_TRUE(Answered(1)) << (Lines(File("answer", 1)).empty() ? "" : Lines(File("answer", 1))[0]);
+  EXPECT_TRUE(Answered(2)) << (Lines(File("answer", 2)).empty() ? "" : Lines(File("answer", 2))[0]);
   EXPECT_EQ(Lines(Starts()).size(), 1u) << "one receiver for both";
   EXPECT_EQ(server_.Seen().size(), 2u) << "each request fetched";
 }

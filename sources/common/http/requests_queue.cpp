@@ -90,8 +90,10 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
       LeaveCriticalSection(&m_callbacksLock);
       return id;
     }
-    // An interactive request must not wait behind a background request's connection wait.
-    if (servingBackground || (flags & HTTP_REQUEST_INTERACTIVE)) WakeConnectionWait();
+    // An interactive request must not wait behind a background request's connection wait. A
+    // background request waits its turn: ending the wait for it would fail the request being
+    // served with "no connection" although nothing is wrong with the network.
+    if (servingBackground && (flags & HTTP_REQUEST_INTERACTIVE)) WakeConnectionWait();
 
     auto request = std::make_unique<HTTP_REQUEST>();
     request->url = url;

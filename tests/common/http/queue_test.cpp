@@ -279,6 +279,30 @@ TEST_F(QueueTest, AnInteractiveRequestIsServedBeforeWaitingBackgroundOnes) {
   EXPECT_EQ(callback.FinishOrder(), (std::vector<DWORD>{held, interactive, background}));
 }
 
+// A second background request arriving while the first waits for its connection waits its
+// turn, and both are fetched; an interactive one ends that wait, and the background request is
+// told it had no connection.
+TEST_F(QueueTest, OnlyAnInteractiveRequestEndsABackgroundRequestsConnectionWait) {
+  for (bool interactive : {false, true}) {
+    CRequestsQueue queue;
+    RecordingCallback callback;
+    qor::net::ConnectionScript waiting;
+    waiting.status = CONNMGR_STATUS_WAITINGCONNECTION;
+    qor::net::ScriptConnections(waiting);
+    const unsigned before = qor::net::GetConnectionCounts().established;
+    DWORD first = Get(queue, "/hello", &callback);
+    for (int i = 0; i < 500 && qor::net::GetConnectionCounts().established == before; ++i) Sleep(10);
+    ASSERT_GT(qor::net::GetConnectionCounts().established, before) << interactive;
+    DWORD second = Get(queue, "/big", &callback, interactive ? HTTP_REQUEST_INTERACTIVE : 0);
+    Sleep(200);
+    qor::net::ScriptConnections(qor::net::ConnectionScript{});  // the connection comes up
+    ASSERT_TRUE(callback.WaitFinished(2)) << interactive;
+    qor::net::ResetConnectionScript();
+    EXPECT_EQ(callback.Status(first), interactive ? 5 : 0) << interactive;
+    EXPECT_EQ(callback.Status(second), 0) << interactive;
+  }
+}
+
 TEST_F(QueueTest, CancelledRequestsGetNoFurtherEvents) {
   CRequestsQueue queue;
   RecordingCallback callback, leaving;
