@@ -34,17 +34,7 @@ class CHeaderDialog : public CDialogImpl<T> {
 
  private:
   LRESULT OnHeaderInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    SHMENUBARINFO bar{};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = this->m_hWnd;
-    bar.dwFlags = SHCMBF_EMPTYBAR;
-    SHCreateMenuBar(&bar);
-    SHINITDLGINFO init{};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = this->m_hWnd;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    SHInitDialog(&init);
-    if (!m_title.IsEmpty()) ::SetWindowTextW(this->m_hWnd, m_title);
+    StartFullScreenDialog(this->m_hWnd, m_title);
     InitDialogControls(GetDialogFonts(), this->m_hWnd, FALSE);
     if (m_sipPref) CreateSipPref(this->m_hWnd);
     const LRESULT focusFirst = static_cast<T*>(this)->OnDialogInit();

@@ -2,6 +2,8 @@
 
 #include "device/screen_helpers.h"
 
+#include <win/shell.h>
+
 #include <string>
 
 namespace {
@@ -142,6 +144,20 @@ int AnchorChildWindow(HWND child, DWORD flags, int left, int top, int right, int
     return 0;
   MoveWindow(child, after.left, after.top, after.right - after.left, after.bottom - after.top, TRUE);
   return 1;
+}
+
+void StartFullScreenDialog(HWND dialog, LPCWSTR title) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = dialog;
+  bar.dwFlags = SHCMBF_EMPTYBAR;
+  SHCreateMenuBar(&bar);
+  SHINITDLGINFO init{};
+  init.dwMask = SHIDIM_FLAGS;
+  init.hDlg = dialog;
+  init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+  SHInitDialog(&init);
+  if (title && *title) SetWindowTextW(dialog, title);
 }
 
 void FitToWorkArea(HWND window) {

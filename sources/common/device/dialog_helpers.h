@@ -31,6 +31,11 @@ RECT AnchorRect(RECT r, int clientWidth, int clientHeight, DWORD flags, int left
 // made after the window and above the input panel when it is up.
 void FitToWorkArea(HWND window);
 
+// Gives a dialog the device's full-screen shape: an empty soft-key bar, the task bar's Done
+// button, the dialog sized to the screen with the input panel lowered; a title that is not
+// empty becomes its text.
+void StartFullScreenDialog(HWND dialog, LPCWSTR title);
+
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold);
 // Starts the help viewer on the topic of a program's help file; the weather program's file
 // unless another is named.

@@ -57,17 +57,7 @@ class CPPCDialogImpl : public CDialogImpl<T> {
   LRESULT OnFrameInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
     m_scrollMessage = ::RegisterWindowMessageW(u"PPCD_ScrollMessage");
     m_activateInfo.cbSize = sizeof m_activateInfo;
-    SHMENUBARINFO bar{};
-    bar.cbSize = sizeof bar;
-    bar.hwndParent = this->m_hWnd;
-    bar.dwFlags = SHCMBF_EMPTYBAR;
-    SHCreateMenuBar(&bar);
-    SHINITDLGINFO init{};
-    init.dwMask = SHIDIM_FLAGS;
-    init.hDlg = this->m_hWnd;
-    init.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-    SHInitDialog(&init);
-    if (!m_title.IsEmpty()) ::SetWindowTextW(this->m_hWnd, m_title);
+    StartFullScreenDialog(this->m_hWnd, m_title);
     InitDialogControls(GetDialogFonts(), this->m_hWnd, FALSE);
     const LRESULT focusFirst = static_cast<T*>(this)->OnInitDialog();
     GetLocalizer().LocalizeDialog(this->m_hWnd);
