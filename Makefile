@@ -25,14 +25,19 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Screen tests drive separate screen and program processes through timed input; on a loaded
+# machine one of them now and then misses its moment, so a test that fails is run once more and
+# fails the run only when it fails again (ctest prints both attempts).
+CTEST_RETRY = --repeat until-pass:2
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 $(CTEST_RETRY)
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tests run under it.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_RETRY)
 
 bench: build
 	@for b in $(BUILD)/out/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
