@@ -300,11 +300,16 @@ TEST_F(TodayScreen, TakingTheItemAwayLeavesNoThreadOrWindow) {
   RegCloseKey(items);
   for (int i = 0; i < 500 && IsWindow(item); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(item));
-  for (int i = 0; i < 200 && threads() != alone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The window goes first; the shell frees the library and the item's threads end after it.
+  for (int i = 0; i < 1000 && threads() != alone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(threads(), alone);
-  std::ifstream maps("/proc/" + std::to_string(shell) + "/maps");
-  const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(mapped.find("Tessoly.dll"), std::string::npos) << "the library is unloaded";
+  auto mapped = [shell] {
+    std::ifstream maps("/proc/" + std::to_string(shell) + "/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find("Tessoly.dll") != std::string::npos;
+  };
+  for (int i = 0; i < 1000 && mapped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(mapped()) << "the library is unloaded";
 }
 
 }  // namespace
