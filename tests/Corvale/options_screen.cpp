@@ -86,13 +86,7 @@ void OptionsScreen::TearDown() {
   ScreenSession::TearDown();
 }
 
-void OptionsScreen::UseScreen(int width, int height, int dpi) {
-  auto settings = device_settings::Current();
-  settings.screenWidth = width;
-  settings.screenHeight = height;
-  settings.dpiX = settings.dpiY = dpi;
-  ASSERT_TRUE(device_settings::Write(settings));
-}
+void OptionsScreen::UseScreen(int width, int height, int dpi) { ASSERT_TRUE(SetScreen(width, height, dpi)); }
 
 void OptionsScreen::PutSetting(const char16_t* name, DWORD value) {
   HKEY key = nullptr;

@@ -40,11 +40,7 @@ void QuillonScreen::TearDown() {
 }
 
 void QuillonScreen::UseScreen(int width, int height, int dpi) {
-  auto settings = device_settings::Current();
-  settings.screenWidth = width;
-  settings.screenHeight = height;
-  settings.dpiX = settings.dpiY = dpi;
-  ASSERT_TRUE(device_settings::Write(settings));
+  ASSERT_TRUE(SetScreen(width, height, dpi));
   width_ = width;
   height_ = height;
   dpi_ = dpi;

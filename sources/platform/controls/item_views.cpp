@@ -36,6 +36,12 @@ void ShowRowsOnScrollBar(HWND hwnd, int top, int page, int count) {
   SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
                   static_cast<UINT>(std::max(page, 1)), top, 0};
   if (count <= page) info.nMax = 0, info.nPage = 0, info.nPos = 0;
+  // Called on every move and row change: a bar that already shows these rows is not redrawn.
+  SCROLLINFO shown{sizeof shown, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+  const bool barShown = (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+  if (barShown == (count > page) && GetScrollInfo(hwnd, SB_VERT, &shown) && shown.nMin == info.nMin &&
+      shown.nMax == info.nMax && shown.nPage == info.nPage && shown.nPos == info.nPos)
+    return;
   SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
 }
 

@@ -3,6 +3,7 @@
 #include "test_paths.h"
 
 #include <win/kernel.h>
+#include <win/system_info.h>
 
 #include <png.h>
 #include <signal.h>
@@ -67,6 +68,14 @@ void ScreenSession::SetUp() {
   noon.wHour = 9;
   noon.wMinute = 41;
   ASSERT_TRUE(qor::kernel::FreezeSystemTime(noon));
+}
+
+bool ScreenSession::SetScreen(int width, int height, int dpi) {
+  auto settings = device_settings::Current();
+  settings.screenWidth = width;
+  settings.screenHeight = height;
+  settings.dpiX = settings.dpiY = dpi;
+  return device_settings::Write(settings);
 }
 
 bool ScreenSession::StartScreen() {

@@ -31,6 +31,8 @@ class ScreenSession : public DeviceTest {
   void SetUp() override;
   void TearDown() override;
 
+  // The device's screen for programs started from now on: its size in pixels and dots per inch.
+  static bool SetScreen(int width, int height, int dpi);
   // Starts the screen program, headless, and connects to its control socket.
   bool StartScreen();
   // Starts a screen_test_window program (see there) and waits for its window.

@@ -82,12 +82,7 @@ void NimbraDevice::TearDown() {
   server_.reset();
 }
 
-void NimbraDevice::UseScreen(int width, int height, int dpi) {
-  auto settings = qor::device_settings::Current();
-  settings.screenWidth = width, settings.screenHeight = height;
-  settings.dpiX = settings.dpiY = dpi;
-  ASSERT_TRUE(qor::device_settings::Write(settings));
-}
+void NimbraDevice::UseScreen(int width, int height, int dpi) { ASSERT_TRUE(SetScreen(width, height, dpi)); }
 
 bool NimbraDevice::StartDevice() {
   server_ = std::make_unique<TestHttpServer>();
