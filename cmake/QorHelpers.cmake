@@ -24,7 +24,7 @@ function(qor_add_gtest name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QOR_BUILD_OUT=${QOR_OUTPUT_DIR};QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
