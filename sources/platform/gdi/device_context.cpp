@@ -47,6 +47,19 @@ HDC MakeDc(DcKind kind, HWND hwnd) {
   return static_cast<HDC>(InsertObject(dc));
 }
 
+// A child window draws only inside the client areas of the windows that hold it, as a window
+// scrolled or laid out past its parent's edge would otherwise draw over its parent's neighbours.
+void ClipToAncestors(HWND hwnd, RECT* clip) {
+  for (int depth = 0; depth < 64 && (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & WS_CHILD); ++depth) {
+    hwnd = GetParent(hwnd);
+    POINT origin{0, 0};
+    SIZE size{0, 0};
+    if (!hwnd || !WindowPlacementInSurface(hwnd, &origin, &size)) return;
+    const RECT client{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+    IntersectRect(clip, clip, &client);  // empty when they do not meet
+  }
+}
+
 void Unselect(HBITMAP bitmap, HDC hdc) {
   auto b = LookupBitmap(bitmap);
   if (b && !b->stock && b->selectedInto == hdc) b->selectedInto = nullptr;
@@ -72,6 +85,7 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
       RECT window{0, 0, 0, 0};
       if (dc.wholeWindow && GetWindowRect(dc.hwnd, &window)) size = SIZE{window.right - window.left, window.bottom - window.top};
       t->clip = RECT{t->origin.x, t->origin.y, t->origin.x + size.cx, t->origin.y + size.cy};
+      ClipToAncestors(dc.hwnd, &t->clip);
       break;
     }
   }

@@ -1,4 +1,5 @@
-// Window DCs draw into the top-level window's surface, at the window's place and clipped to it.
+// Window DCs draw into the top-level window's surface, at the window's place and clipped to it
+// and to the windows that hold it.
 #include "gdi_test_support.h"
 
 #include "temp_device.h"
@@ -96,6 +97,24 @@ TEST_F(WindowDc, ChildDrawsIntoItsPartOfTheSurface) {
   char signature[8] = {};
   in.read(signature, 8);
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// A grandchild reaching past its parent's edge (as a scrolled page's controls do) draws only
+// where its parent and the top-level window's client area are.
+TEST_F(WindowDc, AGrandchildIsClippedToItsParent) {
+  HWND inner = CreateWindowExW(0, u"GdiTestWindow", u"", WS_CHILD, 20, 20, 40, 40, child_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(inner);  // the child is (10, 20)-(40, 50) in the top-level window
+  HDC dc = GetDC(inner);
+  ASSERT_TRUE(dc);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(inner, dc);
+  HDC top = GetDC(top_);
+  EXPECT_EQ(GetPixel(top, 30, 40), RGB(0, 0, 0));  // inside the child
+  EXPECT_EQ(GetPixel(top, 39, 49), RGB(0, 0, 0));
+  for (POINT outside : {POINT{40, 45}, POINT{35, 50}, POINT{59, 79}})
+    EXPECT_EQ(GetPixel(top, outside.x, outside.y), RGB(255, 255, 255)) << outside.x << "," << outside.y;
+  ReleaseDC(top_, top);
 }
 
 TEST_F(WindowDc, NoDcForAWindowThatIsGone) {
