@@ -4,8 +4,11 @@
 
 #include <win/kernel.h>
 #include <win/system_info.h>
+#include <win/device.h>
 #include <win/window.h>
+#include <win/window_geometry.h>
 #include <win/window_rects.h>
+#include <win/window_state.h>
 
 #include <algorithm>
 
@@ -65,7 +68,37 @@ void Unselect(HBITMAP bitmap, HDC hdc) {
   if (b && !b->stock && b->selectedInto == hdc) b->selectedInto = nullptr;
 }
 
+// Only this process's windows tell the geometry counter when they move: a window inside
+// another process's window is placed afresh for every drawing call.
+bool AllOfThisProcess(HWND hwnd) {
+  for (int depth = 0; hwnd && depth < 64; ++depth) {
+    if (!qor::window_state::IsLocal(hwnd)) return false;
+    if (!(static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & WS_CHILD)) return true;
+    hwnd = GetParent(hwnd);
+  }
+  return false;
+}
+
+bool PlaceWindowDc(const DcObject& dc, KeptPlacement* kept) {
+  HBITMAP handle = nullptr;
+  kept->bitmap = SurfaceOfTopLevel(TopLevelOf(dc.hwnd), &handle);
+  SIZE size{0, 0};
+  if (!kept->bitmap || !WindowPlacementInSurface(dc.hwnd, &kept->origin, &size)) return false;
+  RECT window{0, 0, 0, 0};
+  if (dc.wholeWindow && GetWindowRect(dc.hwnd, &window)) size = SIZE{window.right - window.left, window.bottom - window.top};
+  const Surface& s = kept->bitmap->surface;
+  RECT mine{kept->origin.x, kept->origin.y, kept->origin.x + size.cx, kept->origin.y + size.cy};
+  ClipToAncestors(dc.hwnd, &mine);
+  const RECT whole{0, 0, s.width, s.height};
+  if (!IntersectRect(&kept->clip, &mine, &whole)) kept->clip = RECT{0, 0, 0, 0};
+  return true;
+}
+
 }  // namespace
+
+PlacementStamp CurrentPlacementStamp() {
+  return PlacementStamp{qor::window_state::GeometryGeneration(), qor::device::RootGeneration(), SettingsWrites()};
+}
 
 bool ResolveTarget(const DcObject& dc, Target* t) {
   switch (dc.dcKind) {
@@ -78,27 +111,29 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
       t->origin = POINT{0, 0};
       break;
     case DcKind::Window: {
-      HBITMAP handle = nullptr;
-      t->bitmap = SurfaceOfTopLevel(TopLevelOf(dc.hwnd), &handle);
-      SIZE size{0, 0};
-      if (!t->bitmap || !WindowPlacementInSurface(dc.hwnd, &t->origin, &size)) return false;
-      RECT window{0, 0, 0, 0};
-      if (dc.wholeWindow && GetWindowRect(dc.hwnd, &window)) size = SIZE{window.right - window.left, window.bottom - window.top};
-      t->clip = RECT{t->origin.x, t->origin.y, t->origin.x + size.cx, t->origin.y + size.cy};
-      ClipToAncestors(dc.hwnd, &t->clip);
+      // Walking the window and its parents costs more than most drawing calls, so the place is
+      // kept until a window of the process changes. The stamp is read first: a change made
+      // while the place is worked out moves the counter past it.
+      const PlacementStamp now = CurrentPlacementStamp();
+      KeptPlacement& kept = dc.placement;
+      if (!kept.valid || !(kept.stamp == now)) {
+        kept = KeptPlacement{};
+        if (!PlaceWindowDc(dc, &kept)) {
+          kept = KeptPlacement{};
+          return false;
+        }
+        kept.stamp = now;
+        kept.valid = AllOfThisProcess(dc.hwnd);
+      }
+      t->bitmap = kept.bitmap;
+      t->origin = kept.origin;
+      t->clip = kept.clip;
+      if (!kept.valid) kept = KeptPlacement{};
       break;
     }
   }
   if (!t->bitmap) return false;
-  const Surface& s = t->bitmap->surface;
-  RECT whole{0, 0, s.width, s.height};
-  if (dc.dcKind == DcKind::Window) {
-    RECT both;
-    if (!IntersectRect(&both, &t->clip, &whole)) both = RECT{0, 0, 0, 0};
-    t->clip = both;
-  } else {
-    t->clip = whole;
-  }
+  if (dc.dcKind != DcKind::Window) t->clip = RECT{0, 0, t->bitmap->surface.width, t->bitmap->surface.height};
   if (dc.hasClip) {
     RECT extra{dc.clip.left + t->origin.x, dc.clip.top + t->origin.y, dc.clip.right + t->origin.x,
                dc.clip.bottom + t->origin.y};

@@ -9,7 +9,10 @@
 #include <win/text.h>
 #include <win/window_state.h>
 
+#include "gdi_objects.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -29,6 +32,8 @@ Cache& TheCache() {
   static Cache* cache = new Cache;
   return *cache;
 }
+
+std::atomic<unsigned> g_writes{0};
 
 void ReadDword(HKEY key, const WCHAR* name, int* value) {
   DWORD data = 0, size = sizeof data, type = 0;
@@ -114,10 +119,13 @@ bool Write(const Settings& s) {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> guard(c.lock);
   c.settings.reset();  // reread, with the same sanity limits as any other reader
+  g_writes.fetch_add(1);
   return ok;
 }
 
 }  // namespace qor::device_settings
+
+unsigned qor::gdi::SettingsWrites() { return qor::device_settings::g_writes.load(); }
 
 using qor::device_settings::Current;
 

@@ -7,6 +7,7 @@
 
 #include <win/gdi.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,23 @@ struct DcState {
   POINT position{0, 0};  // where LineTo starts
 };
 
+// Where a window DC lies in its surface, worked out once and kept while nothing it depends on
+// has changed: the process's window geometry, the device root and the screen settings.
+struct PlacementStamp {
+  uint64_t windows = 0;
+  unsigned root = 0;
+  unsigned settings = 0;
+  bool operator==(const PlacementStamp&) const = default;
+};
+PlacementStamp CurrentPlacementStamp();
+struct KeptPlacement {
+  bool valid = false;
+  PlacementStamp stamp;
+  std::shared_ptr<BitmapObject> bitmap;
+  POINT origin{0, 0};
+  RECT clip{0, 0, 0, 0};  // the window's part of the surface, before the DC's own clip
+};
+
 struct DcObject : GdiObject {
   DcObject() : GdiObject(ObjectKind::Dc) {}
   DcKind dcKind = DcKind::Memory;
@@ -86,6 +104,8 @@ struct DcObject : GdiObject {
   RECT clip{0, 0, 0, 0};
   bool hasClip = false;
   bool wholeWindow = false;  // GetWindowDC: the scroll bars too, not only the client area
+  // Like the rest of a DC, used by one thread at a time (the caller's business, as on Windows).
+  mutable KeptPlacement placement;
 };
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object);
@@ -134,5 +154,8 @@ HWND TopLevelOf(HWND hwnd);
 bool WindowPlacementInSurface(HWND hwnd, POINT* origin, SIZE* size);
 
 std::shared_ptr<FontFace> RealizeFont(HFONT font);
+
+// Counts the screen settings this process wrote (see device_settings::Write).
+unsigned SettingsWrites();
 
 }  // namespace qor::gdi

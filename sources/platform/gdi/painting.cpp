@@ -9,10 +9,46 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 namespace qor::gdi {
 namespace {
+
+// The windows whose scroll bars are drawn as they stand. Drawing them on every paint costs
+// as much as a list's rows, so they are drawn again only when they may have changed: when a
+// window of the process moved, was resized, restyled, shown or hidden (all of which move the
+// placement stamp, which then forgets every window here), or when the parent is about to
+// paint over them.
+struct NonClientDrawn {
+  std::mutex lock;
+  PlacementStamp stamp;
+  std::unordered_set<HWND> windows;
+};
+
+NonClientDrawn& DrawnBars() {
+  static NonClientDrawn* drawn = new NonClientDrawn;
+  return *drawn;
+}
+
+void ForgetBarsOf(HWND hwnd) {
+  NonClientDrawn& d = DrawnBars();
+  std::lock_guard<std::mutex> guard(d.lock);
+  d.windows.erase(hwnd);
+}
+
+// True once per window until its bars may have changed again.
+bool BarsNeedDrawing(HWND hwnd) {
+  const PlacementStamp now = CurrentPlacementStamp();
+  NonClientDrawn& d = DrawnBars();
+  std::lock_guard<std::mutex> guard(d.lock);
+  if (!(d.stamp == now)) {
+    d.windows.clear();
+    d.stamp = now;
+  }
+  return d.windows.insert(hwnd).second;
+}
 
 void InvalidateLocal(HWND hwnd, const RECT& area, bool erase, int depth) {
   qor::window_state::AddUpdate(hwnd, area, erase);
@@ -20,6 +56,7 @@ void InvalidateLocal(HWND hwnd, const RECT& area, bool erase, int depth) {
   for (const auto& child : qor::window_state::VisibleLocalChildren(hwnd)) {
     RECT overlap;
     if (!IntersectRect(&overlap, &area, &child.rect)) continue;
+    ForgetBarsOf(child.hwnd);  // the parent paints over them
     OffsetRect(&overlap, -child.rect.left, -child.rect.top);
     RECT client{0, 0, 0, 0};
     GetClientRect(child.hwnd, &client);
@@ -117,7 +154,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   bool erase = false;
   qor::window_state::TakeUpdate(hwnd, &update, &erase);
   if (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_VSCROLL | WS_HSCROLL))
-    if (auto painter = g_nonClientPainter.load()) painter(hwnd);
+    if (auto painter = g_nonClientPainter.load(); painter && BarsNeedDrawing(hwnd)) painter(hwnd);
   HDC hdc = GetDC(hwnd);
   if (!hdc) return nullptr;
   // Drawing outside what needs painting would cover up what is already right.

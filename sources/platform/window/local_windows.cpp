@@ -1,5 +1,7 @@
 #include "local_windows.h"
 
+#include "window_lookup.h"
+
 #include <win/device_paths.h>
 
 #include <map>
@@ -90,6 +92,7 @@ void ForgetWindowsOfThread(DWORD threadId) {
       if (window->record.tid == threadId) gone.push_back(hwnd);
   }
   for (uint32_t hwnd : gone) RetireWindow(hwnd);
+  if (!gone.empty()) BumpGeometryGeneration();
 }
 
 }  // namespace qor::window

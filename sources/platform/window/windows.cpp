@@ -6,14 +6,23 @@
 
 #include <win/kernel.h>
 #include <win/window_creation.h>
+#include <win/window_geometry.h>
 #include <win/window_state.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace qor::window {
+namespace {
+
+std::atomic<uint64_t> g_geometryGeneration{1};
+
+}  // namespace
+
+void BumpGeometryGeneration() { g_geometryGeneration.fetch_add(1); }
 
 std::optional<WindowRecord> LookupWindow(HWND hwnd) {
   uint32_t value = FromHwnd(hwnd);
@@ -45,6 +54,9 @@ void PublishLocalRecord(uint32_t hwnd) {
     if (!window) return;
     copy = window->record;
   }
+  // Every change to a record of this process is published: drawing that kept the old place of
+  // a window learns here that it may have moved.
+  BumpGeometryGeneration();
   WriteWindowRecord(copy);
 }
 
@@ -90,6 +102,8 @@ struct RegisterHandlers {
 }  // namespace qor::window
 
 using namespace qor::window;
+
+uint64_t qor::window_state::GeometryGeneration() { return g_geometryGeneration.load(); }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -155,8 +169,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ++window->windowClass->windows;
   }
   AddLocalWindow(window);
+  BumpGeometryGeneration();
   if (!WriteWindowRecord(r)) {
     RemoveLocalWindow(hwnd);
+    BumpGeometryGeneration();
     SetLastError(ERROR_CANNOT_MAKE);
     return nullptr;
   }
@@ -211,6 +227,7 @@ BOOL DestroyWindow(HWND hwnd) {
   KillTimersOf(hwnd, CurrentQueue());
   DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0, nullptr);
   RetireWindow(value);
+  BumpGeometryGeneration();
   BumpScreenSequence();
   return TRUE;
 }
