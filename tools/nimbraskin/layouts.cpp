@@ -1,5 +1,6 @@
 #include "layouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -16,6 +17,7 @@ struct Frame {
 };
 const Frame kPortrait{240, 270, ""};
 const Frame kLandscape{320, 190, "Landscape"};
+const Frame kSquare{240, 190, "Square"};
 
 std::string N(int value) { return std::to_string(value); }
 
@@ -34,13 +36,24 @@ const std::string kSky = R"(
     <Plugin Name="Band4" Class="Qor.LSP.Rect" BoundRect="0,72,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="7093026"/><Int Name="LineOpacity" Value="255"/></Plugin>
   </Plugins></Layout>)";
 
-// A command button of the bottom bar: a label over an action that sends the command, pressed by
-// a tap or by its soft key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1).
-std::string Button(const Frame& frame, const std::string& name, int command, int x, int width,
+// What a button does: send a command, or open a pop-up menu (a layout of its own) whose entries
+// send theirs.
+struct Action {
+  int command;
+  const char* popup = nullptr;
+};
+std::string ActionAttributes(const Action& action) {
+  return action.popup ? std::string(">") + "<String Name=\"Popup\" Value=\"" + action.popup + "\"/>"
+                      : " ID=\"" + N(action.command) + "\">";
+}
+
+// A command button of the bottom bar: a label over an action, pressed by a tap or by its soft
+// key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1).
+std::string Button(const Frame& frame, const std::string& name, const Action& action, int x, int width,
                    const std::string& label, const char* softKey) {
   const std::string rect = N(x) + "," + N(frame.barTop) + "," + N(width) + ",24";
-  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" ID=\"" + std::to_string(command) + "\" BoundRect=\"" +
-         rect + "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>" +
+  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" BoundRect=\"" + rect + "\"" + ActionAttributes(action) +
+         "<Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>" +
          "\n    <Plugin Name=\"" + name + "Text\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
          "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + label +
          "\"/></Plugin>";
@@ -53,25 +66,25 @@ std::string Bar(const Frame& frame) {
          "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>";
 }
 
-std::string BottomBar(const Frame& frame, int leftCommand, const std::string& left, int rightCommand,
+std::string BottomBar(const Frame& frame, const Action& leftAction, const std::string& left, const Action& rightAction,
                       const std::string& right) {
   const int half = frame.width / 2;
-  return Bar(frame) + Button(frame, "Left", leftCommand, 0, half, left, "LeftSoftKey") +
-         Button(frame, "Right", rightCommand, half, frame.width - half, right, "RightSoftKey");
+  return Bar(frame) + Button(frame, "Left", leftAction, 0, half, left, "LeftSoftKey") +
+         Button(frame, "Right", rightAction, half, frame.width - half, right, "RightSoftKey");
 }
 
-// A soft key's command without a button on the screen (the page's rows fill it).
-std::string SoftKey(const std::string& name, int command, const char* softKey) {
-  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" ID=\"" + std::to_string(command) +
-         "\" BoundRect=\"0,0,0,0\"><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>";
+// A soft key's action without a button on the screen (the page's rows fill it).
+std::string SoftKey(const std::string& name, const Action& action, const char* softKey) {
+  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" BoundRect=\"0,0,0,0\"" + ActionAttributes(action) +
+         "<Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>";
 }
 
 // The Weather page: the list of the city's rows on the sky; the left soft key opens the
-// cities, the right one updates. The soft keys come before the list, whose growth moves every
-// plugin after it down the page.
+// cities, the right one the page's menu. The soft keys come before the list, whose growth moves
+// every plugin after it down the page.
 std::string WeatherLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"Weather") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
-         SoftKey("Cities", 1002, "LeftSoftKey") + SoftKey("Update", 1003, "RightSoftKey") +
+         SoftKey("Cities", {1002}, "LeftSoftKey") + SoftKey("Menu", {0, "WeatherMenu"}, "RightSoftKey") +
          "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
          ",0\"/>\n  </Plugins></Layout>";
 }
@@ -80,13 +93,20 @@ std::string WeatherLayout(const Frame& frame) {
 std::string DetailsLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"WeatherDetails") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"ListForm\" Class=\"Qor.LSP.Form\" BoundRect=\"0,0," + N(frame.width) + "," +
-         N(frame.barTop) + "\"/>" + BottomBar(frame, 1, "Back", 1001, "Sources") + "\n  </Plugins></Layout>";
+         N(frame.barTop) + "\"/>" + BottomBar(frame, {1}, "Back", {1001}, "Sources") + "\n  </Plugins></Layout>";
 }
 
+// The rows' temperatures keep to the right edge: the skin places them for the portrait width, a
+// wider frame moves them along.
 std::string DetailsListLayout(const Frame& frame) {
+  const std::string temperatures =
+      frame.width == kPortrait.width
+          ? ""
+          : "<Rect Name=\"DP_TempRect\" X=\"" + N(frame.width - 70) + "\" Y=\"12\" Width=\"64\" Height=\"24\"/>";
   return std::string("\n  <Layout Name=\"WeatherDetailsList") + frame.suffix + "\"><Plugins>" +
          "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
-         ",0\"><Font Name=\"CurrentWeatherFont\" Face=\"Tahoma\" HeightPxl=\"12\"/></Plugin>\n  </Plugins></Layout>";
+         ",0\"><Font Name=\"CurrentWeatherFont\" Face=\"Tahoma\" HeightPxl=\"12\"/>" + temperatures +
+         "</Plugin>\n  </Plugins></Layout>";
 }
 
 // The City screen: a title and one row per favourite (at most ten), shown while there is one.
@@ -106,18 +126,22 @@ std::string CityLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"City") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + rowWidth +
          ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Favorite cities\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
-         rows + BottomBar(frame, 1, "Back", 1003, "Update all") + "\n  </Plugins></Layout>";
+         rows + BottomBar(frame, {1}, "Back", {0, "CitiesMenu"}, "Menu") + "\n  </Plugins></Layout>";
 }
 
-// A menu over a screen: a framed box, 180 wide, across the middle of the frame at `top` (moved
-// up when it would reach the bottom bar), with one command per line.
+// A menu over a screen: a framed box, 180 wide, across the middle of the frame at `top`, with
+// one command per line. It stays above the bottom bar: moved up first, then with lower lines
+// when the frame is short.
 struct MenuItem {
   int command;
   const char* label;
 };
-std::string PopupMenuLayout(const Frame& frame, const std::string& name, const std::vector<MenuItem>& items, int top,
-                            int height) {
-  if (top + height > frame.barTop) top = frame.barTop - height > 4 ? frame.barTop - height : 4;
+std::string PopupMenuLayout(const Frame& frame, const std::string& name, const std::vector<MenuItem>& items, int top) {
+  const int gap = 4, count = static_cast<int>(items.size());
+  const int room = frame.barTop - 2 * gap - 12;
+  const int line = count * 26 <= room ? 26 : room / count;
+  const int height = 12 + line * count;
+  if (top + height > frame.barTop - gap) top = std::max(gap, frame.barTop - gap - height);
   const int left = (frame.width - 180) / 2;
   const std::string box = N(left) + "," + N(top) + ",180," + N(height);
   std::string body = "\n  <Layout Name=\"" + name + frame.suffix + "\"><Plugins>" +
@@ -127,13 +151,13 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"160\"/><Int Name=\"BorderOnly\" Value=\"1\"/></Plugin>";
   int y = top + 6;
   for (const MenuItem& item : items) {
-    const std::string rect = N(left + 6) + "," + std::to_string(y) + ",168,26";
+    const std::string rect = N(left + 6) + "," + N(y) + ",168," + N(line);
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
             std::to_string(item.command) + "\" BoundRect=\"" + rect + "\"/>";
     body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
             "\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + item.label +
             "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
-    y += 26;
+    y += line;
   }
   return body + "\n  </Plugins></Layout>";
 }
@@ -143,7 +167,16 @@ std::string CityMenuLayout(const Frame& frame) {
   return PopupMenuLayout(frame, "CityMenu",
                          {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
                           {1060, "Move down"}, {2070, "Rename"}, {2080, "Weather sources"}, {2010, "Remove"}},
-                         60, 196);
+                         60);
+}
+
+// The menus of the Weather page and of the City screen, opened by their right soft keys.
+std::string WeatherMenuLayout(const Frame& frame) {
+  return PopupMenuLayout(frame, "WeatherMenu", {{1003, "Update"}, {1001, "Weather sources"}, {1004, "Globe"}}, 120);
+}
+
+std::string CitiesMenuLayout(const Frame& frame) {
+  return PopupMenuLayout(frame, "CitiesMenu", {{2000, "Add city"}, {1003, "Update all"}, {1001, "Options"}}, 120);
 }
 
 // The weather sources of one city: a row per listed source (at most ten) with its name and
@@ -170,7 +203,7 @@ std::string SourcesLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"WeatherSources") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + N(frame.width - 20) +
          ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Weather sources\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
-         rows + Bar(frame) + Button(frame, "Done", 15, 0, frame.width / 2, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
+         rows + Bar(frame) + Button(frame, "Done", {15}, 0, frame.width / 2, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
 }
 
 // The menu of one source over the sources screen. The default source is used already and stays
@@ -179,17 +212,21 @@ std::string SourceMenuLayout(const Frame& frame, const std::string& name, bool i
   std::vector<MenuItem> items;
   if (!isDefault) items = {{4010, "Make default"}, {4020, "Use"}, {4030, "Do not use"}};
   items.push_back({4040, "Edit city code"});
-  return PopupMenuLayout(frame, name, items, 80, 12 + 26 * static_cast<int>(items.size()));
+  return PopupMenuLayout(frame, name, items, 80);
 }
 
 // A dialog's document: its layout for each frame, the landscape one taken on a screen of 320 x 240
-// units (640 x 480 at 192 dpi among them), the portrait one elsewhere.
+// units (640 x 480 at 192 dpi among them), the square one on 240 x 240 units (240 x 240, 320 x 320
+// at 128 dpi, 480 x 480 at 192 dpi), the portrait one elsewhere.
 template <class MakeLayout>
 std::string Document(const std::string& shared, const std::string& layout, MakeLayout make) {
+  const auto rule = [&](int width, int height, const Frame& frame) {
+    return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\"><UseLayout Name=\"" + layout +
+           frame.suffix + "\"/></ScreenCondition>";
+  };
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + shared +
-         make(kPortrait) + make(kLandscape) + "\n  <Rules><ScreenCondition Width=\"" + N(kLandscape.width) +
-         "\" Height=\"240\"><UseLayout Name=\"" + layout + kLandscape.suffix + "\"/></ScreenCondition><Default><UseLayout Name=\"" +
-         layout + "\"/></Default></Rules>\n</Layouts>";
+         make(kPortrait) + make(kLandscape) + make(kSquare) + "\n  <Rules>" + rule(320, 240, kLandscape) +
+         rule(240, 240, kSquare) + "<Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>\n</Layouts>";
 }
 
 class CIndex {
@@ -230,6 +267,8 @@ std::vector<std::pair<std::string, std::string>> Layouts() {
           {"WeatherDetailsList", Document("", "WeatherDetailsList", DetailsListLayout)},
           {"City", Document(kSky, "City", CityLayout)},
           {"CityMenu", Document("", "CityMenu", CityMenuLayout)},
+          {"CitiesMenu", Document("", "CitiesMenu", CitiesMenuLayout)},
+          {"WeatherMenu", Document("", "WeatherMenu", WeatherMenuLayout)},
           {"WeatherSources", Document(kSky, "WeatherSources", SourcesLayout)},
           {"WSMenu", Document("", "WSMenu", menu("WSMenu", false))},
           {"DefaultWSMenu", Document("", "DefaultWSMenu", menu("DefaultWSMenu", true))}};
@@ -277,7 +316,7 @@ std::string SkinIndex(double scale) {
   index.Rect("DP_IconRect", 4, 18, 40, 40);
   index.Rect("DP_PartNameRect", 50, 2, 120, 18);
   index.Rect("DP_PartValueRect", 50, 22, 130, 16);
-  index.Rect("DP_PartValueRectL", 50, 22, 210, 16);
+  index.Rect("DP_PartValueRectL", 50, 22, 194, 16);
   index.Rect("DP_TempRect", 170, 12, 64, 24);
   index.Size("DP_PartValueStep", 16);
   index.Size("DP_TempStep", 26);

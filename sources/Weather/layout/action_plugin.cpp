@@ -1,6 +1,7 @@
 #include "action_plugin.h"
 #include "IDialogObject.h"
 #include "colour_conversion.h"
+#include "popup_menu.h"
 #include "window_services.h"
 
 namespace XmlLayouts {
@@ -22,6 +23,8 @@ HRESULT CDlgPluginAction::ReadAttributes() {
     GetDataBagInt(skin->GetDataBag(), u"TabIconHeight", m_iconHeight);
   }
   m_tintHue = -2;
+  m_popup.Empty();
+  ReadString(u"Popup", m_popup);
   return S_OK;
 }
 
@@ -89,6 +92,12 @@ HRESULT CDlgPluginAction::OnEvent(int code, LPARAM, void*) {
 HRESULT CDlgPluginAction::OnActivate(const POINT*) {
   ++m_activations;
   if (!Site()) return S_OK;
+  if (!m_popup.IsEmpty()) {
+    CComPtr<IDialogObject> screen;
+    if (Site()->QueryDialogObject(IID_IDialogObject, screen.OutVoid()) == S_OK && screen)
+      OpenPopupMenu(Manager(), m_popup, screen.Get());
+    return S_OK;
+  }
   if (m_command) {
     // the owning dialog object receives the command id
     CComPtr<IDialogObject> object;

@@ -1,6 +1,7 @@
 // The tab-like action buttons of the menu bar: an icon of the "TabIcons" strip, tinted with the
 // system hue while not selected, the "TabSelection" picture under it while the pen holds it,
-// and the soft keys that press it.
+// and the soft keys that press it. A button with a "Popup" opens that layout as the screen's
+// pop-up menu instead of sending a command.
 #pragma once
 
 #include "base_dialog_plugin.h"
@@ -37,6 +38,7 @@ class CDlgPluginAction : public CBaseDialogPlugin {
   int m_iconHeight = 0;
   int m_tintHue = -2;
   int m_activations = 0;
+  CString m_popup;
 };
 
 }  // namespace XmlLayouts

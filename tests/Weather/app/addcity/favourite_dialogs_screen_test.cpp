@@ -1,9 +1,12 @@
-// The weather program's screens open two of the Add City dialogs: the city menu's "Rename" the
-// custom-city dialog on a favourite, and a weather source that needs a code the city-code
-// dialog. Both are driven through the screen program.
+// The weather program's screens open the Add City dialogs: the city menu's "Rename" the
+// custom-city dialog on a favourite, a weather source that needs a code the city-code dialog,
+// and the City screen's menu the Add City sheet (beside the options program). All are driven
+// through the screen program; menu entries are tapped where the program's layouts put them.
 #include "add_city_screen.h"
+#include "layout_entries.h"
 
 #include "binding/weather_globals.h"
+#include "citydb/cities_db_schema.h"
 #include "cities/favorite_city.h"
 #include "cities/favorites_list.h"
 #include "device_session.h"
@@ -15,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace qor::test {
@@ -22,16 +26,25 @@ namespace {
 
 class FavouriteDialogsScreenTest : public AddCityScreen {
  protected:
-  // Berlin followed; the program on its Weather page, then on its city list with Berlin's menu.
-  bool OpenBerlinsMenu() {
+  // Berlin followed; the program on its Weather page, then on its city list.
+  bool OpenCityList() {
     if (!FollowCity(kBerlin, u"Berlin", u"DE")) return false;
     nimbra_ = StartNimbra("");
     if (!nimbra_ || !(window_ = WaitForWindow()) || !Call("idle 500 10000")) return false;
-    if (!Call("key softkey1") || !Call("idle 300 10000")) return false;  // the city list
-    // Held, Berlin's row opens its menu.
-    if (!Call("pen down 120 150")) return false;
+    return Call("key softkey1") && Call("idle 300 10000");
+  }
+  // The city list with Berlin's menu, opened by holding Berlin's row.
+  bool OpenBerlinsMenu() {
+    RECT row{};
+    if (!OpenCityList() || !LayoutEntryOnScreen(u"City", u"City0", width_, height_, dpi_, &row)) return false;
+    const std::string centre = std::to_string((row.left + row.right) / 2) + " " + std::to_string((row.top + row.bottom) / 2);
+    if (!Call("pen down " + centre)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    return Call("pen up 120 150") && Call("idle 300 10000");
+    return Call("pen up " + centre) && Call("idle 300 10000");
+  }
+  // Taps an entry of a menu layout.
+  bool TapMenuEntry(const char16_t* menu, const char16_t* entry) {
+    return Call(TapEntry(menu, entry, width_, height_, dpi_)) && Call("idle 300 10000");
   }
   // What the program stored of Berlin: name, label, default source and the code for `source`.
   struct Stored {
@@ -64,7 +77,7 @@ class FavouriteDialogsScreenTest : public AddCityScreen {
 TEST_F(FavouriteDialogsScreenTest, RenameFromTheCityMenu) {
   ASSERT_TRUE(PrepareDevice(480, 640, 192));
   ASSERT_TRUE(OpenBerlinsMenu());
-  ASSERT_TRUE(Call("tap 130 418"));  // Rename
+  ASSERT_TRUE(TapMenuEntry(u"CityMenu", u"Item2070"));  // Rename
   const HWND dialog = WaitForTopWindow(u"Edit Custom City");
   ASSERT_NE(dialog, nullptr);
   const HWND name = ChildOf(dialog, u"Edit", 0);
@@ -89,8 +102,7 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   const INT32 source = service_->AddSource(u"Local page", u"\\Windows\\forecast.tpl");
   ASSERT_GT(source, 0);
   ASSERT_TRUE(OpenBerlinsMenu());
-  ASSERT_TRUE(Call("tap 196 470"));  // Weather sources
-  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(TapMenuEntry(u"CityMenu", u"Item2080"));  // Weather sources
   // The second row, under the built-in source: cancelled, nothing changes.
   ASSERT_TRUE(Call("tap 200 240"));
   HWND dialog = WaitForTopWindow(u"Edit City Code");
@@ -112,6 +124,50 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   const Stored stored = StoredBerlin(static_cast<DWORD>(source));
   EXPECT_EQ(stored.defaultSource, static_cast<DWORD>(source));
   EXPECT_EQ(std::u16string(stored.code), u"10115");
+  Close();
+}
+
+// The City screen's right soft key opens its menu: "Options" starts the options program from the
+// program folder, with no command line; "Add city" runs the Add City sheet, whose city joins the
+// list.
+TEST_F(FavouriteDialogsScreenTest, TheCityScreensMenuAddsACityAndStartsTheOptions) {
+  ASSERT_TRUE(PrepareDevice(480, 640, 192));
+  const auto folder = device_.HostPath("\\Program Files\\Qor Weather");
+  const auto started = folder / "options_started";
+  std::ofstream(folder / "Corvale.exe") << "#!/bin/sh\necho $# > \"" << started.string() << ".part\" && mv \""
+                                        << started.string() << ".part\" \"" << started.string() << "\"\n";
+  std::filesystem::permissions(folder / "Corvale.exe", std::filesystem::perms::owner_all);
+  const DWORD oslo = CityId(u"Oslo", u"NO");
+  ASSERT_NE(oslo, 0u);
+  ASSERT_TRUE(OpenCityList());
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(TapMenuEntry(u"CitiesMenu", u"Item1001"));
+  for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string arguments;
+  std::ifstream(started) >> arguments;
+  EXPECT_EQ(arguments, "0");
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(TapMenuEntry(u"CitiesMenu", u"Item2000"));
+  sheet_ = WaitForTopWindow(u"Add City");
+  ASSERT_NE(sheet_, nullptr);
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+  ASSERT_TRUE(TapAt(edit));
+  ASSERT_TRUE(Type("oslo"));
+  const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"oslo"};
+  DWORD first = 0;
+  const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+  const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, oslo, first, count);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(TapRow(list, row));
+  ASSERT_TRUE(WaitGone(u"Add City"));
+  ASSERT_EQ(GetWeatherGlobals().Load(), S_OK);  // a favourite is read with its sources
+  EXPECT_EQ(Favourites(), (std::vector<DWORD>{oslo, kBerlin}));  // a new city comes first
+  GetWeatherGlobals().Unload();
   Close();
 }
 

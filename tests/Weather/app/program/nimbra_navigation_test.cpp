@@ -15,7 +15,7 @@ const uint64_t kBerlinPage = 14311700159732499494ull;
 const uint64_t kParisPage = 13930138457218964411ull;
 const uint64_t kTuesdayDetails = 7159142761965250980ull;
 const uint64_t kWednesdayDetails = 8833567216040823877ull;
-const uint64_t kCityList = 3845368654537562237ull;
+const uint64_t kCityList = 6784456736989788261ull;
 const uint64_t kBerlinSources = 9640792796665016645ull;
 
 using NimbraNavigationTest = NimbraDevice;

@@ -1,15 +1,18 @@
-// Each screen of Nimbra.exe on the four screen shapes it meets: portrait and landscape, at 96 and
-// at 192 dpi. The Weather page, a day's details reached by tapping its row and the City screen
-// reached by the soft keys are pinned by screenshots; in landscape the wider layouts fill the
-// screen's width and keep their bar at its foot.
+// Each screen of Nimbra.exe on the six screen shapes it meets: portrait, landscape and square, at
+// 96 and at 192 dpi. The Weather page, a day's details reached by tapping its row, the City screen
+// reached by the soft keys and a city's menu held open on it are pinned by screenshots; every
+// shape's layouts fill the screen's width and keep their bar at its foot, and the menu above it.
+#include "layout_entries.h"
 #include "nimbra_device.h"
 
 #include <win/window.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace qor::test {
 namespace {
@@ -17,8 +20,8 @@ namespace {
 struct ScreenCase {
   const char* name;
   int width, height, dpi;
-  // Berlin on 1 June 2026 at 9:41: the page, Tuesday's details, the City screen.
-  uint64_t page, details, cities;
+  // Berlin on 1 June 2026 at 9:41: the page, Tuesday's details, the City screen, Berlin's menu.
+  uint64_t page, details, cities, menu;
 };
 
 void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
@@ -27,6 +30,18 @@ class NimbraScreensTest : public NimbraDevice, public ::testing::WithParamInterf
 
 // The bar's dark blue (0C 13 30) as the 16-bit screen keeps it.
 bool IsBar(COLORREF c) { return GetRValue(c) < 0x14 && GetGValue(c) < 0x1C && GetBValue(c) > 0x28 && GetBValue(c) < 0x38; }
+bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+
+int WhiteIn(const Picture& shot, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += IsWhite(shot.At(x, y));
+  return count;
+}
+
+std::string Centre(const RECT& rect) {
+  return std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2);
+}
 
 TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   const ScreenCase& screen = GetParam();
@@ -53,6 +68,9 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   const int barMiddle = screen.height - s(12);
   EXPECT_TRUE(IsBar(details.At(s(2), barMiddle))) << std::hex << details.At(s(2), barMiddle);
   EXPECT_TRUE(IsBar(details.At(screen.width - s(2), barMiddle))) << std::hex << details.At(screen.width - s(2), barMiddle);
+  // The night's temperatures stand at the right edge of the screen, whatever its width.
+  const int nightTop = s(26 + 46), nightBottom = s(26 + 46 + 76);
+  EXPECT_GT(WhiteIn(details, screen.width - s(60), nightTop, screen.width - s(6), nightBottom), s(40));
 
   ASSERT_TRUE(Call("key softkey1"));  // Back
   EXPECT_EQ(Shot(name + "_3_page_again", screen.page).Hash(), screen.page);
@@ -61,19 +79,35 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   EXPECT_EQ(cities.Hash(), screen.cities);
   EXPECT_TRUE(IsBar(cities.At(screen.width - s(2), barMiddle))) << std::hex << cities.At(screen.width - s(2), barMiddle);
 
+  // Held, Berlin's row opens its menu, which keeps above the bar.
+  RECT row{}, box{}, bar{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"City0", screen.width, screen.height, screen.dpi, &row));
+  ASSERT_TRUE(LayoutEntryOnScreen(u"CityMenu", u"Box", screen.width, screen.height, screen.dpi, &box));
+  ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"Bar", screen.width, screen.height, screen.dpi, &bar));
+  EXPECT_EQ(bar.bottom, screen.height);
+  EXPECT_LT(box.bottom, bar.top);
+  EXPECT_GT(box.top, s(26));
+  ASSERT_TRUE(Call("pen down " + Centre(row)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(Call("pen up " + Centre(row)));
+  EXPECT_EQ(Shot(name + "_5_city_menu", screen.menu).Hash(), screen.menu);
+
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
-                         ::testing::Values(ScreenCase{"Vga", 480, 640, 192, 8699576462115240933ull, 7159142761965250980ull,
-                                                      12673811237826020989ull},
-                                           ScreenCase{"Qvga", 240, 320, 96, 4908535456390518350ull, 16129046334780441498ull,
-                                                      3951930210550558914ull},
-                                           ScreenCase{"VgaLandscape", 640, 480, 192, 3526282383391873965ull,
-                                                      17340554613890429774ull, 10220103162807907181ull},
-                                           ScreenCase{"QvgaLandscape", 320, 240, 96, 8922952632304614978ull,
-                                                      10197862843568959910ull, 8969519151257129250ull}),
+                         ::testing::Values(
+                             ScreenCase{"Vga", 480, 640, 192, 8699576462115240933ull, 7159142761965250980ull, 15612899320278247013ull, 5427809673724218886ull},
+                             ScreenCase{"Qvga", 240, 320, 96, 4908535456390518350ull, 16129046334780441498ull, 4329192246403872575ull, 1961276186162719176ull},
+                             ScreenCase{"VgaLandscape", 640, 480, 192, 3526282383391873965ull, 15314360730258065358ull,
+                                        9642943408906022037ull, 6026698149732132856ull},
+                             ScreenCase{"QvgaLandscape", 320, 240, 96, 8922952632304614978ull, 13466955163026705830ull,
+                                        11019622360229257343ull, 1354772267970193562ull},
+                             ScreenCase{"VgaSquare", 480, 480, 192, 17024650327213330861ull, 121273785986466427ull,
+                                        14462986699605974629ull, 14836673332366331018ull},
+                             ScreenCase{"Square", 240, 240, 96, 6802772426137687906ull, 521163589015336316ull, 7030621482045494591ull,
+                                        16784551768248814069ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,68 @@
+// The Weather page's menu, opened by the right soft key: each entry closes the menu and does what
+// it says (a fresh forecast asked for on the page, the city's weather sources, the globe at the
+// city); a tap beside the menu closes it and does nothing.
+#include "layout_entries.h"
+#include "nimbra_device.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+const uint64_t kBerlinPage = 8699576462115240933ull;
+const uint64_t kPageMenu = 16366221631849907060ull;
+const uint64_t kBerlinSources = 9640792796665016645ull;
+
+using NimbraMenusTest = NimbraDevice;
+
+TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Shot("menu_1_page", kBerlinPage).Hash(), kBerlinPage);
+  const auto entry = [](const char16_t* name) { return TapEntry(u"WeatherMenu", name, 480, 640, 192); };
+
+  ASSERT_TRUE(Call("key softkey2"));
+  EXPECT_EQ(Shot("menu_2_open", kPageMenu).Hash(), kPageMenu);
+  ASSERT_TRUE(Call("tap 240 120"));  // beside the menu
+  EXPECT_EQ(Shot("menu_3_closed", kBerlinPage).Hash(), kBerlinPage);
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(entry(u"Item1003")));  // Update: the page stays
+  EXPECT_EQ(Shot("menu_4_updated", kBerlinPage).Hash(), kBerlinPage);
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(entry(u"Item1001")));
+  EXPECT_EQ(Shot("menu_5_sources", kBerlinSources).Hash(), kBerlinSources);
+  ASSERT_TRUE(Call("key softkey1"));  // Done
+  EXPECT_EQ(Shot("menu_6_page_again", kBerlinPage).Hash(), kBerlinPage);
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(entry(u"Item1004")));
+  // The globe turns all the time: the screen is never quiet, so it is read as it is.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("screen", nullptr, &png));
+  Keep(png, "menu_7_globe.png");
+  Picture globe;
+  ASSERT_TRUE(DecodePng(png, &globe));
+  // Space around the globe where the page's sky was, the earth in the middle.
+  const auto isBlack = [](COLORREF c) { return GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16; };
+  EXPECT_TRUE(isBlack(globe.At(20, 80))) << std::hex << globe.At(20, 80);
+  EXPECT_FALSE(isBlack(globe.At(240, 400))) << std::hex << globe.At(240, 400);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+}  // namespace
+}  // namespace qor::test
