@@ -59,13 +59,7 @@ class CHeaderDialog : public CDialogImpl<T> {
     return 0;
   }
   LRESULT OnHeaderScroll(UINT, WPARAM position, LPARAM, BOOL&) {
-    const int now = ::GetScrollPos(this->m_hWnd, SB_VERT);
-    const int next = static_cast<int>(position);
-    if (next != now) {
-      // The band the strip covered at the higher of the two places is drawn again.
-      RECT band{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ScaledY(kHeaderHeight) - std::min(now, next) + 1};
-      ::InvalidateRect(this->m_hWnd, &band, TRUE);
-    }
+    InvalidateTitleOnScroll(this->m_hWnd, ScaledY(kHeaderHeight), static_cast<int>(position));
     return 0;
   }
 

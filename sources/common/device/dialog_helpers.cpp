@@ -4,6 +4,7 @@
 
 #include <win/shell.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -164,6 +165,13 @@ void FitToWorkArea(HWND window) {
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+}
+
+void InvalidateTitleOnScroll(HWND window, int height, int position) {
+  const int now = GetScrollPos(window, SB_VERT);
+  if (position == now) return;
+  RECT band{0, 0, GetSystemMetrics(SM_CXSCREEN), height - std::min(now, position) + 1};
+  InvalidateRect(window, &band, TRUE);
 }
 
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold) {

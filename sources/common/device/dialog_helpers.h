@@ -37,6 +37,9 @@ void FitToWorkArea(HWND window);
 void StartFullScreenDialog(HWND dialog, LPCWSTR title);
 
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold);
+// Before a window scrolls to `position`: the strip of the title band (drawn at minus the scroll
+// position) that either place covers is drawn again.
+void InvalidateTitleOnScroll(HWND window, int height, int position);
 // Starts the help viewer on the topic of a program's help file; the weather program's file
 // unless another is named.
 void ShowHelp(LPCWSTR topic, LPCWSTR helpFile = u"Nimbra.htm");

@@ -103,6 +103,7 @@ LRESULT CAddCityByCountryPropertyPage::OnListKey(int, LPNMHDR header, BOOL&) {
 LRESULT CAddCityByCountryPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   if (!m_list) return 0;
+  CScrolledLayout unscrolled(m_hWnd);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const int margin = AddCityMargin();

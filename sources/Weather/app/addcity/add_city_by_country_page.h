@@ -6,6 +6,7 @@
 #include "addcity/add_city_ids.h"
 #include "addcity/country_chooser.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/scrolled_layout.h"
 
 class CAddCityByCountryPropertyPage : public CPPCPageImpl<CAddCityByCountryPropertyPage> {
  public:
@@ -20,6 +21,7 @@ class CAddCityByCountryPropertyPage : public CPPCPageImpl<CAddCityByCountryPrope
     NOTIFY_HANDLER(IDC_CITY_LIST, LVN_GETDISPINFOW, OnGetRowText)
     NOTIFY_HANDLER(IDC_CITY_LIST, LVN_KEYDOWN, OnListKey)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByCountryPropertyPage>)
   END_MSG_MAP()
 
@@ -36,6 +38,7 @@ class CAddCityByCountryPropertyPage : public CPPCPageImpl<CAddCityByCountryPrope
   LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
   LRESULT OnListKey(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return OnWindowVScroll(m_hWnd, wParam, lParam); }
   void FillStates();
   void ShowSelectedRow();
 

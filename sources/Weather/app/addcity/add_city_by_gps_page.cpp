@@ -95,6 +95,7 @@ LRESULT CAddCityByGpsPropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) {
 LRESULT CAddCityByGpsPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   if (!m_list) return 0;
+  CScrolledLayout unscrolled(m_hWnd);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const int margin = ScaleY(5);

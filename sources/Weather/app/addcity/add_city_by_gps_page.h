@@ -6,6 +6,7 @@
 #include "addcity/gps_fix_wait.h"
 #include "addcity/nearest_cities.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/scrolled_layout.h"
 
 class CAddCityByGpsPropertyPage : public CPPCPageImpl<CAddCityByGpsPropertyPage>,
                                   public CGpsFixHandlers<CAddCityByGpsPropertyPage> {
@@ -19,6 +20,7 @@ class CAddCityByGpsPropertyPage : public CPPCPageImpl<CAddCityByGpsPropertyPage>
     MESSAGE_HANDLER(WM_ADDCITY_AFTER_INIT, OnAfterInit)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     NOTIFY_HANDLER(IDC_RESULT_LIST, LVN_GETDISPINFOW, OnGetRowText)
     CHAIN_MSG_MAP(CGpsFixHandlers<CAddCityByGpsPropertyPage>)
     CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByGpsPropertyPage>)
@@ -33,6 +35,7 @@ class CAddCityByGpsPropertyPage : public CPPCPageImpl<CAddCityByGpsPropertyPage>
   LRESULT OnAfterInit(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return OnWindowVScroll(m_hWnd, wParam, lParam); }
   LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
 
   HWND m_list = nullptr;

@@ -7,6 +7,7 @@
 #include "localizer/localizer.h"
 
 #include <win/list_view.h>
+#include <win/scroll_bars.h>
 #include <win/shell.h>
 
 #include <algorithm>
@@ -20,9 +21,15 @@ void PaintTitleBand(HWND window, LPCWSTR title) {
     WCHAR text[128] = {};
     if (title) wcsncpy(text, title, 127);
     else GetWindowTextW(window, text, 128);
-    DrawDialogTitle(dc, text, TitleBandHeight(), 0, TRUE);
+    // The band scrolls with the controls under it.
+    DrawDialogTitle(dc, text, TitleBandHeight(), -GetScrollPos(window, SB_VERT), TRUE);
   }
   EndPaint(window, &paint);
+}
+
+LRESULT OnTitleBandScroll(HWND window, WPARAM position) {
+  InvalidateTitleOnScroll(window, TitleBandHeight(), static_cast<int>(position));
+  return 0;
 }
 
 void EraseToWindowColour(HWND window, HDC dc) {

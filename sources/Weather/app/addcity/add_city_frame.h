@@ -24,8 +24,10 @@
 // The title band's height: 23 pixels at 96 dpi.
 int TitleBandHeight();
 // Paints the title band with the window's own text (or the given one) across the top of a page
-// or dialog, from a WM_PAINT.
+// or dialog, from a WM_PAINT; a scrolled window's band moves up with its controls.
 void PaintTitleBand(HWND window, LPCWSTR title);
+// The window is about to scroll to `position` ("PPCD_ScrollMessage"): its band is drawn again.
+LRESULT OnTitleBandScroll(HWND window, WPARAM position);
 
 // Fills a page's or dialog's client area with the window colour (WM_ERASEBKGND).
 void EraseToWindowColour(HWND window, HDC dc);

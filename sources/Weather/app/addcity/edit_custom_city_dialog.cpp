@@ -30,6 +30,7 @@ LRESULT CEditCustomCityDlg::OnInitDialog() {
   FillDropList(Item(IDC_TIMEZONE), m_form.GetTimezoneEntries(), m_city ? m_form.TimezonePosition(m_city->TimezoneID) : 0);
   FillCountries();
   ShowCity();
+  SetScrollRangeOverControls(m_hWnd);
   if (m_favouriteEdit) ::SetDlgItemTextW(m_hWnd, IDC_SEARCH_EDIT, m_label);
   ::PostMessageW(m_hWnd, WM_ADDCITY_AFTER_INIT, 0, 0);
   return TRUE;
@@ -39,8 +40,6 @@ LRESULT CEditCustomCityDlg::OnAfterInit(UINT, WPARAM, LPARAM, BOOL&) {
   if (!CreateCancelBar()) return 0;
   FillCountries();
   ::SetFocus(Item(IDC_SEARCH_EDIT));
-  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (screen.right >= screen.bottom) ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | WS_VSCROLL);
   if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
   return 0;
 }
@@ -121,6 +120,7 @@ void CEditCustomCityDlg::OnFixTaken(double latitude, double longitude) { ShowPos
 
 LRESULT CEditCustomCityDlg::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
+  CScrolledLayout unscrolled(m_hWnd);
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
   const int right = client.right - ScaleY(5);

@@ -6,6 +6,7 @@
 #include "addcity/custom_city_form.h"
 #include "addcity/gps_fix_wait.h"
 #include "addcity/ppc_dialog_impl.h"
+#include "addcity/scrolled_layout.h"
 
 class CQorCity;
 
@@ -19,6 +20,7 @@ class CEditCustomCityDlg : public CPPCDialogImpl<CEditCustomCityDlg>, public CGp
   BEGIN_MSG_MAP(CEditCustomCityDlg)
     MESSAGE_HANDLER(WM_ADDCITY_AFTER_INIT, OnAfterInit)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     COMMAND_HANDLER(IDC_COUNTRY, CBN_SELCHANGE, OnCountryChosen)
     COMMAND_HANDLER(IDC_TIMEZONE, CBN_SELCHANGE, OnZoneChosen)
     CHAIN_MSG_MAP(CGpsFixHandlers<CEditCustomCityDlg>)
@@ -38,6 +40,7 @@ class CEditCustomCityDlg : public CPPCDialogImpl<CEditCustomCityDlg>, public CGp
  private:
   LRESULT OnAfterInit(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return OnWindowVScroll(m_hWnd, wParam, lParam); }
   LRESULT OnCountryChosen(WORD, WORD, HWND, BOOL&);
   LRESULT OnZoneChosen(WORD, WORD, HWND, BOOL&) { m_userChoseZone = true; return 0; }
   void FillCountries();

@@ -1,6 +1,7 @@
-// The frame of the full-screen dialogs the Add City sheet opens: sized to the screen with the
-// task bar's Done button (OK), an empty soft-key bar until the dialog makes its own, the title
-// band, translation, help, and the input panel kept in step with activation.
+// The frame of the full-screen dialogs the Add City sheet opens: sized to the screen above the
+// soft keys and the input panel, with the task bar's Done button (OK), an empty soft-key bar
+// until the dialog makes its own, the title band (scrolled with the controls), translation,
+// help, and the input panel kept in step with activation.
 #pragma once
 
 #include "addcity/add_city_frame.h"
@@ -27,6 +28,7 @@ class CPPCDialogImpl : public CDialogImpl<T> {
     MESSAGE_HANDLER(WM_ACTIVATE, OnFrameActivate)
     MESSAGE_HANDLER(WM_SETTINGCHANGE, OnFrameSettingChange)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnFrameEraseBackground)
+    MESSAGE_HANDLER(m_scrollMessage, OnFrameScroll)
     COMMAND_ID_HANDLER(IDOK, OnFrameOK)
     COMMAND_ID_HANDLER(IDCANCEL, OnFrameCancel)
   END_MSG_MAP()
@@ -46,18 +48,19 @@ class CPPCDialogImpl : public CDialogImpl<T> {
       return false;
     }
     GetLocalizer().LocalizeMenuBar(info.hwndMB, TRUE);
+    FitToWorkArea(this->m_hWnd);
     return true;
   }
 
   CString m_title;
-  UINT m_scrollMessage = 0;
+  UINT m_scrollMessage = ::RegisterWindowMessageW(u"PPCD_ScrollMessage");
   SHACTIVATEINFO m_activateInfo{};
 
  private:
   LRESULT OnFrameInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-    m_scrollMessage = ::RegisterWindowMessageW(u"PPCD_ScrollMessage");
     m_activateInfo.cbSize = sizeof m_activateInfo;
     StartFullScreenDialog(this->m_hWnd, m_title);
+    FitToWorkArea(this->m_hWnd);
     InitDialogControls(GetDialogFonts(), this->m_hWnd, FALSE);
     const LRESULT focusFirst = static_cast<T*>(this)->OnInitDialog();
     GetLocalizer().LocalizeDialog(this->m_hWnd);
@@ -68,6 +71,7 @@ class CPPCDialogImpl : public CDialogImpl<T> {
     PaintTitleBand(this->m_hWnd, nullptr);
     return 0;
   }
+  LRESULT OnFrameScroll(UINT, WPARAM position, LPARAM, BOOL&) { return OnTitleBandScroll(this->m_hWnd, position); }
   LRESULT OnFrameHelp(UINT, WPARAM, LPARAM, BOOL&) {
     ShowHelp(T::HELP_TOPIC);
     return TRUE;
@@ -79,6 +83,9 @@ class CPPCDialogImpl : public CDialogImpl<T> {
   }
   LRESULT OnFrameSettingChange(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     SHHandleWMSettingChange(this->m_hWnd, wParam, lParam, &m_activateInfo);
+    // Like the sheet, the dialog keeps to the part of the screen the input panel and the soft
+    // keys leave, so that its own scroll bar reaches every control the panel would hide.
+    FitToWorkArea(this->m_hWnd);
     handled = FALSE;
     return 0;
   }

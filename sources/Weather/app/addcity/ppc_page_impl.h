@@ -29,6 +29,7 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     MESSAGE_HANDLER(WM_INITDIALOG, OnFrameInitDialog)
     MESSAGE_HANDLER(WM_PAINT, OnFramePaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnFrameErase)
+    MESSAGE_HANDLER(m_scrollMessage, OnFrameScroll)
     MESSAGE_HANDLER(WM_ACTIVATE, OnFrameActivate)
     COMMAND_ID_HANDLER(IDCANCEL, OnFrameCancel)
     NOTIFY_CODE_HANDLER(NM_CLICK, OnFrameListClick)
@@ -51,6 +52,7 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   void AskForMenuBar() const { ::PostMessageW(Sheet(), WM_ADDCITY_SET_MENU_BAR, T::MENU_ID, 0); }
 
   CQorCity m_chosenCity;
+  UINT m_scrollMessage = ::RegisterWindowMessageW(u"PPCD_ScrollMessage");
 
  private:
   LRESULT OnFrameInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
@@ -67,6 +69,7 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     PaintTitleBand(this->m_hWnd, title);
     return 0;
   }
+  LRESULT OnFrameScroll(UINT, WPARAM position, LPARAM, BOOL&) { return OnTitleBandScroll(this->m_hWnd, position); }
   LRESULT OnFrameErase(UINT, WPARAM wParam, LPARAM, BOOL&) {
     EraseToWindowColour(this->m_hWnd, reinterpret_cast<HDC>(wParam));
     return 1;

@@ -6,6 +6,7 @@
 
 #include <win/list_view.h>
 #include <win/property_sheet.h>
+#include <win/registry.h>
 #include <win/system_info.h>
 #include <win/text.h>
 #include <win/window.h>
@@ -67,6 +68,20 @@ HWND AddCityScreen::StartSheet(int width, int height, int dpi, bool withDatabase
   return sheet_ = WaitForTopWindow(u"Add City");
 }
 
+bool AddCityScreen::SetGpsFixNearBergen() {
+  HKEY gps = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\Platform\\GPS", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &gps, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const DWORD fix = 1;
+  RegSetValueExW(gps, u"Gpsd", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2);
+  RegSetValueExW(gps, u"Fix", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fix), 4);
+  RegSetValueExW(gps, u"Latitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"60.39"), 12);
+  RegSetValueExW(gps, u"Longitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"5.32"), 10);
+  RegCloseKey(gps);
+  return true;
+}
+
 HWND AddCityScreen::WaitForTopWindow(LPCWSTR title) {
   for (int i = 0; i < 3000; ++i) {
     if (HWND window = FindWindowW(nullptr, title); window && IsWindowVisible(window)) {
@@ -113,10 +128,31 @@ bool AddCityScreen::TapAt(HWND window, int dx, int dy) {
 }
 
 bool AddCityScreen::TapTab(int index) {
+  // The tabs are as wide as their texts: their side lines, dark down the whole tab row, show
+  // where each one is.
   const HWND tabs = ChildOf(sheet_, u"SysTabControl32");
   RECT r{};
-  if (!GetWindowRect(tabs, &r)) return false;
-  return TapAt(tabs, (r.right - r.left) * (2 * index + 1) / 8, (r.bottom - r.top) / 2);
+  std::vector<uint8_t> png;
+  Picture shot;
+  if (!GetWindowRect(tabs, &r) || !Call("screen", nullptr, &png) || !DecodePng(png, &shot)) return false;
+  std::vector<int> edges;
+  int lastLine = -100;
+  for (int x = r.left; x < r.right && x < shot.width; ++x) {
+    bool line = true;
+    for (int y = r.top + S(3); y < r.bottom - S(4) && line; ++y) {
+      const COLORREF c = shot.At(x, y);
+      line = GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
+    }
+    if (!line) continue;
+    if (x - lastLine > S(3)) edges.push_back(x);
+    lastLine = x;
+  }
+  if (index + 1 >= static_cast<int>(edges.size())) {
+    Keep(png, "add_city_tabs_failed.png");
+    ADD_FAILURE() << "no tab " << index << " in the tab row: see pictures/add_city_tabs_failed.png";
+    return false;
+  }
+  return TapAt(tabs, (edges[index] + edges[index + 1]) / 2 - r.left, (r.bottom - r.top) / 2);
 }
 
 bool AddCityScreen::TapRow(HWND list, int row) {

@@ -25,6 +25,8 @@ class AddCityScreen : public NimbraDevice {
   // The service, the screen and the program folder (with the source for US cities), before the
   // program starts.
   bool PrepareDevice(int width, int height, int dpi, bool withDatabase = true);
+  // The device's GPS reports a fix near Bergen (60.39 N, 5.32 E) from its settings.
+  static bool SetGpsFixNearBergen();
   // Waits for a top-level window with that title, shown and quiet.
   HWND WaitForTopWindow(LPCWSTR title);
   // Waits until no top-level window has that title (a dialog closed).

@@ -117,16 +117,7 @@ TEST_F(AddCityScreenTest, KjfkByAirportAddsNewYork) {
 }
 
 TEST_F(AddCityScreenTest, TheNearestCityToTheGpsFix) {
-  // The device's GPS reports a fix near Bergen from its settings.
-  HKEY gps = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\Platform\\GPS", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &gps, nullptr),
-            ERROR_SUCCESS);
-  const DWORD fix = 1;
-  RegSetValueExW(gps, u"Gpsd", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2);
-  RegSetValueExW(gps, u"Fix", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fix), 4);
-  RegSetValueExW(gps, u"Latitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"60.39"), 12);
-  RegSetValueExW(gps, u"Longitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"5.32"), 10);
-  RegCloseKey(gps);
+  ASSERT_TRUE(SetGpsFixNearBergen());
   ASSERT_NE(StartSheet(480, 640, 192), nullptr);
   CNearestCities nearest(&database_);
   ASSERT_GT(nearest.SortFrom(ArcPointFromDegrees(60.39, 5.32)), 0u);
@@ -179,7 +170,7 @@ struct ScreenCase {
 class AddCityPagesTest : public AddCityScreenTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 // Each page as the user first sees it, pinned: the title band, the list's rows where there are
-// any, the four tabs above the input panel and the soft keys.
+// any, the four tabs above the input panel and the soft keys, and no scroll bar.
 TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
   const ScreenCase& screen = GetParam();
   ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
@@ -196,6 +187,8 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
     for (int y = S(26); y < S(26 + 23); ++y)
       for (int x = S(6); x < S(90); ++x) blue += GetBValue(shot.At(x, y)) > 100 && GetRValue(shot.At(x, y)) < 60;
     EXPECT_GT(blue, S(20)) << pages[page];
+    // Everything fits a portrait screen: no page scrolls.
+    EXPECT_FALSE(GetWindowLongW(PropSheet_GetCurrentPageHwnd(sheet_), GWL_STYLE) & WS_VSCROLL) << pages[page];
     const HWND list = Control(u"SysListView32");
     RECT r{};
     GetWindowRect(list, &r);

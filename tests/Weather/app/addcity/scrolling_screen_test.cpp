@@ -1,0 +1,159 @@
+// Landscape screens, with the input panel up, leave the By Country page and the custom-city
+// dialog less height than their controls take: the window's own scroll bar, tapped and dragged
+// through the screen program, brings the lower controls into view, and they still take the pen.
+#include "add_city_screen.h"
+
+#include "citydb/cities_db_schema.h"
+
+#include <win/property_sheet.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qor::test {
+namespace {
+
+struct LandscapeCase {
+  int width, height, dpi;
+  const char* name;
+  uint64_t pinned;  // the By Country page scrolled to its end
+};
+
+class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamInterface<LandscapeCase> {
+ protected:
+  static bool HasBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+  // The bottom of a window's client area on the screen.
+  static int ClientBottom(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT corner{0, client.bottom};
+    ClientToScreen(window, &corner);
+    return corner.y;
+  }
+  static RECT ScreenRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  }
+  // The middle of the window's own vertical bar, across.
+  static int BarX(HWND window) { return ScreenRect(window).right - GetSystemMetrics(SM_CXVSCROLL) / 2; }
+  bool TapLineDown(HWND window) {
+    return Call("tap " + std::to_string(BarX(window)) + " " + std::to_string(ClientBottom(window) - S(4))) &&
+           Call("idle 100 10000");
+  }
+  // Drags the thumb, at the top of the bar, to the bar's bottom end.
+  bool DragThumbToTheEnd(HWND window) {
+    const int x = BarX(window), top = ScreenRect(window).top + GetSystemMetrics(SM_CXVSCROLL) + S(3);
+    return Call("drag " + std::to_string(x) + " " + std::to_string(top) + " " + std::to_string(x) + " " +
+                std::to_string(ClientBottom(window) + S(10))) &&
+           Call("idle 200 10000");
+  }
+  // The first city, by name, of the first state, by name, of that country.
+  DWORD FirstCityOfFirstState(DWORD country) const {
+    const FDB_SEARCH_KEY ofTheCountry{FDB_MATCH_EQUAL, CITYDB_COL_STATE_COUNTRY, &country};
+    DWORD firstState = 0;
+    if (!database_.FastDbSearch(CITYDB_STATES_BY_COUNTRY_NAME, &ofTheCountry, 1, &firstState)) return 0;
+    DWORD state = FdbRecordDword(database_.FastDbGetRecord(CITYDB_STATES_BY_COUNTRY_NAME, firstState), STATE_ID);
+    const FDB_SEARCH_KEY inTheState{FDB_MATCH_EQUAL, CITYDB_COL_CITY_STATE, &state};
+    DWORD firstCity = 0;
+    if (!database_.FastDbSearch(CITYDB_CITIES_BY_STATE_NAME, &inTheState, 1, &firstCity)) return 0;
+    return FdbRecordDword(database_.FastDbGetRecord(CITYDB_CITIES_BY_STATE_NAME, firstCity), CITY_ID);
+  }
+};
+
+// The city list starts below the page's bottom; each tap on the line-down arrow moves every
+// control up 15 pixels together, until the list shows whole; a tap on its first row adds that
+// city. With the input panel down (the By GPS page lowers it) both pages fit and have no bar.
+TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
+  const LandscapeCase& screen = GetParam();
+  ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
+  ASSERT_TRUE(TapTab(1));
+  const HWND page = PropSheet_GetCurrentPageHwnd(sheet_);
+  const HWND countries = Control(u"ComboBox", 0), list = Control(u"SysListView32");
+  ASSERT_TRUE(HasBar(page));
+  ASSERT_GT(ScreenRect(list).bottom, ClientBottom(page));  // out of sight
+  const RECT countriesAtTop = ScreenRect(countries), listAtTop = ScreenRect(list);
+  int taps = 0;
+  while (ScreenRect(list).bottom > ClientBottom(page) && taps < 40) {
+    const int before = ScreenRect(countries).top;
+    ASSERT_TRUE(TapLineDown(page));
+    ++taps;
+    const int moved = before - ScreenRect(countries).top;
+    // 15 pixels a line; the last tap only as far as the range goes.
+    if (ScreenRect(list).bottom > ClientBottom(page)) {
+      EXPECT_EQ(moved, 15) << "tap " << taps;
+    } else {
+      EXPECT_GT(moved, 0);
+      EXPECT_LE(moved, 15);
+    }
+  }
+  ASSERT_LE(ScreenRect(list).bottom, ClientBottom(page)) << "after " << taps << " taps";
+  // Everything moved by the same amount, and the page is scrolled no further than the list's end.
+  const int shift = countriesAtTop.top - ScreenRect(countries).top;
+  EXPECT_EQ(listAtTop.top - ScreenRect(list).top, shift);
+  EXPECT_GE(ClientBottom(page) - ScreenRect(list).bottom, 0);
+  EXPECT_LE(ClientBottom(page) - ScreenRect(list).bottom, S(10) + 1);
+  // One more tap changes nothing: the bar is at its end.
+  ASSERT_TRUE(TapLineDown(page));
+  EXPECT_EQ(countriesAtTop.top - ScreenRect(countries).top, shift);
+  ExpectShot(std::string("add_city_by_country_scrolled_") + screen.name, screen.pinned);
+
+  // The By GPS page lowers the input panel and then fits; back on this page, the taller page
+  // fits too: its bar has gone and its controls are back where they started.
+  ASSERT_TRUE(TapTab(3));
+  EXPECT_FALSE(HasBar(PropSheet_GetCurrentPageHwnd(sheet_)));
+  ASSERT_TRUE(TapTab(1));
+  EXPECT_FALSE(HasBar(page));
+  EXPECT_EQ(ScreenRect(countries).top, countriesAtTop.top);
+  EXPECT_LE(ScreenRect(list).bottom, ClientBottom(page));
+
+  // The page shows the United States, the first of the recent countries, and its first state.
+  DWORD denver = CityId(u"Denver", u"US");
+  const BYTE* record = database_.FastDbFind(CITYDB_TABLE_CITIES, &denver, nullptr);
+  ASSERT_NE(record, nullptr);
+  const DWORD first = FirstCityOfFirstState(FdbRecordDword(record, CITY_COUNTRY));
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(TapRow(list, 0));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+  EXPECT_EQ(Favourites(), std::vector<DWORD>{first});
+}
+
+// The custom-city dialog's "Get location by GPS" button is below the dialog's bottom; a drag
+// of the bar's thumb to its end brings it up, and a tap on it fills the position from the fix.
+TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTakesATap) {
+  const LandscapeCase& screen = GetParam();
+  ASSERT_TRUE(SetGpsFixNearBergen());
+  ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
+  ASSERT_TRUE(Call("key softkey2"));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND button = ChildOf(dialog, u"Button"), name = ChildOf(dialog, u"Edit", 0);
+  const HWND latitude = ChildOf(dialog, u"Edit", 1), minutes = ChildOf(dialog, u"Edit", 2);
+  ASSERT_TRUE(HasBar(dialog));
+  ASSERT_GT(ScreenRect(button).bottom, ClientBottom(dialog));
+  const RECT nameAtTop = ScreenRect(name), buttonAtTop = ScreenRect(button);
+  ASSERT_TRUE(DragThumbToTheEnd(dialog));
+  ASSERT_LE(ScreenRect(button).bottom, ClientBottom(dialog));
+  EXPECT_EQ(nameAtTop.top - ScreenRect(name).top, buttonAtTop.top - ScreenRect(button).top);
+  ASSERT_TRUE(TapAt(button));
+  for (int i = 0; i < 500 && Text(latitude) != u"60"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Text(latitude), u"60");
+  EXPECT_EQ(Text(minutes), u"23");
+  Shot(std::string("add_city_custom_city_scrolled_") + screen.name);
+  ASSERT_TRUE(Call("key softkey1"));  // the dialog's Cancel
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(Call("key softkey1"));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Landscape, AddCityScrollingTest,
+                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 2374676083480317902ull},
+                                           LandscapeCase{320, 240, 96, "320x240", 13495816452062472852ull}),
+                         [](const auto& info) { return std::string(info.param.width == 640 ? "Vga" : "Qvga"); });
+
+}  // namespace
+}  // namespace qor::test
