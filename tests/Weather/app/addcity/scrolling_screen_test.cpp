@@ -132,6 +132,7 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
   ASSERT_NE(dialog, nullptr);
   const HWND button = ChildOf(dialog, u"Button"), name = ChildOf(dialog, u"Edit", 0);
   const HWND latitude = ChildOf(dialog, u"Edit", 1), minutes = ChildOf(dialog, u"Edit", 2);
+  const HWND longitudeMinutes = ChildOf(dialog, u"Edit", 4);
   ASSERT_TRUE(HasBar(dialog));
   ASSERT_GT(ScreenRect(button).bottom, ClientBottom(dialog));
   const RECT nameAtTop = ScreenRect(name), buttonAtTop = ScreenRect(button);
@@ -139,9 +140,11 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
   ASSERT_LE(ScreenRect(button).bottom, ClientBottom(dialog));
   EXPECT_EQ(nameAtTop.top - ScreenRect(name).top, buttonAtTop.top - ScreenRect(button).top);
   ASSERT_TRUE(TapAt(button));
-  for (int i = 0; i < 500 && Text(latitude) != u"60"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // 60.39 N 5.32 E: the edits fill one after another, the longitude's minutes last.
+  for (int i = 0; i < 500 && Text(longitudeMinutes) != u"19"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Text(latitude), u"60");
   EXPECT_EQ(Text(minutes), u"23");
+  EXPECT_EQ(Text(longitudeMinutes), u"19");
   Shot(std::string("add_city_custom_city_scrolled_") + screen.name);
   ASSERT_TRUE(Call("key softkey1"));  // the dialog's Cancel
   ASSERT_TRUE(WaitGone(u"Edit Custom City"));
