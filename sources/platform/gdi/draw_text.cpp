@@ -18,10 +18,10 @@ struct Line {
 };
 
 // Removes mnemonic prefixes: "&x" underlines x, "&&" is a literal '&', a trailing '&' vanishes.
-Line StripPrefixes(const std::u16string& raw, bool prefixes) {
+Line StripPrefixes(std::u16string raw, bool prefixes) {
   Line line;
   if (!prefixes) {
-    line.text = raw;
+    line.text = std::move(raw);
     return line;
   }
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -66,12 +66,11 @@ void WrapParagraph(FontFace& face, const std::u16string& text, int width, std::v
   if (text.empty()) out->push_back(std::u16string());
 }
 
-// Cuts a line so that it and "..." fit the width.
-void AddEllipsis(FontFace& face, Line* line, int width) {
+// Cuts a line so that it and "..." fit the width; returns the width of the line as it stands.
+int AddEllipsis(FontFace& face, Line* line, int width) {
+  const int whole = LineWidth(face, line->text.data(), static_cast<int>(line->text.size()));
+  if (whole <= width) return whole;
   std::vector<int> widths = UnitWidths(face, line->text.data(), static_cast<int>(line->text.size()));
-  int total = 0;
-  for (int w : widths) total += w;
-  if (total <= width) return;
   int room = width - LineWidth(face, u"...", 3);
   size_t keep = 0;
   int used = 0;
@@ -80,6 +79,7 @@ void AddEllipsis(FontFace& face, Line* line, int width) {
   line->underlined.erase(std::remove_if(line->underlined.begin(), line->underlined.end(),
                                         [keep](int i) { return i >= static_cast<int>(keep); }),
                          line->underlined.end());
+  return LineWidth(face, line->text.data(), static_cast<int>(line->text.size()));
 }
 
 }  // namespace
@@ -90,7 +90,6 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   auto face = RealizeFont(dc->state.font);
   if (!face) return 0;
   if (count < 0) count = static_cast<int>(wcslen(text));
-  const std::u16string whole(text, static_cast<size_t>(count));
   const bool single = format & DT_SINGLELINE;
   const int width = rect->right - rect->left;
   const int lineHeight = face->Metrics().Height();
@@ -98,10 +97,12 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   std::vector<Line> lines;
   if (single) {
     std::u16string flat;
-    for (WCHAR c : whole)
-      if (c != u'\r' && c != u'\n') flat += c;
-    lines.push_back(StripPrefixes(flat, !(format & DT_NOPREFIX)));
+    flat.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+      if (text[i] != u'\r' && text[i] != u'\n') flat += text[i];
+    lines.push_back(StripPrefixes(std::move(flat), !(format & DT_NOPREFIX)));
   } else {
+    const std::u16string whole(text, static_cast<size_t>(count));
     size_t start = 0;
     while (start <= whole.size()) {
       size_t end = whole.find_first_of(u"\r\n", start);
@@ -119,13 +120,12 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
       if (start == whole.size()) break;  // a final line break adds no empty line
     }
   }
-  if (format & DT_END_ELLIPSIS)
-    for (Line& line : lines) AddEllipsis(*face, &line, width);
-
   int widest = 0;
   std::vector<int> lineWidths;
-  for (const Line& line : lines) {
-    lineWidths.push_back(LineWidth(*face, line.text.data(), static_cast<int>(line.text.size())));
+  lineWidths.reserve(lines.size());
+  for (Line& line : lines) {
+    lineWidths.push_back((format & DT_END_ELLIPSIS) ? AddEllipsis(*face, &line, width)
+                                                   : LineWidth(*face, line.text.data(), static_cast<int>(line.text.size())));
     widest = std::max(widest, lineWidths.back());
   }
   const int totalHeight = lineHeight * static_cast<int>(lines.size());

@@ -87,7 +87,9 @@ std::shared_ptr<FontFace> FontFace::For(const LOGFONTW& font, int dpiY) {
   std::lock_guard<std::mutex> guard(LibraryLock());
   auto it = cache->find(key);
   if (it != cache->end()) return it->second;
+  static std::atomic<uint64_t> serials{0};
   std::shared_ptr<FontFace> face(new FontFace);
+  face->serial_ = ++serials;
   if (!face->Open(path, font, dpiY) && !face->Open(FontFileFor(u"", bold, italic), font, dpiY) &&
       !face->Open(FontFileFor(u"", false, false), font, dpiY)) {
     // No font file at all: text measures and draws as nothing rather than failing.

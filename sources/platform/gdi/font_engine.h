@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,9 @@ class FontFace {
   FontFace& operator=(const FontFace&) = delete;
 
   const FontMetrics& Metrics() const { return metrics_; }
+  // Never the same for two faces made in one process, so what is kept about a face's glyphs
+  // elsewhere is not mistaken for another's.
+  uint64_t Serial() const { return serial_; }
   // A rendered glyph; control characters have no glyph and no width. The reference stays
   // valid as long as the face.
   const Glyph& GlyphOf(char32_t c);
@@ -57,6 +61,7 @@ class FontFace {
   FontFace() = default;
   bool Open(const std::string& path, const LOGFONTW& font, int dpiY);
 
+  uint64_t serial_ = 0;
   std::mutex lock_;
   // Glyphs of the first code points, readable without the lock once rendered (the map's
   // entries never move).

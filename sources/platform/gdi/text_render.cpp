@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace qor::gdi {
 namespace {
@@ -42,6 +45,30 @@ struct BlendMemo {
   std::array<Pixel, 256> result{};
 };
 
+// One row of the glyph's coverage over [left, right) of a surface row, the glyph's corner at
+// column gx.
+template <class Format>
+void BlendRow(typename Format::Pixel* row, const BYTE* cov, int gx, int left, int right, COLORREF color,
+              typename Format::Pixel solid, BlendMemo<typename Format::Pixel>& memo) {
+  for (int px = left; px < right; ++px) {
+    const int a = cov[px - gx];
+    if (!a) continue;
+    if (a == 255) {
+      row[px] = solid;
+      continue;
+    }
+    if (row[px] != memo.under || memo.generation == 0) {
+      memo.under = row[px];
+      ++memo.generation;
+    }
+    if (memo.stamp[a] != memo.generation) {
+      memo.stamp[a] = memo.generation;
+      memo.result[a] = Format::Encode(Blend(Format::Decode(memo.under), color, a));
+    }
+    row[px] = memo.result[a];
+  }
+}
+
 // The glyph's coverage over `area` of the surface, the glyph's corner at (gx, gy).
 template <class Format>
 void BlendGlyph(Surface& s, const Glyph& g, int gx, int gy, const RECT& area, COLORREF color,
@@ -50,25 +77,79 @@ void BlendGlyph(Surface& s, const Glyph& g, int gx, int gy, const RECT& area, CO
   const Pixel solid = Format::Encode(color);
   for (int py = area.top; py < area.bottom; ++py) {
     const BYTE* cov = g.coverage.data() + static_cast<size_t>(py - gy) * g.width;
-    Pixel* row = reinterpret_cast<Pixel*>(s.Row(py));
-    for (int px = area.left; px < area.right; ++px) {
-      const int a = cov[px - gx];
-      if (!a) continue;
-      if (a == 255) {
-        row[px] = solid;
-        continue;
-      }
-      if (row[px] != memo.under || memo.generation == 0) {
-        memo.under = row[px];
-        ++memo.generation;
-      }
-      if (memo.stamp[a] != memo.generation) {
-        memo.stamp[a] = memo.generation;
-        memo.result[a] = Format::Encode(Blend(Format::Decode(memo.under), color, a));
-      }
-      row[px] = memo.result[a];
+    BlendRow<Format>(reinterpret_cast<Pixel*>(s.Row(py)), cov, gx, area.left, area.right, color, solid, memo);
+  }
+}
+
+// Glyphs already blended in one colour over one plain background: lists and labels draw the
+// same few glyphs over the same background again and again, and copying a blended row costs
+// far less than blending it. Kept per thread, so drawing takes no lock; bounded in size.
+struct InkKey {
+  uint64_t face = 0;
+  char32_t c = 0;
+  COLORREF color = 0;
+  WORD under = 0;
+  bool operator==(const InkKey&) const = default;
+};
+struct InkKeyHash {
+  size_t operator()(const InkKey& k) const {
+    uint64_t h = k.face * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(k.c) << 32 | k.color) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(k.under) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+class BlendedGlyphs {
+ public:
+  // The glyph's pixels over `under`; valid until the next call.
+  const std::vector<WORD>& Of(const FontFace& face, char32_t c, const Glyph& g, COLORREF color, WORD under) {
+    const InkKey key{face.Serial(), c, color, under};
+    if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+    if (bytes_ > kMostBytes) {
+      kept_.clear();
+      bytes_ = 0;
+    }
+    std::vector<WORD>& ink = kept_[key];
+    ink.assign(g.coverage.size(), under);
+    BlendMemo<WORD> memo;
+    for (int y = 0; y < g.height; ++y)
+      BlendRow<Rgb565Pixels>(ink.data() + static_cast<size_t>(y) * g.width, g.coverage.data() + static_cast<size_t>(y) * g.width,
+                             0, 0, g.width, color, ToRgb565(color), memo);
+    bytes_ += ink.size() * sizeof(WORD) + sizeof(InkKey) + 64;
+    return ink;
+  }
+
+ private:
+  static constexpr size_t kMostBytes = size_t{2} << 20;
+  std::unordered_map<InkKey, std::vector<WORD>, InkKeyHash> kept_;
+  size_t bytes_ = 0;
+};
+
+thread_local BlendedGlyphs t_blended;
+
+// A 16-bit glyph drawn over a background of one colour is a copy of rows blended before;
+// anything else under it (another glyph's edge, a picture) is blended pixel by pixel.
+void DrawGlyph565(Surface& s, const FontFace& face, char32_t c, const Glyph& g, int gx, int gy, const RECT& area,
+                  COLORREF color, std::unique_ptr<BlendMemo<WORD>>& memo) {
+  const size_t count = static_cast<size_t>(area.right - area.left);
+  const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
+  std::array<WORD, 64> plain;
+  plain.fill(under);
+  for (int py = area.top; py < area.bottom; ++py) {
+    const WORD* row = reinterpret_cast<const WORD*>(s.Row(py)) + area.left;
+    bool differs = false;
+    for (size_t i = 0; i < count && !differs; i += plain.size())
+      differs = std::memcmp(row + i, plain.data(), std::min(plain.size(), count - i) * sizeof(WORD)) != 0;
+    if (differs) {
+      if (!memo) memo = std::make_unique<BlendMemo<WORD>>();
+      return BlendGlyph<Rgb565Pixels>(s, g, gx, gy, area, color, *memo);
     }
   }
+  const std::vector<WORD>& ink = t_blended.Of(face, c, g, color, under);
+  for (int py = area.top; py < area.bottom; ++py)
+    std::memcpy(reinterpret_cast<WORD*>(s.Row(py)) + area.left,
+                ink.data() + static_cast<size_t>(py - gy) * g.width + (area.left - gx), count * sizeof(WORD));
 }
 
 void BlendGlyphAnyFormat(Surface& s, const Glyph& g, int gx, int gy, const RECT& area, COLORREF color) {
@@ -103,7 +184,11 @@ std::vector<int> UnitWidths(FontFace& face, const WCHAR* text, int count) {
 
 int LineWidth(FontFace& face, const WCHAR* text, int count) {
   int width = 0;
-  for (int w : UnitWidths(face, text, count)) width += w;
+  for (int i = 0; i < count;) {
+    int units = 1;
+    width += face.Advance(CodePointAt(text, count, i, &units));
+    i += units;
+  }
   return width;
 }
 
@@ -116,8 +201,8 @@ void DrawLine(const Target& target, const RECT& clip, int x, int y, FontFace& fa
   const DWORD solid = EncodeColor(s, color);
   const int startX = penX;
   const bool rgb565 = s.IsRgb565(), xrgb32 = IsXrgb32(s);
-  BlendMemo<WORD> memo565;
-  BlendMemo<DWORD> memo32;
+  std::unique_ptr<BlendMemo<WORD>> memo565;  // made when first needed: most glyphs need none
+  std::unique_ptr<BlendMemo<DWORD>> memo32;
   const int ulTop = baseline + m.underlinePosition - m.underlineThickness / 2;
   for (int i = 0; i < count;) {
     int units = 1;
@@ -127,8 +212,11 @@ void DrawLine(const Target& target, const RECT& clip, int x, int y, FontFace& fa
     if (g.width && gx < clip.right && gx + g.width > clip.left && gy < clip.bottom && gy + g.height > clip.top) {
       const RECT area{std::max(gx, static_cast<int>(clip.left)), std::max(gy, static_cast<int>(clip.top)),
                       std::min(gx + g.width, static_cast<int>(clip.right)), std::min(gy + g.height, static_cast<int>(clip.bottom))};
-      if (rgb565) BlendGlyph<Rgb565Pixels>(s, g, gx, gy, area, color, memo565);
-      else if (xrgb32) BlendGlyph<Xrgb32Pixels>(s, g, gx, gy, area, color, memo32);
+      if (rgb565) DrawGlyph565(s, face, c, g, gx, gy, area, color, memo565);
+      else if (xrgb32) {
+        if (!memo32) memo32 = std::make_unique<BlendMemo<DWORD>>();
+        BlendGlyph<Xrgb32Pixels>(s, g, gx, gy, area, color, *memo32);
+      }
       else BlendGlyphAnyFormat(s, g, gx, gy, area, color);
     }
     if (std::find(underlined.begin(), underlined.end(), i) != underlined.end())
