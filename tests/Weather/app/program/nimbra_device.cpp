@@ -140,6 +140,12 @@ pid_t NimbraDevice::StartNimbra(const std::string& commandLine) {
   return pid;
 }
 
+HWND NimbraDevice::StartOnBerlin(pid_t* nimbra) {
+  if (!StartDevice() || !FollowCity(2950159, u"Berlin", u"DE")) return nullptr;
+  *nimbra = StartNimbra("");
+  return *nimbra ? WaitForWindow() : nullptr;
+}
+
 int NimbraDevice::WaitExit(pid_t pid) {
   int status = 0;
   for (int i = 0; i < 6000; ++i) {

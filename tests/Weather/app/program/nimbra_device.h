@@ -26,6 +26,9 @@ class NimbraDevice : public ScreenSession {
   // Follows the city with the built-in source and waits until its forecast is stored.
   bool FollowCity(DWORD id, LPCWSTR name, LPCWSTR country);
   pid_t StartNimbra(const std::string& commandLine);
+  // The device started, Berlin followed and the program started on it: its window (null on any
+  // failure) and its process in `nimbra`.
+  HWND StartOnBerlin(pid_t* nimbra);
   static int WaitExit(pid_t pid);
   static HWND WaitForWindow();
   // The screen once the program has been quiet, and (given an expected hash) once it shows that

@@ -22,11 +22,8 @@ const uint64_t kBerlinSources = 9640792796665016645ull;
 using NimbraMenusTest = NimbraDevice;
 
 TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
-  ASSERT_TRUE(StartDevice());
-  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
-  const pid_t nimbra = StartNimbra("");
-  ASSERT_NE(nimbra, 0);
-  const HWND window = WaitForWindow();
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Shot("menu_1_page", kBerlinPage).Hash(), kBerlinPage);
   const auto entry = [](const char16_t* name) { return TapEntry(u"WeatherMenu", name, 480, 640, 192); };

@@ -1,5 +1,5 @@
-// Each screen of Nimbra.exe on the six screen shapes it meets: portrait, landscape and square, at
-// 96 and at 192 dpi. The Weather page, a day's details reached by tapping its row, the City screen
+// Each screen of Nimbra.exe on the screen shapes it meets: portrait, landscape and square, at 96
+// and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by tapping its row, the City screen
 // reached by the soft keys and a city's menu held open on it are pinned by screenshots; every
 // shape's layouts fill the screen's width and keep their bar at its foot, and the menu above it.
 #include "layout_entries.h"
@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                              ScreenCase{"VgaSquare", 480, 480, 192, 17024650327213330861ull, 121273785986466427ull,
                                         14462986699605974629ull, 14836673332366331018ull},
                              ScreenCase{"Square", 240, 240, 96, 6802772426137687906ull, 521163589015336316ull, 7030621482045494591ull,
-                                        16784551768248814069ull}),
+                                        16784551768248814069ull},
+                             ScreenCase{"MiddleSquare", 320, 320, 128, 17189890515620519121ull, 4749965022652384191ull,
+                                        7834898564367597950ull, 8689937559170463579ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
