@@ -1,6 +1,7 @@
 // Moving around Nimbra.exe by keys and taps in the screen program: to the next city, into a
 // day's details and through its days, back, to the city list and from there to a city. Each
 // screen is pinned by a screenshot of a 480 x 640 device.
+#include "layout_entries.h"
 #include "nimbra_device.h"
 
 #include <win/window.h>
@@ -47,7 +48,7 @@ TEST_F(NimbraNavigationTest, KeysAndTapsMoveBetweenCitiesAndScreens) {
   // The city list, and from it the second city.
   ASSERT_TRUE(Call("key softkey1"));
   EXPECT_EQ(Shot("navigation_7_cities", kCityList).Hash(), kCityList);
-  ASSERT_TRUE(Call("tap 120 200"));
+  ASSERT_TRUE(Call(TapEntry(u"City", u"City1", 480, 640, 192)));
   EXPECT_EQ(Shot("navigation_8_paris_from_list", kParisPage).Hash(), kParisPage);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
