@@ -45,15 +45,19 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
 
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(entry(u"Item1004")));
-  // The globe turns all the time: the screen is never quiet, so it is read as it is.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "menu_7_globe.png");
-  Picture globe;
-  ASSERT_TRUE(DecodePng(png, &globe));
-  // Space around the globe where the page's sky was, the earth in the middle.
+  // The globe turns all the time: the screen is never quiet, so it is read as it is, until the
+  // earth shows in the middle (a slow machine draws the first frame late).
   const auto isBlack = [](COLORREF c) { return GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16; };
+  std::vector<uint8_t> png;
+  Picture globe;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Call("screen", nullptr, &png));
+    ASSERT_TRUE(DecodePng(png, &globe));
+  } while (isBlack(globe.At(240, 400)) && std::chrono::steady_clock::now() < deadline);
+  Keep(png, "menu_7_globe.png");
+  // Space around the globe where the page's sky was, the earth in the middle.
   EXPECT_TRUE(isBlack(globe.At(20, 80))) << std::hex << globe.At(20, 80);
   EXPECT_FALSE(isBlack(globe.At(240, 400))) << std::hex << globe.At(240, 400);
 
