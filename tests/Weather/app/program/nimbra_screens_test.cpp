@@ -98,8 +98,10 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                          ::testing::Values(
-                             ScreenCase{"Vga", 480, 640, 192, 8699576462115240933ull, 7159142761965250980ull, 15612899320278247013ull, 5427809673724218886ull},
-                             ScreenCase{"Qvga", 240, 320, 96, 4908535456390518350ull, 16129046334780441498ull, 4329192246403872575ull, 1961276186162719176ull},
+                             ScreenCase{"Vga", 480, 640, 192, 8699576462115240933ull, 7159142761965250980ull, 15612899320278247013ull,
+                                        5427809673724218886ull},
+                             ScreenCase{"Qvga", 240, 320, 96, 4908535456390518350ull, 16129046334780441498ull, 4329192246403872575ull,
+                                        1961276186162719176ull},
                              ScreenCase{"VgaLandscape", 640, 480, 192, 3526282383391873965ull, 15314360730258065358ull,
                                         9642943408906022037ull, 6026698149732132856ull},
                              ScreenCase{"QvgaLandscape", 320, 240, 96, 8922952632304614978ull, 13466955163026705830ull,
