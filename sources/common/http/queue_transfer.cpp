@@ -81,10 +81,8 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
                          static_cast<DWORD>((type.GetLength() + 1) * sizeof(WCHAR)));
       LeaveCriticalSection(&m_callbacksLock);
       if (goOn) {
-        StartReading(handles.request);
-        status = ReadAnswer(request, contentLength);
-        // A read still running ends when the handle closes; its bytes are dropped.
-        StopReading();
+        // A read still running when it returns ends when the handle closes; its bytes are dropped.
+        status = ReadAnswer(handles.request, request, contentLength);
       } else {
         status = HTTP_STATUS_REFUSED;
       }
@@ -96,27 +94,5 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
   }
   DWORD now = GetTickCount();
   m_lastUse = now ? now : 1;
-  return status;
-}
-
-DWORD CHttpClient::CRequestsQueue::ReadAnswer(HTTP_REQUEST* request, DWORD contentLength) {
-  DWORD total = 0;
-  DWORD status = HTTP_STATUS_DONE;
-  do {
-    // Nobody waits for the answer of a cancelled request; reading on would only hold the queue.
-    if (IsCancelled(request) || m_stop) return HTTP_STATUS_CANCELLED;
-    DWORD bytes = 0;
-    if (!ReadChunk(&bytes)) {
-      status = HTTP_STATUS_READ_FAILED;
-    } else if (bytes == 0) {
-      return total > 0 ? HTTP_STATUS_DONE : HTTP_STATUS_EMPTY_ANSWER;
-    } else {
-      total += bytes;
-    }
-    EnterCriticalSection(&m_callbacksLock);
-    if (!Notify(request, status, HTTP_EVENT_CHUNK, std::max(contentLength, total), total, m_buffer, bytes))
-      status = HTTP_STATUS_REFUSED;
-    LeaveCriticalSection(&m_callbacksLock);
-  } while (status == HTTP_STATUS_DONE);
   return status;
 }

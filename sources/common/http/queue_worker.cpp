@@ -33,11 +33,6 @@ bool IsConnectionFailure(DWORD status) {
 
 }  // namespace
 
-DWORD WINAPI CHttpClient::CRequestsQueue::WorkerProc(LPVOID self) {
-  static_cast<CRequestsQueue*>(self)->WorkerLoop();
-  return 0;
-}
-
 HTTP_REQUEST* CHttpClient::CRequestsQueue::TakeHead() {
   for (;;) {
     EnterCriticalSection(&m_callbacksLock);

@@ -1,35 +1,10 @@
-// The queue's list of requests, adding and cancelling them, its threads' start and end, and the
-// reader thread.
+// The queue's list of requests, adding and cancelling them, its threads' start and end.
 #include "http/requests_queue.h"
 
+#include "http/queue_reader.h"
 #include "http/request_encoding.h"
-#include "http/wait_for_handle.h"
 
-#include <deque>
 #include <new>
-
-// The reader reads one answer as a stream: once the worker starts it on a request handle it keeps
-// up to kReadAhead chunks ready, so that the worker, which hands each chunk to the requester,
-// rarely waits for a thread switch. Each chunk is still one read of at most 4096 bytes, and the
-// worker still waits at most 15000 ms for each. The two wake each other in bulk: the reader is
-// woken once half the chunks are taken, the worker only when it found none ready.
-struct CHttpClient::CRequestsQueue::Reader {
-  static constexpr size_t kReadAhead = 64;
-  static constexpr size_t kRefillAt = kReadAhead / 2;
-  struct Chunk {
-    bool failed = false;
-    DWORD size = 0;
-    BYTE bytes[4096];
-  };
-  std::mutex lock;
-  std::condition_variable changed;
-  unsigned long long stream = 0;  // number of the stream being read; a new one drops the old
-  HINTERNET handle = nullptr;
-  bool active = false;
-  bool ended = false;             // the stream's end or a failure has been read
-  std::deque<std::unique_ptr<Chunk>> ready;
-  bool stop = false;
-};
 
 CHttpClient::CRequestsQueue::CRequestsQueue()
     : m_promptText(u"No free connection available. Do you want to connect anyway?"),
@@ -40,8 +15,8 @@ CHttpClient::CRequestsQueue::CRequestsQueue()
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_workEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  m_worker = CreateThread(nullptr, 0, WorkerProc, this, 0, nullptr);
-  m_readerThread = CreateThread(nullptr, 0, ReaderProc, this, 0, nullptr);
+  m_worker = std::thread([this] { WorkerLoop(); });
+  m_readerThread = std::thread([this] { ReaderLoop(); });
 }
 
 CHttpClient::CRequestsQueue::~CRequestsQueue() {
@@ -59,11 +34,11 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
     m_activeRequest = nullptr;
   }
   // The threads use this object until they end, so it must not go before them.
-  if (!WaitForHandle(m_worker, 10000)) WaitForHandle(m_worker, INFINITE);
-  if (!WaitForHandle(m_readerThread, 10000)) WaitForHandle(m_readerThread, INFINITE);
+  m_worker.join();
+  m_readerThread.join();
   DeleteCriticalSection(&m_queueLock);
   DeleteCriticalSection(&m_callbacksLock);
-  for (HANDLE handle : {m_stopEvent, m_wakeEvent, m_workEvent, m_worker, m_readerThread})
+  for (HANDLE handle : {m_stopEvent, m_wakeEvent, m_workEvent})
     if (handle) CloseHandle(handle);
   ReleaseHeldConnection();
   // Deleted one by one: a long list must not recurse through its owners.
@@ -196,77 +171,6 @@ void CHttpClient::CRequestsQueue::Unlink(DWORD id) {
     if (m_tail == removed.get()) m_tail = previous;
   }
   LeaveCriticalSection(&m_queueLock);
-}
-
-// ---- reader thread ------------------------------------------------------------------------------
-
-DWORD WINAPI CHttpClient::CRequestsQueue::ReaderProc(LPVOID self) {
-  static_cast<CRequestsQueue*>(self)->ReaderLoop();
-  return 0;
-}
-
-void CHttpClient::CRequestsQueue::ReaderLoop() {
-  Reader& reader = *m_reader;
-  for (;;) {
-    unsigned long long stream;
-    HINTERNET handle;
-    {
-      std::unique_lock<std::mutex> guard(reader.lock);
-      reader.changed.wait(guard, [&] {
-        return reader.stop || (reader.active && !reader.ended && reader.ready.size() < Reader::kReadAhead);
-      });
-      if (reader.stop) return;
-      stream = reader.stream;
-      handle = reader.handle;
-    }
-    auto chunk = std::make_unique<Reader::Chunk>();
-    BOOL ok = InternetReadFile(handle, chunk->bytes, sizeof(chunk->bytes), &chunk->size);
-    chunk->failed = !ok;
-    std::lock_guard<std::mutex> guard(reader.lock);
-    // A read of a stream the worker has left belongs to no one: it is dropped, never handed to
-    // a later request.
-    if (stream != reader.stream || !reader.active) continue;
-    if (!ok || chunk->size == 0) reader.ended = true;
-    reader.ready.push_back(std::move(chunk));
-    if (reader.ready.size() == 1 || reader.ended) reader.changed.notify_all();
-  }
-}
-
-void CHttpClient::CRequestsQueue::StartReading(HINTERNET handle) {
-  Reader& reader = *m_reader;
-  std::lock_guard<std::mutex> guard(reader.lock);
-  ++reader.stream;
-  reader.handle = handle;
-  reader.active = true;
-  reader.ended = false;
-  reader.ready.clear();
-  reader.changed.notify_all();
-}
-
-void CHttpClient::CRequestsQueue::StopReading() {
-  Reader& reader = *m_reader;
-  std::lock_guard<std::mutex> guard(reader.lock);
-  ++reader.stream;
-  reader.active = false;
-  reader.handle = nullptr;
-  reader.ready.clear();
-  reader.changed.notify_all();
-}
-
-bool CHttpClient::CRequestsQueue::ReadChunk(DWORD* bytesRead) {
-  Reader& reader = *m_reader;
-  std::unique_lock<std::mutex> guard(reader.lock);
-  *bytesRead = 0;
-  bool ready = reader.changed.wait_for(guard, std::chrono::milliseconds(15000),
-                                       [&] { return !reader.ready.empty() || reader.stop; });
-  if (!ready || reader.ready.empty()) return false;
-  std::unique_ptr<Reader::Chunk> chunk = std::move(reader.ready.front());
-  reader.ready.pop_front();
-  if (reader.ready.size() == Reader::kRefillAt) reader.changed.notify_all();  // room to read ahead again
-  if (chunk->failed) return false;
-  std::copy(chunk->bytes, chunk->bytes + chunk->size, m_buffer);
-  *bytesRead = chunk->size;
-  return true;
 }
 
 CRequestsQueue* GetRequestsQueue() {

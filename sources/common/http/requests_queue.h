@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class CHttpClient {
  public:
@@ -43,8 +44,6 @@ class CHttpClient::CRequestsQueue {
  private:
   struct Reader;
 
-  static DWORD WINAPI WorkerProc(LPVOID self);
-  static DWORD WINAPI ReaderProc(LPVOID self);
   void WorkerLoop();
   void ReaderLoop();
   HTTP_REQUEST* TakeHead();
@@ -54,12 +53,12 @@ class CHttpClient::CRequestsQueue {
   void ReleaseHeldConnection();
   bool AskToConnectAnyway();
   DWORD SendRequest(HTTP_REQUEST* request);
-  DWORD ReadAnswer(HTTP_REQUEST* request, DWORD contentLength);
-  // The reader's next chunk of the answer being read into m_buffer; false when it did not come
-  // within 15000 ms or the read failed.
-  void StartReading(HINTERNET handle);
-  bool ReadChunk(DWORD* bytesRead);
-  void StopReading();
+  // Reads the answer through the reader thread, which hands it to the requester; the status it
+  // ended with.
+  DWORD ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength);
+  // On the reader thread: one read of answer `stream` handed to the requester. False once the
+  // answer has ended, with its status.
+  bool HandOver(unsigned long long stream, const BYTE* bytes, DWORD size, bool failed, DWORD* status);
   // With the callbacks lock held: the request's callback (null once cancelled) and event call.
   BOOL Notify(HTTP_REQUEST* request, DWORD result, DWORD event, DWORD value1, DWORD value2, const void* data,
               DWORD size);
@@ -84,8 +83,10 @@ class CHttpClient::CRequestsQueue {
   HANDLE m_stopEvent = nullptr;
   HANDLE m_wakeEvent = nullptr;
   HANDLE m_workEvent = nullptr;  // a request was added
-  HANDLE m_worker = nullptr;
-  HANDLE m_readerThread = nullptr;
+  // Joined, not only waited for: a thread still ending when the process exits would race the
+  // libraries' own clean-up.
+  std::thread m_worker;
+  std::thread m_readerThread;
 
   DWORD m_currentId = 0;
   bool m_currentInteractive = false;
@@ -96,7 +97,6 @@ class CHttpClient::CRequestsQueue {
   HINTERNET m_activeRequest = nullptr;
 
   std::unique_ptr<Reader> m_reader;
-  BYTE m_buffer[4096];
 };
 
 typedef CHttpClient::CRequestsQueue CRequestsQueue;

@@ -22,6 +22,14 @@ namespace {
 using qor::test::RecordingCallback;
 using qor::test::TestHttpServer;
 
+// 600 kB that differ from one 4096-byte piece to the next, so a piece lost, doubled or out of
+// place shows in the body.
+std::string LargeBody() {
+  std::string body(600000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 + i / 4096);
+  return body;
+}
+
 // A route that holds its answer until the test lets it go (or a time limit passes).
 class Gate {
  public:
@@ -55,6 +63,9 @@ class QueueTest : public qor::test::DeviceTest {
       std::string body(10000, 'x');
       for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
       res.set_content(body, "application/octet-stream");
+    });
+    routes.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(LargeBody(), "application/octet-stream");
     });
     routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
@@ -158,6 +169,8 @@ TEST_F(QueueTest, AnswersOfKnownAndUnknownLengthArriveInChunksOfAtMost4096Bytes)
   CRequestsQueue queue;
   RecordingCallback callback;
   DWORD sized = Get(queue, "/big", &callback);
+  // Far more than the connection delivers at once, so it comes in many reads.
+  DWORD large = Get(queue, "/large", &callback);
   // Chunked framing exactly as a server may send it, whatever the request's version.
   qor::test::RawHttpServer raw(
       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
@@ -166,13 +179,14 @@ TEST_F(QueueTest, AnswersOfKnownAndUnknownLengthArriveInChunksOfAtMost4096Bytes)
   ASSERT_TRUE(raw.Start());
   std::u16string chunkedUrl = raw.WideUrl("/chunked");
   DWORD chunked = queue.AddRequest(chunkedUrl.c_str(), nullptr, nullptr, u"GET", nullptr, nullptr, 0, &callback);
-  ASSERT_TRUE(callback.WaitFinished(2));
+  ASSERT_TRUE(callback.WaitFinished(3));
 
   std::string expected(10000, 'x');
   for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 26);
   EXPECT_EQ(callback.Body(sized), expected);
   EXPECT_EQ(callback.Body(chunked), std::string(3000, '0') + std::string(3000, '1') + std::string(3000, '2'));
-  for (DWORD id : {sized, chunked}) {
+  EXPECT_TRUE(callback.Body(large) == LargeBody()) << "the 600 kB answer differs";
+  for (DWORD id : {sized, chunked, large}) {
     EXPECT_EQ(callback.Status(id), 0);
     DWORD total = 0;
     for (const auto& e : callback.EventsOf(id)) {
@@ -181,7 +195,8 @@ TEST_F(QueueTest, AnswersOfKnownAndUnknownLengthArriveInChunksOfAtMost4096Bytes)
       total += static_cast<DWORD>(e.data.size());
       EXPECT_EQ(e.value2, total);
       // The reported size is the larger of the announced length and what came so far.
-      EXPECT_EQ(e.value1, id == sized ? std::max<DWORD>(10000, total) : total);
+      const DWORD announced = id == sized ? 10000 : id == large ? 600000 : 0;
+      EXPECT_EQ(e.value1, std::max(announced, total));
     }
   }
 }
