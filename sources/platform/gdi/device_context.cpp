@@ -145,8 +145,16 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
 }
 
 bool ClipToTarget(const Target& t, RECT r, RECT* out) {
-  OffsetRect(&r, t.origin.x, t.origin.y);
-  return IntersectRect(out, &r, &t.clip) != FALSE;
+  // Every drawing call comes here: worked out in place rather than through the exported
+  // rectangle calls.
+  const RECT both{std::max(r.left + t.origin.x, t.clip.left), std::max(r.top + t.origin.y, t.clip.top),
+                  std::min(r.right + t.origin.x, t.clip.right), std::min(r.bottom + t.origin.y, t.clip.bottom)};
+  if (both.right <= both.left || both.bottom <= both.top) {
+    *out = RECT{0, 0, 0, 0};
+    return false;
+  }
+  *out = both;
+  return true;
 }
 
 }  // namespace qor::gdi
@@ -258,7 +266,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 
 int GetDeviceCaps(HDC hdc, int index) {
   if (hdc && !LookupDc(hdc)) return 0;
-  auto s = qor::device_settings::Current();
+  const ScreenNumbers s = CurrentScreen();
   switch (index) {
     case HORZRES: return s.screenWidth;
     case VERTRES: return s.screenHeight;

@@ -92,15 +92,24 @@ bool WriteText(HKEY key, const WCHAR* name, const std::u16string& value) {
 
 }  // namespace
 
-Settings Current() {
-  Cache& c = TheCache();
-  std::lock_guard<std::mutex> guard(c.lock);
+namespace {
+
+// The settings, read again when the device root changed or after Write; c.lock held.
+const Settings& FreshLocked(Cache& c) {
   unsigned generation = qor::device::RootGeneration();
   if (!c.settings || c.generation != generation) {
     c.settings = Read();
     c.generation = generation;
   }
   return *c.settings;
+}
+
+}  // namespace
+
+Settings Current() {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return FreshLocked(c);
 }
 
 bool Write(const Settings& s) {
@@ -126,6 +135,13 @@ bool Write(const Settings& s) {
 }  // namespace qor::device_settings
 
 unsigned qor::gdi::SettingsWrites() { return qor::device_settings::g_writes.load(); }
+
+qor::gdi::ScreenNumbers qor::gdi::CurrentScreen() {
+  auto& c = qor::device_settings::TheCache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  const auto& s = qor::device_settings::FreshLocked(c);
+  return ScreenNumbers{s.screenWidth, s.screenHeight, s.dpiX, s.dpiY};
+}
 
 using qor::device_settings::Current;
 

@@ -191,7 +191,7 @@ std::shared_ptr<FontFace> RealizeFont(HFONT font) {
   if (!f) f = LookupFont(GetStockObject(SYSTEM_FONT));
   if (!f) return nullptr;
   // A realised face is tied to the dpi it was made for; the font object keeps the latest.
-  const int dpi = qor::device_settings::Current().dpiY;
+  const int dpi = CurrentScreen().dpiY;
   std::lock_guard<std::mutex> guard(f->faceLock);
   if (!f->face || f->faceDpi != dpi) {
     f->face = FontFace::For(f->logFont, dpi);

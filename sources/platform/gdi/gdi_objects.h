@@ -158,4 +158,13 @@ std::shared_ptr<FontFace> RealizeFont(HFONT font);
 // Counts the screen settings this process wrote (see device_settings::Write).
 unsigned SettingsWrites();
 
+// The screen's part of the device settings, without copying the rest: drawing asks for it often.
+struct ScreenNumbers {
+  int screenWidth = 0;
+  int screenHeight = 0;
+  int dpiX = 0;
+  int dpiY = 0;
+};
+ScreenNumbers CurrentScreen();
+
 }  // namespace qor::gdi

@@ -4,6 +4,7 @@
 
 #include <win/kernel.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace qor::gdi;
@@ -14,10 +15,20 @@ namespace {
 // square nib of the pen's width centred on each point.
 void DrawSegment(const Target& t, POINT from, POINT to, int width, DWORD raw) {
   Surface& s = t.bitmap->surface;
+  const int before = (width - 1) / 2;
+  if (from.y == to.y || from.x == to.x) {
+    // Level and upright lines (most of what controls draw) cover one rectangle: the nibs of
+    // every point from `from` up to the one before `to`.
+    if (from.x == to.x && from.y == to.y) return;
+    const int firstX = from.x <= to.x ? from.x : to.x + 1, lastX = from.x <= to.x ? std::max(from.x, to.x - 1) : from.x;
+    const int firstY = from.y <= to.y ? from.y : to.y + 1, lastY = from.y <= to.y ? std::max(from.y, to.y - 1) : from.y;
+    RECT covered{firstX - before, firstY - before, lastX - before + width, lastY - before + width}, clipped;
+    if (ClipToTarget(t, covered, &clipped)) FillRaw(s, clipped, raw);
+    return;
+  }
   int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
   int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
   int error = dx + dy;
-  int before = (width - 1) / 2;
   POINT p = from;
   while (p.x != to.x || p.y != to.y) {
     RECT nib{p.x - before, p.y - before, p.x - before + width, p.y - before + width}, clipped;

@@ -11,7 +11,7 @@ int Scaled(int value, int dpi) { return (value * dpi + 48) / 96; }
 }  // namespace
 
 int GetSystemMetrics(int index) {
-  auto s = qor::device_settings::Current();
+  const qor::gdi::ScreenNumbers s = qor::gdi::CurrentScreen();
   switch (index) {
     case SM_CXSCREEN: return s.screenWidth;
     case SM_CYSCREEN: return s.screenHeight;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -128,28 +129,75 @@ class BlendedGlyphs {
 
 thread_local BlendedGlyphs t_blended;
 
+// Glyph rows are short and these run for every row of every glyph: eight or four pixels at a
+// time in fixed-size moves the compiler keeps in registers, the last group overlapping the one
+// before rather than going pixel by pixel.
+using EightPixels = WORD __attribute__((vector_size(16)));
+
+// Whether a run of 16-bit pixels is all one value.
+bool AllPixelsAre(const WORD* pixels, size_t count, WORD value) {
+  if (count >= 8) {
+    const EightPixels want = EightPixels{} + value;
+    EightPixels differs{};
+    for (size_t i = 0;; i += 8) {
+      EightPixels run;
+      std::memcpy(&run, pixels + std::min(i, count - 8), sizeof run);
+      differs |= run ^ want;
+      if (i + 8 >= count) break;
+    }
+    uint64_t halves[2];
+    std::memcpy(halves, &differs, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+  }
+  if (count >= 4) {
+    const uint64_t want = value * 0x0001000100010001ull;
+    uint64_t first, last;
+    std::memcpy(&first, pixels, sizeof first);
+    std::memcpy(&last, pixels + count - 4, sizeof last);
+    return ((first ^ want) | (last ^ want)) == 0;
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (pixels[i] != value) return false;
+  return true;
+}
+
+// Copies pixels between rows that do not overlap.
+void CopyPixels(WORD* to, const WORD* from, size_t count) {
+  if (count >= 8) {
+    for (size_t i = 0;; i += 8) {
+      const size_t at = std::min(i, count - 8);
+      EightPixels run;
+      std::memcpy(&run, from + at, sizeof run);
+      std::memcpy(to + at, &run, sizeof run);
+      if (i + 8 >= count) break;
+    }
+  } else if (count >= 4) {
+    uint64_t first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + count - 4, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + count - 4, &last, sizeof last);
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // A 16-bit glyph drawn over a background of one colour is a copy of rows blended before;
 // anything else under it (another glyph's edge, a picture) is blended pixel by pixel.
 void DrawGlyph565(Surface& s, const FontFace& face, char32_t c, const Glyph& g, int gx, int gy, const RECT& area,
                   COLORREF color, std::unique_ptr<BlendMemo<WORD>>& memo) {
   const size_t count = static_cast<size_t>(area.right - area.left);
   const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
-  std::array<WORD, 64> plain;
-  plain.fill(under);
   for (int py = area.top; py < area.bottom; ++py) {
-    const WORD* row = reinterpret_cast<const WORD*>(s.Row(py)) + area.left;
-    bool differs = false;
-    for (size_t i = 0; i < count && !differs; i += plain.size())
-      differs = std::memcmp(row + i, plain.data(), std::min(plain.size(), count - i) * sizeof(WORD)) != 0;
-    if (differs) {
+    if (!AllPixelsAre(reinterpret_cast<const WORD*>(s.Row(py)) + area.left, count, under)) {
       if (!memo) memo = std::make_unique<BlendMemo<WORD>>();
       return BlendGlyph<Rgb565Pixels>(s, g, gx, gy, area, color, *memo);
     }
   }
   const std::vector<WORD>& ink = t_blended.Of(face, c, g, color, under);
   for (int py = area.top; py < area.bottom; ++py)
-    std::memcpy(reinterpret_cast<WORD*>(s.Row(py)) + area.left,
-                ink.data() + static_cast<size_t>(py - gy) * g.width + (area.left - gx), count * sizeof(WORD));
+    CopyPixels(reinterpret_cast<WORD*>(s.Row(py)) + area.left,
+               ink.data() + static_cast<size_t>(py - gy) * g.width + (area.left - gx), count);
 }
 
 void BlendGlyphAnyFormat(Surface& s, const Glyph& g, int gx, int gy, const RECT& area, COLORREF color) {

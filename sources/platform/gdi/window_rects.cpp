@@ -3,6 +3,8 @@
 // on the screen. Device windows have no caption or border: the client area is the window less
 // its scroll bars, the vertical one (WS_VSCROLL) at the right edge and the horizontal one
 // (WS_HSCROLL) at the bottom, so the client area starts at the window's corner.
+#include "gdi_objects.h"
+
 #include <win/gdi.h>
 #include <win/kernel.h>
 #include <win/painting.h>
@@ -20,7 +22,7 @@ namespace {
 using qor::window_state::WindowState;
 
 RECT ScreenRect() {
-  auto s = qor::device_settings::Current();
+  const qor::gdi::ScreenNumbers s = qor::gdi::CurrentScreen();
   return RECT{0, 0, s.screenWidth, s.screenHeight};
 }
 

@@ -133,7 +133,7 @@ HBITMAP WindowSurface(HWND hwnd) {
 }
 
 HBITMAP ScreenSurface() {
-  auto s = qor::device_settings::Current();
+  const ScreenNumbers s = CurrentScreen();
   Surfaces& all = All();
   std::lock_guard<std::mutex> guard(all.lock);
   if (!all.screen || all.screenSize.cx != s.screenWidth || all.screenSize.cy != s.screenHeight) {
