@@ -242,6 +242,16 @@ bool AddCityScreen::Type(const std::string& text) {
   return Call(keys) && Call("idle 200 10000");
 }
 
+bool AddCityScreen::SoftKey(int key) {
+  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string name = "softkey" + std::to_string(key);
+  if (!Call("keydown " + name)) return false;
+  // The bar acts on the press: a key that closes the window may find no window for its release.
+  std::string reply;
+  client_.Call("keyup " + name, &reply, nullptr);
+  return true;
+}
+
 bool AddCityScreen::TapDone() {
   return Call("tap " + At(width_ - S(20), S(13))) && Call("idle 200 10000");
 }

@@ -50,6 +50,9 @@ class AddCityScreen : public NimbraDevice {
   bool ChooseFromDropList(HWND combo, int steps);
   // Types letters, digits and spaces on the keyboard.
   bool Type(const std::string& text);
+  // Presses and releases a soft key (1 left, 2 right) once a window holds the foreground: the
+  // keys go to the foreground window, which is briefly none while a window closes.
+  bool SoftKey(int key);
   // The task bar's Done button (OK of a full-screen dialog).
   bool TapDone();
 

@@ -95,7 +95,7 @@ TEST_F(AddCityScreenTest, DenverThroughTheUnitedStatesAndColorado) {
   ASSERT_TRUE(TapTab(1));
   EXPECT_EQ(Text(Control(u"ComboBox", 1)), u"Colorado");
   EXPECT_EQ(SendMessageW(Control(u"SysListView32"), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), row);
-  ASSERT_TRUE(Call("key softkey1"));
+  ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{denver});
 }
@@ -136,7 +136,7 @@ TEST_F(AddCityScreenTest, TheNearestCityToTheGpsFix) {
 
 TEST_F(AddCityScreenTest, CancelAddsNothing) {
   ASSERT_NE(StartSheet(240, 320, 96), nullptr);
-  ASSERT_TRUE(Call("key softkey1"));
+  ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_TRUE(Favourites().empty());
 }
@@ -149,10 +149,7 @@ TEST_F(AddCityScreenTest, ADatabaseThatDoesNotOpen) {
   ASSERT_NE(StartSheet(240, 320, 96, false), nullptr);
   EXPECT_EQ(SendMessageW(Control(u"SysListView32"), LVM_GETITEMCOUNT, 0, 0), 0);
   ASSERT_TRUE(TapDone());
-  // The sheet takes the foreground back once the message box has gone; a key before that would
-  // find no window.
-  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) Sleep(10);
-  ASSERT_TRUE(Call("key softkey1"));
+  ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   const auto log = qor::ui::MessageBoxLog();
   std::vector<std::string> shown;
@@ -196,7 +193,7 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
       EXPECT_GT(DarkPixels(shot, r.left, r.top, r.right, r.bottom), S(100)) << pages[page];
     }
   }
-  ASSERT_TRUE(Call("key softkey1"));
+  ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
 }
 

@@ -50,7 +50,7 @@ class CustomCityScreenTest : public AddCityScreen {
 // a tap on it adds it.
 TEST_F(CustomCityScreenTest, ACustomCityWithItsTimeZoneEnteredInTheDialog) {
   ASSERT_NE(StartSheet(480, 640, 192), nullptr);
-  ASSERT_TRUE(Call("key softkey2"));  // Custom
+  ASSERT_TRUE(SoftKey(2));  // Custom
   const HWND dialog = WaitForTopWindow(u"Edit Custom City");
   ASSERT_NE(dialog, nullptr);
   const HWND name = In(dialog, u"Edit", 0), country = In(dialog, u"ComboBox", 0), zone = In(dialog, u"ComboBox", 2);

@@ -31,7 +31,7 @@ class FavouriteDialogsScreenTest : public AddCityScreen {
     if (!FollowCity(kBerlin, u"Berlin", u"DE")) return false;
     nimbra_ = StartNimbra("");
     if (!nimbra_ || !(window_ = WaitForWindow()) || !Call("idle 500 10000")) return false;
-    return Call("key softkey1") && Call("idle 300 10000");
+    return SoftKey(1) && Call("idle 300 10000");
   }
   // The city list with Berlin's menu, opened by holding Berlin's row.
   bool OpenBerlinsMenu() {
@@ -108,7 +108,7 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   HWND dialog = WaitForTopWindow(u"Edit City Code");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(Text(ChildOf(dialog, u"Edit")), u"");
-  ASSERT_TRUE(Call("key softkey1"));  // Cancel
+  ASSERT_TRUE(SoftKey(1));  // Cancel
   ASSERT_TRUE(WaitGone(u"Edit City Code"));
   // Tapped again, the typed code is confirmed by Done and the source becomes the default.
   ASSERT_TRUE(Call("tap 200 240"));
@@ -119,7 +119,7 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   ExpectShot("add_city_city_code_480x640", 2651569040149897075ull);
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(WaitGone(u"Edit City Code"));
-  ASSERT_TRUE(Call("key softkey1"));  // the sources' Done stores them
+  ASSERT_TRUE(SoftKey(1));  // the sources' Done stores them
   ASSERT_TRUE(Call("idle 300 10000"));
   const Stored stored = StoredBerlin(static_cast<DWORD>(source));
   EXPECT_EQ(stored.defaultSource, static_cast<DWORD>(source));
@@ -141,7 +141,7 @@ TEST_F(FavouriteDialogsScreenTest, TheCityScreensMenuAddsACityAndStartsTheOption
   ASSERT_NE(oslo, 0u);
   ASSERT_TRUE(OpenCityList());
 
-  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call("idle 300 10000"));
   ASSERT_TRUE(TapMenuEntry(u"CitiesMenu", u"Item1001"));
   for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
@@ -150,7 +150,7 @@ TEST_F(FavouriteDialogsScreenTest, TheCityScreensMenuAddsACityAndStartsTheOption
   std::ifstream(started) >> arguments;
   EXPECT_EQ(arguments, "0");
 
-  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call("idle 300 10000"));
   ASSERT_TRUE(TapMenuEntry(u"CitiesMenu", u"Item2000"));
   sheet_ = WaitForTopWindow(u"Add City");

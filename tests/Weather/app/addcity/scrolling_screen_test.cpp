@@ -6,11 +6,13 @@
 #include "citydb/cities_db_schema.h"
 
 #include <win/property_sheet.h>
+#include <win/system_info.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace qor::test {
@@ -25,6 +27,20 @@ struct LandscapeCase {
 class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamInterface<LandscapeCase> {
  protected:
   static bool HasBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+  // Waits, a few seconds at most, for the program to get there (the input panel going up or
+  // down reaches its windows as a posted setting change).
+  bool Eventually(const std::function<bool()>& reached) {
+    for (int i = 0; i < 100; ++i) {
+      if (reached()) return true;
+      Call("idle 100 10000");
+    }
+    return reached();
+  }
+  static int WorkAreaBottom() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.bottom;
+  }
   // The bottom of a window's client area on the screen.
   static int ClientBottom(HWND window) {
     RECT client{};
@@ -73,14 +89,18 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   ASSERT_TRUE(TapTab(1));
   const HWND page = PropSheet_GetCurrentPageHwnd(sheet_);
   const HWND countries = Control(u"ComboBox", 0), list = Control(u"SysListView32");
-  ASSERT_TRUE(HasBar(page));
+  ASSERT_TRUE(Eventually([&] { return HasBar(page); }));
   ASSERT_GT(ScreenRect(list).bottom, ClientBottom(page));  // out of sight
   const RECT countriesAtTop = ScreenRect(countries), listAtTop = ScreenRect(list);
   int taps = 0;
   while (ScreenRect(list).bottom > ClientBottom(page) && taps < 40) {
-    const int before = ScreenRect(countries).top;
+    const int before = ScreenRect(countries).top, listBefore = ScreenRect(list).top;
     ASSERT_TRUE(TapLineDown(page));
     ++taps;
+    // The controls move one after another: the tap is done once the last one has followed.
+    ASSERT_TRUE(Eventually([&] {
+      return ScreenRect(countries).top != before && before - ScreenRect(countries).top == listBefore - ScreenRect(list).top;
+    })) << "tap " << taps;
     const int moved = before - ScreenRect(countries).top;
     // 15 pixels a line; the last tap only as far as the range goes.
     if (ScreenRect(list).bottom > ClientBottom(page)) {
@@ -104,9 +124,9 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   // The By GPS page lowers the input panel and then fits; back on this page, the taller page
   // fits too: its bar has gone and its controls are back where they started.
   ASSERT_TRUE(TapTab(3));
-  EXPECT_FALSE(HasBar(PropSheet_GetCurrentPageHwnd(sheet_)));
+  EXPECT_TRUE(Eventually([&] { return !HasBar(PropSheet_GetCurrentPageHwnd(sheet_)); }));
   ASSERT_TRUE(TapTab(1));
-  EXPECT_FALSE(HasBar(page));
+  EXPECT_TRUE(Eventually([&] { return !HasBar(page); }));
   EXPECT_EQ(ScreenRect(countries).top, countriesAtTop.top);
   EXPECT_LE(ScreenRect(list).bottom, ClientBottom(page));
 
@@ -127,18 +147,23 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
   const LandscapeCase& screen = GetParam();
   ASSERT_TRUE(SetGpsFixNearBergen());
   ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
-  ASSERT_TRUE(Call("key softkey2"));  // Custom
+  ASSERT_TRUE(SoftKey(2));  // Custom
   const HWND dialog = WaitForTopWindow(u"Edit Custom City");
   ASSERT_NE(dialog, nullptr);
   const HWND button = ChildOf(dialog, u"Button"), name = ChildOf(dialog, u"Edit", 0);
   const HWND latitude = ChildOf(dialog, u"Edit", 1), minutes = ChildOf(dialog, u"Edit", 2);
   const HWND longitudeMinutes = ChildOf(dialog, u"Edit", 4);
-  ASSERT_TRUE(HasBar(dialog));
+  // The dialog keeps above the input panel, which it raises once it shows.
+  ASSERT_TRUE(Eventually([&] { return HasBar(dialog) && ScreenRect(dialog).bottom == WorkAreaBottom(); }));
   ASSERT_GT(ScreenRect(button).bottom, ClientBottom(dialog));
   const RECT nameAtTop = ScreenRect(name), buttonAtTop = ScreenRect(button);
   ASSERT_TRUE(DragThumbToTheEnd(dialog));
-  ASSERT_LE(ScreenRect(button).bottom, ClientBottom(dialog));
-  EXPECT_EQ(nameAtTop.top - ScreenRect(name).top, buttonAtTop.top - ScreenRect(button).top);
+  // The top and bottom controls end up moved by the same amount, the button in view.
+  ASSERT_TRUE(Eventually([&] {
+    return ScreenRect(button).bottom <= ClientBottom(dialog) &&
+           nameAtTop.top - ScreenRect(name).top == buttonAtTop.top - ScreenRect(button).top;
+  })) << ScreenRect(button).bottom << " below " << ClientBottom(dialog) << "; the name moved "
+      << nameAtTop.top - ScreenRect(name).top << ", the button " << buttonAtTop.top - ScreenRect(button).top;
   ASSERT_TRUE(TapAt(button));
   // 60.39 N 5.32 E: the edits fill one after another, the longitude's minutes last.
   for (int i = 0; i < 500 && Text(longitudeMinutes) != u"19"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -146,10 +171,9 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
   EXPECT_EQ(Text(minutes), u"23");
   EXPECT_EQ(Text(longitudeMinutes), u"19");
   Shot(std::string("add_city_custom_city_scrolled_") + screen.name);
-  ASSERT_TRUE(Call("key softkey1"));  // the dialog's Cancel
+  ASSERT_TRUE(SoftKey(1));  // the dialog's Cancel
   ASSERT_TRUE(WaitGone(u"Edit Custom City"));
-  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(Call("key softkey1"));
+  ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
 }
 
