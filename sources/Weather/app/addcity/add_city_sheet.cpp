@@ -67,7 +67,9 @@ LRESULT CAddCityPropertySheet::OnOK(WORD, WORD, HWND, BOOL& handled) {
     case 3: committed = m_byGps.CommitSelection(); break;
     default: break;
   }
-  // Committed: the sheet's own handling closes it with OK.
+  // Committed: the sheet's own handling closes it with OK. The panel goes down with it, as on
+  // Cancel: left up it would cover the soft keys of the screen the sheet returns to.
+  if (committed) RaiseInputPanel(m_hWnd, false);
   handled = committed ? FALSE : TRUE;
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <win/message_box.h>
 #include <win/property_sheet.h>
 #include <win/registry.h>
+#include <win/screen_link.h>
 #include <win/text.h>
 #include <win/window.h>
 
@@ -45,9 +46,12 @@ TEST_F(AddCityScreenTest, OsloFoundByTypingBecomesTheFavourite) {
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
   const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, oslo, first, count);
   ASSERT_GE(row, 0);
+  EXPECT_TRUE(screen_link::InputPanelUp());
   ASSERT_TRUE(TapRow(list, row));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{oslo});
+  // Confirming takes the input panel down with the sheet, as cancelling does.
+  EXPECT_FALSE(screen_link::InputPanelUp());
 }
 
 // Denver through the United States, first of the recent countries, and Colorado, both chosen in
