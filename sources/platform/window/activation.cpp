@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace qor::window {
 namespace {
 
@@ -72,7 +74,11 @@ LRESULT ActivateHere(HWND top, WORD how) {
   return TRUE;
 }
 
-LRESULT OnActivateRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+// lParam kIfNoneInFront: only while no window is in front (the successor of one that went).
+constexpr LPARAM kIfNoneInFront = 1;
+
+LRESULT OnActivateRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  if (lParam == kIfNoneInFront && (GetForegroundWindow() || !IsWindowVisible(hwnd))) return FALSE;
   return ActivateHere(hwnd, static_cast<WORD>(wParam));
 }
 
@@ -131,12 +137,29 @@ HWND TopLevel(HWND hwnd) {
   return record ? ToHwnd(record->hwnd) : nullptr;
 }
 
+BOOL CALLBACK FirstThatCanComeForward(HWND candidate, LPARAM found) {
+  auto& next = *reinterpret_cast<std::pair<HWND, HWND>*>(found);  // the window gone, the result
+  auto record = LookupWindow(candidate);
+  if (!record || candidate == next.first || ToHwnd(record->owner) == next.first) return TRUE;
+  if (!(record->style & WS_VISIBLE) || (record->style & (WS_DISABLED | WS_CHILD)) ||
+      (record->exStyle & WS_EX_NOACTIVATE))
+    return TRUE;
+  next.second = candidate;
+  return FALSE;
+}
+
 }  // namespace
 
 bool ActivateWindow(HWND top, WORD how) {
   if (OwnedByThisThread(top)) return ActivateHere(top, how) != 0;
   if (!IsWindow(top)) return false;
   return AskOwner(top, qor::window_state::kActivateRequest, how, 0) != 0;
+}
+
+void BringNextForward(HWND gone) {
+  std::pair<HWND, HWND> next{gone, nullptr};
+  EnumWindows(&FirstThatCanComeForward, reinterpret_cast<LPARAM>(&next));
+  if (next.second) PostMessageW(next.second, qor::window_state::kActivateRequest, WA_ACTIVE, kIfNoneInFront);
 }
 
 }  // namespace qor::window

@@ -12,5 +12,10 @@ bool BusyCursorShown();
 // that loses it and the one that gains it (WM_ACTIVATE). Any thread or process may ask; the
 // owner's thread does it.
 bool ActivateWindow(HWND topLevel, WORD how);
+// After the window in front went away or out of sight: the highest visible top-level window
+// that can take the front (enabled, not one that never activates, not owned by the one that
+// went) comes forward, as on the device. Its owner does it when it next looks at its queue, and
+// only if no other window came to the front meanwhile, so a stalled peer holds up nobody.
+void BringNextForward(HWND gone);
 
 }  // namespace qor::window

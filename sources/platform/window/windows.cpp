@@ -69,7 +69,7 @@ LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // A window that goes away or out of sight is no longer foreground, active, focus or capture.
 void DropDeviceSlots(HWND hwnd) {
-  CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0);
+  if (CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0)) BringNextForward(hwnd);
   CompareExchangeSlot(SharedSlot::Capture, FromHwnd(hwnd), 0);
   ThreadQueue& queue = CurrentQueue();
   std::lock_guard<std::mutex> guard(queue.lock);

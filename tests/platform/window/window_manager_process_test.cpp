@@ -163,6 +163,49 @@ TEST_F(WindowManagerProcesses, ForegroundAcrossProcessesActivatesBothSides) {
   EXPECT_EQ(Layers().back(), Value(remote));
 }
 
+// When the window in front goes, the next window that can take the front comes forward, of
+// whatever process: not one that never activates, nor one owned by the window that went.
+TEST_F(WindowManagerProcesses, WhenTheWindowInFrontGoesTheNextComesForward) {
+  HWND remote = Start(0, 0, 50, 50, "FF0000");
+  ASSERT_TRUE(remote);
+  TestWindow front(u"GoingFront", {}, WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(SetForegroundWindow(front.hwnd()));
+  ASSERT_TRUE(Said("activate 0 " + std::to_string(Value(front.hwnd()))));
+  TestWindow owned(u"OwnedByFront", {}, WS_POPUP, front.hwnd());
+  TestWindow bar(u"NeverActive", {}, WS_POPUP);
+  SetWindowLongW(bar.hwnd(), GWL_EXSTYLE, WS_EX_NOACTIVATE);
+  ShowWindow(owned.hwnd(), SW_SHOWNA);
+  ShowWindow(bar.hwnd(), SW_SHOWNA);
+  ASSERT_EQ(GetForegroundWindow(), front.hwnd());
+
+  ShowWindow(front.hwnd(), SW_HIDE);
+  EXPECT_TRUE(Said("activate 1 0")) << "the other process's window is told it is active";
+  EXPECT_EQ(GetForegroundWindow(), remote);
+
+  // Destroyed in front: the same.
+  ASSERT_TRUE(SetForegroundWindow(owned.hwnd()));
+  ASSERT_TRUE(Said("activate 0 "));
+  DestroyWindow(owned.hwnd());
+  EXPECT_TRUE(Said("activate 1 0"));
+  EXPECT_EQ(GetForegroundWindow(), remote);
+}
+
+// The successor comes forward when its thread next looks at its queue: a window brought to the
+// front meanwhile keeps it.
+TEST_F(WindowManagerProcesses, AWindowBroughtForwardMeanwhileKeepsTheFront) {
+  TestWindow chosen(u"ChosenMeanwhile", {}, WS_POPUP | WS_VISIBLE);
+  TestWindow next(u"NextInLine", {}, WS_POPUP | WS_VISIBLE);
+  TestWindow front(u"GoingFront", {}, WS_POPUP | WS_VISIBLE);
+  ASSERT_TRUE(SetForegroundWindow(front.hwnd()));
+  DestroyWindow(front.hwnd());
+  ASSERT_TRUE(SetForegroundWindow(chosen.hwnd()));
+  PumpPending();
+  EXPECT_EQ(GetForegroundWindow(), chosen.hwnd());
+  ShowWindow(chosen.hwnd(), SW_HIDE);
+  PumpPending();
+  EXPECT_EQ(GetForegroundWindow(), next.hwnd()) << "without one, the next comes forward";
+}
+
 TEST_F(WindowManagerProcesses, KeysGoToTheFocusOfTheForegroundThread) {
   HWND remote = Start(0, 0, 50, 50, "FFFFFF");
   ASSERT_TRUE(remote);
