@@ -9,7 +9,21 @@ namespace {
 
 BOOL NoSipPreference(HWND, int) { return TRUE; }
 
-const INPUT_PANEL_CALLS kDefaultCalls = {&SetForegroundWindow, &SHFullScreen, &NoSipPreference};
+// The host's dialogs change while it is in the background too (new data reloads the page, its
+// screens close when it loses the front): that must not take the front from the program the user
+// went to. The host comes forward when its own process holds the front, or nobody does.
+BOOL ForegroundUnlessAnotherProgramIsInFront(HWND window) {
+  const HWND front = GetForegroundWindow();
+  if (front && front != window) {
+    DWORD frontProcess = 0, ownProcess = 0;
+    GetWindowThreadProcessId(front, &frontProcess);
+    GetWindowThreadProcessId(window, &ownProcess);
+    if (frontProcess != ownProcess) return FALSE;
+  }
+  return SetForegroundWindow(window);
+}
+
+const INPUT_PANEL_CALLS kDefaultCalls = {&ForegroundUnlessAnotherProgramIsInFront, &SHFullScreen, &NoSipPreference};
 std::atomic<const INPUT_PANEL_CALLS*> g_calls{&kDefaultCalls};
 
 HWND HostWindow(IDialogManager* manager) {
