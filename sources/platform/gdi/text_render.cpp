@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace qor::gdi {
@@ -213,8 +214,137 @@ void BlendGlyphAnyFormat(Surface& s, const Glyph& g, int gx, int gy, const RECT&
   }
 }
 
+// Whole lines already drawn over a plain background: list rows and labels are drawn again and
+// again with the same words, and copying a line's rows costs far less than placing each glyph.
+// A line is drawn once on a scratch surface of that background with the same glyph by glyph
+// blending as on the screen, so the copy is what drawing it there gives. Kept per thread, one
+// background per line, bounded in size.
+struct LineKey {
+  uint64_t face = 0;
+  COLORREF color = 0;
+  std::u16string text;
+  bool operator==(const LineKey&) const = default;
+};
+struct LineKeyHash {
+  size_t operator()(const LineKey& k) const {
+    return std::hash<std::u16string>{}(k.text) ^ static_cast<size_t>(k.face * 0x9E3779B97F4A7C15ull) ^
+           static_cast<size_t>(k.color * 0xC2B2AE3D27D4EB4Full);
+  }
+};
+struct LineInk {
+  WORD under = 0;
+  RECT box{0, 0, 0, 0};  // from the pen's start on the baseline
+  std::vector<WORD> pixels;  // the box, row by row
+};
+
+constexpr LONG kMostLinePixels = 1 << 16;
+
+// Where the glyphs of a line lie, from the pen's start on the baseline; empty when none shows.
+RECT LineBox(FontFace& face, const WCHAR* text, int count) {
+  RECT box{0, 0, 0, 0};
+  int pen = 0;
+  for (int i = 0; i < count;) {
+    int units = 1;
+    const Glyph& g = face.GlyphOf(CodePointAt(text, count, i, &units));
+    if (g.width && g.height) {
+      const RECT glyph{pen + g.left, -g.top, pen + g.left + g.width, -g.top + g.height};
+      box = IsRectEmpty(&box) ? glyph
+                              : RECT{std::min(box.left, glyph.left), std::min(box.top, glyph.top),
+                                     std::max(box.right, glyph.right), std::max(box.bottom, glyph.bottom)};
+    }
+    pen += g.advance;
+    i += units;
+  }
+  return box;
+}
+
+class BlendedLines {
+ public:
+  // The line over `under`, drawn now if it was not kept with that background.
+  const LineInk& Of(LineKey key, FontFace& face, const WCHAR* text, int count, const RECT& box, WORD under) {
+    auto it = kept_.find(key);
+    if (it != kept_.end() && it->second.under == under) return it->second;
+    if (it == kept_.end() && bytes_ > kMostBytes) {
+      kept_.clear();
+      bytes_ = 0;
+    }
+    const COLORREF color = key.color;
+    LineInk& ink = kept_[std::move(key)];
+    bytes_ -= std::min(bytes_, ink.pixels.size() * sizeof(WORD));
+    Draw(face, text, count, box, under, color, &ink);
+    bytes_ += ink.pixels.size() * sizeof(WORD) + sizeof(LineKey) + static_cast<size_t>(count) * sizeof(WCHAR) + 64;
+    return ink;
+  }
+
+ private:
+  static void Draw(FontFace& face, const WCHAR* text, int count, const RECT& box, WORD under, COLORREF color,
+                   LineInk* ink);
+  static constexpr size_t kMostBytes = size_t{4} << 20;
+  std::unordered_map<LineKey, LineInk, LineKeyHash> kept_;
+  size_t bytes_ = 0;
+};
+
+thread_local BlendedLines t_lines;
+
 bool IsXrgb32(const Surface& s) {
   return s.bpp == 32 && s.red.mask == 0xFF0000 && s.green.mask == 0xFF00 && s.blue.mask == 0xFF;
+}
+
+void BlendedLines::Draw(FontFace& face, const WCHAR* text, int count, const RECT& box, WORD under, COLORREF color,
+                        LineInk* ink) {
+  Surface scratch;
+  DescribeRgb565(box.right - box.left, box.bottom - box.top, &scratch);
+  scratch.bottomUp = false;
+  scratch.storage.assign(scratch.ByteSize(), 0);
+  scratch.bits = scratch.storage.data();
+  FillRaw(scratch, RECT{0, 0, scratch.width, scratch.height}, under);
+  std::unique_ptr<BlendMemo<WORD>> memo;
+  int pen = -box.left;
+  for (int i = 0; i < count;) {
+    int units = 1;
+    const char32_t c = CodePointAt(text, count, i, &units);
+    const Glyph& g = face.GlyphOf(c);
+    if (g.width && g.height) {
+      const int gx = pen + g.left, gy = -g.top - box.top;
+      DrawGlyph565(scratch, face, c, g, gx, gy, RECT{gx, gy, gx + g.width, gy + g.height}, color, memo);
+    }
+    pen += g.advance;
+    i += units;
+  }
+  ink->under = under;
+  ink->box = box;
+  ink->pixels.resize(static_cast<size_t>(scratch.width) * scratch.height);
+  for (int y = 0; y < scratch.height; ++y)
+    std::memcpy(ink->pixels.data() + static_cast<size_t>(y) * scratch.width, scratch.Row(y),
+                static_cast<size_t>(scratch.width) * sizeof(WORD));
+}
+
+// A line of one colour over a plain background, copied from the line drawn before; false when
+// anything else lies under it, and the glyphs are then drawn one by one.
+bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& face, const WCHAR* text, int count,
+              COLORREF color) {
+  const RECT box = LineBox(face, text, count);
+  if (IsRectEmpty(&box)) return true;  // nothing that shows
+  if (static_cast<LONG>(box.right - box.left) * (box.bottom - box.top) > kMostLinePixels) return false;
+  RECT placed = box, area;
+  OffsetRect(&placed, startX, baseline);
+  if (!IntersectRect(&area, &placed, &clip)) return true;  // all of it clipped away
+  const size_t width = static_cast<size_t>(area.right - area.left);
+  const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
+  // Lines are long enough for the library's compare and copy to win over ours.
+  thread_local std::vector<WORD> plain;
+  plain.assign(width, under);
+  for (int y = area.top; y < area.bottom; ++y)
+    if (std::memcmp(reinterpret_cast<const WORD*>(s.Row(y)) + area.left, plain.data(), width * sizeof(WORD)) != 0)
+      return false;
+  const LineInk& ink =
+      t_lines.Of(LineKey{face.Serial(), color, std::u16string(text, static_cast<size_t>(count))}, face, text, count, box, under);
+  const size_t inkWidth = static_cast<size_t>(box.right - box.left);
+  for (int y = area.top; y < area.bottom; ++y)
+    std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left,
+                ink.pixels.data() + static_cast<size_t>(y - placed.top) * inkWidth + (area.left - placed.left),
+                width * sizeof(WORD));
+  return true;
 }
 
 }  // namespace
@@ -251,6 +381,9 @@ void DrawLine(const Target& target, const RECT& clip, int x, int y, FontFace& fa
   const bool rgb565 = s.IsRgb565(), xrgb32 = IsXrgb32(s);
   std::unique_ptr<BlendMemo<WORD>> memo565;  // made when first needed: most glyphs need none
   std::unique_ptr<BlendMemo<DWORD>> memo32;
+  if (rgb565 && underlined.empty() && !m.underline && !m.strikeOut &&
+      CopyLine(s, clip, penX, baseline, face, text, count, color))
+    return;
   const int ulTop = baseline + m.underlinePosition - m.underlineThickness / 2;
   for (int i = 0; i < count;) {
     int units = 1;

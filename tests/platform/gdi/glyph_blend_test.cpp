@@ -1,4 +1,4 @@
-// Text on 16-bit surfaces reuses glyphs blended before over plain backgrounds. Whatever was
+// Text on 16-bit surfaces reuses glyphs and whole lines blended before over plain backgrounds. Whatever was
 // drawn before, each pixel must be what blending gives: the same text drawn on a 32-bit
 // surface, which blends every pixel afresh, is the reference (its backgrounds are colours that
 // 16 bits hold exactly, so the two agree to the last bit once the 32-bit pixel is narrowed; no
@@ -14,7 +14,7 @@ using qor::test::MemoryCanvas;
 namespace {
 
 constexpr int kWidth = 240;
-constexpr int kHeight = 100;
+constexpr int kHeight = 170;
 
 struct Draw {
   const char* what;
@@ -23,6 +23,7 @@ struct Draw {
   COLORREF text;
   const char16_t* letters;
   POINT at;
+  int right = kWidth;  // of the cell the text is clipped to
 };
 
 HBITMAP Make32(void** bits) {
@@ -42,7 +43,7 @@ void Apply(HDC dc, const Draw& d) {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, d.text);
-  RECT cell{d.at.x, d.at.y, kWidth, kHeight};
+  RECT cell{d.at.x, d.at.y, d.right, kHeight};
   DrawTextW(dc, d.letters, -1, &cell, DT_SINGLELINE | DT_NOPREFIX);
 }
 
@@ -57,6 +58,8 @@ TEST(GlyphBlending, ReusedGlyphsMatchGlyphsBlendedAfresh) {
       {"the same glyphs on black", RGB(0, 0, 0), {120, 0, kWidth, 50}, RGB(200, 30, 90), u"Wave", {124, 2}},
       {"on a background split down a glyph", RGB(255, 0, 0), {170, 50, kWidth, kHeight}, RGB(20, 40, 60), u"Wave",
        {150, 60}},
+      {"the first line again", CLR_INVALID, {}, RGB(20, 40, 60), u"Wave 0123", {4, 100}},
+      {"the first line again, cut by its cell", CLR_INVALID, {}, RGB(20, 40, 60), u"Wave 0123", {30, 134}, 90},
   };
   void* bits16 = nullptr;
   void* bits32 = nullptr;
