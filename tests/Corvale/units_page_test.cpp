@@ -52,7 +52,7 @@ TEST_F(UnitsPage, StoredWordsShowTheirUnits) {
     EXPECT_EQ(Selection(PageControl(kSpeed)), c.speed) << std::hex << c.stored;
     EXPECT_EQ(Selection(PageControl(kPressure)), c.pressure) << std::hex << c.stored;
     if (c.stored == 0x301) {
-      EXPECT_EQ(ScreenHash("options_units_480x640"), 10298185766863951745ull);
+      EXPECT_EQ(ScreenHash("options_units_480x640"), 5290733310967060181ull);
     }
     PostMessageW(sheet_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(Ends());

@@ -1,0 +1,65 @@
+// The Units and Sync pages' labels and buttons show their whole text on the small and the
+// high-density screen: the text measured in the control's own font fits inside the control
+// (a push button keeps its frame clear).
+#include "options_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace qor::test {
+namespace {
+
+struct Shape {
+  const char* name;
+  int width, height, dpi;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+class PageTexts : public OptionsScreen, public ::testing::WithParamInterface<Shape> {
+ protected:
+  // Each static label and push button of the page in front whose text is wider than it can show.
+  std::vector<std::string> Clipped(int dpi) {
+    std::vector<std::string> clipped;
+    for (HWND control = GetWindow(Page(), GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+      WCHAR className[32] = {};
+      GetClassNameW(control, className, 32);
+      const bool label = _wcsicmp(className, u"Static") == 0;
+      const bool button =
+          _wcsicmp(className, u"Button") == 0 && (GetWindowLongW(control, GWL_STYLE) & 0xF) <= BS_DEFPUSHBUTTON;
+      const std::u16string text = Text(control);
+      if ((!label && !button) || text.empty()) continue;
+      HDC dc = GetDC(control);
+      const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, old);
+      ReleaseDC(control, dc);
+      RECT client{};
+      GetClientRect(control, &client);
+      const int room = client.right - (button ? 2 * (3 * dpi / 96) : 0);
+      if (extent.cx > room)
+        clipped.push_back(std::string(text.begin(), text.end()) + ": " + std::to_string(extent.cx) + " > " +
+                          std::to_string(room));
+    }
+    return clipped;
+  }
+};
+
+TEST_P(PageTexts, LabelsAndButtonsShowTheirWholeText) {
+  const Shape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  Open();
+  EXPECT_EQ(Clipped(shape.dpi), std::vector<std::string>{}) << "Units";
+  ASSERT_TRUE(TapTab(1));
+  EXPECT_EQ(Clipped(shape.dpi), std::vector<std::string>{}) << "Sync";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PageTexts,
+                         ::testing::Values(Shape{"Qvga", 240, 320, 96}, Shape{"Vga", 480, 640, 192}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qor::test
