@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 using qor::window::Frame;
@@ -34,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = std::min<size_t>(size - at, 1 + ((cut >> (step % 4)) & 0x3F) * ((step % 3) + 1));
     ++step;
     if (reader.PayloadMissing() && (step & 1)) {
-      const size_t take = std::min(piece, reader.PayloadMissing());
-      unsigned char* room = reader.PayloadRoom(take);
-      std::memcpy(room, data + at, take);
+      const std::span<unsigned char> room = reader.PayloadRoom(piece);
+      if (room.size() > piece || room.size() > reader.PayloadMissing()) std::abort();
+      // A read may fill only part of the room it was given.
+      const size_t take = room.size() - (step % 5 == 0 ? room.size() / 2 : 0);
+      std::memcpy(room.data(), data + at, take);
       reader.CommitPayload(take);
       at += take;
       continue;

@@ -21,24 +21,25 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
       at += take;
       if (headerHave_ == sizeof(Frame) && !HeaderDone()) return false;
     } else {
+      // These bytes have arrived, so they may be kept whole.
       const size_t take = std::min(PayloadMissing(), size - at);
-      payload_.insert(payload_.end(), data + at, data + at + take);
+      if (payload_.size() < payloadHave_ + take) payload_.resize(payloadHave_ + take);
+      std::memcpy(payload_.data() + payloadHave_, data + at, take);
       at += take;
-      if (PayloadMissing() == 0) Complete();
+      CommitPayload(take);
     }
   }
   return true;
 }
 
-unsigned char* FrameReader::PayloadRoom(size_t size) {
-  size = std::min(size, PayloadMissing());
-  roomStart_ = payload_.size();
-  payload_.resize(roomStart_ + size);
-  return payload_.data() + roomStart_;
+std::span<unsigned char> FrameReader::PayloadRoom(size_t wanted) {
+  const size_t size = std::min({wanted, PayloadMissing(), std::max(kPayloadStep, payloadHave_)});
+  if (payload_.size() < payloadHave_ + size) payload_.resize(payloadHave_ + size);
+  return {payload_.data() + payloadHave_, size};
 }
 
 void FrameReader::CommitPayload(size_t size) {
-  payload_.resize(std::min(payload_.size(), roomStart_ + size));
+  payloadHave_ += std::min(size, payload_.size() - payloadHave_);
   if (haveHeader_ && PayloadMissing() == 0) Complete();
 }
 
@@ -51,6 +52,7 @@ bool FrameReader::HeaderDone() {
   if (f.payloadBytes && !(f.kind == kSend && f.message == WM_COPYDATA)) return false;
   haveHeader_ = true;
   payload_.clear();
+  payloadHave_ = 0;
   // Room for what a usual message holds at once; a larger one grows as its bytes come.
   payload_.reserve(std::min<size_t>(f.payloadBytes, kPayloadStep));
   if (f.payloadBytes == 0) Complete();
@@ -58,10 +60,12 @@ bool FrameReader::HeaderDone() {
 }
 
 void FrameReader::Complete() {
+  payload_.resize(payloadHave_);  // the room not filled goes; the bytes stay where they are
   onFrame_(header_, payload_);
   headerHave_ = 0;
   haveHeader_ = false;
   payload_ = {};
+  payloadHave_ = 0;
 }
 
 bool AcceptableFromPeer(const Frame& frame) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace qor::window {
@@ -22,10 +23,11 @@ class FrameReader {
   bool Feed(const unsigned char* data, size_t size);
 
   // Payload bytes the frame under way still lacks (0 between frames).
-  size_t PayloadMissing() const { return haveHeader_ ? header_.payloadBytes - payload_.size() : 0; }
-  // Room for up to `size` (at most PayloadMissing()) payload bytes to be read straight into
-  // place; CommitPayload then says how many came.
-  unsigned char* PayloadRoom(size_t size);
+  size_t PayloadMissing() const { return haveHeader_ ? header_.payloadBytes - payloadHave_ : 0; }
+  // Room for up to `wanted` payload bytes to be read straight into place: never more than the
+  // frame lacks, nor more than has arrived of it so far (or 64 KiB at first), so what is held
+  // stays in proportion to what the peer really sent. CommitPayload then says how many came.
+  std::span<unsigned char> PayloadRoom(size_t wanted);
   void CommitPayload(size_t size);
 
   // The header of the frame under way, or null between frames and while its header is partial.
@@ -39,8 +41,10 @@ class FrameReader {
   Frame header_{};
   size_t headerHave_ = 0;
   bool haveHeader_ = false;
+  // The first payloadHave_ bytes have arrived; the rest is room given out and not filled yet.
+  // Room is kept between reads, so no byte is cleared twice however the payload is cut.
   std::vector<unsigned char> payload_;
-  size_t roomStart_ = 0;
+  size_t payloadHave_ = 0;
 };
 
 // Whether a frame from another process may be handed to a window: WM_COPYDATA only when sent

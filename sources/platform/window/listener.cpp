@@ -96,16 +96,15 @@ bool Pump(Incoming& in) {
   const int fd = in.connection->fd;
   FrameReader& reader = *in.reader;
   for (;;) {
-    // Most of a large payload goes straight where it will stay, a slice at a time, so the
-    // memory held is what the peer has really sent.
-    const size_t missing = reader.PayloadMissing();
-    if (missing >= 4096) {
-      const size_t slice = std::min<size_t>(missing, 1u << 20);
-      ssize_t n = recv(fd, reader.PayloadRoom(slice), slice, MSG_DONTWAIT);
+    // Most of a large payload goes straight where it will stay, in slices the reader gives out
+    // in proportion to what the peer has really sent.
+    if (reader.PayloadMissing() >= 4096) {
+      const std::span<unsigned char> room = reader.PayloadRoom(reader.PayloadMissing());
+      ssize_t n = recv(fd, room.data(), room.size(), MSG_DONTWAIT);
       reader.CommitPayload(n > 0 ? static_cast<size_t>(n) : 0);
       if (n == 0) return false;
       if (n < 0) return ReadError();
-      if (static_cast<size_t>(n) < slice) return true;
+      if (static_cast<size_t>(n) < room.size()) return true;
       continue;
     }
     unsigned char chunk[16384];

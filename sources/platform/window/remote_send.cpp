@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -38,6 +39,7 @@ struct OutConnection {
   int fd;
   bool broken = false;
   int waiting = 0;  // sends of this thread waiting on it for their answer
+  size_t sendRoom = 0;  // the socket buffer asked for, 0 = the system's default
   uint64_t lastUse = 0;
   // Bytes of an answer that has not arrived whole yet.
   unsigned char partial[sizeof(Frame)];
@@ -137,6 +139,19 @@ std::shared_ptr<OutConnection> ConnectTo(pid_t pid, uint64_t deadline) {
   return connection;
 }
 
+// A large WM_COPYDATA goes into the socket at once when the system allows a buffer that big,
+// rather than a default buffer's worth per wake-up of both ends. Only a connection that carries
+// one grows, and the system's own ceiling still bounds what a peer that stops reading leaves
+// queued.
+void MakeRoomFor(OutConnection& connection, size_t payloadBytes) {
+  constexpr size_t kDefaultRoom = 192u << 10;
+  constexpr size_t kLargestRoom = 4u << 20;
+  const size_t wanted = std::min(payloadBytes + sizeof(Frame), kLargestRoom);
+  if (wanted <= kDefaultRoom || wanted <= connection.sendRoom) return;
+  const int value = static_cast<int>(wanted);
+  if (setsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value) == 0) connection.sendRoom = wanted;
+}
+
 enum class DeliverEnd { Written, TimedOut, Failed };
 
 // Writes a frame, reconnecting once when a cached connection turns out to be closed.
@@ -145,6 +160,7 @@ DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t by
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto connection = ConnectTo(pid, deadline);
     if (!connection) return deadline && NowMs() >= deadline ? DeliverEnd::TimedOut : DeliverEnd::Failed;
+    MakeRoomFor(*connection, bytes);
     switch (WriteFrame(connection->fd, frame, payload, bytes, deadline)) {
       case WriteEnd::Written:
         *used = connection;

@@ -1,0 +1,155 @@
+// The listener's frame reader fed as a socket delivers: frames cut anywhere arrive whole and in
+// order, a large payload read straight into place costs memory only as its bytes come, and a
+// header that breaks the rules ends the connection.
+#include "frame_reader.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using qor::window::Frame;
+using qor::window::FrameReader;
+
+std::vector<unsigned char> Encode(const Frame& frame, const std::vector<unsigned char>& payload) {
+  std::vector<unsigned char> bytes(sizeof frame);
+  std::memcpy(bytes.data(), &frame, sizeof frame);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
+}
+
+Frame CopyData(uint64_t request, uint32_t payloadBytes) {
+  Frame frame;
+  frame.kind = qor::window::kSend;
+  frame.request = request;
+  frame.message = WM_COPYDATA;
+  frame.payloadBytes = payloadBytes;
+  return frame;
+}
+
+std::vector<unsigned char> Pattern(size_t size, unsigned seed) {
+  std::vector<unsigned char> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 131 + i / 4096 + seed);
+  return bytes;
+}
+
+struct Received {
+  uint64_t request;
+  std::vector<unsigned char> payload;
+};
+
+// How a stream is cut: `first` bytes a read for the first 200 reads, then `piece` bytes give or
+// take a few, and whether payload goes straight into the reader's room (as the listener reads
+// large ones), of which a read fills only `fill` parts in 3.
+struct Cut {
+  const char* name;
+  size_t first;
+  size_t piece;
+  bool intoRoom;
+  int fill;
+};
+
+TEST(FrameReader, FramesCutIntoManyPartialReadsArriveWholeAndInOrder) {
+  const std::vector<unsigned char> large = Pattern(1u << 20, 1);
+  const std::vector<unsigned char> small = Pattern(300, 2);
+  std::vector<unsigned char> stream = Encode(CopyData(1, static_cast<uint32_t>(large.size())), large);
+  for (const auto& next : {Encode(CopyData(2, 0), {}), Encode(CopyData(3, 300), small)})
+    stream.insert(stream.end(), next.begin(), next.end());
+
+  for (const Cut& cut : {Cut{"single bytes, then odd pieces", 1, 4093, false, 3},
+                         Cut{"room filled whole", 7000, 7000, true, 3},
+                         Cut{"room filled by a third", 65536, 65536, true, 1},
+                         Cut{"single bytes, then large reads", 1, 4u << 20, true, 3}}) {
+    std::vector<Received> received;
+    FrameReader reader([&](Frame& frame, std::vector<unsigned char>& payload) {
+      received.push_back({frame.request, std::move(payload)});
+    });
+    size_t at = 0;
+    size_t reads = 0;
+    while (at < stream.size()) {
+      ++reads;
+      const size_t piece = std::min(reads <= 200 ? cut.first : cut.piece + reads % 7, stream.size() - at);
+      if (cut.intoRoom && reader.PayloadMissing() > 0) {
+        const std::span<unsigned char> room = reader.PayloadRoom(piece);
+        ASSERT_GT(room.size(), 0u) << cut.name;
+        const size_t take = std::max<size_t>(1, room.size() * cut.fill / 3);
+        std::memcpy(room.data(), stream.data() + at, take);
+        reader.CommitPayload(take);
+        at += take;
+      } else {
+        ASSERT_TRUE(reader.Feed(stream.data() + at, piece)) << cut.name;
+        at += piece;
+      }
+    }
+    ASSERT_EQ(received.size(), 3u) << cut.name;
+    EXPECT_EQ(received[0].request, 1u);
+    EXPECT_TRUE(received[0].payload == large) << cut.name << ": the 1 MiB payload differs";
+    EXPECT_EQ(received[1].request, 2u);
+    EXPECT_TRUE(received[1].payload.empty());
+    EXPECT_EQ(received[2].request, 3u);
+    EXPECT_TRUE(received[2].payload == small) << cut.name;
+    EXPECT_EQ(reader.PayloadMissing(), 0u);
+  }
+}
+
+TEST(FrameReader, RoomForAnAnnouncedPayloadGrowsOnlyWithWhatArrives) {
+  // The largest message allowed is announced; the room given out stays in step with the bytes
+  // really sent, however much a read asks for.
+  FrameReader reader([](Frame&, std::vector<unsigned char>&) { FAIL() << "the frame is not whole yet"; });
+  const std::vector<unsigned char> header = Encode(CopyData(9, 32u << 20), {});
+  ASSERT_TRUE(reader.Feed(header.data(), header.size()));
+  EXPECT_EQ(reader.PayloadMissing(), 32u << 20);
+  size_t arrived = 0;
+  while (arrived < (4u << 20)) {
+    const std::span<unsigned char> room = reader.PayloadRoom(64u << 20);
+    ASSERT_GT(room.size(), 0u);
+    ASSERT_LE(room.size(), std::max<size_t>(64u << 10, arrived)) << "after " << arrived << " bytes";
+    std::memset(room.data(), 0x5A, room.size());
+    reader.CommitPayload(room.size());
+    arrived += room.size();
+  }
+  EXPECT_EQ(reader.PayloadMissing(), (32u << 20) - arrived);
+}
+
+TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
+  struct Case {
+    const char* name;
+    Frame frame;
+    bool accepted;
+  };
+  Frame badMagic = CopyData(1, 0);
+  badMagic.magic = 0x314D5752;
+  Frame badKind = CopyData(1, 0);
+  badKind.kind = 9;
+  Frame postWithBytes = CopyData(1, 16);
+  postWithBytes.kind = qor::window::kPost;
+  Frame otherMessageWithBytes = CopyData(1, 16);
+  otherMessageWithBytes.message = WM_SETTEXT;
+  const Case cases[] = {
+      {"32 MiB, the ceiling", CopyData(1, 33554432), true},
+      {"one byte past the ceiling", CopyData(1, 33554433), false},
+      {"4 GiB less one", CopyData(1, 0xFFFFFFFFu), false},
+      {"bad magic", badMagic, false},
+      {"unknown kind", badKind, false},
+      {"a post with bytes", postWithBytes, false},
+      {"bytes on another message", otherMessageWithBytes, false},
+  };
+  for (const Case& c : cases) {
+    int frames = 0;
+    FrameReader reader([&](Frame&, std::vector<unsigned char>&) { ++frames; });
+    const std::vector<unsigned char> bytes = Encode(c.frame, {});
+    EXPECT_EQ(reader.Feed(bytes.data(), bytes.size()), c.accepted) << c.name;
+    EXPECT_EQ(frames, 0) << c.name;
+    // A refused header leaves nothing to read into.
+    if (!c.accepted) {
+      EXPECT_EQ(reader.PayloadRoom(1u << 20).size(), 0u) << c.name;
+    }
+  }
+}
+
+}  // namespace
