@@ -15,6 +15,9 @@ constexpr UINT_PTR kIdleTimer = 100;
 // An answer is kept whole until it is handed over, so it has a limit: weather pages and images
 // are a few hundred kilobytes, and an answer past this is refused rather than held.
 constexpr DWORD kMaxAnswerBytes = 32u << 20;
+// The buffer of an answer up to this size is kept for the next one, which is then written
+// without growing it again.
+constexpr DWORD kKeptAnswerBytes = 4u << 20;
 
 // Messages and replies being handled right now, in any thread; the program is idle at 0.
 std::atomic<int> g_busy{0};
@@ -182,7 +185,7 @@ BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DW
                                   DWORD size) {
   switch (event) {
     case HTTP_EVENT_START: {
-      m_answer.Reset();
+      m_answer.Empty(kKeptAnswerBytes);
       BYTE id[4] = {static_cast<BYTE>(requestId), static_cast<BYTE>(requestId >> 8),
                     static_cast<BYTE>(requestId >> 16), static_cast<BYTE>(requestId >> 24)};
       return m_answer.Write(id, 4);
@@ -194,7 +197,7 @@ BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DW
       return !size || m_answer.Write(data, size);
     case HTTP_EVENT_FINISHED:
       OnRequestDone(result, requestId);
-      m_answer.Reset();
+      m_answer.Empty(kKeptAnswerBytes);
       return TRUE;
     default:
       return FALSE;

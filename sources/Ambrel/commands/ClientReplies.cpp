@@ -8,8 +8,13 @@ CClientReplies::CClientReplies(CWeatherStore& store, CClientWindows& clientWindo
     : m_store(store), m_clientWindows(clientWindows) {}
 
 bool CClientReplies::Send(HWND client, ULONG_PTR kind, const void* bytes, DWORD size) {
+  if (client == nullptr || !IsWindow(client)) return false;
+  return SendToWindow(client, kind, bytes, size);
+}
+
+bool CClientReplies::SendToWindow(HWND client, ULONG_PTR kind, const void* bytes, DWORD size) {
   CHiddenWindow* window = m_commandWindow.load();
-  if (window == nullptr || client == nullptr || !IsWindow(client)) return false;
+  if (window == nullptr) return false;
   CMutexLock mutex(kWeatherSendMutex);
   // The target is named for this one send: the worker and internal threads both send from the
   // command window, and a target shared between them could change under either.
@@ -21,7 +26,8 @@ bool CClientReplies::SendForecast(HWND client, UINT32 requestId) {
   if (requestId == 0 || m_commandWindow.load() == nullptr || client == nullptr || !IsWindow(client)) return false;
   CByteStorage saved;
   if (!m_store.SaveForecast(requestId, &saved)) return false;
-  return Send(client, WEATHER_REPLY_DATA, saved.GetBuffer(), saved.GetSize());
+  // The window was looked up above: asking again reads another process's record for nothing.
+  return SendToWindow(client, WEATHER_REPLY_DATA, saved.GetBuffer(), saved.GetSize());
 }
 
 void CClientReplies::SendClientForecasts(HWND client, UINT32 clientId) {

@@ -32,6 +32,8 @@ class CClientReplies {
 
  private:
   bool Send(HWND client, ULONG_PTR kind, const void* bytes, DWORD size);
+  // Send to a window already known to be there.
+  bool SendToWindow(HWND client, ULONG_PTR kind, const void* bytes, DWORD size);
 
   CWeatherStore& m_store;
   CClientWindows& m_clientWindows;

@@ -17,6 +17,10 @@ BOOL CByteStorage::Reset() {
   return CStream::Reset();
 }
 
+BOOL CByteStorage::Empty(DWORD keep) {
+  return m_capacity > keep ? Reset() : CStream::Reset();
+}
+
 BOOL CByteStorage::Reserve(DWORD n) {
   if (n <= m_capacity) return TRUE;
   // A failed growth keeps the old block: the content written so far is not lost.

@@ -17,6 +17,8 @@ class CByteStorage : public CStream {
   BOOL Reserve(DWORD n);
   // Grows the content to n bytes (never shrinks it).
   BOOL SetSize(DWORD n);
+  // Empties the content; a buffer of at most `keep` bytes stays for what is written next.
+  BOOL Empty(DWORD keep);
 
   BYTE* GetBuffer() const { return m_buffer; }
   DWORD GetCapacity() const { return m_capacity; }

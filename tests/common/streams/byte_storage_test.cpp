@@ -59,6 +59,21 @@ TEST(ByteStorage, WritesOverwriteInPlaceAndNeverShrink) {
   EXPECT_EQ(s.GetCapacity(), 0u);
 }
 
+TEST(ByteStorage, EmptyingKeepsABufferUpToTheGivenSizeOnly) {
+  for (DWORD keep : {0u, 511u, 512u}) {
+    CByteStorage s;
+    std::vector<BYTE> bytes(300, 1);
+    ASSERT_TRUE(s.Write(bytes.data(), 300));
+    ASSERT_TRUE(s.Empty(keep));
+    EXPECT_EQ(s.GetSize(), 0u) << keep;
+    EXPECT_EQ(s.GetPosition(), 0u) << keep;
+    EXPECT_EQ(s.GetCapacity(), keep >= 512 ? 512u : 0u) << keep;
+    ASSERT_TRUE(s.Write("next", 4));
+    EXPECT_EQ(s.GetSize(), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s.GetBuffer()), 4), "next");
+  }
+}
+
 TEST(ByteStorage, AppendingItsOwnContentSurvivesTheBufferMoving) {
   CByteStorage s;
   std::vector<BYTE> data(128);
