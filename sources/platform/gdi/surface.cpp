@@ -176,9 +176,15 @@ namespace {
 template <class Pixel>
 void FillRows(Surface& s, const RECT& r, Pixel value) {
   // One row is written pixel by pixel; the others are copies of it, which run at memcpy's speed.
-  const size_t bytes = static_cast<size_t>(r.right - r.left) * sizeof(Pixel);
+  const size_t count = static_cast<size_t>(r.right - r.left), bytes = count * sizeof(Pixel);
   Pixel* first = reinterpret_cast<Pixel*>(s.Row(r.top)) + r.left;
-  std::fill(first, first + (r.right - r.left), value);
+  // Sixteen bytes at a time in fixed-size moves, which the compiler keeps in registers.
+  constexpr size_t kGroup = 16 / sizeof(Pixel);
+  Pixel group[kGroup];
+  std::fill(group, group + kGroup, value);
+  size_t x = 0;
+  for (; x + kGroup <= count; x += kGroup) std::memcpy(first + x, group, sizeof group);
+  std::fill(first + x, first + count, value);
   for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, first, bytes);
 }
 
