@@ -134,7 +134,12 @@ bool CLockScreenWindow::OnCopyData(const COPYDATASTRUCT* data) {
   if (line == u"AddCity") {
     if (m_app.addCity) m_app.addCity();
   } else if (line == u"DozePanel") {
+    // The panel shows the configured city, and the page's panel behaviour follows from now on.
     m_panelMode = true;
+    if (m_app.panelMode) m_app.panelMode();
+    int index = -1, id = -1;
+    if (select && m_app.defaultCity && m_app.defaultCity(index, id)) select->Select(index, id);
+    if (m_manager) m_manager->Refresh();
     SetWindowTextW(m_hwnd, u"");
     SetForegroundWindow(m_hwnd);
   } else if (swscanf(line, u"Select %u %d", &cityId, &detail) == 2) {

@@ -38,6 +38,7 @@ enum : UINT_PTR { TIMER_FOCUS_LOST = 29874, TIMER_BACKGROUND = 29875, TIMER_OPEN
 struct LOCK_SCREEN_APP {
   std::function<int()> launchMode;                 // the start mode (forwarded lines act in 0, 4, 5, 7, 8)
   std::function<void()> addCity;                   // "AddCity"
+  std::function<void()> panelMode;                 // "DozePanel": the program now shows as a panel
   std::function<void()> settingsSaved;             // reload settings and favourites, re-point caches
   std::function<int()> favouriteCount;
   std::function<int(int index)> favouriteCityId;
@@ -63,6 +64,8 @@ class CLockScreenWindow {
   void SetApp(LOCK_SCREEN_APP app) { m_app = std::move(app); }
   // The start city of a "Select %u %d" line read before the window exists.
   void SetPendingSelect(int cityId, int detail) { m_pendingCity = cityId, m_pendingDetail = detail; }
+  // A program started as a panel shows as one from its first frame (no caption in the task bar).
+  void SetPanelMode(bool panel) { m_panelMode = panel; }
 
   // Registers the class and makes the window; false (GetLastError tells why) on failure.
   bool Create(LPCWSTR caption = u"QOR Weather");

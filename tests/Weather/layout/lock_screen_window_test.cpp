@@ -131,6 +131,22 @@ TEST_F(LockScreenWindowTest, TabsActivateTheirPluginAndForwardedLinesAreBounded)
   EXPECT_EQ(1, added);
 }
 
+// "DozePanel" from the panel plug-in makes the running program a panel: the program hears it
+// (its page's soft keys then open the options) and the window gives up its task bar caption.
+TEST_F(LockScreenWindowTest, AForwardedPanelLineMakesTheProgramAPanel) {
+  int panels = 0;
+  LOCK_SCREEN_APP app;
+  app.panelMode = [&] { ++panels; };
+  window_.SetApp(app);
+  SetWindowTextW(hwnd_, u"QOR Weather");
+  const char16_t line[] = u"DozePanel";
+  COPYDATASTRUCT data{0, sizeof line, const_cast<char16_t*>(line)};
+  SendMessageW(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(1, panels);
+  WCHAR caption[32] = {};
+  EXPECT_EQ(0, GetWindowTextW(hwnd_, caption, 32));
+}
+
 TEST_F(LockScreenWindowTest, PaintingCopiesTheManagersPicture) {
   // the window starts below the task bar, so another window holds the screen's corner: the
   // first paint applies the full-screen state once and paints at the next one

@@ -145,7 +145,11 @@ void CQorMenuModule::Run() {
       GetFavoritesList().Load();
       SetCacheFolders(true);
     };
+    app.panelMode = [] { ScreenServices().panelMode = true; };
     m_window->SetApp(std::move(app));
+    // The panel flag is the program's one: the page's commands ask it, the window shows by it.
+    ScreenServices().panelMode = m_request.panel;
+    m_window->SetPanelMode(m_request.panel);
     m_window->SetPendingSelect(m_request.selectCityId, m_request.selectDay);
     m_request.selectDay = -1;
 

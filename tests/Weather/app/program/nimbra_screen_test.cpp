@@ -107,5 +107,20 @@ TEST_F(NimbraInstanceTest, ALaterStartHandsOverItsLineAndEndsWith2) {
   EXPECT_EQ(WaitExit(first), 0);
 }
 
+// Started by the panel plug-in, the program is a panel from its first frame: no caption of its
+// own in the task bar.
+TEST_F(NimbraInstanceTest, AStartAsAPanelShowsNoCaption) {
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  const pid_t nimbra = StartNimbra("DozePanel");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  WCHAR caption[32] = {};
+  EXPECT_EQ(GetWindowTextW(window, caption, 32), 0);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
 }  // namespace
 }  // namespace qor::test
