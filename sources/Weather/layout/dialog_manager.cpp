@@ -199,7 +199,9 @@ void CDialogManager::OnKey(int key, bool up) {
     const bool hadSelection = top->GetSelected() >= 0;
     top->OnKey(key, &handled, false);
     if (!handled) {
-      if (m_stack.IsOverlay() && hadSelection && m_stack.Count() > 1) {
+      // Back (the Escape key) leaves a pop-up as a tap beside it does, with nothing chosen. A soft
+      // key is left to its release, which the pop-up may answer.
+      if (IsPopupOver() && !IsSoftKey(key) && (hadSelection || key == VK_ESCAPE)) {
         CloseDialog(FALSE);
       } else {
         top->SelectEdgePlugin(key);
@@ -209,18 +211,36 @@ void CDialogManager::OnKey(int key, bool up) {
   Invalidate(FALSE);
 }
 
+namespace {
+bool IsLeftSoftKey(int key) { return key == SOFT_KEY_LEFT || key == SOFT_KEY_LEFT_ALIAS; }
+bool IsRightSoftKey(int key) { return key == SOFT_KEY_RIGHT || key == SOFT_KEY_RIGHT_ALIAS; }
+}  // namespace
+
+bool CDialogManager::IsSoftKey(int key) { return IsLeftSoftKey(key) || IsRightSoftKey(key); }
+
 void CDialogManager::OnSoftKey(int key, int flags) {
   const bool up = (flags & SOFT_KEY_UP_FLAG) != 0;
   int code = 0;
-  if (key == SOFT_KEY_LEFT || key == SOFT_KEY_LEFT_ALIAS) {
+  if (IsLeftSoftKey(key)) {
     code = up ? DIALOG_EVENT_LEFT_SOFT_UP : DIALOG_EVENT_LEFT_SOFT_DOWN;
-  } else if (key == SOFT_KEY_RIGHT || key == SOFT_KEY_RIGHT_ALIAS) {
+  } else if (IsRightSoftKey(key)) {
     code = up ? DIALOG_EVENT_RIGHT_SOFT_UP : DIALOG_EVENT_RIGHT_SOFT_DOWN;
   } else {
     return;
   }
-  if (const CRefPtr<CDialogContent> top = m_stack.Top()) top->SendEvent(code, 0, nullptr);
+  const CRefPtr<CDialogManager> keep(this);
+  const CRefPtr<CDialogContent> top = m_stack.Top();
+  if (!top) return;
+  const bool taken = top->SendEvent(code, 0, nullptr);
+  // A soft key that nothing on a pop-up answers closes the pop-up without a command: the key that
+  // opened a menu closes it again, and the screen's keys under it stay dimmed and idle.
+  if (up && !taken && m_stack.Top() == top && IsPopupOver()) {
+    CloseDialog(FALSE);
+    Invalidate(FALSE);
+  }
 }
+
+bool CDialogManager::IsPopupOver() { return m_stack.IsOverlay() && m_stack.Count() > 1; }
 
 void CDialogManager::OnActivate(bool active) {
   if (const CRefPtr<CDialogContent> top = m_stack.Top())

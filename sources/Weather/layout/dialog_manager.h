@@ -51,6 +51,9 @@ class CDialogManager : public CBaseRefCount {
   void DropImage() { m_image.reset(); }
 
  private:
+  // The top dialog is a pop-up over another one.
+  bool IsPopupOver();
+  static bool IsSoftKey(int key);
   void TrackPen(CDialogContent& content, POINT down, DWORD downTime);
   void ActivateAfterRelease(CDialogContent& content, POINT point);
 

@@ -40,7 +40,7 @@ void CDialogManager::OnPenDown(int x, int y, int flag) {
     const LONG sinceSecondTap = static_cast<LONG>(downTime - m_secondTapTime);
     if (sinceSecondTap >= 0 && sinceSecondTap < static_cast<LONG>(kSecondTapMs)) hit = false;
   }
-  if (!hit && m_stack.IsOverlay() && m_stack.Count() > 1) {
+  if (!hit && IsPopupOver()) {
     CloseDialog(FALSE);
     return;
   }

@@ -179,6 +179,7 @@ HRESULT CSmartDialogPlugin::OnEvent(int code, LPARAM, void*) {
       } else if (m_pressed) {
         m_pressed = false;
         OnActivate(nullptr);
+        return S_OK;
       }
     } else if (!down && m_pressed) {
       m_pressed = false;

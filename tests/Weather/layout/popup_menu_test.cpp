@@ -1,6 +1,7 @@
 // A menu button that names a pop-up layout: its soft key opens the menu over the screen, an entry
 // closes the menu before the screen's object hears the entry's command (so what the command opens
-// lies over the screen, not over the menu), and a tap beside the menu closes it with no command.
+// lies over the screen, not over the menu), and a tap beside the menu, a soft key or Back closes it
+// with no command.
 #include "dialog_fixture.h"
 #include "scripted_input.h"
 
@@ -50,9 +51,16 @@ class PopupMenuTest : public layout_test::DialogTest {
     manager_->SetWindow(nullptr);
     SetWindowServices(nullptr);
   }
-  void OpenMenu() {
-    manager_->OnSoftKey(SOFT_KEY_RIGHT, 0);
-    manager_->OnSoftKey(SOFT_KEY_RIGHT, SOFT_KEY_UP_FLAG);
+  void OpenMenu() { SoftKey(SOFT_KEY_RIGHT); }
+  // As the window hands a soft key on: its press as a key, then press and release at its release.
+  void SoftKey(int key) {
+    manager_->OnKey(key, false);
+    manager_->OnSoftKey(key, 0);
+    manager_->OnSoftKey(key, SOFT_KEY_UP_FLAG);
+  }
+  void Key(int key) {
+    manager_->OnKey(key, false);
+    manager_->OnKey(key, true);
   }
   void Tap(int x, int y) {
     input_.queue.clear();  // a pen-up that closed the menu goes to the window, not to the next tap
@@ -82,8 +90,7 @@ TEST_F(PopupMenuTest, AnEntryClosesTheMenuThenReachesTheScreen) {
   EXPECT_EQ(1, manager_->Stack().Count());
   EXPECT_FALSE(manager_->Stack().IsOverlay());
   // The screen's own buttons are the screen's again.
-  manager_->OnSoftKey(SOFT_KEY_LEFT, 0);
-  manager_->OnSoftKey(SOFT_KEY_LEFT, SOFT_KEY_UP_FLAG);
+  SoftKey(SOFT_KEY_LEFT);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{8, 1}, {5, 1}}), screen_->commands);
 }
 
@@ -95,6 +102,64 @@ TEST_F(PopupMenuTest, ATapBesideTheMenuClosesItWithoutACommand) {
   OpenMenu();  // and it opens again
   Tap(120, 120);  // First
   EXPECT_EQ((std::vector<std::pair<int, int>>{{7, 1}}), screen_->commands);
+}
+
+// The key that opened the menu closes it, and so do the other soft key (the screen's button under
+// the menu does not act) and Back, with or without an entry chosen by the arrows.
+TEST_F(PopupMenuTest, ASoftKeyOrBackClosesTheMenuWithoutACommand) {
+  const struct {
+    const char* what;
+    bool soft;
+    int key;
+    bool arrowFirst;
+  } cases[] = {
+      {"the right soft key again", true, SOFT_KEY_RIGHT, false},
+      {"the right soft key's other number", true, SOFT_KEY_RIGHT_ALIAS, false},
+      {"the left soft key", true, SOFT_KEY_LEFT, false},
+      {"the left soft key with an entry chosen", true, SOFT_KEY_LEFT, true},
+      {"Back", false, VK_ESCAPE, false},
+      {"Back with an entry chosen", false, VK_ESCAPE, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenMenu();
+    ASSERT_EQ(2, manager_->Stack().Count());
+    if (c.arrowFirst) {
+      Key(VK_DOWN);
+      ASSERT_EQ(2, manager_->Stack().Count());
+      ASSERT_GE(manager_->Stack().Top()->GetSelected(), 0);
+    }
+    if (c.soft) SoftKey(c.key);
+    else Key(c.key);
+    EXPECT_EQ(1, manager_->Stack().Count());
+    EXPECT_FALSE(manager_->Stack().IsOverlay());
+    EXPECT_TRUE(screen_->commands.empty());
+  }
+  // Afterwards the screen's keys are its own again: the menu opens, an entry is chosen by keys.
+  OpenMenu();
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(1, manager_->Stack().Count());
+  EXPECT_EQ(1u, screen_->commands.size());
+}
+
+// A pop-up with a button of its own on a soft key keeps that key: the button acts, and the
+// pop-up stays until the button's command closes it.
+TEST_F(PopupMenuTest, APopupsOwnSoftKeyButtonActsInsteadOfClosingIt) {
+  const char popupWithButton[] =
+      "<Layouts><General Skin='Plain'/><Layout Name='B'><Plugins>"
+      "<Plugin Name='First' Class='Qor.LSP.Menu' ID='7' BoundRect='40,100,160,40'/>"
+      "<Plugin Name='Apply' Class='Qor.LSP.Menu' ID='9' BoundRect='0,280,120,40'><Int Name='LeftSoftKey' Value='1'/></Plugin>"
+      "</Plugins></Layout><Rules><Default><UseLayout Name='B'/></Default></Rules></Layouts>";
+  WriteLayouts({{"Screen", kScreen}, {"Pop", kPopup}, {"Buttoned", popupWithButton}});
+  CComPtr<CScreenObject> popupObject(new CScreenObject(manager_.Get()));
+  ASSERT_TRUE(manager_->OpenDialog(u"Buttoned", DIALOG_PUSH_OVERLAY, popupObject.Get()));
+  SoftKey(SOFT_KEY_LEFT);
+  EXPECT_EQ(2, manager_->Stack().Count());
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{9, 2}}), popupObject->commands);
+  EXPECT_TRUE(screen_->commands.empty());
+  SoftKey(SOFT_KEY_RIGHT);  // no button of the pop-up's on this one
+  EXPECT_EQ(1, manager_->Stack().Count());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The Weather page's menu, opened by the right soft key: each entry closes the menu and does what
 // it says (a fresh forecast asked for on the page, the city's weather sources, the globe at the
-// city); a tap beside the menu closes it and does nothing.
+// city); a tap beside the menu, the key that opened it or Back closes it and does nothing.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,20 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
   EXPECT_EQ(Shot("menu_2_open", kPageMenu).Hash(), kPageMenu);
   ASSERT_TRUE(Call("tap 240 120"));  // beside the menu
   EXPECT_EQ(Shot("menu_3_closed", kBerlinPage).Hash(), kBerlinPage);
+  // The key that opened the menu, or Back, with or without an entry chosen, closes it and does
+  // nothing else.
+  for (const char* closing : {"softkey2", "back"}) {
+    for (const bool chosen : {false, true}) {
+      SCOPED_TRACE(std::string(closing) + (chosen ? " with an entry chosen" : ""));
+      ASSERT_TRUE(Call("key softkey2"));
+      EXPECT_EQ(Shot("menu_3_open_again", kPageMenu).Hash(), kPageMenu);
+      if (chosen) {
+        ASSERT_TRUE(Call("key down"));
+      }
+      ASSERT_TRUE(Call(std::string("key ") + closing));
+      EXPECT_EQ(Shot("menu_3_closed_by_key", kBerlinPage).Hash(), kBerlinPage);
+    }
+  }
 
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(entry(u"Item1003")));  // Update: the page stays

@@ -1,6 +1,6 @@
 // Each screen of Nimbra.exe on the screen shapes it meets: portrait, landscape and square, at 96
 // and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by tapping its row, the City screen
-// reached by the soft keys and a city's menu held open on it are pinned by screenshots; every
+// reached by the soft keys and a city's menu held open on it (Back closes it) are pinned by screenshots; every
 // shape's layouts fill the screen's width and keep their bar at its foot, and the menu above it.
 #include "layout_entries.h"
 #include "nimbra_device.h"
@@ -91,6 +91,18 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   ASSERT_TRUE(Call("pen up " + Centre(row)));
   EXPECT_EQ(Shot(name + "_5_city_menu", screen.menu).Hash(), screen.menu);
+  // Back closes the menu alone: the City screen as it was, but for the held row, still chosen.
+  ASSERT_TRUE(Call("key back"));
+  const Picture again = Shot(name + "_6_cities_again");
+  int changed = 0, changedOutsideRow = 0;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      if (again.At(x, y) == cities.At(x, y)) continue;
+      ++changed;
+      changedOutsideRow += !PtInRect(&row, POINT{x, y});
+    }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(changedOutsideRow, 0);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
