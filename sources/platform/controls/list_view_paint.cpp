@@ -44,21 +44,31 @@ void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
   Line(dc, 0, height - 1, client.right, height - 1, GetSysColor(COLOR_BTNSHADOW));
 }
 
-void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool showSelection) {
-  const RECT strip = RowRect(hwnd, s, row);
-  const COLORREF background = Theme(s.background, COLOR_WINDOW);
-  FillColor(dc, strip, background);
+// What every row of one paint shares, worked out once: the settings and the window's style and
+// sizes are looked up under locks, and a full list has many rows.
+struct RowLook {
+  int right = 0;  // of the client area
+  int header = 0;
+  int height = 0;
+  int padding = 0;
+  int iconLeft = 0;
+  COLORREF background = 0, text = 0, selectionBack = 0, selectionText = 0;
+  bool focused = false, showSelection = false;
+};
+
+void PaintRow(HWND hwnd, const State& s, HDC dc, int row, const RowLook& look) {
+  const int top = look.header + (row - s.top) * look.height;
+  const RECT strip{0, top, look.right, top + look.height};
+  FillColor(dc, strip, look.background);
   const UINT state = s.rowStates[row];
-  const bool selected = (state & LVIS_SELECTED) && showSelection;
-  const COLORREF selectionBack = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
-  const COLORREF selectionText = focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+  const bool selected = (state & LVIS_SELECTED) && look.showSelection;
   const bool fullRow = (s.extendedStyle & LVS_EX_FULLROWSELECT) != 0;
-  const int padding = ScaledPixels(4);
+  const int padding = look.padding;
 
   int iconWidth = 0, iconHeight = 0;
   HIMAGELIST small = s.images[LVSIL_SMALL];
   if (small) ImageList_GetIconSize(small, &iconWidth, &iconHeight);
-  const int iconLeft = ScaledPixels(2);
+  const int iconLeft = look.iconLeft;
   const int labelLeft = small ? iconLeft + iconWidth + padding / 2 : 0;
 
   RECT selection{};
@@ -66,7 +76,7 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool sho
     const int allColumns = ColumnLeft(s, static_cast<int>(s.columns.size()));
     selection = fullRow ? RECT{labelLeft, strip.top, allColumns, strip.bottom}
                         : RECT{labelLeft, strip.top, s.columns.empty() ? 0 : s.columns[0].width, strip.bottom};
-    FillColor(dc, selection, selectionBack);
+    FillColor(dc, selection, look.selectionBack);
   }
   if (small) {
     const int image = RowImage(hwnd, s, row);
@@ -77,14 +87,14 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, bool focused, bool sho
     const Column& column = s.columns[c];
     const int cellLeft = c == 0 ? labelLeft : left;
     const bool inSelection = selected && (fullRow || c == 0);
-    SetTextColor(dc, inSelection ? selectionText : Theme(s.textColour, COLOR_WINDOWTEXT));
+    SetTextColor(dc, inSelection ? look.selectionText : look.text);
     RECT text{cellLeft + padding, strip.top, left + column.width - padding, strip.bottom};
     left += column.width;
     if (text.right <= text.left) continue;
     const std::u16string label = RowText(hwnd, s, row, c);
     DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, kCellText | Alignment(column.format));
   }
-  if ((state & LVIS_FOCUSED) && focused && !selected) {
+  if ((state & LVIS_FOCUSED) && look.focused && !selected) {
     RECT box{labelLeft, strip.top, std::max(labelLeft + 1, left), strip.bottom};
     DrawFocusRect(dc, &box);
   }
@@ -100,12 +110,22 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
   const int header = HeaderHeight(hwnd);
   if (header > 0 && area.top < header) PaintHeader(hwnd, s, dc, client);
 
-  const bool focused = GetFocus() == hwnd;
-  const bool showSelection = focused || (Style(hwnd) & LVS_SHOWSELALWAYS);
-  const int height = RowHeight(hwnd, s);
+  RowLook look;
+  look.focused = GetFocus() == hwnd;
+  look.showSelection = look.focused || (Style(hwnd) & LVS_SHOWSELALWAYS);
+  look.right = client.right;
+  look.header = header;
+  look.height = RowHeight(hwnd, s);
+  look.padding = ScaledPixels(4);
+  look.iconLeft = ScaledPixels(2);
+  look.background = Theme(s.background, COLOR_WINDOW);
+  look.text = Theme(s.textColour, COLOR_WINDOWTEXT);
+  look.selectionBack = look.focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+  look.selectionText = look.focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT);
+  const int height = look.height;
   const int firstShown = s.top + std::max(0, (static_cast<int>(area.top) - header) / height);
   const int lastShown = std::min(RowCount(s) - 1, s.top + (static_cast<int>(area.bottom) - header - 1) / height);
-  for (int row = firstShown; row <= lastShown; ++row) PaintRow(hwnd, s, dc, row, focused, showSelection);
+  for (int row = firstShown; row <= lastShown; ++row) PaintRow(hwnd, s, dc, row, look);
 
   // Below the last row.
   const int rowsEnd = header + (std::max(lastShown, s.top - 1) - s.top + 1) * height;
