@@ -1,11 +1,19 @@
-// A 1 MiB download from a local server: libcurl alone, through the request queue in this process,
-// and through the receiver program Pellick.exe by window messages. The three run against the same
-// server in the same run, so their ratios show what the queue and the receiver add.
+// A 1 MiB download from a local server: libcurl alone, the WinInet calls alone, through the request
+// queue in this process, and through the receiver program Pellick.exe by window messages. All run
+// against the same server in the same run, so their ratios show what each layer adds.
 //
 // Medians of three runs on a shared 8-core machine under load (ms):
-//   libcurl alone 1.61, WinInet direct 1.77, queue in process 3.61, through the receiver 4.59
-//   (2.85x libcurl); before the requester kept the receiver's window and sends stopped reading
-//   the target's record first, the receiver took 9.44 against libcurl's 2.14 (4.4x).
+//   load 9-10:  libcurl alone 1.88, WinInet direct 1.76, queue in process 2.57, through the
+//               receiver 3.89 (2.07x libcurl); a second set at the same load gave 1.94, 2.34, 2.64
+//               and 4.34 (2.24x). The ratio grows with the load: each thread hand-off left on
+//               the way (request to the receiver, to its window thread and worker, the answer
+//               back through the listener to the window thread and the waiting caller) costs a
+//               scheduler wake-up, 50-100 us each on a loaded machine.
+//   before the queue's reader handed its reads to the requester itself (the worker took each
+//   4096-byte chunk from it), the sender's socket buffer grew for large messages and the
+//   listener stopped clearing its room again on every partial read, at load 3-7: 1.74, 1.73,
+//   3.57 and 4.49 (2.6x); before the requester kept the receiver's window and sends stopped
+//   reading the target's record first, the receiver took 9.44 against libcurl's 2.14 (4.4x).
 #include "http/requests_queue.h"
 #include "receiver/receiver_client.h"
 #include "streams/byte_storage.h"

@@ -35,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = std::min<size_t>(size - at, 1 + ((cut >> (step % 4)) & 0x3F) * ((step % 3) + 1));
     ++step;
     if (reader.PayloadMissing() && (step & 1)) {
-      const std::span<unsigned char> room = reader.PayloadRoom(piece);
+      // Sometimes the bytes still to come in the input are said to be waiting, as the system
+      // says of a socket.
+      const size_t waiting = (step % 3 == 0) ? size - at : 0;
+      const std::span<unsigned char> room = reader.PayloadRoom(piece, waiting);
       if (room.size() > piece || room.size() > reader.PayloadMissing()) std::abort();
       // A read may fill only part of the room it was given.
       const size_t take = room.size() - (step % 5 == 0 ? room.size() / 2 : 0);

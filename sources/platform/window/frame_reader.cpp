@@ -32,8 +32,8 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
   return true;
 }
 
-std::span<unsigned char> FrameReader::PayloadRoom(size_t wanted) {
-  const size_t size = std::min({wanted, PayloadMissing(), std::max(kPayloadStep, payloadHave_)});
+std::span<unsigned char> FrameReader::PayloadRoom(size_t wanted, size_t waiting) {
+  const size_t size = std::min({wanted, PayloadMissing(), std::max({kPayloadStep, payloadHave_, waiting})});
   if (payload_.size() < payloadHave_ + size) payload_.resize(payloadHave_ + size);
   return {payload_.data() + payloadHave_, size};
 }

@@ -25,9 +25,10 @@ class FrameReader {
   // Payload bytes the frame under way still lacks (0 between frames).
   size_t PayloadMissing() const { return haveHeader_ ? header_.payloadBytes - payloadHave_ : 0; }
   // Room for up to `wanted` payload bytes to be read straight into place: never more than the
-  // frame lacks, nor more than has arrived of it so far (or 64 KiB at first), so what is held
-  // stays in proportion to what the peer really sent. CommitPayload then says how many came.
-  std::span<unsigned char> PayloadRoom(size_t wanted);
+  // frame lacks, nor more than has arrived of it so far or `waiting` (bytes the caller knows
+  // are queued for it, say by the system) or 64 KiB, so what is held stays in proportion to
+  // what the peer really sent. CommitPayload then says how many came.
+  std::span<unsigned char> PayloadRoom(size_t wanted, size_t waiting = 0);
   void CommitPayload(size_t size);
 
   // The header of the frame under way, or null between frames and while its header is partial.

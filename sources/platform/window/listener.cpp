@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -97,9 +98,12 @@ bool Pump(Incoming& in) {
   FrameReader& reader = *in.reader;
   for (;;) {
     // Most of a large payload goes straight where it will stay, in slices the reader gives out
-    // in proportion to what the peer has really sent.
+    // in proportion to what the peer has really sent: what came before, or what waits in the
+    // socket now.
     if (reader.PayloadMissing() >= 4096) {
-      const std::span<unsigned char> room = reader.PayloadRoom(reader.PayloadMissing());
+      int waiting = 0;
+      if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
+      const std::span<unsigned char> room = reader.PayloadRoom(reader.PayloadMissing(), static_cast<size_t>(waiting));
       ssize_t n = recv(fd, room.data(), room.size(), MSG_DONTWAIT);
       reader.CommitPayload(n > 0 ? static_cast<size_t>(n) : 0);
       if (n == 0) return false;

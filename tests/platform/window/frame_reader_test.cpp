@@ -99,21 +99,30 @@ TEST(FrameReader, FramesCutIntoManyPartialReadsArriveWholeAndInOrder) {
 
 TEST(FrameReader, RoomForAnAnnouncedPayloadGrowsOnlyWithWhatArrives) {
   // The largest message allowed is announced; the room given out stays in step with the bytes
-  // really sent, however much a read asks for.
-  FrameReader reader([](Frame&, std::vector<unsigned char>&) { FAIL() << "the frame is not whole yet"; });
-  const std::vector<unsigned char> header = Encode(CopyData(9, 32u << 20), {});
-  ASSERT_TRUE(reader.Feed(header.data(), header.size()));
-  EXPECT_EQ(reader.PayloadMissing(), 32u << 20);
-  size_t arrived = 0;
-  while (arrived < (4u << 20)) {
-    const std::span<unsigned char> room = reader.PayloadRoom(64u << 20);
-    ASSERT_GT(room.size(), 0u);
-    ASSERT_LE(room.size(), std::max<size_t>(64u << 10, arrived)) << "after " << arrived << " bytes";
-    std::memset(room.data(), 0x5A, room.size());
-    reader.CommitPayload(room.size());
-    arrived += room.size();
+  // really sent (those that came, or those the caller knows to be waiting), however much a read
+  // asks for.
+  for (size_t waiting : {size_t{0}, size_t{3} << 20}) {
+    FrameReader reader([](Frame&, std::vector<unsigned char>&) { FAIL() << "the frame is not whole yet"; });
+    const std::vector<unsigned char> header = Encode(CopyData(9, 32u << 20), {});
+    ASSERT_TRUE(reader.Feed(header.data(), header.size()));
+    EXPECT_EQ(reader.PayloadMissing(), 32u << 20);
+    size_t arrived = 0;
+    bool first = true;
+    while (arrived < (4u << 20)) {
+      const std::span<unsigned char> room = reader.PayloadRoom(64u << 20, first ? waiting : 0);
+      ASSERT_GT(room.size(), 0u);
+      ASSERT_LE(room.size(), std::max({size_t{64} << 10, arrived, first ? waiting : 0}))
+          << "after " << arrived << " bytes, " << waiting << " waiting";
+      if (first && waiting) {
+        EXPECT_EQ(room.size(), waiting) << "what waits is taken in one read";
+      }
+      std::memset(room.data(), 0x5A, room.size());
+      reader.CommitPayload(room.size());
+      arrived += room.size();
+      first = false;
+    }
+    EXPECT_EQ(reader.PayloadMissing(), (32u << 20) - arrived);
   }
-  EXPECT_EQ(reader.PayloadMissing(), (32u << 20) - arrived);
 }
 
 TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
