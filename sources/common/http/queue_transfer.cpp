@@ -88,7 +88,9 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
       }
     }
     {
+      // Closed already by the queue's end, which cancels a transfer that way: closed once only.
       std::lock_guard<std::mutex> guard(m_activeLock);
+      if (m_activeClosed) handles.request = nullptr;
       m_activeRequest = nullptr;
     }
   }

@@ -30,7 +30,10 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
   {
     // A transfer waiting for its answer ends now instead of at its time-out.
     std::lock_guard<std::mutex> guard(m_activeLock);
-    if (m_activeRequest) InternetCloseHandle(m_activeRequest);
+    if (m_activeRequest) {
+      InternetCloseHandle(m_activeRequest);
+      m_activeClosed = true;
+    }
     m_activeRequest = nullptr;
   }
   // The threads use this object until they end, so it must not go before them.

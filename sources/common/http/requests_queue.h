@@ -95,6 +95,7 @@ class CHttpClient::CRequestsQueue {
   // The transfer in progress, so that destruction can cut it short.
   std::mutex m_activeLock;
   HINTERNET m_activeRequest = nullptr;
+  bool m_activeClosed = false;  // the destructor closed the transfer's request handle
 
   std::unique_ptr<Reader> m_reader;
 };
