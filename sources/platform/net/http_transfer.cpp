@@ -24,6 +24,13 @@ void InitCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The library is set up as the program loads, on its first thread: set up on a worker, the TLS
+// library keeps that thread's error record after the thread ends, and only the first thread's is
+// given back when the program ends.
+const struct CurlAtLoad {
+  CurlAtLoad() { InitCurlOnce(); }
+} g_curlAtLoad;
+
 std::string TrimSpaces(std::string text) {
   size_t first = text.find_first_not_of(" \t\r\n");
   size_t last = text.find_last_not_of(" \t\r\n");
