@@ -108,13 +108,15 @@ bool NimbraDevice::StartDevice() {
   return true;
 }
 
-bool NimbraDevice::FollowCity(DWORD id, LPCWSTR name, LPCWSTR country) {
+bool NimbraDevice::FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG latitude, LONG longitude) {
   if (GetWeatherGlobals().Load() != S_OK) return false;
   GetFavoritesList().Load();  // this test's device: the list of an earlier test goes
   auto* city = new CFavoriteCity;
   city->id = id;
   city->Name = name;
   city->ShortCountry = country;
+  city->Latitude = latitude;
+  city->Longitude = longitude;
   if (!SetDefaultSource(city) || !city->SendRequests()) {
     delete city;
     return false;
@@ -141,7 +143,7 @@ pid_t NimbraDevice::StartNimbra(const std::string& commandLine) {
 }
 
 HWND NimbraDevice::StartOnBerlin(pid_t* nimbra) {
-  if (!StartDevice() || !FollowCity(2950159, u"Berlin", u"DE")) return nullptr;
+  if (!StartDevice() || !FollowCity(2950159, u"Berlin", u"DE", 52 * 60 + 31, 13 * 60 + 24)) return nullptr;
   *nimbra = StartNimbra("");
   return *nimbra ? WaitForWindow() : nullptr;
 }

@@ -23,11 +23,12 @@ class NimbraDevice : public ScreenSession {
   void UseScreen(int width, int height, int dpi);
   // Service host, local forecast mirror, screen, program folder. False on any failure.
   bool StartDevice();
-  // Follows the city with the built-in source and waits until its forecast is stored.
-  bool FollowCity(DWORD id, LPCWSTR name, LPCWSTR country);
+  // Follows the city with the built-in source and waits until its forecast is stored. Its place
+  // in minutes of arc (north and east positive) is where the globe shows it.
+  bool FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG latitude = 0, LONG longitude = 0);
   pid_t StartNimbra(const std::string& commandLine);
-  // The device started, Berlin followed and the program started on it: its window (null on any
-  // failure) and its process in `nimbra`.
+  // The device started, Berlin followed at its place (52 31' N, 13 24' E) and the program started
+  // on it: its window (null on any failure) and its process in `nimbra`.
   HWND StartOnBerlin(pid_t* nimbra);
   static int WaitExit(pid_t pid);
   static HWND WaitForWindow();

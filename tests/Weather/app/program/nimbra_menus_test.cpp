@@ -1,6 +1,7 @@
 // The Weather page's menu, opened by the right soft key: each entry closes the menu and does what
-// it says (a fresh forecast asked for on the page, the city's weather sources, the globe at the
-// city); a tap beside the menu, the key that opened it or Back closes it and does nothing.
+// it says (a fresh forecast asked for on the page, the city's weather sources, the globe turning
+// to the city, its name beside it); a tap beside the menu, the key that opened it or Back closes
+// it and does nothing.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -60,21 +61,38 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
 
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(entry(u"Item1004")));
-  // The globe turns all the time: the screen is never quiet, so it is read as it is, until the
-  // earth shows in the middle (a slow machine draws the first frame late).
+  // The globe turns all the time: the screen is never quiet, so it is read as it is, until it has
+  // turned Berlin's marker (yellow while chosen) to its middle (480 x 588 below the task bar).
+  // Berlin's name stands beside its marker all along: wherever the name shows at the middle, the
+  // marker is there too.
   const auto isBlack = [](COLORREF c) { return GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16; };
+  const auto isMarker = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 170 && GetBValue(c) < 90; };
+  const auto count = [](const Picture& shot, const RECT& area, auto test) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += test(shot.At(x, y));
+    return n;
+  };
+  const auto isWhite = [](COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; };
+  const RECT middleMarker{230, 336, 250, 356}, nameBesideMiddle{250, 305, 330, 340};
   std::vector<uint8_t> png;
   Picture globe;
+  bool turned = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ASSERT_TRUE(Call("screen", nullptr, &png));
     ASSERT_TRUE(DecodePng(png, &globe));
-  } while (isBlack(globe.At(240, 400)) && std::chrono::steady_clock::now() < deadline);
+    turned = count(globe, middleMarker, isMarker) >= 20;
+    if (!turned) {
+      EXPECT_LT(count(globe, nameBesideMiddle, isWhite), 20) << "the name at the middle, the marker elsewhere";
+    }
+  } while (!turned && std::chrono::steady_clock::now() < deadline);
   Keep(png, "menu_7_globe.png");
-  // Space around the globe where the page's sky was, the earth in the middle.
+  EXPECT_TRUE(turned);
+  EXPECT_GT(count(globe, nameBesideMiddle, isWhite), 50);  // "Berlin"
+  // Space around the globe where the page's sky was.
   EXPECT_TRUE(isBlack(globe.At(20, 80))) << std::hex << globe.At(20, 80);
-  EXPECT_FALSE(isBlack(globe.At(240, 400))) << std::hex << globe.At(240, 400);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
