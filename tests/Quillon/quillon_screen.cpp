@@ -47,19 +47,23 @@ void QuillonScreen::UseScreen(int width, int height, int dpi) {
 }
 
 void QuillonScreen::Start() {
+  StartRunning([] { GetServiceOptionsModule().Run(); });
+  page_ = PropSheet_GetCurrentPageHwnd(sheet_);
+  ASSERT_NE(page_, nullptr) << "the sheet opens on its first page";
+}
+
+void QuillonScreen::StartRunning(std::function<void()> run) {
   ASSERT_TRUE(StartScreen());
   ui::SetOpenedHook([this](const ui::Opened& what) {
     if (what.kind == ui::OpenedKind::MessageBox) box_ = what.window;
     else if (what.kind == ui::OpenedKind::Dialog && !sheet_) sheet_ = what.window;
     else if (what.kind == ui::OpenedKind::Dialog) dialog_ = what.window;
   });
-  thread_ = std::thread([this] {
-    GetServiceOptionsModule().Run();
+  thread_ = std::thread([this, run = std::move(run)] {
+    run();
     ended_ = true;
   });
   ASSERT_TRUE(WaitFor([this] { return sheet_ != nullptr; }));
-  page_ = PropSheet_GetCurrentPageHwnd(sheet_);
-  ASSERT_NE(page_, nullptr) << "the sheet opens on its first page";
   Call("idle 300 3000");
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,8 @@ class QuillonScreen : public ScreenSession {
   void UseScreen(int width, int height, int dpi);
   // Starts the screen and runs the program's sheet until its first page is shown.
   void Start();
+  // Starts the screen and runs `run` on the window thread until its first dialog is shown.
+  void StartRunning(std::function<void()> run);
   // Waits for the sheet's run to end, taking what is posted to this thread's windows meanwhile.
   bool Ends();
 

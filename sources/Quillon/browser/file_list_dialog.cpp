@@ -62,16 +62,7 @@ LRESULT CFileListDialog::OnDialogInit() {
 }
 
 void CFileListDialog::CreateBar() {
-  SHMENUBARINFO bar{};
-  bar.cbSize = sizeof bar;
-  bar.hwndParent = m_hWnd;
-  bar.dwFlags = SHCMBF_HMENU;
-  bar.nToolBarId = m_mode == FileListMode::SelectFile ? IDR_FILE_LIST_SELECT_BAR : IDR_FILE_LIST_UP_BAR;
-  bar.hInstRes = CLibraryModule::GetResourceInstance();
-  if (SHCreateMenuBar(&bar)) {
-    m_bar = bar.hwndMB;
-    GetLocalizer().LocalizeMenuBar(m_bar, TRUE);
-  }
+  m_bar = CreateSoftKeyBar(m_hWnd, m_mode == FileListMode::SelectFile ? IDR_FILE_LIST_SELECT_BAR : IDR_FILE_LIST_UP_BAR);
 }
 
 void CFileListDialog::SetUpButton(bool atRoot) {

@@ -1,5 +1,7 @@
 #include "browser/file_name_request.h"
 
+#include "browser/save_as_dialog.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,9 +44,16 @@ FileFilter CFileNameRequest::Filter() const {
 }
 
 INT_PTR CFileNameRequest::DoModal(HWND owner) {
-  // Only the open-style list is built: nothing in this program saves through the browser.
-  if (!m_open) return IDCANCEL;
+  if (!m_open) {
+    CSaveAsDialog dialog(m_file, Filter(), m_filterIndex, m_title);
+    return RunInto(dialog, owner);
+  }
   CFileListDialog dialog(FileListMode::Open, m_file, Filter(), m_filterIndex, m_title);
+  return RunInto(dialog, owner);
+}
+
+template <class Dialog>
+INT_PTR CFileNameRequest::RunInto(Dialog& dialog, HWND owner) {
   const INT_PTR result = dialog.DoModal(owner);
   if (result != IDOK) return result;
   CopyCut(m_file, kFileChars, dialog.Result());

@@ -25,6 +25,10 @@ class CFileNameRequest {
   FileFilter Filter() const;
 
  private:
+  // Runs the dialog; its choice fills the file buffer and filter index when it ends with OK.
+  template <class Dialog>
+  INT_PTR RunInto(Dialog& dialog, HWND owner);
+
   bool m_open;
   HWND m_owner;
   WCHAR m_filter[kFilterChars] = {};

@@ -6,6 +6,7 @@
 #include <win/shell.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +27,52 @@ std::u16string WithSlash(std::u16string folder) {
   return folder;
 }
 
+char16_t TreeType(const WIN32_FIND_DATAW& found) {
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return u'd';
+  const std::u16string name(found.cFileName);
+  const size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos) return u'f';
+  const std::u16string extension = name.substr(dot + 1);
+  return ::lstrcmpiW(extension.c_str(), u"exe") == 0 || ::lstrcmpiW(extension.c_str(), u"lnk") == 0 ? u'e' : u'f';
+}
+
+bool Listable(const WIN32_FIND_DATAW& found, bool withFiles) {
+  const std::u16string_view name(found.cFileName);
+  if (name == u"." || name == u"..") return false;
+  return withFiles || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Whether the tree would show anything inside the folder.
+bool HasTreeChildren(const std::u16string& folder, bool withFiles) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW((WithSlash(folder) + u"*.*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool any = false;
+  do any = Listable(found, withFiles);
+  while (!any && ::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return any;
+}
+
 }  // namespace
+
+std::vector<TreeEntry> ListTreeFolder(const std::u16string& folder, bool withFiles) {
+  std::vector<TreeEntry> entries;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW((WithSlash(folder) + u"*.*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    if (Listable(found, withFiles)) entries.push_back({found.cFileName, TreeType(found), false});
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(entries.begin(), entries.end(), [](const TreeEntry& a, const TreeEntry& b) {
+    if (a.type != b.type) return a.type < b.type;
+    return ::lstrcmpiW(a.name.c_str(), b.name.c_str()) < 0;
+  });
+  for (TreeEntry& entry : entries)
+    if (entry.type == u'd') entry.hasChildren = HasTreeChildren(WithSlash(folder) + entry.name, withFiles);
+  return entries;
+}
 
 std::vector<FolderEntry> ListFolder(const std::u16string& folder, const std::u16string& patterns, bool withFolders) {
   std::vector<FolderEntry> entries;

@@ -14,6 +14,17 @@ struct FolderEntry {
 // ';'-separated patterns, sorted by name. A folder that can't be read lists nothing.
 std::vector<FolderEntry> ListFolder(const std::u16string& folder, const std::u16string& patterns, bool withFolders);
 
+// One entry of the folder tree: 'd' a folder, 'e' a program or link (exe, lnk), 'f' another file.
+struct TreeEntry {
+  std::u16string name;
+  char16_t type = u'f';
+  bool hasChildren = false;  // a folder with something the tree would list inside
+};
+
+// Everything in the folder (files only when asked), folders first, then programs, then files,
+// each kind sorted by name regardless of case. A folder that can't be read lists nothing.
+std::vector<TreeEntry> ListTreeFolder(const std::u16string& folder, bool withFiles);
+
 // The folder above: cut after the second-last '\'; the root stays the root.
 std::u16string ParentFolder(const std::u16string& folder);
 // The folder part of a path (before its last '\', the root when that is empty) when it is an

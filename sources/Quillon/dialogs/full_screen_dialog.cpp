@@ -65,3 +65,15 @@ void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title) {
   RECT line{0, band.bottom - ScaledY(1), client.right, band.bottom};
   ::FillRect(dc, &line, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }
+
+HWND CreateSoftKeyBar(HWND dialog, int barId) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.hwndParent = dialog;
+  bar.dwFlags = SHCMBF_HMENU;
+  bar.nToolBarId = barId;
+  bar.hInstRes = CLibraryModule::GetResourceInstance();
+  if (!SHCreateMenuBar(&bar)) return nullptr;
+  GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  return bar.hwndMB;
+}

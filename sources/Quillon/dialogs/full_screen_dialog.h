@@ -21,6 +21,9 @@ void MoveChildrenDown(HWND dialog, int pixels);
 // The header band's height: 15 dialog units.
 int HeaderBandHeight(HWND dialog);
 void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title);
+// The dialog's soft-key bar made from the program's menu `barId`, its texts translated; null
+// when the platform has none.
+HWND CreateSoftKeyBar(HWND dialog, int barId);
 
 template <class T>
 class CFullScreenDialog : public CDialogImpl<T> {

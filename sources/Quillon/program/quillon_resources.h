@@ -34,3 +34,12 @@
 #define IDR_FILE_LIST_UP_BAR 65529
 #define IDR_FILE_LIST_SELECT_BAR 65530
 #define IDM_UP 7
+
+// The folder tree and the Save As dialog.
+#define IDR_DONE_CANCEL_BAR 65534
+#define IDD_BROWSE 151
+#define IDC_FOLDER_TREE 100
+#define IDD_SAVE_AS 152
+#define IDC_SAVE_FOLDERS 101
+#define IDC_SAVE_NAME 102
+#define IDC_SAVE_TYPES 103

@@ -1,0 +1,51 @@
+// The browser's folder tree: a folder (or, in Select File mode, a file) chosen by walking the
+// device's folders, opened a level at a time with taps, Enter or the expand buttons.
+#pragma once
+
+#include "browser/folder_tree.h"
+#include "dialogs/full_screen_dialog.h"
+#include "program/quillon_resources.h"
+
+#include <string>
+
+enum class BrowseMode { SelectFolder = 1, SelectFile = 2 };
+
+class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
+ public:
+  enum { IDD = IDD_BROWSE };
+
+  // `rootFolder` is the tree's top item ("\" when empty); `initialPath` is opened below it.
+  CBrowseDialog(BrowseMode mode, LPCWSTR rootFolder, LPCWSTR initialPath);
+
+  BEGIN_MSG_MAP(CBrowseDialog)
+    COMMAND_ID_HANDLER(IDOK, OnDone)
+    NOTIFY_HANDLER(IDC_FOLDER_TREE, TVN_ITEMEXPANDINGW, OnExpanding)
+    NOTIFY_HANDLER(IDC_FOLDER_TREE, TVN_ITEMEXPANDEDW, OnExpanded)
+    NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_RETURN, OnReturn)
+    NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_DBLCLK, OnDoubleTap)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(CFullScreenDialog<CBrowseDialog>)
+  END_MSG_MAP()
+
+  LRESULT OnDialogInit();
+  void OnPaintBelowHeader(HDC) {}
+
+  // The full path of the item chosen.
+  const std::u16string& Result() const { return m_result; }
+
+ private:
+  LRESULT OnDone(WORD, WORD, HWND, BOOL&);
+  LRESULT OnExpanding(int, LPNMHDR header, BOOL&);
+  LRESULT OnExpanded(int, LPNMHDR header, BOOL&);
+  LRESULT OnReturn(int, LPNMHDR, BOOL&);
+  LRESULT OnDoubleTap(int, LPNMHDR, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  void EndWithSelection();
+
+  BrowseMode m_mode;
+  std::u16string m_rootFolder;
+  std::u16string m_initialPath;
+  std::u16string m_result;
+  CFolderTreeCtrl m_tree;
+  HWND m_bar = nullptr;
+};
