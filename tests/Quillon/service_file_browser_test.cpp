@@ -66,17 +66,27 @@ class FileBrowser : public QuillonScreen {
     TreeView_GetItem(tree, &query);
     return (query.state & TVIS_EXPANDED) != 0;
   }
+  // The folder tree run on its own; its answer and choice are kept when it ends.
+  void StartBrowse(BrowseMode mode, const char16_t* root, const char16_t* initial) {
+    StartRunning([this, mode, root, initial] {
+      CBrowseDialog browse(mode, root, initial);
+      answer_ = browse.DoModal(nullptr);
+      result_ = browse.Result();
+    });
+  }
   // A key, and what it does on the window thread done.
   bool Press(const std::string& key) { return Key(key) && Idle(); }
   HWND Tree(HWND dialog) { return GetDlgItem(dialog, 100); }
+
+  std::atomic<INT_PTR> answer_{-1};
+  std::u16string result_;
 };
 
 TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
   auto request = std::make_shared<CFileNameRequest>(false, u"txt", u"\\My Documents\\draft.txt", 4,
                                                     u"Text Files\0*.txt\0All Files\0*.*\0", nullptr);
-  std::atomic<INT_PTR> answer{-1};
-  ASSERT_NO_FATAL_FAILURE(StartRunning([request, &answer] { answer = request->DoModal(nullptr); }));
+  ASSERT_NO_FATAL_FAILURE(StartRunning([this, request] { answer_ = request->DoModal(nullptr); }));
   const HWND dialog = sheet_;
   EXPECT_EQ(TextOf(dialog), u"Save As");
   const HWND name = GetDlgItem(dialog, 102);
@@ -124,24 +134,18 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_TRUE(TapDone());
   EXPECT_EQ(AnswerBox(IDCANCEL), "Save As|\\My Documents\\Work\\Report.txt already exists. Do you want to replace it?");
   EXPECT_TRUE(IsWindow(dialog));
-  EXPECT_EQ(answer.load(), -1);
+  EXPECT_EQ(answer_.load(), -1);
   ASSERT_TRUE(TapDone());
   EXPECT_EQ(AnswerBox(IDOK), "Save As|\\My Documents\\Work\\Report.txt already exists. Do you want to replace it?");
   ASSERT_TRUE(Ends());
-  EXPECT_EQ(answer.load(), IDOK);
+  EXPECT_EQ(answer_.load(), IDOK);
   EXPECT_EQ(std::u16string(request->File()), u"\\My Documents\\Work\\report.txt");
   EXPECT_EQ(request->FilterIndex(), 0);
 }
 
 TEST_F(FileBrowser, SelectFolderOpensTheInitialPathAndEnterOnAFolderWithoutChildrenChoosesIt) {
   ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
-  std::u16string result;
-  std::atomic<INT_PTR> answer{-1};
-  ASSERT_NO_FATAL_FAILURE(StartRunning([&] {
-    CBrowseDialog browse(BrowseMode::SelectFolder, u"\\", u"\\my documents\\WORK\\old");
-    answer = browse.DoModal(nullptr);
-    result = browse.Result();
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFolder, u"\\", u"\\my documents\\WORK\\old"));
   const HWND tree = Tree(sheet_);
   const HTREEITEM old = TreeView_GetSelection(tree);
   EXPECT_EQ(ItemText(tree, old), u"Old") << "opened one folder at a time, whatever the case";
@@ -158,19 +162,13 @@ TEST_F(FileBrowser, SelectFolderOpensTheInitialPathAndEnterOnAFolderWithoutChild
   ASSERT_TRUE(Press("down"));
   ASSERT_TRUE(Press("return"));
   ASSERT_TRUE(Ends());
-  EXPECT_EQ(answer.load(), IDOK);
-  EXPECT_EQ(result, u"\\My Documents\\Work\\Old");
+  EXPECT_EQ(answer_.load(), IDOK);
+  EXPECT_EQ(result_, u"\\My Documents\\Work\\Old");
 }
 
 TEST_F(FileBrowser, SelectFileListsFoldersThenProgramsThenFilesAndReturnsTheFile) {
   ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
-  std::u16string result;
-  std::atomic<INT_PTR> answer{-1};
-  ASSERT_NO_FATAL_FAILURE(StartRunning([&] {
-    CBrowseDialog browse(BrowseMode::SelectFile, u"\\My Documents", u"\\My Documents\\Work");
-    answer = browse.DoModal(nullptr);
-    result = browse.Result();
-  }));
+  ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFile, u"\\My Documents", u"\\My Documents\\Work"));
   EXPECT_EQ(TextOf(sheet_), u"Select File");
   const HWND tree = Tree(sheet_);
   const HTREEITEM root = TreeView_GetRoot(tree);
@@ -184,8 +182,8 @@ TEST_F(FileBrowser, SelectFileListsFoldersThenProgramsThenFilesAndReturnsTheFile
   ASSERT_TRUE(TapItem(tree, ChildNamed(tree, work, u"notes.TXT")));
   ASSERT_TRUE(Press("return"));
   ASSERT_TRUE(Ends());
-  EXPECT_EQ(answer.load(), IDOK);
-  EXPECT_EQ(result, u"\\My Documents\\Work\\notes.TXT");
+  EXPECT_EQ(answer_.load(), IDOK);
+  EXPECT_EQ(result_, u"\\My Documents\\Work\\notes.TXT");
 }
 
 }  // namespace
