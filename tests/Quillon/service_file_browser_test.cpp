@@ -99,7 +99,8 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_TRUE(Key("end"));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(Key("backspace"));
   ASSERT_TRUE(Type("report"));
-  ASSERT_TRUE(Key("0xbe"));  // '.'
+  // The screen's keys type no '.': it comes as the character a keyboard would send.
+  PostMessageW(GetDlgItem(name, 1001), WM_CHAR, u'.', 0);
   ASSERT_TRUE(Idle());
   EXPECT_EQ(TextOf(name), u"report") << "a file-name field takes no '.'";
 
