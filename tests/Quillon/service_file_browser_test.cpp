@@ -5,7 +5,10 @@
 #include "browser/file_name_request.h"
 #include "quillon_screen.h"
 
+#include <win/full_screen.h>
+#include <win/system_info.h>
 #include <win/tree_view.h>
+#include <win/window_state.h>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
 TEST_F(FileBrowser, SelectFolderOpensTheInitialPathAndEnterOnAFolderWithoutChildrenChoosesIt) {
   ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
   ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFolder, u"\\", u"\\my documents\\WORK\\old"));
+  EXPECT_NE(SHFindMenuBar(sheet_), nullptr) << "Done / Cancel";
   const HWND tree = Tree(sheet_);
   const HTREEITEM old = TreeView_GetSelection(tree);
   EXPECT_EQ(ItemText(tree, old), u"Old") << "opened one folder at a time, whatever the case";
@@ -165,6 +169,25 @@ TEST_F(FileBrowser, SelectFolderOpensTheInitialPathAndEnterOnAFolderWithoutChild
   ASSERT_TRUE(Ends());
   EXPECT_EQ(answer_.load(), IDOK);
   EXPECT_EQ(result_, u"\\My Documents\\Work\\Old");
+}
+
+// A device older than Windows Mobile 5 (4.21 here) shows the tree with no soft-key bar and hides
+// the input-panel button; a current one has its Done / Cancel bar.
+TEST_F(FileBrowser, OlderDevicesShowTheTreeWithoutASoftKeyBar) {
+  ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
+  device_settings::Settings settings = device_settings::Current();
+  settings.osMajor = 4;
+  settings.osMinor = 21;
+  settings.osBuild = 1000;
+  ASSERT_TRUE(device_settings::Write(settings));
+  ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFolder, u"\\", u""));
+  EXPECT_EQ(SHFindMenuBar(sheet_), nullptr);
+  const auto record = window_state::Read(sheet_);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_NE(record->fullScreen & SHFS_HIDESIPBUTTON, 0u);
+  PostMessageW(sheet_, WM_COMMAND, IDOK, 0);  // the task bar's OK
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(answer_.load(), IDOK);
 }
 
 TEST_F(FileBrowser, SelectFileListsFoldersThenProgramsThenFilesAndReturnsTheFile) {

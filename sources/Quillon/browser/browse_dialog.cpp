@@ -2,6 +2,8 @@
 
 #include "controls/service_controls.h"
 
+#include <win/full_screen.h>
+
 #include <algorithm>
 
 CBrowseDialog::CBrowseDialog(BrowseMode mode, LPCWSTR rootFolder, LPCWSTR initialPath)
@@ -11,8 +13,12 @@ CBrowseDialog::CBrowseDialog(BrowseMode mode, LPCWSTR rootFolder, LPCWSTR initia
   SetTitle(LocalizeText(mode == BrowseMode::SelectFile ? u"Select File" : u"Select Folder"));
 }
 
+// Older devices and those without a touch screen show the tree over the whole screen with no
+// soft-key bar (the task bar's OK ends it) and no input-panel button.
+bool CBrowseDialog::WithoutBar() { return IsSmartphone() || GetOSVersionClass() < 4; }
+
 LRESULT CBrowseDialog::OnDialogInit() {
-  m_bar = CreateSoftKeyBar(m_hWnd, IDR_DONE_CANCEL_BAR);
+  if (!WithoutBar()) m_bar = CreateSoftKeyBar(m_hWnd, IDR_DONE_CANCEL_BAR);
   m_tree.Create(m_hWnd, IDC_FOLDER_TREE, m_mode == BrowseMode::SelectFile, m_rootFolder);
   // Enter belongs to the tree: it opens and closes folders there.
   SubclassActionKey(m_tree.Window());
@@ -22,6 +28,12 @@ LRESULT CBrowseDialog::OnDialogInit() {
   m_tree.OpenPath(m_initialPath);
   ::SetFocus(m_tree.Window());
   return FALSE;
+}
+
+LRESULT CBrowseDialog::OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  if (LOWORD(wParam) != WA_INACTIVE && WithoutBar()) SHFullScreen(m_hWnd, SHFS_HIDESIPBUTTON);
+  return 0;
 }
 
 LRESULT CBrowseDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {

@@ -24,6 +24,7 @@ class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
     NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_RETURN, OnReturn)
     NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_DBLCLK, OnDoubleTap)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     CHAIN_MSG_MAP(CFullScreenDialog<CBrowseDialog>)
   END_MSG_MAP()
 
@@ -40,6 +41,8 @@ class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
   LRESULT OnReturn(int, LPNMHDR, BOOL&);
   LRESULT OnDoubleTap(int, LPNMHDR, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+  static bool WithoutBar();
   void EndWithSelection();
 
   BrowseMode m_mode;
