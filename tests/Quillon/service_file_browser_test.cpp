@@ -190,6 +190,14 @@ TEST_F(FileBrowser, OlderDevicesShowTheTreeWithoutASoftKeyBar) {
   EXPECT_EQ(answer_.load(), IDOK);
 }
 
+TEST_F(FileBrowser, EscapeCancelsTheTree) {
+  ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
+  ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFolder, u"\\", u""));
+  ASSERT_TRUE(Press("escape"));
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(answer_.load(), IDCANCEL);
+}
+
 TEST_F(FileBrowser, SelectFileListsFoldersThenProgramsThenFilesAndReturnsTheFile) {
   ASSERT_NO_FATAL_FAILURE(UseScreen(240, 320, 96));
   ASSERT_NO_FATAL_FAILURE(StartBrowse(BrowseMode::SelectFile, u"\\My Documents", u"\\My Documents\\Work"));

@@ -68,6 +68,13 @@ LRESULT CBrowseDialog::OnExpanded(int, LPNMHDR header, BOOL&) {
   return 0;
 }
 
+// The tree takes every key (Enter opens and closes folders), so Escape reaches it rather than
+// the dialog: it cancels here.
+LRESULT CBrowseDialog::OnTreeKey(int, LPNMHDR header, BOOL&) {
+  if (reinterpret_cast<NMTVKEYDOWN*>(header)->wVKey == VK_ESCAPE) ::EndDialog(m_hWnd, IDCANCEL);
+  return 0;
+}
+
 LRESULT CBrowseDialog::OnReturn(int, LPNMHDR, BOOL&) {
   const HTREEITEM selected = TreeView_GetSelection(m_tree.Window());
   if (selected == nullptr) return 0;

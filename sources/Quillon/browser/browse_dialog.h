@@ -23,6 +23,7 @@ class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
     NOTIFY_HANDLER(IDC_FOLDER_TREE, TVN_ITEMEXPANDEDW, OnExpanded)
     NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_RETURN, OnReturn)
     NOTIFY_HANDLER(IDC_FOLDER_TREE, NM_DBLCLK, OnDoubleTap)
+    NOTIFY_HANDLER(IDC_FOLDER_TREE, TVN_KEYDOWN, OnTreeKey)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
     CHAIN_MSG_MAP(CFullScreenDialog<CBrowseDialog>)
@@ -40,6 +41,7 @@ class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
   LRESULT OnExpanded(int, LPNMHDR header, BOOL&);
   LRESULT OnReturn(int, LPNMHDR, BOOL&);
   LRESULT OnDoubleTap(int, LPNMHDR, BOOL&);
+  LRESULT OnTreeKey(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
   LRESULT OnActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled);
   static bool WithoutBar();
