@@ -2,6 +2,7 @@
 
 #include "browser/file_name_request.h"
 #include "dialogs/code_types.h"
+#include "dialogs/full_screen_dialog.h"
 #include "program/service_help.h"
 
 #include "interfaces/IWeatherSourceManager.h"
@@ -50,18 +51,8 @@ LRESULT CNewSourceDialog::OnDialogInit() {
 }
 
 LRESULT CNewSourceDialog::OnCreateBar(UINT, WPARAM, LPARAM, BOOL&) {
-  SHMENUBARINFO bar{};
-  bar.cbSize = sizeof bar;
-  bar.hwndParent = m_hWnd;
-  bar.dwFlags = SHCMBF_HMENU;
-  bar.nToolBarId = IDR_NEW_SOURCE_BAR;
-  bar.hInstRes = CLibraryModule::GetResourceInstance();
-  if (!SHCreateMenuBar(&bar)) {
-    // Without its soft keys the dialog can't be left by Cancel: it closes at once and adds nothing.
-    ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
-    return 0;
-  }
-  GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  // Without its soft keys the dialog can't be left by Cancel: it closes at once and adds nothing.
+  if (!CreateSoftKeyBar(m_hWnd, IDR_NEW_SOURCE_BAR)) ::PostMessageW(m_hWnd, WM_COMMAND, IDCANCEL, 0);
   return 0;
 }
 
