@@ -78,15 +78,18 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
   std::vector<uint8_t> png;
   Picture globe;
   bool turned = false;
+  // A picture read while the globe is being drawn can hold the name but not yet the marker; the
+  // name standing at the middle without its marker shows in every picture for as long as it stays.
+  bool nameAloneBefore = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   do {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ASSERT_TRUE(Call("screen", nullptr, &png));
     ASSERT_TRUE(DecodePng(png, &globe));
     turned = count(globe, middleMarker, isMarker) >= 20;
-    if (!turned) {
-      EXPECT_LT(count(globe, nameBesideMiddle, isWhite), 20) << "the name at the middle, the marker elsewhere";
-    }
+    const bool nameAlone = !turned && count(globe, nameBesideMiddle, isWhite) >= 20;
+    EXPECT_FALSE(nameAlone && nameAloneBefore) << "the name at the middle, the marker elsewhere";
+    nameAloneBefore = nameAlone;
   } while (!turned && std::chrono::steady_clock::now() < deadline);
   Keep(png, "menu_7_globe.png");
   EXPECT_TRUE(turned);
