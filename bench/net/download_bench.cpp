@@ -9,6 +9,9 @@
 //               the way (request to the receiver, to its window thread and worker, the answer
 //               back through the listener to the window thread and the waiting caller) costs a
 //               scheduler wake-up, 50-100 us each on a loaded machine.
+//   quiet (load about 1.5), three runs: libcurl 0.71, 0.74, 0.78; WinInet 1.15, 1.05, 0.85;
+//               queue 1.47, 1.46, 1.36; through the receiver 2.21, 2.22, 2.02 (2.6-3.1x):
+//               libcurl alone gains more from a quiet machine than the receiver's hand-offs.
 //   before the queue's reader handed its reads to the requester itself (the worker took each
 //   4096-byte chunk from it), the sender's socket buffer grew for large messages and the
 //   listener stopped clearing its room again on every partial read, at load 3-7: 1.74, 1.73,
