@@ -142,9 +142,9 @@ pid_t NimbraDevice::StartNimbra(const std::string& commandLine) {
   return pid;
 }
 
-HWND NimbraDevice::StartOnBerlin(pid_t* nimbra) {
+HWND NimbraDevice::StartOnBerlin(pid_t* nimbra, const std::string& commandLine) {
   if (!StartDevice() || !FollowCity(2950159, u"Berlin", u"DE", 52 * 60 + 31, 13 * 60 + 24)) return nullptr;
-  *nimbra = StartNimbra("");
+  *nimbra = StartNimbra(commandLine);
   return *nimbra ? WaitForWindow() : nullptr;
 }
 

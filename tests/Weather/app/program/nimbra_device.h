@@ -28,8 +28,8 @@ class NimbraDevice : public ScreenSession {
   bool FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG latitude = 0, LONG longitude = 0);
   pid_t StartNimbra(const std::string& commandLine);
   // The device started, Berlin followed at its place (52 31' N, 13 24' E) and the program started
-  // on it: its window (null on any failure) and its process in `nimbra`.
-  HWND StartOnBerlin(pid_t* nimbra);
+  // on it with that command line: its window (null on any failure) and its process in `nimbra`.
+  HWND StartOnBerlin(pid_t* nimbra, const std::string& commandLine = "");
   static int WaitExit(pid_t pid);
   static HWND WaitForWindow();
   // The screen once the program has been quiet, and (given an expected hash) once it shows that

@@ -91,11 +91,8 @@ TEST_F(NimbraOfflineTest, ShowsTheStoredForecastWithoutItsServer) {
 using NimbraInstanceTest = NimbraDevice;
 
 TEST_F(NimbraInstanceTest, ALaterStartHandsOverItsLineAndEndsWith2) {
-  ASSERT_TRUE(StartDevice());
-  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
-  const pid_t first = StartNimbra("");
-  ASSERT_NE(first, 0);
-  const HWND window = WaitForWindow();
+  pid_t first = 0;
+  const HWND window = StartOnBerlin(&first);
   ASSERT_NE(window, nullptr);
 
   const pid_t second = StartNimbra("Select 2950159 -1");
@@ -110,11 +107,8 @@ TEST_F(NimbraInstanceTest, ALaterStartHandsOverItsLineAndEndsWith2) {
 // Started by the panel plug-in, the program is a panel from its first frame: no caption of its
 // own in the task bar.
 TEST_F(NimbraInstanceTest, AStartAsAPanelShowsNoCaption) {
-  ASSERT_TRUE(StartDevice());
-  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
-  const pid_t nimbra = StartNimbra("DozePanel");
-  ASSERT_NE(nimbra, 0);
-  const HWND window = WaitForWindow();
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra, "DozePanel");
   ASSERT_NE(window, nullptr);
   WCHAR caption[32] = {};
   EXPECT_EQ(GetWindowTextW(window, caption, 32), 0);
