@@ -27,6 +27,16 @@ std::shared_ptr<LocalWindow> FindLocalWindowLocked(uint32_t hwnd) {
   return it == Windows().end() ? nullptr : it->second;
 }
 
+LocalWindow* PeekLocalWindowLocked(uint32_t hwnd) {
+  auto it = Windows().find(hwnd);
+  return it == Windows().end() ? nullptr : it->second.get();
+}
+
+WNDPROC ProcOfThisThreadLocked(uint32_t hwnd) {
+  const LocalWindow* window = PeekLocalWindowLocked(hwnd);
+  return window && window->record.tid == CurrentThreadId() ? window->proc : nullptr;
+}
+
 std::shared_ptr<LocalWindow> FindLocalWindow(HWND hwnd) {
   std::lock_guard<std::mutex> guard(LocalLock());
   return FindLocalWindowLocked(FromHwnd(hwnd));
@@ -68,11 +78,14 @@ LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, b
   WNDPROC proc = nullptr;
   {
     std::lock_guard<std::mutex> guard(LocalLock());
-    auto window = FindLocalWindowLocked(FromHwnd(hwnd));
-    if (window && window->record.tid == CurrentThreadId()) proc = window->proc;
+    proc = ProcOfThisThreadLocked(FromHwnd(hwnd));
   }
   if (found) *found = proc != nullptr;
   if (!proc) return 0;
+  return CallWindowOfThisThread(proc, hwnd, message, wParam, lParam);
+}
+
+LRESULT CallWindowOfThisThread(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT internal = 0;
   if (HandleInternalMessage(hwnd, message, wParam, lParam, &internal)) return internal;
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) {

@@ -54,6 +54,11 @@ std::mutex& LocalLock();
 
 std::shared_ptr<LocalWindow> FindLocalWindow(HWND hwnd);  // takes the lock
 std::shared_ptr<LocalWindow> FindLocalWindowLocked(uint32_t hwnd);
+// The window itself, valid only while the lock is held: for the paths that only read a field,
+// without the reference count a shared copy costs.
+LocalWindow* PeekLocalWindowLocked(uint32_t hwnd);
+// The procedure of a window of the calling thread; null for any other window.
+WNDPROC ProcOfThisThreadLocked(uint32_t hwnd);
 void AddLocalWindow(std::shared_ptr<LocalWindow> window);
 void RemoveLocalWindow(uint32_t hwnd);
 // Serialises writing and removing this process's window records, so that no record is written
@@ -67,6 +72,8 @@ std::shared_ptr<WindowClass> FindClassLocked(std::u16string_view name);
 
 // Calls the procedure of a window of the calling thread; `found` false when there is none.
 LRESULT DeliverToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* found);
+// The same, with the procedure already looked up.
+LRESULT CallWindowOfThisThread(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The platform's own requests between processes (see window_state.h); false for other messages.
 bool HandleInternalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

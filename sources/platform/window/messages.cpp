@@ -89,18 +89,24 @@ enum class SendEnd { Answered, Failed, TimedOut };
 SendEnd SendOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT* result) {
   *result = 0;
   std::shared_ptr<ThreadQueue> target;
-  DWORD owner = 0;
-  if (auto window = FindLocalWindow(hwnd)) {
+  bool own = false;
+  WNDPROC ownProc = nullptr;
+  {
+    // One look under the lock: a window of this thread (most sends: notifications to a parent)
+    // is called straight away.
     std::lock_guard<std::mutex> guard(LocalLock());
-    owner = window->record.tid;
-    target = window->queue.lock();
+    if (LocalWindow* window = PeekLocalWindowLocked(FromHwnd(hwnd))) {
+      own = window->record.tid == CurrentThreadId() && !window->queue.expired();
+      if (own) ownProc = window->proc;
+      else target = window->queue.lock();
+    }
+  }
+  if (own) {
+    if (!ownProc) return SendEnd::Failed;
+    *result = CallWindowOfThisThread(ownProc, hwnd, message, wParam, lParam);
+    return SendEnd::Answered;
   }
   if (target) {
-    if (owner == CurrentThreadId()) {
-      bool found = false;
-      *result = DeliverToWindow(hwnd, message, wParam, lParam, &found);
-      return found ? SendEnd::Answered : SendEnd::Failed;
-    }
     auto sent = std::make_shared<SentMessage>();
     sent->hwnd = hwnd;
     sent->message = message;

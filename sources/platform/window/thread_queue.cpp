@@ -87,6 +87,9 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::Wake() {
+  // The queue's own thread is not waiting, and every wait looks at the queue after clearing
+  // the wake-up and before it sleeps: only other threads need to write it.
+  if (threadId_ == CurrentThreadId()) return;
   uint64_t one = 1;
   ssize_t n = write(wakeFd_, &one, sizeof one);
   (void)n;

@@ -354,12 +354,24 @@ BOOL IsIconic(HWND hwnd) {
 
 HWND GetDesktopWindow() { return ToHwnd(kDesktopWindow); }
 
-HWND GetParent(HWND hwnd) {
-  auto record = LookupWindow(hwnd);
-  if (!record) return nullptr;
-  if (record->style & WS_CHILD) return ToHwnd(record->parent);
-  if (record->style & WS_POPUP) return ToHwnd(record->owner);
+namespace {
+
+HWND ParentOf(const WindowRecord& record) {
+  if (record.style & WS_CHILD) return ToHwnd(record.parent);
+  if (record.style & WS_POPUP) return ToHwnd(record.owner);
   return nullptr;
+}
+
+}  // namespace
+
+HWND GetParent(HWND hwnd) {
+  {
+    // A window of this process is read in place rather than copied out with its strings.
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (const LocalWindow* window = PeekLocalWindowLocked(FromHwnd(hwnd))) return ParentOf(window->record);
+  }
+  auto record = LookupWindow(hwnd);
+  return record ? ParentOf(*record) : nullptr;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
@@ -407,38 +419,45 @@ int GetWindowTextLengthW(HWND hwnd) {
   return record ? static_cast<int>(record->title.size()) : 0;
 }
 
-LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  auto window = FindLocalWindow(hwnd);
-  if (!window) {
-    auto record = LookupWindow(hwnd);
-    if (!record) return 0;
-    if (index == GWL_STYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->style));
-    if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->exStyle));
-    return 0;
-  }
-  std::lock_guard<std::mutex> guard(LocalLock());
+namespace {
+
+LONG_PTR LocalWindowLong(const LocalWindow& window, int index) {
   switch (index) {
     case GWLP_WNDPROC:
-      return reinterpret_cast<LONG_PTR>(window->proc);
+      return reinterpret_cast<LONG_PTR>(window.proc);
     case GWLP_USERDATA:
-      return window->userData;
+      return window.userData;
     case GWLP_ID:
-      return window->id;
+      return window.id;
     case GWLP_HINSTANCE:
-      return reinterpret_cast<LONG_PTR>(window->instance);
+      return reinterpret_cast<LONG_PTR>(window.instance);
     case GWLP_HWNDPARENT:
-      return static_cast<LONG_PTR>(window->record.owner);
+      return static_cast<LONG_PTR>(window.record.owner);
     case GWL_STYLE:
-      return static_cast<LONG_PTR>(static_cast<LONG>(window->record.style));
+      return static_cast<LONG_PTR>(static_cast<LONG>(window.record.style));
     case GWL_EXSTYLE:
-      return static_cast<LONG_PTR>(static_cast<LONG>(window->record.exStyle));
+      return static_cast<LONG_PTR>(static_cast<LONG>(window.record.exStyle));
     default:
       break;
   }
-  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) return 0;
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > window.extra.size()) return 0;
   LONG_PTR value;
-  std::memcpy(&value, window->extra.data() + index, sizeof value);
+  std::memcpy(&value, window.extra.data() + index, sizeof value);
   return value;
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+  {
+    std::lock_guard<std::mutex> guard(LocalLock());
+    if (const LocalWindow* window = PeekLocalWindowLocked(FromHwnd(hwnd))) return LocalWindowLong(*window, index);
+  }
+  auto record = LookupWindow(hwnd);
+  if (!record) return 0;
+  if (index == GWL_STYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->style));
+  if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(static_cast<LONG>(record->exStyle));
+  return 0;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
