@@ -12,10 +12,42 @@ int ScaledPixels(int px96) {
   return (px96 * dpi + 48) / 96;
 }
 
+namespace {
+
+// Solid brushes of the colours this thread filled with last: controls fill many rectangles in
+// a few colours, and making and deleting a brush for each costs more than the fill of a small
+// one. Per thread, so no lock is taken; the oldest gives way when all are taken.
+class SolidBrushes {
+ public:
+  ~SolidBrushes() {
+    for (const Entry& e : entries_)
+      if (e.brush) DeleteObject(e.brush);
+  }
+  HBRUSH Of(COLORREF color) {
+    for (const Entry& e : entries_)
+      if (e.brush && e.color == color) return e.brush;
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % kKept;
+    if (e.brush) DeleteObject(e.brush);
+    e = Entry{color, CreateSolidBrush(color)};
+    return e.brush;
+  }
+
+ private:
+  struct Entry {
+    COLORREF color = 0;
+    HBRUSH brush = nullptr;
+  };
+  static constexpr size_t kKept = 8;
+  Entry entries_[kKept];
+  size_t next_ = 0;
+};
+
+}  // namespace
+
 void FillColor(HDC hdc, const RECT& rect, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(hdc, &rect, brush);
-  DeleteObject(brush);
+  thread_local SolidBrushes brushes;
+  FillRect(hdc, &rect, brushes.Of(color));
 }
 
 void DrawOutline(HDC hdc, const RECT& rect, int thickness, COLORREF color) {

@@ -127,6 +127,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_PAINT: return PaintWith(hwnd, [&](HDC dc, const RECT& area) { Paint(hwnd, *s, dc, area); });
     case WM_ERASEBKGND: return 1;  // painting covers the whole control
+    case WM_CREATE:
+      s->ownerData = (Style(hwnd) & LVS_OWNERDATA) != 0;
+      return ControlDefault(hwnd, message, wParam, lParam, &Make);
     case WM_SIZE: {
       ScrollTo(hwnd, *s, s->top);
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -21,7 +21,7 @@ std::u16string BoundedText(LPCWSTR text, int limit) {
 }
 
 // Asks the parent for a row's text and/or image.
-void AskParent(HWND hwnd, int row, int column, UINT mask, std::u16string* text, int* image) {
+void AskParent(HWND hwnd, const State& s, int row, int column, UINT mask, std::u16string* text, int* image) {
   WCHAR buffer[kAskedTextLength] = {};
   NMLVDISPINFOW info{};
   info.item.mask = mask;
@@ -29,7 +29,7 @@ void AskParent(HWND hwnd, int row, int column, UINT mask, std::u16string* text, 
   info.item.iSubItem = column;
   info.item.pszText = buffer;
   info.item.cchTextMax = kAskedTextLength;
-  if (State* s = StateFor(hwnd); s && row < static_cast<int>(s->rows.size())) info.item.lParam = s->rows[row].param;
+  if (row < static_cast<int>(s.rows.size())) info.item.lParam = s.rows[row].param;
   SendNotify(hwnd, LVN_GETDISPINFOW, &info.hdr);
   if (text) text->assign(BoundedText(info.item.pszText, info.item.pszText == buffer ? kAskedTextLength : kLongestParentText));
   if (image) *image = info.item.iImage;
@@ -64,7 +64,7 @@ void SetRowText(Row& row, int column, LPCWSTR text) {
 }
 
 int InsertRow(HWND hwnd, State& s, const LVITEMW* item) {
-  if (!item || OwnerData(hwnd) || item->iSubItem != 0) return -1;
+  if (!item || s.ownerData || item->iSubItem != 0) return -1;
   const int index = std::clamp(item->iItem, 0, RowCount(s));
   Row row;
   SetRowText(row, 0, (item->mask & LVIF_TEXT) ? item->pszText : nullptr);
@@ -81,7 +81,7 @@ int InsertRow(HWND hwnd, State& s, const LVITEMW* item) {
 
 bool SetRow(HWND hwnd, State& s, const LVITEMW* item) {
   if (!item || item->iItem < 0 || item->iItem >= RowCount(s)) return false;
-  if (!OwnerData(hwnd)) {
+  if (!s.ownerData) {
     Row& row = s.rows[item->iItem];
     if (item->mask & LVIF_TEXT) SetRowText(row, item->iSubItem, item->pszText);
     if (item->iSubItem == 0 && (item->mask & LVIF_IMAGE)) row.image = item->iImage;
@@ -96,7 +96,7 @@ bool GetRow(HWND hwnd, const State& s, LVITEMW* item) {
   if (!item || item->iItem < 0 || item->iItem >= RowCount(s)) return false;
   if (item->mask & LVIF_TEXT) CopyOut(RowText(hwnd, s, item->iItem, item->iSubItem), item->pszText, item->cchTextMax);
   if (item->mask & LVIF_IMAGE) item->iImage = RowImage(hwnd, s, item->iItem);
-  if ((item->mask & LVIF_PARAM) && !OwnerData(hwnd)) item->lParam = s.rows[item->iItem].param;
+  if ((item->mask & LVIF_PARAM) && !s.ownerData) item->lParam = s.rows[item->iItem].param;
   if (item->mask & LVIF_STATE) item->state = s.rowStates[item->iItem] & item->stateMask;
   return true;
 }
@@ -105,7 +105,7 @@ bool DeleteRow(HWND hwnd, State& s, int index) {
   if (index < 0 || index >= RowCount(s)) return false;
   NotifyRow(hwnd, LVN_DELETEITEM, index);
   if (index >= RowCount(s)) return false;
-  if (!OwnerData(hwnd)) s.rows.erase(s.rows.begin() + index);
+  if (!s.ownerData) s.rows.erase(s.rows.begin() + index);
   s.rowStates.erase(s.rowStates.begin() + index);
   if (s.selectionMark > index) --s.selectionMark;
   else if (s.selectionMark == index) s.selectionMark = -1;
@@ -115,7 +115,7 @@ bool DeleteRow(HWND hwnd, State& s, int index) {
 
 void DeleteAllRows(HWND hwnd, State& s) {
   const bool quiet = NotifyRow(hwnd, LVN_DELETEALLITEMS, -1) != 0;
-  if (!quiet && !OwnerData(hwnd))
+  if (!quiet && !s.ownerData)
     for (int r = 0; r < static_cast<int>(s.rows.size()); ++r) NotifyRow(hwnd, LVN_DELETEITEM, r);
   s.rows.clear();
   s.rowStates.clear();
@@ -133,8 +133,8 @@ int AutoWidth(HWND hwnd, const State& s, int column, bool useHeader) {
   }
   int widest = useHeader ? TextWidth(s, s.columns[column].text) : 0;
   // With owner data only the rows on the screen are known.
-  const int first = OwnerData(hwnd) ? s.top : 0;
-  const int end = std::min(RowCount(s), OwnerData(hwnd) ? s.top + RowsPerPage(hwnd, s) + 1 : RowCount(s));
+  const int first = s.ownerData ? s.top : 0;
+  const int end = std::min(RowCount(s), s.ownerData ? s.top + RowsPerPage(hwnd, s) + 1 : RowCount(s));
   for (int r = first; r < end; ++r) widest = std::max(widest, TextWidth(s, RowText(hwnd, s, r, column)));
   return widest + padding;
 }
@@ -161,21 +161,21 @@ int InsertColumn(HWND hwnd, State& s, int index, const LVCOLUMNW* column) {
 
 std::u16string RowText(HWND hwnd, const State& s, int row, int column) {
   if (row < 0 || row >= RowCount(s) || column < 0) return {};
-  if (!OwnerData(hwnd)) {
+  if (!s.ownerData) {
     const Row& r = s.rows[row];
     if (column >= static_cast<int>(r.texts.size())) return {};
     if (!r.callback[column]) return r.texts[column];
   }
   std::u16string text;
-  AskParent(hwnd, row, column, LVIF_TEXT, &text, nullptr);
+  AskParent(hwnd, s, row, column, LVIF_TEXT, &text, nullptr);
   return text;
 }
 
 int RowImage(HWND hwnd, const State& s, int row) {
   if (row < 0 || row >= RowCount(s)) return -1;
-  if (!OwnerData(hwnd) && s.rows[row].image != I_IMAGECALLBACK) return s.rows[row].image;
+  if (!s.ownerData && s.rows[row].image != I_IMAGECALLBACK) return s.rows[row].image;
   int image = -1;
-  AskParent(hwnd, row, 0, LVIF_IMAGE, nullptr, &image);
+  AskParent(hwnd, s, row, 0, LVIF_IMAGE, nullptr, &image);
   return image;
 }
 
@@ -185,7 +185,7 @@ LRESULT OnItemMessage(HWND hwnd, State& s, UINT message, WPARAM wParam, LPARAM l
   switch (message) {
     case LVM_GETITEMCOUNT: return RowCount(s);
     case LVM_SETITEMCOUNT:
-      if (OwnerData(hwnd)) {
+      if (s.ownerData) {
         const int count = std::max(static_cast<int>(wParam), 0);
         s.rowStates.resize(count, 0);
         RowsChanged(hwnd, s);
@@ -195,7 +195,7 @@ LRESULT OnItemMessage(HWND hwnd, State& s, UINT message, WPARAM wParam, LPARAM l
     case LVM_SETITEMW: return SetRow(hwnd, s, item);
     case LVM_GETITEMW: return GetRow(hwnd, s, item);
     case LVM_SETITEMTEXTW:
-      if (!item || OwnerData(hwnd) || static_cast<int>(wParam) >= RowCount(s)) return FALSE;
+      if (!item || s.ownerData || static_cast<int>(wParam) >= RowCount(s)) return FALSE;
       SetRowText(s.rows[wParam], item->iSubItem, item->pszText);
       InvalidateRow(hwnd, s, static_cast<int>(wParam));
       return TRUE;

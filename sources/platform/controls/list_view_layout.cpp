@@ -12,8 +12,6 @@ State* StateFor(HWND hwnd) { return StateAs<State>(hwnd); }
 
 DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
-bool OwnerData(HWND hwnd) { return (Style(hwnd) & LVS_OWNERDATA) != 0; }
-
 int RowCount(const State& s) { return static_cast<int>(s.rowStates.size()); }
 
 int LineHeight(const State& s) {

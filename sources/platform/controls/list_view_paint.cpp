@@ -54,9 +54,10 @@ struct RowLook {
   int iconLeft = 0;
   COLORREF background = 0, text = 0, selectionBack = 0, selectionText = 0;
   bool focused = false, showSelection = false;
+  COLORREF textNow = CLR_INVALID;  // the DC's text colour, set only when it changes
 };
 
-void PaintRow(HWND hwnd, const State& s, HDC dc, int row, const RowLook& look) {
+void PaintRow(HWND hwnd, const State& s, HDC dc, int row, RowLook& look) {
   const int top = look.header + (row - s.top) * look.height;
   const RECT strip{0, top, look.right, top + look.height};
   FillColor(dc, strip, look.background);
@@ -87,7 +88,8 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, const RowLook& look) {
     const Column& column = s.columns[c];
     const int cellLeft = c == 0 ? labelLeft : left;
     const bool inSelection = selected && (fullRow || c == 0);
-    SetTextColor(dc, inSelection ? look.selectionText : look.text);
+    const COLORREF textColour = inSelection ? look.selectionText : look.text;
+    if (textColour != look.textNow) SetTextColor(dc, look.textNow = textColour);
     RECT text{cellLeft + padding, strip.top, left + column.width - padding, strip.bottom};
     left += column.width;
     if (text.right <= text.left) continue;

@@ -37,6 +37,7 @@ struct State : ControlState {
   std::vector<Row> rows;           // empty with owner data
   std::vector<UINT> rowStates;     // LVIS_* of every row, in both modes
   DWORD extendedStyle = 0;
+  bool ownerData = false;  // LVS_OWNERDATA, which is fixed when the control is made
   int lineHeight = 0;  // of the font; 0 until measured
   int top = 0;                     // first row shown
   int selectionMark = -1;
@@ -56,7 +57,6 @@ struct State : ControlState {
 
 State* StateFor(HWND hwnd);
 DWORD Style(HWND hwnd);
-bool OwnerData(HWND hwnd);
 int RowCount(const State& s);
 
 // ---- geometry (list_view_layout.cpp) ---------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace qor::controls;
@@ -46,6 +48,24 @@ TEST_F(ControlLook, SizesScaleWithTheScreensDpi) {
   s.dpiX = s.dpiY = 131;
   ASSERT_TRUE(qor::device_settings::Write(s));
   EXPECT_EQ(ScaledPixels(3), 4);  // rounded, not cut
+}
+
+// Fills reuse the brushes of recent colours: a colour that gave way to others and comes back,
+// and a colour between two kept ones, must still fill in its own colour.
+TEST_F(ControlLook, FillsKeepTheirColourWhenManyColoursComeAndGo) {
+  std::vector<COLORREF> colours;
+  for (int i = 0; i < 20; ++i) colours.push_back(RGB(i * 12, 255 - i * 12, (i * 40) & 0xF8));
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const size_t which = round == 1 ? colours.size() - 1 - i : (i * 7) % colours.size();
+      const int x = static_cast<int>(which) * 2;
+      FillColor(canvas_.dc(), RECT{x, 0, x + 2, 2}, colours[which]);
+    }
+    for (size_t i = 0; i < colours.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " colour " << i);
+      EXPECT_EQ(At(static_cast<int>(i) * 2 + 1, 1), Painted(colours[i]));  // (0, 0) is where Painted fills
+    }
+  }
 }
 
 TEST_F(ControlLook, FrameIsOnePixelAndThickerInTheHighlightWhenFocused) {
