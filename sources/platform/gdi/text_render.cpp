@@ -260,8 +260,13 @@ RECT LineBox(FontFace& face, const WCHAR* text, int count) {
 
 class BlendedLines {
  public:
+  // The line kept for `key`, with whatever background it was drawn over; null when none is.
+  const LineInk* Find(const LineKey& key) const {
+    auto it = kept_.find(key);
+    return it == kept_.end() ? nullptr : &it->second;
+  }
   // The line over `under`, drawn now if it was not kept with that background.
-  const LineInk& Of(LineKey key, FontFace& face, const WCHAR* text, int count, const RECT& box, WORD under) {
+  const LineInk& Of(const LineKey& key, FontFace& face, const WCHAR* text, int count, const RECT& box, WORD under) {
     auto it = kept_.find(key);
     if (it != kept_.end() && it->second.under == under) return it->second;
     if (it == kept_.end() && bytes_ > kMostBytes) {
@@ -269,7 +274,7 @@ class BlendedLines {
       bytes_ = 0;
     }
     const COLORREF color = key.color;
-    LineInk& ink = kept_[std::move(key)];
+    LineInk& ink = it != kept_.end() ? it->second : kept_[key];
     bytes_ -= std::min(bytes_, ink.pixels.size() * sizeof(WORD));
     Draw(face, text, count, box, under, color, &ink);
     bytes_ += ink.pixels.size() * sizeof(WORD) + sizeof(LineKey) + static_cast<size_t>(count) * sizeof(WCHAR) + 64;
@@ -319,26 +324,38 @@ void BlendedLines::Draw(FontFace& face, const WCHAR* text, int count, const RECT
                 static_cast<size_t>(scratch.width) * sizeof(WORD));
 }
 
+// Whether every pixel of `area` is `under`. Lines are long enough for the library's compare to
+// win over ours; the row it compares with is kept while the background stays the same.
+bool PlainUnder(const Surface& s, const RECT& area, WORD under) {
+  thread_local std::vector<WORD> plain;
+  const size_t width = static_cast<size_t>(area.right - area.left);
+  if (plain.size() < width || (!plain.empty() && plain[0] != under)) plain.assign(std::max(width, plain.size()), under);
+  for (int y = area.top; y < area.bottom; ++y)
+    if (std::memcmp(reinterpret_cast<const WORD*>(s.Row(y)) + area.left, plain.data(), width * sizeof(WORD)) != 0)
+      return false;
+  return true;
+}
+
 // A line of one colour over a plain background, copied from the line drawn before; false when
 // anything else lies under it, and the glyphs are then drawn one by one.
 bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& face, const WCHAR* text, int count,
               COLORREF color) {
-  const RECT box = LineBox(face, text, count);
+  // The key's text keeps its room between calls: looking a line up allocates nothing.
+  thread_local LineKey key;
+  key.face = face.Serial();
+  key.color = color;
+  key.text.assign(text, static_cast<size_t>(count));
+  const LineInk* kept = t_lines.Find(key);
+  const RECT box = kept ? kept->box : LineBox(face, text, count);
   if (IsRectEmpty(&box)) return true;  // nothing that shows
   if (static_cast<LONG>(box.right - box.left) * (box.bottom - box.top) > kMostLinePixels) return false;
   RECT placed = box, area;
   OffsetRect(&placed, startX, baseline);
   if (!IntersectRect(&area, &placed, &clip)) return true;  // all of it clipped away
-  const size_t width = static_cast<size_t>(area.right - area.left);
   const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
-  // Lines are long enough for the library's compare and copy to win over ours.
-  thread_local std::vector<WORD> plain;
-  plain.assign(width, under);
-  for (int y = area.top; y < area.bottom; ++y)
-    if (std::memcmp(reinterpret_cast<const WORD*>(s.Row(y)) + area.left, plain.data(), width * sizeof(WORD)) != 0)
-      return false;
-  const LineInk& ink =
-      t_lines.Of(LineKey{face.Serial(), color, std::u16string(text, static_cast<size_t>(count))}, face, text, count, box, under);
+  if (!PlainUnder(s, area, under)) return false;
+  const LineInk& ink = kept && kept->under == under ? *kept : t_lines.Of(key, face, text, count, box, under);
+  const size_t width = static_cast<size_t>(area.right - area.left);
   const size_t inkWidth = static_cast<size_t>(box.right - box.left);
   for (int y = area.top; y < area.bottom; ++y)
     std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left,
