@@ -18,6 +18,7 @@ namespace {
 // The body waiting to be read is bounded so that a slow reader slows the download instead of
 // holding the whole answer in memory.
 constexpr size_t kMaxPendingBytes = 256 * 1024;
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -83,9 +84,21 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
   std::lock_guard<std::mutex> drive(m_drive);
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (!m_started) return ERROR_INTERNET_INCORRECT_HANDLE_TYPE;
-  if (m_pendingOffset == m_pending.size()) {
-    DWORD error = Drive([this] { return m_pendingOffset < m_pending.size(); });
+  if (m_pendingOffset == m_pending.size() && size > 0) {
+    // Nothing kept: the body goes straight from libcurl into the caller's buffer.
+    m_target = static_cast<char*>(buffer);
+    m_targetRoom = size;
+    m_targetFilled = 0;
+    DWORD error = Drive([this] { return m_targetFilled > 0 || m_pendingOffset < m_pending.size(); });
+    const size_t filled = m_targetFilled;
+    m_target = nullptr;
+    m_targetRoom = 0;
+    m_targetFilled = 0;
     if (error != ERROR_SUCCESS) return error;
+    if (filled > 0) {
+      *read = static_cast<DWORD>(filled);
+      return ERROR_SUCCESS;
+    }
   }
   size_t available = m_pending.size() - m_pendingOffset;
   if (available == 0) return m_result == CURLE_OK ? ERROR_SUCCESS : FinalError();
@@ -230,13 +243,23 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* conte
 size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<HttpTransfer*>(context);
   if (self->m_aborted) return 0;
+  size_t length = size * count;
+  if (self->m_targetRoom > self->m_targetFilled) {
+    // A read waits: it takes what fits, and the rest is kept for the next one.
+    const size_t take = std::min(length, self->m_targetRoom - self->m_targetFilled);
+    std::memcpy(self->m_target + self->m_targetFilled, data, take);
+    self->m_targetFilled += take;
+    self->m_pending.append(data + take, length - take);
+    self->m_headersDone = true;
+    return length;
+  }
   if (self->m_pending.size() - self->m_pendingOffset >= kMaxPendingBytes) {
     self->m_paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  self->m_pending.append(data, size * count);
+  self->m_pending.append(data, length);
   self->m_headersDone = true;
-  return size * count;
+  return length;
 }
 
 int HttpTransfer::OnProgress(void* context, int64_t, int64_t, int64_t, int64_t) {
@@ -256,6 +279,8 @@ void HttpTransfer::Configure() {
     // The answer's bytes are delivered as the server sent them.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Large reads: a big answer costs a few dozen socket reads and body calls, not hundreds.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(curl, CURLOPT_PROXY, m_order.proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -62,6 +62,10 @@ class HttpTransfer {
   std::string m_pending;        // body bytes not read yet
   size_t m_pendingOffset = 0;
   bool m_paused = false;        // the body waits in libcurl until m_pending has room
+  // The buffer of a read under way, filled straight from libcurl (with m_drive held).
+  char* m_target = nullptr;
+  size_t m_targetRoom = 0;
+  size_t m_targetFilled = 0;
   std::vector<std::pair<std::string, std::string>> m_headers;
   long m_status = 0;
   bool m_headersDone = false;

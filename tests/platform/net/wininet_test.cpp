@@ -133,6 +133,30 @@ TEST_F(WinInetTest, CompressedBodiesArriveAsSentAndMissingHeadersAreReportedMiss
   EXPECT_EQ(raw.Requests()[0].find("Accept-Encoding"), std::string::npos);
 }
 
+// A body larger than what is held back for a slow reader, read in pieces of very different sizes
+// (some go straight into the caller's buffer, some come from what was held): every byte arrives
+// once and in place.
+TEST_F(WinInetTest, ALargeBodyReadInPiecesOfAnySizeArrivesWhole) {
+  std::string body(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 7919) ^ (i >> 11));
+  server_->Routes().Get("/big", [&body](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(Open(server_->Port(), u"/big"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  const DWORD sizes[] = {1, 4096, 700000, 7, 65536, 300000, 4095};
+  std::vector<char> buffer(700000);
+  std::string read;
+  DWORD got = 0;
+  for (size_t turn = 0; InternetReadFile(request_, buffer.data(), sizes[turn % std::size(sizes)], &got) && got; ++turn) {
+    ASSERT_LE(got, sizes[turn % std::size(sizes)]);
+    read.append(buffer.data(), got);
+  }
+  ASSERT_EQ(read.size(), body.size());
+  EXPECT_TRUE(read == body);
+}
+
 TEST_F(WinInetTest, ClosingTheRequestEndsAReadBlockedInAnotherThread) {
   qor::test::TestHttpServer& server = *server_;
   server.Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
