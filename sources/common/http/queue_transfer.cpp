@@ -22,6 +22,13 @@ class InternetHandles {
     for (HINTERNET handle : {request, connect, open})
       if (handle) InternetCloseHandle(handle);
   }
+  // The handles are someone else's to close from now on (the request's first).
+  void HandTo(std::vector<HINTERNET>& owner) {
+    for (HINTERNET* handle : {&request, &connect, &open}) {
+      if (*handle) owner.push_back(*handle);
+      *handle = nullptr;
+    }
+  }
 };
 
 }  // namespace
@@ -93,8 +100,14 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
       if (m_activeClosed) handles.request = nullptr;
       m_activeRequest = nullptr;
     }
+    handles.HandTo(m_finishedHandles);
   }
   DWORD now = GetTickCount();
   m_lastUse = now ? now : 1;
   return status;
+}
+
+void CHttpClient::CRequestsQueue::CloseFinishedHandles() {
+  for (HINTERNET handle : m_finishedHandles) InternetCloseHandle(handle);
+  m_finishedHandles.clear();
 }

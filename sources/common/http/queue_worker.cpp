@@ -72,6 +72,7 @@ void CHttpClient::CRequestsQueue::WorkerLoop() {
     if (!request) continue;
     DWORD id = request->id;
     Serve(request);
+    CloseFinishedHandles();
     EnterCriticalSection(&m_callbacksLock);
     Unlink(id);
     LeaveCriticalSection(&m_callbacksLock);

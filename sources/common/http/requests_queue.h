@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CHttpClient {
  public:
@@ -52,7 +53,9 @@ class CHttpClient::CRequestsQueue {
   BOOL HoldReusableConnection(bool anyCost);
   void ReleaseHeldConnection();
   bool AskToConnectAnyway();
+  // Leaves the transfer's handles in m_finishedHandles for the worker to close.
   DWORD SendRequest(HTTP_REQUEST* request);
+  void CloseFinishedHandles();
   // Reads the answer through the reader thread, which hands it to the requester; the status it
   // ended with.
   DWORD ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength);
@@ -96,6 +99,9 @@ class CHttpClient::CRequestsQueue {
   std::mutex m_activeLock;
   HINTERNET m_activeRequest = nullptr;
   bool m_activeClosed = false;  // the destructor closed the transfer's request handle
+  // The handles of the transfer just served, closed once its requester has the end: closing a
+  // connection takes a while and nobody waits for it. Touched by the worker alone.
+  std::vector<HINTERNET> m_finishedHandles;
 
   std::unique_ptr<Reader> m_reader;
 };
