@@ -137,10 +137,21 @@ bool Write(const Settings& s) {
 unsigned qor::gdi::SettingsWrites() { return qor::device_settings::g_writes.load(); }
 
 qor::gdi::ScreenNumbers qor::gdi::CurrentScreen() {
+  // Drawing asks for these for every line of text: each thread keeps the numbers it read with
+  // the two counters that change with them, read before the numbers, so no change is missed.
+  struct Kept {
+    bool valid = false;
+    unsigned root = 0, writes = 0;
+    ScreenNumbers numbers;
+  };
+  thread_local Kept kept;
+  const unsigned root = qor::device::RootGeneration(), writes = qor::device_settings::g_writes.load();
+  if (kept.valid && kept.root == root && kept.writes == writes) return kept.numbers;
   auto& c = qor::device_settings::TheCache();
   std::lock_guard<std::mutex> guard(c.lock);
   const auto& s = qor::device_settings::FreshLocked(c);
-  return ScreenNumbers{s.screenWidth, s.screenHeight, s.dpiX, s.dpiY};
+  kept = Kept{true, root, writes, ScreenNumbers{s.screenWidth, s.screenHeight, s.dpiX, s.dpiY}};
+  return kept.numbers;
 }
 
 using qor::device_settings::Current;

@@ -38,7 +38,17 @@ TEST_F(DeviceSettings, DefaultsAreAVgaPocketPc) {
   EXPECT_EQ(std::u16string(measure), u"1");
 }
 
+// Text is drawn at the screen's dpi: a line's height measured before and after a write.
+int LineHeightNow() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, u"Ag", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  DeleteDC(dc);
+  return r.bottom - r.top;
+}
+
 TEST_F(DeviceSettings, WrittenSettingsAreSeenAtOnce) {
+  const int heightAt192 = LineHeightNow();
   qor::device_settings::Settings s;
   s.screenWidth = 240;
   s.screenHeight = 320;
@@ -50,6 +60,7 @@ TEST_F(DeviceSettings, WrittenSettingsAreSeenAtOnce) {
   ASSERT_TRUE(qor::device_settings::Write(s));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 96);
+  EXPECT_NEAR(LineHeightNow() * 2, heightAt192, 2);
   WCHAR oem[260] = {};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, 260, oem, 0));
   EXPECT_EQ(std::u16string(oem), u"Qorvex Wide 2");
