@@ -6,6 +6,7 @@
 #include <win/controls.h>
 #include <win/dialogs.h>
 #include <win/gdi.h>
+#include <win/notify.h>
 #include <win/painting.h>
 #include <win/scroll_bars.h>
 #include <win/window.h>
@@ -40,6 +41,16 @@ int FontTextWidth(HFONT font, const std::u16string& text);
 
 // Tells the parent of a control about an event (WM_COMMAND with the control's id).
 void NotifyParent(HWND hwnd, WORD code);
+
+// Where a control's WM_NOTIFY goes, looked up once for the many a paint may send.
+struct NotifyTarget {
+  HWND control = nullptr;
+  HWND parent = nullptr;
+  UINT_PTR id = 0;
+  static NotifyTarget Of(HWND control);
+  // Fills in the header's hwndFrom, idFrom and code; the parent's answer, or 0 without a parent.
+  LRESULT Send(UINT code, NMHDR* header) const;
+};
 
 void RegisterControlClasses();
 

@@ -8,14 +8,19 @@
 
 namespace qor::controls {
 
-LRESULT SendNotify(HWND control, UINT code, NMHDR* header) {
-  HWND parent = GetParent(control);
+NotifyTarget NotifyTarget::Of(HWND control) {
+  return NotifyTarget{control, GetParent(control), static_cast<UINT_PTR>(GetWindowLongPtrW(control, GWLP_ID))};
+}
+
+LRESULT NotifyTarget::Send(UINT code, NMHDR* header) const {
   header->hwndFrom = control;
-  header->idFrom = static_cast<UINT_PTR>(GetWindowLongPtrW(control, GWLP_ID));
+  header->idFrom = id;
   header->code = code;
   if (!parent) return 0;
-  return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+  return SendMessageW(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(header));
 }
+
+LRESULT SendNotify(HWND control, UINT code, NMHDR* header) { return NotifyTarget::Of(control).Send(code, header); }
 
 namespace list_view {
 namespace {

@@ -21,7 +21,7 @@ std::u16string BoundedText(LPCWSTR text, int limit) {
 }
 
 // Asks the parent for a row's text and/or image.
-void AskParent(HWND hwnd, const State& s, int row, int column, UINT mask, std::u16string* text, int* image) {
+void AskParent(const NotifyTarget& to, const State& s, int row, int column, UINT mask, std::u16string* text, int* image) {
   WCHAR buffer[kAskedTextLength] = {};
   NMLVDISPINFOW info{};
   info.item.mask = mask;
@@ -30,7 +30,7 @@ void AskParent(HWND hwnd, const State& s, int row, int column, UINT mask, std::u
   info.item.pszText = buffer;
   info.item.cchTextMax = kAskedTextLength;
   if (row < static_cast<int>(s.rows.size())) info.item.lParam = s.rows[row].param;
-  SendNotify(hwnd, LVN_GETDISPINFOW, &info.hdr);
+  to.Send(LVN_GETDISPINFOW, &info.hdr);
   if (text) text->assign(BoundedText(info.item.pszText, info.item.pszText == buffer ? kAskedTextLength : kLongestParentText));
   if (image) *image = info.item.iImage;
 }
@@ -159,7 +159,7 @@ int InsertColumn(HWND hwnd, State& s, int index, const LVCOLUMNW* column) {
 
 }  // namespace
 
-std::u16string RowText(HWND hwnd, const State& s, int row, int column) {
+std::u16string RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent) {
   if (row < 0 || row >= RowCount(s) || column < 0) return {};
   if (!s.ownerData) {
     const Row& r = s.rows[row];
@@ -167,7 +167,7 @@ std::u16string RowText(HWND hwnd, const State& s, int row, int column) {
     if (!r.callback[column]) return r.texts[column];
   }
   std::u16string text;
-  AskParent(hwnd, s, row, column, LVIF_TEXT, &text, nullptr);
+  AskParent(parent ? *parent : NotifyTarget::Of(hwnd), s, row, column, LVIF_TEXT, &text, nullptr);
   return text;
 }
 
@@ -175,7 +175,7 @@ int RowImage(HWND hwnd, const State& s, int row) {
   if (row < 0 || row >= RowCount(s)) return -1;
   if (!s.ownerData && s.rows[row].image != I_IMAGECALLBACK) return s.rows[row].image;
   int image = -1;
-  AskParent(hwnd, s, row, 0, LVIF_IMAGE, nullptr, &image);
+  AskParent(NotifyTarget::Of(hwnd), s, row, 0, LVIF_IMAGE, nullptr, &image);
   return image;
 }
 

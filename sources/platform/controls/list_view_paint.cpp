@@ -55,6 +55,7 @@ struct RowLook {
   COLORREF background = 0, text = 0, selectionBack = 0, selectionText = 0;
   bool focused = false, showSelection = false;
   COLORREF textNow = CLR_INVALID;  // the DC's text colour, set only when it changes
+  NotifyTarget parent;
 };
 
 void PaintRow(HWND hwnd, const State& s, HDC dc, int row, RowLook& look) {
@@ -93,7 +94,7 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, RowLook& look) {
     RECT text{cellLeft + padding, strip.top, left + column.width - padding, strip.bottom};
     left += column.width;
     if (text.right <= text.left) continue;
-    const std::u16string label = RowText(hwnd, s, row, c);
+    const std::u16string label = RowText(hwnd, s, row, c, &look.parent);
     DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, kCellText | Alignment(column.format));
   }
   if ((state & LVIS_FOCUSED) && look.focused && !selected) {
@@ -116,6 +117,7 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
   look.focused = GetFocus() == hwnd;
   look.showSelection = look.focused || (Style(hwnd) & LVS_SHOWSELALWAYS);
   look.right = client.right;
+  look.parent = NotifyTarget::Of(hwnd);
   look.header = header;
   look.height = RowHeight(hwnd, s);
   look.padding = ScaledPixels(4);

@@ -80,7 +80,8 @@ void InvalidateRow(HWND hwnd, const State& s, int row);
 
 // ---- row data (list_view_items.cpp) ----------------------------------------------------------
 // The text of a row's column: the kept text, or the parent's answer to LVN_GETDISPINFO.
-std::u16string RowText(HWND hwnd, const State& s, int row, int column);
+// `parent`, when given, is where the control's notifications go (a paint asks for many texts).
+std::u16string RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent = nullptr);
 int RowImage(HWND hwnd, const State& s, int row);
 LRESULT OnItemMessage(HWND hwnd, State& s, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
