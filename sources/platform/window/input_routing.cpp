@@ -145,10 +145,12 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
 }
 
 bool RouteKey(UINT vk, bool down, DWORD time) {
-  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
-  if (!foreground) return false;
+  // The key's state follows the keyboard whether or not a window takes the key: a release that
+  // finds no window (the press closed it) must not leave the next press looking like a repeat.
   bool wasDown = IsKeyDown(vk);
   SetKeyDown(vk, down);
+  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
+  if (!foreground) return false;
   // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
   LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
   MSG msg{nullptr, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, lParam, time, {0, 0}};

@@ -66,6 +66,33 @@ TEST_F(FocusInput, FocusMovesWithItsMessagesAndKeysFollowIt) {
   EXPECT_EQ(GetMessageTime(), 43);
 }
 
+// A press whose window goes away leaves its release with no window to go to; the key is up all
+// the same, and the next press is a new press (bit 30 clear), not a repeat of the held key.
+TEST_F(FocusInput, AReleaseWithNoWindowStillLiftsTheKey) {
+  std::vector<LPARAM> presses;
+  auto record = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_KEYDOWN) presses.push_back(lParam);
+    return std::nullopt;
+  };
+  {
+    TestWindow first(u"KeyFirst", record, WS_POPUP | WS_VISIBLE);
+    RunQueue();
+    EXPECT_TRUE(DeliverKey(VK_F1, true, 1));
+    RunQueue();
+  }
+  RunQueue();
+  ASSERT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_FALSE(DeliverKey(VK_F1, false, 2)) << "no window takes it";
+  EXPECT_EQ(GetAsyncKeyState(VK_F1), 0);
+  TestWindow second(u"KeySecond", record, WS_POPUP | WS_VISIBLE);
+  RunQueue();
+  EXPECT_TRUE(DeliverKey(VK_F1, true, 3));
+  RunQueue();
+  DeliverKey(VK_F1, false, 4);
+  ASSERT_EQ(presses.size(), 2u);
+  EXPECT_EQ(presses[1] & (1 << 30), 0) << "the second press is not a repeat";
+}
+
 TEST_F(FocusInput, ADisabledWindowTakesNoInput) {
   TestWindow top(u"EnableTop", Recorder(), WS_POPUP | WS_VISIBLE);
   MoveWindow(top.hwnd(), 0, 0, 100, 100, FALSE);
