@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned cut = data[0];
   ++data;
   --size;
-  FrameReader reader([](Frame& frame, std::vector<unsigned char>& payload) {
+  FrameReader reader([](Frame& frame, qor::window::PayloadBytes& payload) {
     if (payload.size() != frame.payloadBytes || frame.payloadBytes > qor::window::kMaxPayload) std::abort();
     if (!payload.empty() && !(frame.kind == qor::window::kSend && frame.message == WM_COPYDATA)) std::abort();
     // A sent WM_COPYDATA is the only frame with bytes, and the only one whose lParam is replaced.

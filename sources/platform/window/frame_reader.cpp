@@ -23,7 +23,7 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
     } else {
       // These bytes have arrived, so they may be kept whole.
       const size_t take = std::min(PayloadMissing(), size - at);
-      if (payload_.size() < payloadHave_ + take) payload_.resize(payloadHave_ + take);
+      MakeRoom(payloadHave_ + take);
       std::memcpy(payload_.data() + payloadHave_, data + at, take);
       at += take;
       CommitPayload(take);
@@ -34,8 +34,22 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
 
 std::span<unsigned char> FrameReader::PayloadRoom(size_t wanted, size_t waiting) {
   const size_t size = std::min({wanted, PayloadMissing(), std::max({kPayloadStep, payloadHave_, waiting})});
-  if (payload_.size() < payloadHave_ + size) payload_.resize(payloadHave_ + size);
+  MakeRoom(payloadHave_ + size);
   return {payload_.data() + payloadHave_, size};
+}
+
+void FrameReader::MakeRoom(size_t size) {
+  if (payload_.size() >= size) return;
+  if (size <= payload_.capacity()) {
+    payload_.resize(size);
+    return;
+  }
+  // Grown by hand: the bytes that arrived move in one copy, not one by one.
+  PayloadBytes grown;
+  grown.reserve(std::max(size, 2 * payload_.capacity()));
+  grown.resize(size);
+  if (payloadHave_) std::memcpy(grown.data(), payload_.data(), payloadHave_);
+  payload_.swap(grown);
 }
 
 void FrameReader::CommitPayload(size_t size) {

@@ -3,6 +3,7 @@
 // its bytes come, so a header that announces a large message costs nothing until it is sent.
 #pragma once
 
+#include "transport_payload.h"
 #include "wire.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace qor::window {
 class FrameReader {
  public:
   // Called with each whole frame and its payload (which it may take).
-  using Handler = std::function<void(Frame& frame, std::vector<unsigned char>& payload)>;
+  using Handler = std::function<void(Frame& frame, PayloadBytes& payload)>;
   explicit FrameReader(Handler onFrame) : onFrame_(std::move(onFrame)) {}
 
   // Bytes read from the stream. False when they break the rules; the connection must then end
@@ -36,6 +37,8 @@ class FrameReader {
 
  private:
   bool HeaderDone();
+  // At least `size` bytes of payload room, the bytes that arrived kept.
+  void MakeRoom(size_t size);
   void Complete();
 
   Handler onFrame_;
@@ -43,8 +46,8 @@ class FrameReader {
   size_t headerHave_ = 0;
   bool haveHeader_ = false;
   // The first payloadHave_ bytes have arrived; the rest is room given out and not filled yet.
-  // Room is kept between reads, so no byte is cleared twice however the payload is cut.
-  std::vector<unsigned char> payload_;
+  // Room is kept between reads and never cleared: it is written before it is handed on.
+  PayloadBytes payload_;
   size_t payloadHave_ = 0;
 };
 

@@ -28,7 +28,7 @@ namespace {
 // flood of them costs this process nothing.
 constexpr size_t kMaxConnections = 128;
 
-void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, std::vector<unsigned char>& payload) {
+void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, PayloadBytes& payload) {
   if (!AcceptableFromPeer(frame)) {
     // Never handed on with a pointer into another process's memory.
     if (frame.kind == kSend) SendReply(*connection, frame.request, 0, false);
@@ -83,7 +83,7 @@ struct Incoming {
   explicit Incoming(std::shared_ptr<Connection> c)
       : connection(std::move(c)),
         reader(std::make_unique<FrameReader>(
-            [connection = connection](Frame& frame, std::vector<unsigned char>& payload) {
+            [connection = connection](Frame& frame, PayloadBytes& payload) {
               HandleFrame(connection, frame, payload);
             })) {}
   std::shared_ptr<Connection> connection;

@@ -3,6 +3,8 @@
 // window functions, and ends with the thread; messages still waiting to be answered then get 0.
 #pragma once
 
+#include "transport_payload.h"
+
 #include <win/window.h>
 
 #include <atomic>
@@ -24,7 +26,7 @@ struct SentMessage {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   // WM_COPYDATA from another process: the copied bytes and the structure lParam points to.
-  std::vector<unsigned char> payload;
+  PayloadBytes payload;
   COPYDATASTRUCT copyData{};
 
   // The sender: a thread of this process waiting on `done`, or a thread of another process

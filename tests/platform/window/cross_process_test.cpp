@@ -53,7 +53,10 @@ TEST_F(CrossProcess, CopyDataCarriesItsBytesAndTheAnswerComesBack) {
   EXPECT_EQ(GetWindowTextW(remote, title, 16), 5);
   EXPECT_EQ(std::u16string(title), u"child");
 
-  for (size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{65536}, size_t{3} << 20}) {
+  // Large payloads one after another, of sizes that share memory kept from the one before: each
+  // arrives with its own bytes, none of the last one's.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{65536}, size_t{3} << 20, (size_t{1} << 20) + 5,
+                      size_t{700000}, size_t{600000}, size_t{65536}}) {
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + size);
     COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(size), size ? bytes.data() : nullptr};

@@ -66,8 +66,8 @@ TEST(FrameReader, FramesCutIntoManyPartialReadsArriveWholeAndInOrder) {
                          Cut{"room filled by a third", 65536, 65536, true, 1},
                          Cut{"single bytes, then large reads", 1, 4u << 20, true, 3}}) {
     std::vector<Received> received;
-    FrameReader reader([&](Frame& frame, std::vector<unsigned char>& payload) {
-      received.push_back({frame.request, std::move(payload)});
+    FrameReader reader([&](Frame& frame, qor::window::PayloadBytes& payload) {
+      received.push_back({frame.request, std::vector<unsigned char>(payload.begin(), payload.end())});
     });
     size_t at = 0;
     size_t reads = 0;
@@ -102,7 +102,7 @@ TEST(FrameReader, RoomForAnAnnouncedPayloadGrowsOnlyWithWhatArrives) {
   // really sent (those that came, or those the caller knows to be waiting), however much a read
   // asks for.
   for (size_t waiting : {size_t{0}, size_t{3} << 20}) {
-    FrameReader reader([](Frame&, std::vector<unsigned char>&) { FAIL() << "the frame is not whole yet"; });
+    FrameReader reader([](Frame&, qor::window::PayloadBytes&) { FAIL() << "the frame is not whole yet"; });
     const std::vector<unsigned char> header = Encode(CopyData(9, 32u << 20), {});
     ASSERT_TRUE(reader.Feed(header.data(), header.size()));
     EXPECT_EQ(reader.PayloadMissing(), 32u << 20);
@@ -150,7 +150,7 @@ TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
   };
   for (const Case& c : cases) {
     int frames = 0;
-    FrameReader reader([&](Frame&, std::vector<unsigned char>&) { ++frames; });
+    FrameReader reader([&](Frame&, qor::window::PayloadBytes&) { ++frames; });
     const std::vector<unsigned char> bytes = Encode(c.frame, {});
     EXPECT_EQ(reader.Feed(bytes.data(), bytes.size()), c.accepted) << c.name;
     EXPECT_EQ(frames, 0) << c.name;
@@ -162,3 +162,16 @@ TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
 }
 
 }  // namespace
+
+// The memory of a large payload is handed out again for the next payload of about its size, so a
+// connection that carries one large answer after another writes to memory it has touched before.
+TEST(PayloadBlocks, ALargeBlockGivenBackServesTheNextPayloadOfItsSizeClass) {
+  void* first = qor::window::TakePayloadBlock((1u << 20) + 5);
+  qor::window::GivePayloadBlock(first, (1u << 20) + 5);
+  void* small = qor::window::TakePayloadBlock(100000);
+  EXPECT_NE(small, first) << "a payload of another size class";
+  void* next = qor::window::TakePayloadBlock(1500000);
+  EXPECT_EQ(next, first);
+  qor::window::GivePayloadBlock(small, 100000);
+  qor::window::GivePayloadBlock(next, 1500000);
+}
