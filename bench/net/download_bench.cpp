@@ -26,6 +26,14 @@
 //   in a memory file instead would save some 40 us at best on this machine: writing 1 MiB to a
 //   kept memory file takes 80 us and reading it 90 us, one after the other, where the socket's
 //   two ends copy at once; mapping the file costs far more than reading it here.
+//   Where a download through the receiver spends its time is work rather than waiting: the
+//   benchmark keeps about 1.07 processors busy through it (the receiver's worker and reader,
+//   the caller's listener and window thread, the server), and on a quiet machine one thread
+//   wakes another in about 3 us (median; 40 us at the 99th percentile). Per download the answer
+//   is copied six times (network to libcurl's buffer, to the reader's block, to the receiver's
+//   answer, through the socket between the programs, which copies on both ends, and into the
+//   caller's stream) where libcurl alone copies it once; the rest is the kernel's socket work
+//   (loopback TCP in and out, closing each connection) and about 19 context switches.
 //   before these (quiet, load about 1.5): libcurl 0.71, 0.74, 0.78; WinInet 1.15, 1.05, 0.85;
 //   queue 1.47, 1.46, 1.36; through the receiver 2.21, 2.22, 2.02 (2.6-3.1x). Under load
 //   (9-10): 1.88 / 1.76 / 2.57 / 3.89 (2.07x) and 1.94 / 2.34 / 2.64 / 4.34 (2.24x): each
