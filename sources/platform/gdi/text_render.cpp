@@ -135,8 +135,16 @@ thread_local BlendedGlyphs t_blended;
 // before rather than going pixel by pixel.
 using EightPixels = WORD __attribute__((vector_size(16)));
 
-// Whether a run of 16-bit pixels is all one value.
+// Whether a run of 16-bit pixels is all one value. Long runs (whole text lines) are compared
+// with a row of that value kept while the value stays the same: the library's compare wins
+// there.
 bool AllPixelsAre(const WORD* pixels, size_t count, WORD value) {
+  constexpr size_t kLongRun = 64;
+  if (count >= kLongRun) {
+    thread_local std::vector<WORD> plain;
+    if (plain.size() < count || plain[0] != value) plain.assign(std::max(count, plain.size()), value);
+    return std::memcmp(pixels, plain.data(), count * sizeof(WORD)) == 0;
+  }
   if (count >= 8) {
     const EightPixels want = EightPixels{} + value;
     EightPixels differs{};
@@ -159,6 +167,14 @@ bool AllPixelsAre(const WORD* pixels, size_t count, WORD value) {
   }
   for (size_t i = 0; i < count; ++i)
     if (pixels[i] != value) return false;
+  return true;
+}
+
+// Whether every pixel of `area` is `under`.
+bool AreaIsPlain(const Surface& s, const RECT& area, WORD under) {
+  const size_t count = static_cast<size_t>(area.right - area.left);
+  for (int y = area.top; y < area.bottom; ++y)
+    if (!AllPixelsAre(reinterpret_cast<const WORD*>(s.Row(y)) + area.left, count, under)) return false;
   return true;
 }
 
@@ -189,11 +205,9 @@ void DrawGlyph565(Surface& s, const FontFace& face, char32_t c, const Glyph& g, 
                   COLORREF color, std::unique_ptr<BlendMemo<WORD>>& memo) {
   const size_t count = static_cast<size_t>(area.right - area.left);
   const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
-  for (int py = area.top; py < area.bottom; ++py) {
-    if (!AllPixelsAre(reinterpret_cast<const WORD*>(s.Row(py)) + area.left, count, under)) {
-      if (!memo) memo = std::make_unique<BlendMemo<WORD>>();
-      return BlendGlyph<Rgb565Pixels>(s, g, gx, gy, area, color, *memo);
-    }
+  if (!AreaIsPlain(s, area, under)) {
+    if (!memo) memo = std::make_unique<BlendMemo<WORD>>();
+    return BlendGlyph<Rgb565Pixels>(s, g, gx, gy, area, color, *memo);
   }
   const std::vector<WORD>& ink = t_blended.Of(face, c, g, color, under);
   for (int py = area.top; py < area.bottom; ++py)
@@ -324,18 +338,6 @@ void BlendedLines::Draw(FontFace& face, const WCHAR* text, int count, const RECT
                 static_cast<size_t>(scratch.width) * sizeof(WORD));
 }
 
-// Whether every pixel of `area` is `under`. Lines are long enough for the library's compare to
-// win over ours; the row it compares with is kept while the background stays the same.
-bool PlainUnder(const Surface& s, const RECT& area, WORD under) {
-  thread_local std::vector<WORD> plain;
-  const size_t width = static_cast<size_t>(area.right - area.left);
-  if (plain.size() < width || (!plain.empty() && plain[0] != under)) plain.assign(std::max(width, plain.size()), under);
-  for (int y = area.top; y < area.bottom; ++y)
-    if (std::memcmp(reinterpret_cast<const WORD*>(s.Row(y)) + area.left, plain.data(), width * sizeof(WORD)) != 0)
-      return false;
-  return true;
-}
-
 // A line of one colour over a plain background, copied from the line drawn before; false when
 // anything else lies under it, and the glyphs are then drawn one by one.
 bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& face, const WCHAR* text, int count,
@@ -353,7 +355,7 @@ bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& 
   OffsetRect(&placed, startX, baseline);
   if (!IntersectRect(&area, &placed, &clip)) return true;  // all of it clipped away
   const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
-  if (!PlainUnder(s, area, under)) return false;
+  if (!AreaIsPlain(s, area, under)) return false;
   const LineInk& ink = kept && kept->under == under ? *kept : t_lines.Of(key, face, text, count, box, under);
   const size_t width = static_cast<size_t>(area.right - area.left);
   const size_t inkWidth = static_cast<size_t>(box.right - box.left);
