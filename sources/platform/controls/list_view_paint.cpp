@@ -9,15 +9,6 @@ namespace {
 
 COLORREF Theme(COLORREF chosen, int index) { return chosen != kThemeColour ? chosen : GetSysColor(index); }
 
-void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
 UINT Alignment(int format) {
   switch (format & 3) {
     case LVCFMT_RIGHT: return DT_RIGHT;
@@ -34,14 +25,17 @@ void PaintHeader(HWND hwnd, const State& s, HDC dc, const RECT& client) {
   FillColor(dc, band, GetSysColor(COLOR_BTNFACE));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   const int padding = ScaledPixels(4);
+  // The separators are one-pixel rules: a fill in the shadow colour.
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  const int inset = ScaledPixels(2);
   int left = 0;
   for (const Column& c : s.columns) {
     RECT text{left + padding, 0, left + c.width - padding, height};
     DrawTextW(dc, c.text.c_str(), static_cast<int>(c.text.size()), &text, kCellText | Alignment(c.format));
     left += c.width;
-    Line(dc, left - 1, ScaledPixels(2), left - 1, height - ScaledPixels(2), GetSysColor(COLOR_BTNSHADOW));
+    FillColor(dc, RECT{left - 1, inset, left, height - inset}, shadow);
   }
-  Line(dc, 0, height - 1, client.right, height - 1, GetSysColor(COLOR_BTNSHADOW));
+  FillColor(dc, RECT{0, height - 1, client.right, height}, shadow);
 }
 
 // What every row of one paint shares, worked out once: the settings and the window's style and
@@ -133,7 +127,7 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
 
   // Below the last row.
   const int rowsEnd = header + (std::max(lastShown, s.top - 1) - s.top + 1) * height;
-  if (rowsEnd < area.bottom) FillColor(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, Theme(s.background, COLOR_WINDOW));
+  if (rowsEnd < area.bottom) FillColor(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, look.background);
   if (oldFont) SelectObject(dc, oldFont);
 }
 
