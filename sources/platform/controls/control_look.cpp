@@ -1,14 +1,14 @@
 #include "control_look.h"
 
-#include <win/system_info.h>
-
 #include <algorithm>
 #include <string>
 
 namespace qor::controls {
 
 int ScaledPixels(int px96) {
-  int dpi = qor::device_settings::Current().dpiX;
+  // Controls ask for this while they paint: the device caps read the screen's dpi without
+  // copying the rest of the settings.
+  const int dpi = GetDeviceCaps(nullptr, LOGPIXELSX);
   return (px96 * dpi + 48) / 96;
 }
 
