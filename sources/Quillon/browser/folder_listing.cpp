@@ -82,21 +82,26 @@ std::vector<FolderEntry> ListFolder(const std::u16string& folder, const std::u16
     for (auto& name : folders) entries.push_back({std::move(name), true});
   }
   std::vector<std::u16string> files;
-  size_t start = 0;
-  while (start <= patterns.size()) {
-    const size_t end = std::min(patterns.find(u';', start), patterns.size());
-    const std::u16string pattern = patterns.substr(start, end - start);
-    if (!pattern.empty()) {
-      std::vector<std::u16string> matched = Find(folder, pattern, false);
-      files.insert(files.end(), matched.begin(), matched.end());
-    }
-    start = end + 1;
+  for (const std::u16string& pattern : SplitPatterns(patterns)) {
+    std::vector<std::u16string> matched = Find(folder, pattern, false);
+    files.insert(files.end(), matched.begin(), matched.end());
   }
   std::sort(files.begin(), files.end());
   // A file two patterns match is one file.
   files.erase(std::unique(files.begin(), files.end()), files.end());
   for (auto& name : files) entries.push_back({std::move(name), false});
   return entries;
+}
+
+std::vector<std::u16string> SplitPatterns(const std::u16string& patterns) {
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    const size_t end = std::min(patterns.find(u';', start), patterns.size());
+    if (end > start) parts.push_back(patterns.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
 }
 
 std::u16string ParentFolder(const std::u16string& folder) {

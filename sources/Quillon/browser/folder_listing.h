@@ -25,6 +25,9 @@ struct TreeEntry {
 // each kind sorted by name regardless of case. A folder that can't be read lists nothing.
 std::vector<TreeEntry> ListTreeFolder(const std::u16string& folder, bool withFiles);
 
+// The ';'-separated patterns of a file type ("*.txt;*.log"), empty ones left out.
+std::vector<std::u16string> SplitPatterns(const std::u16string& patterns);
+
 // The folder above: cut after the second-last '\'; the root stays the root.
 std::u16string ParentFolder(const std::u16string& folder);
 // The folder part of a path (before its last '\', the root when that is empty) when it is an

@@ -1,6 +1,7 @@
 #include "browser/save_as_dialog.h"
 
 #include "browser/browse_dialog.h"
+#include "browser/folder_listing.h"
 #include "controls/file_name_text.h"
 
 #include <win/files.h>
@@ -9,17 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-std::vector<std::u16string> SplitPatterns(const std::u16string& patterns) {
-  std::vector<std::u16string> parts;
-  size_t start = 0;
-  while (start <= patterns.size()) {
-    const size_t end = std::min(patterns.find(u';', start), patterns.size());
-    if (end > start) parts.push_back(patterns.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 // The name between the last '\' and the last '.' after it.
 std::u16string BaseName(const std::u16string& path) {
