@@ -118,21 +118,9 @@ void CFileListDialog::ShowFolder() {
 }
 
 void CFileListDialog::ShowFolderLabel() {
-  // Cut from the left until it fits: the end of a path says the most.
   RECT client{};
   ::GetClientRect(m_label, &client);
-  HDC dc = ::GetDC(m_label);
-  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(m_label, WM_GETFONT, 0, 0)));
-  const int room = client.right - Scaled(1, GetScreenDpiX());
-  size_t drop = 0;
-  for (; drop + 1 < m_folder.size(); ++drop) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, m_folder.c_str() + drop, static_cast<int>(m_folder.size() - drop), &size);
-    if (size.cx <= room) break;
-  }
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(m_label, dc);
-  m_label.SetText(m_folder.c_str() + drop);
+  m_label.SetText(TailThatFits(m_label, m_folder, client.right - Scaled(1, GetScreenDpiX())).c_str());
 }
 
 LRESULT CFileListDialog::OnOpen(WORD, WORD, HWND, BOOL&) {

@@ -3,6 +3,7 @@
 #include "browser/browse_dialog.h"
 #include "browser/folder_listing.h"
 #include "controls/file_name_text.h"
+#include "controls/service_controls.h"
 
 #include <win/files.h>
 #include <win/message_box.h>
@@ -62,24 +63,13 @@ LRESULT CSaveAsDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 void CSaveAsDialog::ShowFolder() {
   const HWND folders = Item(IDC_SAVE_FOLDERS);
-  const std::u16string shown = m_folder.empty() ? u"\\" : m_folder;
-  // Cut from the left until it fits: the end of a path says the most.
   RECT field{};
   ::GetClientRect(folders, &field);
-  HDC dc = ::GetDC(folders);
-  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(folders, WM_GETFONT, 0, 0)));
   // Room left of the square arrow button, less the field's inner margins.
   const int room = field.right - field.bottom - (8 * GetScreenDpiX() + 48) / 96;
-  size_t drop = 0;
-  for (; drop + 1 < shown.size(); ++drop) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, shown.c_str() + drop, static_cast<int>(shown.size() - drop), &size);
-    if (size.cx <= room) break;
-  }
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(folders, dc);
+  const std::u16string shown = TailThatFits(folders, m_folder.empty() ? u"\\" : m_folder, room);
   ::SendMessageW(folders, CB_RESETCONTENT, 0, 0);
-  ::SendMessageW(folders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str() + drop));
+  ::SendMessageW(folders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   ::SendMessageW(folders, CB_SETCURSEL, 0, 0);
 }
 

@@ -117,3 +117,17 @@ void PrepareSingleColumnList(HWND list, LPCWSTR title) {
   column.pszText = const_cast<LPWSTR>(title);
   ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 }
+
+std::u16string TailThatFits(HWND window, const std::u16string& text, int room) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+  size_t drop = 0;
+  for (; drop + 1 < text.size(); ++drop) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str() + drop, static_cast<int>(text.size() - drop), &size);
+    if (size.cx <= room) break;
+  }
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(window, dc);
+  return text.substr(drop);
+}

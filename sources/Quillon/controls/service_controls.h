@@ -7,6 +7,8 @@
 
 #include <win/list_view.h>
 
+#include <string>
+
 class CLabelCtrl : public CWindowImpl<CLabelCtrl> {
  public:
   CLabelCtrl();
@@ -60,3 +62,7 @@ bool SubclassActionKey(HWND window);
 // Full-row selection and one left-aligned column of 100 pixels with the title given: the
 // program's lists of one thing each (sources, files).
 void PrepareSingleColumnList(HWND list, LPCWSTR title);
+
+// The end of `text` that fits in `room` pixels in the window's font, cut from the left (the last
+// character at least): the end of a path says the most.
+std::u16string TailThatFits(HWND window, const std::u16string& text, int room);
