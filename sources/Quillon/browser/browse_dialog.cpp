@@ -18,7 +18,7 @@ CBrowseDialog::CBrowseDialog(BrowseMode mode, LPCWSTR rootFolder, LPCWSTR initia
 bool CBrowseDialog::WithoutBar() { return IsSmartphone() || GetOSVersionClass() < 4; }
 
 LRESULT CBrowseDialog::OnDialogInit() {
-  if (!WithoutBar()) m_bar = CreateSoftKeyBar(m_hWnd, IDR_DONE_CANCEL_BAR);
+  if (!WithoutBar()) CreateSoftKeyBar(m_hWnd, IDR_DONE_CANCEL_BAR);
   m_tree.Create(m_hWnd, IDC_FOLDER_TREE, m_mode == BrowseMode::SelectFile, m_rootFolder);
   // Enter belongs to the tree: it opens and closes folders there.
   SubclassActionKey(m_tree.Window());

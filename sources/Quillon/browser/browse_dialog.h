@@ -52,5 +52,4 @@ class CBrowseDialog : public CFullScreenDialog<CBrowseDialog> {
   std::u16string m_initialPath;
   std::u16string m_result;
   CFolderTreeCtrl m_tree;
-  HWND m_bar = nullptr;
 };
