@@ -10,6 +10,12 @@
 
 namespace XmlLayouts {
 
+namespace {
+bool IsLeftSoftKey(int key) { return key == SOFT_KEY_LEFT || key == SOFT_KEY_LEFT_ALIAS; }
+bool IsRightSoftKey(int key) { return key == SOFT_KEY_RIGHT || key == SOFT_KEY_RIGHT_ALIAS; }
+bool IsSoftKey(int key) { return IsLeftSoftKey(key) || IsRightSoftKey(key); }
+}  // namespace
+
 CDialogManager::CDialogManager() {
   m_proxy = new (std::nothrow) CDialogManagerProxy(this);
   if (!m_proxy) throw CQorException(E_OUTOFMEMORY);
@@ -210,13 +216,6 @@ void CDialogManager::OnKey(int key, bool up) {
   }
   Invalidate(FALSE);
 }
-
-namespace {
-bool IsLeftSoftKey(int key) { return key == SOFT_KEY_LEFT || key == SOFT_KEY_LEFT_ALIAS; }
-bool IsRightSoftKey(int key) { return key == SOFT_KEY_RIGHT || key == SOFT_KEY_RIGHT_ALIAS; }
-}  // namespace
-
-bool CDialogManager::IsSoftKey(int key) { return IsLeftSoftKey(key) || IsRightSoftKey(key); }
 
 void CDialogManager::OnSoftKey(int key, int flags) {
   const bool up = (flags & SOFT_KEY_UP_FLAG) != 0;

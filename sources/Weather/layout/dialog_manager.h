@@ -53,7 +53,6 @@ class CDialogManager : public CBaseRefCount {
  private:
   // The top dialog is a pop-up over another one.
   bool IsPopupOver();
-  static bool IsSoftKey(int key);
   void TrackPen(CDialogContent& content, POINT down, DWORD downTime);
   void ActivateAfterRelease(CDialogContent& content, POINT point);
 
