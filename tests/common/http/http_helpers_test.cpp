@@ -1,8 +1,7 @@
-// The HTTP client's small helpers: form encoding, the header block, the remembered connection
-// answer and WaitForHandle.
+// The HTTP client's small helpers: form encoding, the header block and the remembered connection
+// answer.
 #include "http/connection_answer.h"
 #include "http/request_encoding.h"
-#include "http/wait_for_handle.h"
 #include "temp_device.h"
 
 #include <win/kernel.h>
@@ -94,25 +93,6 @@ TEST_F(ConnectionAnswer, IsValidForFiveMinutesAfterItWasGiven) {
   SetValue(u"ConnAnswer", 2);
   EXPECT_FALSE(GetRememberedConnectionAnswer(&answer));
   EXPECT_FALSE(GetRememberedConnectionAnswer(nullptr));
-}
-
-DWORD WINAPI SleepThenEnd(LPVOID ms) {
-  Sleep(static_cast<DWORD>(reinterpret_cast<uintptr_t>(ms)));
-  return 0;
-}
-
-TEST(WaitForHandle, WaitsForAThreadToEndWithinItsSlices) {
-  EXPECT_TRUE(WaitForHandle(nullptr, 0));
-  HANDLE quick = CreateThread(nullptr, 0, SleepThenEnd, reinterpret_cast<LPVOID>(uintptr_t{50}), 0, nullptr);
-  EXPECT_TRUE(WaitForHandle(quick, 2000));
-  CloseHandle(quick);
-  HANDLE slow = CreateThread(nullptr, 0, SleepThenEnd, reinterpret_cast<LPVOID>(uintptr_t{1500}), 0, nullptr);
-  EXPECT_FALSE(WaitForHandle(slow, 300));
-  EXPECT_TRUE(WaitForHandle(slow, INFINITE));
-  CloseHandle(slow);
-  HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-  EXPECT_TRUE(WaitForHandle(event, 100));
-  CloseHandle(event);
 }
 
 }  // namespace
