@@ -45,11 +45,10 @@ void CHttpClient::CRequestsQueue::ReaderLoop() {
 
 bool CHttpClient::CRequestsQueue::HandOver(unsigned long long stream, const BYTE* bytes, DWORD size, bool failed,
                                            DWORD* status) {
-  static const BYTE kNoBytes[1] = {};
   Reader& reader = *m_reader;
   DWORD offset = 0;
   do {
-    const DWORD count = failed ? 0 : std::min(Reader::kChunkBytes, size - offset);
+    const DWORD count = std::min(Reader::kChunkBytes, size - offset);
     EnterCriticalSection(&m_callbacksLock);
     HTTP_REQUEST* request = nullptr;
     DWORD contentLength = 0, total = 0;
@@ -72,21 +71,33 @@ bool CHttpClient::CRequestsQueue::HandOver(unsigned long long stream, const BYTE
       *status = HTTP_STATUS_CANCELLED;
       return false;
     }
-    if (!failed && size == 0) {
+    if (failed) {
+      *status = ReportReadFailure(request, contentLength, total);
+      LeaveCriticalSection(&m_callbacksLock);
+      return false;
+    }
+    if (size == 0) {
       LeaveCriticalSection(&m_callbacksLock);
       *status = total > 0 ? HTTP_STATUS_DONE : HTTP_STATUS_EMPTY_ANSWER;
       return false;
     }
-    const BOOL accepted = Notify(request, failed ? HTTP_STATUS_READ_FAILED : HTTP_STATUS_DONE, HTTP_EVENT_CHUNK,
-                                 std::max(contentLength, total), total, failed ? kNoBytes : bytes + offset, count);
+    const BOOL accepted = Notify(request, HTTP_STATUS_DONE, HTTP_EVENT_CHUNK, std::max(contentLength, total), total,
+                                 bytes + offset, count);
     LeaveCriticalSection(&m_callbacksLock);
-    if (!accepted || failed) {
-      *status = accepted ? HTTP_STATUS_READ_FAILED : HTTP_STATUS_REFUSED;
+    if (!accepted) {
+      *status = HTTP_STATUS_REFUSED;
       return false;
     }
     offset += count;
   } while (offset < size);
   return true;
+}
+
+DWORD CHttpClient::CRequestsQueue::ReportReadFailure(HTTP_REQUEST* request, DWORD contentLength, DWORD total) {
+  static const BYTE kNoBytes[1] = {};
+  return Notify(request, HTTP_STATUS_READ_FAILED, HTTP_EVENT_CHUNK, std::max(contentLength, total), total, kNoBytes, 0)
+             ? HTTP_STATUS_READ_FAILED
+             : HTTP_STATUS_REFUSED;
 }
 
 DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength) {
@@ -139,15 +150,8 @@ DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* re
     gaveUp = gaveUp && !ended;
   }
   if (gaveUp) {
-    if (request->state == HTTP_REQUEST_CANCELLED || m_stop) {
-      status = HTTP_STATUS_CANCELLED;
-    } else {
-      static const BYTE kNoBytes[1] = {};
-      status = Notify(request, HTTP_STATUS_READ_FAILED, HTTP_EVENT_CHUNK, std::max(contentLength, total), total,
-                      kNoBytes, 0)
-                   ? HTTP_STATUS_READ_FAILED
-                   : HTTP_STATUS_REFUSED;
-    }
+    status = request->state == HTTP_REQUEST_CANCELLED || m_stop ? HTTP_STATUS_CANCELLED
+                                                                 : ReportReadFailure(request, contentLength, total);
   }
   LeaveCriticalSection(&m_callbacksLock);
   return status;

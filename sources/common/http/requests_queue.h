@@ -62,6 +62,9 @@ class CHttpClient::CRequestsQueue {
   // On the reader thread: one read of answer `stream` handed to the requester. False once the
   // answer has ended, with its status.
   bool HandOver(unsigned long long stream, const BYTE* bytes, DWORD size, bool failed, DWORD* status);
+  // With the callbacks lock held: tells the requester that a read of its answer failed (an
+  // empty chunk with the read-failed status); the status the answer ends with.
+  DWORD ReportReadFailure(HTTP_REQUEST* request, DWORD contentLength, DWORD total);
   // With the callbacks lock held: the request's callback (null once cancelled) and event call.
   BOOL Notify(HTTP_REQUEST* request, DWORD result, DWORD event, DWORD value1, DWORD value2, const void* data,
               DWORD size);
