@@ -15,7 +15,7 @@ void CHttpClient::CRequestsQueue::ReaderLoop() {
     HINTERNET handle;
     {
       std::unique_lock<std::mutex> guard(reader.lock);
-      reader.changed.wait(guard, [&] { return reader.stop || (reader.active && !reader.ended); });
+      reader.changed.wait(guard, [&] { return reader.stop || (reader.request && !reader.ended); });
       if (reader.stop) return;
       stream = reader.stream;
       handle = reader.handle;
@@ -110,7 +110,6 @@ DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* re
     reader.request = request;
     reader.contentLength = contentLength;
     reader.total = 0;
-    reader.active = true;
     reader.ended = false;
     reader.delivering = false;
     reader.status = HTTP_STATUS_DONE;
@@ -146,7 +145,6 @@ DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* re
     ++reader.stream;
     reader.handle = nullptr;
     reader.request = nullptr;
-    reader.active = false;
     gaveUp = gaveUp && !ended;
   }
   if (gaveUp) {

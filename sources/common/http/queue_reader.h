@@ -24,10 +24,9 @@ struct CHttpClient::CRequestsQueue::Reader {
   std::condition_variable changed;
   unsigned long long stream = 0;  // number of the answer being read; a new one drops the old
   HINTERNET handle = nullptr;
-  HTTP_REQUEST* request = nullptr;
+  HTTP_REQUEST* request = nullptr;  // whose answer is being read; null between answers
   DWORD contentLength = 0;
   DWORD total = 0;            // bytes handed to the requester so far
-  bool active = false;        // an answer is being read
   bool ended = false;         // the reader has finished it; `status` says how
   DWORD status = HTTP_STATUS_DONE;
   bool delivering = false;    // the requester has a read's chunks right now
