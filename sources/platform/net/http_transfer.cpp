@@ -243,21 +243,18 @@ size_t HttpTransfer::OnHeader(char* data, size_t size, size_t count, void* conte
 size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* context) {
   auto* self = static_cast<HttpTransfer*>(context);
   if (self->m_aborted) return 0;
-  size_t length = size * count;
+  const size_t length = size * count;
+  size_t taken = 0;
   if (self->m_targetRoom > self->m_targetFilled) {
     // A read waits: it takes what fits, and the rest is kept for the next one.
-    const size_t take = std::min(length, self->m_targetRoom - self->m_targetFilled);
-    std::memcpy(self->m_target + self->m_targetFilled, data, take);
-    self->m_targetFilled += take;
-    self->m_pending.append(data + take, length - take);
-    self->m_headersDone = true;
-    return length;
-  }
-  if (self->m_pending.size() - self->m_pendingOffset >= kMaxPendingBytes) {
+    taken = std::min(length, self->m_targetRoom - self->m_targetFilled);
+    std::memcpy(self->m_target + self->m_targetFilled, data, taken);
+    self->m_targetFilled += taken;
+  } else if (self->m_pending.size() - self->m_pendingOffset >= kMaxPendingBytes) {
     self->m_paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  self->m_pending.append(data, length);
+  self->m_pending.append(data + taken, length - taken);
   self->m_headersDone = true;
   return length;
 }
