@@ -70,22 +70,11 @@ HRESULT CDlgPluginAction::Paint(HDC dc, void*, int mode) {
 }
 
 HRESULT CDlgPluginAction::OnEvent(int code, LPARAM, void*) {
-  if (code < DIALOG_EVENT_LEFT_SOFT_DOWN || code > DIALOG_EVENT_RIGHT_SOFT_UP) return S_FALSE;
-  const bool left = code <= DIALOG_EVENT_LEFT_SOFT_UP;
-  const bool down = code == DIALOG_EVENT_LEFT_SOFT_DOWN || code == DIALOG_EVENT_RIGHT_SOFT_DOWN;
-  int bound = 0;
-  if (ReadInt(left ? u"LeftSoftKey" : u"RightSoftKey", bound) && bound != 0) {
-    if (down) {
-      m_pressed = true;
-      Repaint(true);
-    } else if (m_pressed) {
-      m_pressed = false;
-      OnActivate(nullptr);
-      return S_OK;
-    }
-  } else if (!down && m_pressed) {
-    m_pressed = false;
-    Repaint(false);
+  switch (StepSoftKey(code, m_pressed)) {
+    case SoftKeyStep::Pressed: Repaint(true); break;
+    case SoftKeyStep::Act: OnActivate(nullptr); return S_OK;
+    case SoftKeyStep::Dropped: Repaint(false); break;
+    case SoftKeyStep::None: break;
   }
   return S_FALSE;
 }

@@ -113,4 +113,23 @@ void CBaseDialogPlugin::Repaint(bool update) {
   if (m_manager) m_manager->InvalidatePlugin(this, update, nullptr);
 }
 
+CBaseDialogPlugin::SoftKeyStep CBaseDialogPlugin::StepSoftKey(int code, bool& pressed) const {
+  if (code < DIALOG_EVENT_LEFT_SOFT_DOWN || code > DIALOG_EVENT_RIGHT_SOFT_UP) return SoftKeyStep::None;
+  const bool left = code <= DIALOG_EVENT_LEFT_SOFT_UP;
+  const bool down = code == DIALOG_EVENT_LEFT_SOFT_DOWN || code == DIALOG_EVENT_RIGHT_SOFT_DOWN;
+  int key = 0;
+  if (ReadInt(left ? u"LeftSoftKey" : u"RightSoftKey", key) && key != 0) {
+    if (down) {
+      pressed = true;
+      return SoftKeyStep::Pressed;
+    }
+    if (!pressed) return SoftKeyStep::None;
+    pressed = false;
+    return SoftKeyStep::Act;
+  }
+  if (down || !pressed) return SoftKeyStep::None;
+  pressed = false;
+  return SoftKeyStep::Dropped;
+}
+
 }  // namespace XmlLayouts

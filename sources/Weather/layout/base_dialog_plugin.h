@@ -61,6 +61,12 @@ class CBaseDialogPlugin : public CComRefCount<CComQueryInterface<IDialogPlugin, 
   // Asks the host window to show the plugin again (the whole window; with update at once).
   void Repaint(bool update);
 
+  // A soft-key event (DIALOG_EVENT_*_SOFT_*) for a button bound by its "LeftSoftKey" or
+  // "RightSoftKey" entry: the bound key's press marks the button pressed, its release after the
+  // press acts, and any other release drops a mark left over. `pressed` is the button's mark.
+  enum class SoftKeyStep { None, Pressed, Act, Dropped };
+  SoftKeyStep StepSoftKey(int code, bool& pressed) const;
+
  protected:
   int m_selectionType;
   CString m_skinName;

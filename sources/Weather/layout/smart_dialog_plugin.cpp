@@ -166,24 +166,16 @@ HRESULT CSmartDialogPlugin::GetRect(int mode, int flag, RECT* rect, void** image
 }
 
 HRESULT CSmartDialogPlugin::OnEvent(int code, LPARAM, void*) {
-  if (code < DIALOG_EVENT_LEFT_SOFT_DOWN || code > DIALOG_EVENT_RIGHT_SOFT_UP) return S_FALSE;
   try {
-    const bool left = code <= DIALOG_EVENT_LEFT_SOFT_UP;
-    const bool down = code == DIALOG_EVENT_LEFT_SOFT_DOWN || code == DIALOG_EVENT_RIGHT_SOFT_DOWN;
-    int key = 0;
-    const bool bound = ReadInt(left ? u"LeftSoftKey" : u"RightSoftKey", key) && key != 0;
-    if (bound) {
-      if (down) {
-        m_pressed = true;
+    switch (StepSoftKey(code, m_pressed)) {
+      case SoftKeyStep::Pressed:
         if (Manager()) Manager()->Invalidate(TRUE);
-      } else if (m_pressed) {
-        m_pressed = false;
-        OnActivate(nullptr);
-        return S_OK;
-      }
-    } else if (!down && m_pressed) {
-      m_pressed = false;
-      if (Manager()) Manager()->Invalidate(FALSE);
+        break;
+      case SoftKeyStep::Act: OnActivate(nullptr); return S_OK;
+      case SoftKeyStep::Dropped:
+        if (Manager()) Manager()->Invalidate(FALSE);
+        break;
+      case SoftKeyStep::None: break;
     }
   } catch (const CQorException&) {
   }
