@@ -2,48 +2,7 @@
 // queue in this process, and through the receiver program Pellick.exe by window messages. All run
 // against the same server in the same run, so their ratios show what each layer adds.
 //
-// Medians of three repetitions (ms), one run per line, on a shared 8-core virtual machine.
-//   quiet (load 0.9-1.2), seven runs after WinInet read in 256 KiB pieces straight into the
-//   caller's buffer, the queue closed a transfer's handles after its end and the listener kept
-//   the memory of large payloads:
-//               libcurl   WinInet   queue   receiver   WinInet/libcurl   receiver/libcurl
-//               0.793     0.573     0.958   1.50       0.72              1.89
-//               0.849     0.622     0.981   2.15       0.73              2.53
-//               0.889     0.608     1.02    2.22       0.68              2.50
-//               0.757     0.566     0.992   1.40       0.75              1.85
-//               0.716     0.568     0.980   2.30       0.79              3.21
-//               1.06      0.749     1.23    1.95       0.71              1.84
-//               0.845     0.657     1.13    2.60       0.78              3.08
-//   The WinInet calls are below libcurl alone in every run (fewer, larger reads and one copy
-//   less). Through the receiver a run is either fast (1.4-1.5, under 2x) or slow (2.0-2.6):
-//   in a slow run every step of the path (the server's first byte, the reads, the hand-offs)
-//   is slower alike, as if the receiver's threads had landed on busier processors; run alone
-//   (--benchmark_filter=Pellick) it takes 1.4-1.6. Traced on a quiet machine, a fast download
-//   through the receiver spends about 200 us taking the request to the receiver's worker
-//   (three thread hand-offs and a registry read of the phone's state), 450 us until the
-//   server's first byte, 330 us reading the answer, 230 us carrying the 1 MiB answer over the
-//   socket to the caller's listener and 110 us more to the waiting caller. Passing the answer
-//   in a memory file instead would save some 40 us at best on this machine: writing 1 MiB to a
-//   kept memory file takes 80 us and reading it 90 us, one after the other, where the socket's
-//   two ends copy at once; mapping the file costs far more than reading it here.
-//   Where a download through the receiver spends its time is work rather than waiting: the
-//   benchmark keeps about 1.07 processors busy through it (the receiver's worker and reader,
-//   the caller's listener and window thread, the server), and on a quiet machine one thread
-//   wakes another in about 3 us (median; 40 us at the 99th percentile). Per download the answer
-//   is copied six times (network to libcurl's buffer, to the reader's block, to the receiver's
-//   answer, through the socket between the programs, which copies on both ends, and into the
-//   caller's stream) where libcurl alone copies it once; the rest is the kernel's socket work
-//   (loopback TCP in and out, closing each connection) and about 19 context switches.
-//   before these (quiet, load about 1.5): libcurl 0.71, 0.74, 0.78; WinInet 1.15, 1.05, 0.85;
-//   queue 1.47, 1.46, 1.36; through the receiver 2.21, 2.22, 2.02 (2.6-3.1x). Under load
-//   (9-10): 1.88 / 1.76 / 2.57 / 3.89 (2.07x) and 1.94 / 2.34 / 2.64 / 4.34 (2.24x): each
-//   thread hand-off left on the way costs a scheduler wake-up, 50-100 us each on a loaded
-//   machine.
-//   earlier (load 3-7), before the queue's reader handed its reads to the requester itself, the
-//   sender's socket buffer grew for large messages and the listener stopped clearing its room
-//   again on every partial read: 1.74, 1.73, 3.57 and 4.49 (2.6x); before the requester kept the
-//   receiver's window and sends stopped reading the target's record first, the receiver took
-//   9.44 against libcurl's 2.14 (4.4x).
+// Figures, with what changed between them and where the time goes: FIGURES.md beside this file.
 #include "http/requests_queue.h"
 #include "receiver/receiver_client.h"
 #include "streams/byte_storage.h"
