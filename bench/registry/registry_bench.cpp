@@ -1,6 +1,8 @@
 // Registry reads and writes of a DWORD and of a 4 KiB forecast-sized value, beside the same
 // work done on a bare SQLite table of the same journal settings, so the cost of the registry
 // layer (handle lookup, name folding, key check, transaction) shows against its floor.
+// Opening a key three levels deep, reading its DWORD and closing it again is what every
+// request of the download queue does first.
 #include <temp_device.h>
 #include <win/registry.h>
 
@@ -84,6 +86,51 @@ void RegQueryBinary4K(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+// What every request the queue serves does first: open the phone's state key, read its DWORD,
+// close the key. The path is three keys deep below the root, as on the device.
+HKEY PhoneStateKey() {
+  static HKEY key = [] {
+    Device();
+    HKEY k = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"\\System\\State\\Phone", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                       nullptr) != ERROR_SUCCESS)
+      std::abort();
+    DWORD status = 0x20;
+    RegSetValueEx(k, u"Status", 0, REG_DWORD, reinterpret_cast<BYTE*>(&status), 4);
+    return k;
+  }();
+  return key;
+}
+
+// Opens the phone's state key as ReadPhoneStatus does; false (the run marked failed) when it cannot.
+bool OpenPhoneState(benchmark::State& state, HKEY* key) {
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"\\System\\State\\Phone", 0, KEY_READ, key) == ERROR_SUCCESS) return true;
+  state.SkipWithError("RegOpenKeyEx failed");
+  return false;
+}
+
+void RegOpenQueryClose(benchmark::State& state) {
+  PhoneStateKey();
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    if (!OpenPhoneState(state, &key)) break;
+    DWORD value = 0, type = 0, size = sizeof(value);
+    if (RegQueryValueEx(key, u"Status", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+      state.SkipWithError("RegQueryValueEx failed");
+    RegCloseKey(key);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void RegOpenClose(benchmark::State& state) {
+  PhoneStateKey();
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    if (!OpenPhoneState(state, &key)) break;
+    RegCloseKey(key);
+  }
 }
 
 // The floor: one table, one prepared statement, autocommit, WAL with synchronous NORMAL.
@@ -173,6 +220,8 @@ void SqliteSelectBinary4K(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(RegOpenQueryClose);
+BENCHMARK(RegOpenClose);
 BENCHMARK(RegQueryDword);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);

@@ -28,6 +28,7 @@ constexpr const char* kJournalSizeLimitSql = "PRAGMA journal_size_limit = 209715
 
 const char* const kStatementSql[] = {
     "BEGIN IMMEDIATE",
+    "BEGIN DEFERRED",
     "COMMIT",
     "ROLLBACK",
     "SELECT id FROM reg_keys WHERE parent = ?1 AND fold = ?2",
@@ -37,7 +38,9 @@ const char* const kStatementSql[] = {
     "DELETE FROM reg_values WHERE key IN (SELECT id FROM tree)",
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) "
     "DELETE FROM reg_keys WHERE id IN (SELECT id FROM tree)",
-    "SELECT type, data FROM reg_values WHERE key = ?1 AND fold = ?2",
+    // One row while the key exists, with NULLs when it has no such value: a miss needs no second
+    // look to tell a missing value from a deleted key.
+    "SELECT v.type, v.data FROM reg_keys k LEFT JOIN reg_values v ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1",
     "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM reg_values WHERE key = ?1 AND fold = ?2",
@@ -166,6 +169,29 @@ class RegistryStore::Transaction {
     active_ = false;
     return ERROR_SUCCESS;
   }
+
+ private:
+  RegistryStore& store_;
+  bool active_ = false;
+};
+
+// Each statement outside a transaction takes and drops its own read lock on the log, which is
+// two system calls; the lookups of one call share a single snapshot instead. Within a write
+// transaction the reads are already part of it and nothing more is done.
+class RegistryStore::ReadTransaction {
+ public:
+  explicit ReadTransaction(RegistryStore& store) : store_(store) {
+    if (sqlite3_get_autocommit(store_.db_)) active_ = StepOnce(store_.Prepared(kBeginRead)) == SQLITE_DONE;
+  }
+  ~ReadTransaction() {
+    if (!active_) return;
+    // A snapshot left open would hide every later write from this process and hold the log
+    // back, so a failed end is rolled back.
+    StepOnce(store_.Prepared(kCommit));
+    if (!sqlite3_get_autocommit(store_.db_)) StepOnce(store_.Prepared(kRollback));
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
 
  private:
   RegistryStore& store_;
@@ -361,6 +387,7 @@ LONG RegistryStore::MissingOr(KeyId key, LONG missing) {
 }
 
 LONG RegistryStore::Walk(KeyId base, const std::vector<PathComponent>& path, KeyId* key) {
+  ReadTransaction snapshot(*this);
   if (path.empty()) {
     LONG err = KeyExists(base);
     if (err == ERROR_SUCCESS) *key = base;
@@ -430,15 +457,14 @@ LONG RegistryStore::DeleteTree(KeyId base, const std::vector<PathComponent>& pat
 }
 
 LONG RegistryStore::QueryValue(KeyId key, std::u16string_view fold, LPDWORD type, LPBYTE data, LPDWORD cbData) {
-  {
-    Use s(Prepared(kQueryValue));
-    sqlite3_bind_int64(*s, 1, key);
-    BindText(*s, 2, fold);
-    int rc = sqlite3_step(*s);
-    if (rc == SQLITE_ROW) return CopyValueColumns(*s, 0, type, data, cbData);
-    if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
-  }
-  return MissingOr(key, ERROR_FILE_NOT_FOUND);
+  Use s(Prepared(kQueryValue));
+  sqlite3_bind_int64(*s, 1, key);
+  BindText(*s, 2, fold);
+  int rc = sqlite3_step(*s);
+  if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
+  if (sqlite3_column_type(*s, 0) == SQLITE_NULL) return ERROR_FILE_NOT_FOUND;
+  return CopyValueColumns(*s, 0, type, data, cbData);
 }
 
 LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, std::u16string_view fold, DWORD type,
@@ -479,6 +505,7 @@ LONG RegistryStore::DeleteValue(KeyId key, std::u16string_view fold) {
 }
 
 LONG RegistryStore::EnumKey(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName) {
+  ReadTransaction snapshot(*this);
   {
     Use s(Prepared(kEnumKey));
     sqlite3_bind_int64(*s, 1, key);
@@ -492,6 +519,7 @@ LONG RegistryStore::EnumKey(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName
 
 LONG RegistryStore::EnumValue(KeyId key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD type, LPBYTE data,
                               LPDWORD cbData) {
+  ReadTransaction snapshot(*this);
   {
     Use s(Prepared(kEnumValue));
     sqlite3_bind_int64(*s, 1, key);
@@ -507,6 +535,7 @@ LONG RegistryStore::EnumValue(KeyId key, DWORD index, LPWSTR name, LPDWORD cchNa
 }
 
 LONG RegistryStore::QueryInfo(KeyId key, KeyInfo* info) {
+  ReadTransaction snapshot(*this);
   LONG err = KeyExists(key);
   if (err != ERROR_SUCCESS) return err;
   {

@@ -6,7 +6,8 @@
 // created later. The caller serialises access to one store (one connection per process); the
 // database itself serialises the processes: WAL, so that readers never wait for a writer, a
 // bounded wait for writers, and each write in its own immediate transaction, committed before
-// the call returns. Opening a device that is set up takes no write lock.
+// the call returns. The lookups of one read share one snapshot, ended before the call returns.
+// Opening a device that is set up takes no write lock.
 #pragma once
 
 #include "name_fold.h"
@@ -68,10 +69,11 @@ class RegistryStore {
 
  private:
   enum Statement {
-    kBegin, kCommit, kRollback, kFindChild, kKeyExists, kInsertKey, kDeleteTreeValues, kDeleteTreeKeys,
+    kBegin, kBeginRead, kCommit, kRollback, kFindChild, kKeyExists, kInsertKey, kDeleteTreeValues, kDeleteTreeKeys,
     kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kStatementCount
   };
   class Transaction;
+  class ReadTransaction;
 
   explicit RegistryStore(sqlite3* db) : db_(db) {}
   LONG Initialise();

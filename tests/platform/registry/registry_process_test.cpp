@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -112,6 +113,37 @@ TEST_F(RegistryProcessTest, EachProcessSeesTheOthersWritesAtOnce) {
   }
   EXPECT_EQ(turn, rounds);
   EXPECT_EQ(other.Wait(), 0);
+}
+
+TEST_F(RegistryProcessTest, ReadsThatFindNothingStillSeeLaterWritesOfOthers) {
+  // Each of these reads ends early on a miss; none may leave this process looking at the
+  // registry as it was, nor unable to write.
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+  ScopedKey(CreateKey(HKEY_CURRENT_USER, u"Test\\Sub"));
+  const std::vector<std::pair<const char*, std::function<LONG()>>> misses = {
+      {"open", [&] { ScopedKey k; return RegOpenKeyEx(key.get(), u"Missing\\Deeper", 0, KEY_READ, k.out()); }},
+      {"open below", [&] { ScopedKey k; return RegOpenKeyEx(key.get(), u"Sub\\Missing", 0, KEY_READ, k.out()); }},
+      {"query", [&] { return ReadValue(key.get(), u"Absent").error; }},
+      {"enum key", [&] {
+         char16_t name[MAX_PATH];
+         DWORD cch = MAX_PATH;
+         return RegEnumKeyEx(key.get(), 5, name, &cch, nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"enum value", [&] {
+         char16_t name[MAX_PATH];
+         DWORD cch = MAX_PATH;
+         return RegEnumValue(key.get(), 500, name, &cch, nullptr, nullptr, nullptr, nullptr);
+       }},
+  };
+  int round = 0;
+  for (const auto& [what, miss] : misses) {
+    EXPECT_NE(miss(), ERROR_SUCCESS) << what;
+    const std::string prefix = "R" + std::to_string(round++) + "_";
+    Child writer({"write", prefix, "1"});
+    ASSERT_EQ(writer.Wait(), 0) << what;
+    EXPECT_EQ(ReadValue(key.get(), qor::device::FromUtf8(prefix + "0").c_str()).bytes, DwordBytes(0)) << what;
+    EXPECT_EQ(SetDword(key.get(), u"Own", round), ERROR_SUCCESS) << what;
+  }
 }
 
 TEST_F(RegistryProcessTest, ConcurrentWritersToOneKeyLoseNoWrite) {
