@@ -88,17 +88,17 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
                          static_cast<DWORD>((type.GetLength() + 1) * sizeof(WCHAR)));
       LeaveCriticalSection(&m_callbacksLock);
       if (goOn) {
-        // A read still running when it returns ends when the handle closes; its bytes are dropped.
         status = ReadAnswer(handles.request, request, contentLength);
       } else {
         status = HTTP_STATUS_REFUSED;
       }
     }
     {
-      // Closed already by the queue's end, which cancels a transfer that way: closed once only.
+      // Closed already when the watchdog or the queue's end cut the transfer short: closed once only.
       std::lock_guard<std::mutex> guard(m_activeLock);
       if (m_activeClosed) handles.request = nullptr;
       m_activeRequest = nullptr;
+      m_activeClosed = false;
     }
     handles.HandTo(m_finishedHandles);
   }

@@ -9,36 +9,29 @@
 CHttpClient::CRequestsQueue::CRequestsQueue()
     : m_promptText(u"No free connection available. Do you want to connect anyway?"),
       m_promptCaption(u"Connection Manager"),
-      m_reader(std::make_unique<Reader>()) {
+      m_watchdog(std::make_unique<Watchdog>()) {
   InitializeCriticalSection(&m_queueLock);
   InitializeCriticalSection(&m_callbacksLock);
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_workEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   m_worker = std::thread([this] { WorkerLoop(); });
-  m_readerThread = std::thread([this] { ReaderLoop(); });
+  m_watchdogThread = std::thread([this] { WatchLoop(); });
 }
 
 CHttpClient::CRequestsQueue::~CRequestsQueue() {
   m_stop = true;
   {
-    std::lock_guard<std::mutex> guard(m_reader->lock);
-    m_reader->stop = true;
-    m_reader->changed.notify_all();
+    std::lock_guard<std::mutex> guard(m_watchdog->lock);
+    m_watchdog->stop = true;
   }
+  m_watchdog->changed.notify_all();
   SetEvent(m_stopEvent);
-  {
-    // A transfer waiting for its answer ends now instead of at its time-out.
-    std::lock_guard<std::mutex> guard(m_activeLock);
-    if (m_activeRequest) {
-      InternetCloseHandle(m_activeRequest);
-      m_activeClosed = true;
-    }
-    m_activeRequest = nullptr;
-  }
+  // A transfer waiting for its answer ends now instead of at its time-out.
+  CloseActiveRequest(nullptr);
   // The threads use this object until they end, so it must not go before them.
   m_worker.join();
-  m_readerThread.join();
+  m_watchdogThread.join();
   DeleteCriticalSection(&m_queueLock);
   DeleteCriticalSection(&m_callbacksLock);
   for (HANDLE handle : {m_stopEvent, m_wakeEvent, m_workEvent})

@@ -1,7 +1,8 @@
 // The HTTP client's request queue: requests of the process served one at a time by a worker
 // thread over a Connection Manager connection, their answers streamed to the requester's
-// callback in chunks of at most 4096 bytes. A reader thread performs the blocking reads so that
-// the worker can bound each by a time limit.
+// callback in chunks of at most 4096 bytes. The worker performs the blocking reads itself; a
+// watchdog thread bounds each by a time limit, closing the transfer's request handle to end a read
+// that stalls.
 #pragma once
 
 #include "http/http_request.h"
@@ -43,10 +44,11 @@ class CHttpClient::CRequestsQueue {
   void RemoveRequest(DWORD id, BOOL unlink);
 
  private:
-  struct Reader;
+  struct Watchdog;
+  struct Answer;
 
   void WorkerLoop();
-  void ReaderLoop();
+  void WatchLoop();
   HTTP_REQUEST* TakeHead();
   DWORD Serve(HTTP_REQUEST* request);
   BOOL Connect(DWORD flags);
@@ -56,12 +58,15 @@ class CHttpClient::CRequestsQueue {
   // Leaves the transfer's handles in m_finishedHandles for the worker to close.
   DWORD SendRequest(HTTP_REQUEST* request);
   void CloseFinishedHandles();
-  // Reads the answer through the reader thread, which hands it to the requester; the status it
-  // ended with.
+  // Reads the answer and hands it to the requester under the watchdog's eye; the status it ended
+  // with. The handle may be closed when it returns (m_activeClosed says so).
   DWORD ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength);
-  // On the reader thread: one read of answer `stream` handed to the requester. False once the
-  // answer has ended, with its status.
-  bool HandOver(unsigned long long stream, const BYTE* bytes, DWORD size, bool failed, DWORD* status);
+  // One read of the answer handed to the requester. False once the answer has ended, with its
+  // status in `answer`.
+  bool HandOver(Answer& answer, const BYTE* bytes, DWORD size, bool failed);
+  // Ends the transfer in progress from any thread by closing its request handle, once; only when
+  // that handle is `expected` (null: whichever it is).
+  void CloseActiveRequest(HINTERNET expected);
   // With the callbacks lock held: tells the requester that a read of its answer failed (an
   // empty chunk with the read-failed status); the status the answer ends with.
   DWORD ReportReadFailure(HTTP_REQUEST* request, DWORD contentLength, DWORD total);
@@ -92,21 +97,21 @@ class CHttpClient::CRequestsQueue {
   // Joined, not only waited for: a thread still ending when the process exits would race the
   // libraries' own clean-up.
   std::thread m_worker;
-  std::thread m_readerThread;
+  std::thread m_watchdogThread;
 
   DWORD m_currentId = 0;
   bool m_currentInteractive = false;
   std::atomic<bool> m_stop{false};
 
-  // The transfer in progress, so that destruction can cut it short.
+  // The transfer in progress, so that the watchdog and destruction can cut it short.
   std::mutex m_activeLock;
   HINTERNET m_activeRequest = nullptr;
-  bool m_activeClosed = false;  // the destructor closed the transfer's request handle
+  bool m_activeClosed = false;  // its request handle was closed to cut it short
   // The handles of the transfer just served, closed once its requester has the end: closing a
   // connection takes a while and nobody waits for it. Touched by the worker alone.
   std::vector<HINTERNET> m_finishedHandles;
 
-  std::unique_ptr<Reader> m_reader;
+  std::unique_ptr<Watchdog> m_watchdog;
 };
 
 typedef CHttpClient::CRequestsQueue CRequestsQueue;
