@@ -3,6 +3,7 @@
 #include "http/requests_queue.h"
 #include "raw_http_server.h"
 #include "recording_callback.h"
+#include "release_gate.h"
 #include "temp_device.h"
 #include "test_http_server.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+using qor::test::Gate;
 using qor::test::RecordingCallback;
 using qor::test::TestHttpServer;
 
@@ -29,25 +31,6 @@ std::string LargeBody() {
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 + i / 4096);
   return body;
 }
-
-// A route that holds its answer until the test lets it go (or a time limit passes).
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> guard(lock_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void WaitOpen(int ms = 20000) {
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return open_; });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 class QueueTest : public qor::test::DeviceTest {
  protected:

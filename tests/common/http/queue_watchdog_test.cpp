@@ -3,15 +3,14 @@
 // cuts a waiting transfer at once.
 #include "http/requests_queue.h"
 #include "recording_callback.h"
+#include "release_gate.h"
 #include "temp_device.h"
 #include "test_http_server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -31,38 +30,28 @@ class QueueWatchdogTest : public qor::test::DeviceTest {
         return sink.write("then more.", 10);
       });
     });
-    // Headers, or headers and a first part, and then nothing until the test ends.
+    // Nothing at all, or headers and a first part, and then nothing until the test ends.
     server_.Routes().Get("/held", [this](const httplib::Request&, httplib::Response& res) {
-      WaitReleased();
+      gate_.WaitOpen(30000);
       res.set_content("held", "text/plain");
     });
     server_.Routes().Get("/stalled", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(100, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset == 0) return sink.write("first part", 10);
-        WaitReleased();
+        gate_.WaitOpen(30000);
         return false;
       });
     });
     ASSERT_TRUE(server_.Start());
   }
-  void TearDown() override {
-    std::lock_guard<std::mutex> guard(lock_);
-    released_ = true;
-    changed_.notify_all();
-  }
+  void TearDown() override { gate_.Open(); }
 
-  void WaitReleased() {
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait_for(guard, std::chrono::seconds(30), [this] { return released_; });
-  }
   DWORD Get(CRequestsQueue& queue, const std::string& path, IHttpClientCallback* callback) {
     std::u16string url = server_.WideUrl(path);
     return queue.AddRequest(url.c_str(), nullptr, nullptr, u"GET", nullptr, nullptr, 0, callback);
   }
 
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool released_ = false;
+  qor::test::Gate gate_;
   qor::test::TestHttpServer server_;
 };
 
