@@ -5,11 +5,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace qor::window {
 namespace {
 constexpr size_t kPayloadStep = 64u << 10;
 }  // namespace
+
+FrameReader::~FrameReader() {
+  if (waitingDescriptor_ >= 0) close(waitingDescriptor_);
+}
+
+bool FrameReader::TakeDescriptor(int fd) {
+  if (waitingDescriptor_ >= 0) {
+    close(fd);
+    return false;
+  }
+  waitingDescriptor_ = fd;
+  return true;
+}
 
 bool FrameReader::Feed(const unsigned char* data, size_t size) {
   size_t at = 0;
@@ -60,6 +74,18 @@ void FrameReader::CommitPayload(size_t size) {
 bool FrameReader::HeaderDone() {
   const Frame& f = header_;
   if (f.magic != kFrameMagic) return false;
+  if (f.kind == kArena) {
+    headerHave_ = 0;
+    if (f.payloadBytes || waitingDescriptor_ < 0) return false;
+    const int fd = waitingDescriptor_;
+    waitingDescriptor_ = -1;
+    return arena_.Adopt(fd);
+  }
+  if (f.kind == kSendFromArena) {
+    if (f.message != WM_COPYDATA || f.payloadBytes == 0) return false;
+    haveHeader_ = true;
+    return TakeFromArena();
+  }
   if (f.kind != kSend && f.kind != kPost && f.kind != kThreadPost && f.kind != kInput) return false;
   // Only a sent WM_COPYDATA carries bytes, and never more than any program here sends.
   if (f.payloadBytes > kMaxPayload) return false;
@@ -70,6 +96,20 @@ bool FrameReader::HeaderDone() {
   // Room for what a usual message holds at once; a larger one grows as its bytes come.
   payload_.reserve(std::min<size_t>(f.payloadBytes, kPayloadStep));
   if (f.payloadBytes == 0) Complete();
+  return true;
+}
+
+bool FrameReader::TakeFromArena() {
+  // Copied before the message is handed on, so the sender may write its next payload into the
+  // file as soon as it has this one's answer.
+  const std::span<const unsigned char> bytes = arena_.Bytes(header_.payloadBytes);
+  if (bytes.empty()) return false;
+  header_.kind = kSend;
+  payload_.clear();
+  payloadHave_ = 0;
+  MakeRoom(bytes.size());
+  std::memcpy(payload_.data(), bytes.data(), bytes.size());
+  CommitPayload(bytes.size());
   return true;
 }
 

@@ -3,6 +3,7 @@
 // its bytes come, so a header that announces a large message costs nothing until it is sent.
 #pragma once
 
+#include "payload_arena.h"
 #include "transport_payload.h"
 #include "wire.h"
 
@@ -18,6 +19,14 @@ class FrameReader {
   // Called with each whole frame and its payload (which it may take).
   using Handler = std::function<void(Frame& frame, PayloadBytes& payload)>;
   explicit FrameReader(Handler onFrame) : onFrame_(std::move(onFrame)) {}
+  ~FrameReader();
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+
+  // A descriptor that arrived with the stream's bytes, given before those bytes are fed; the
+  // memory-file frame they hold claims it. False (and closed) when one is waiting already: a
+  // peer sends one only with such a frame.
+  bool TakeDescriptor(int fd);
 
   // Bytes read from the stream. False when they break the rules; the connection must then end
   // (frames completed before stay handed on).
@@ -37,6 +46,9 @@ class FrameReader {
 
  private:
   bool HeaderDone();
+  // A sent WM_COPYDATA whose bytes wait in the memory file: they are copied out at once, and
+  // the frame goes on as any sent WM_COPYDATA.
+  bool TakeFromArena();
   // At least `size` bytes of payload room, the bytes that arrived kept.
   void MakeRoom(size_t size);
   void Complete();
@@ -49,6 +61,8 @@ class FrameReader {
   // Room is kept between reads and never cleared: it is written before it is handed on.
   PayloadBytes payload_;
   size_t payloadHave_ = 0;
+  int waitingDescriptor_ = -1;
+  IncomingArena arena_;
 };
 
 // Whether a frame from another process may be handed to a window: WM_COPYDATA only when sent

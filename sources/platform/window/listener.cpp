@@ -18,6 +18,8 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 
@@ -92,6 +94,38 @@ struct Incoming {
 
 bool ReadError() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
+// A read between payloads, which may bring the descriptor of a memory file with a header: each
+// one is given to the reader before the bytes it came with. Anything but that, or more of them
+// than a peer ever sends at once, clears *sound (descriptors are closed, never kept).
+ssize_t ReceiveWithDescriptors(int fd, unsigned char* buffer, size_t size, FrameReader& reader, bool* sound) {
+  iovec part{buffer, size};
+  alignas(cmsghdr) unsigned char control[CMSG_SPACE(2 * sizeof(int))];
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t n = recvmsg(fd, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+  if (n < 0) return n;
+  if (message.msg_flags & MSG_CTRUNC) *sound = false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) {
+      *sound = false;
+      continue;
+    }
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int received;
+      std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+      if (!*sound)
+        close(received);
+      else if (!reader.TakeDescriptor(received))
+        *sound = false;  // the reader closed it
+    }
+  }
+  return n;
+}
+
 // False when the connection is finished (closed by the peer, or it sent something malformed).
 bool Pump(Incoming& in) {
   const int fd = in.connection->fd;
@@ -112,7 +146,9 @@ bool Pump(Incoming& in) {
       continue;
     }
     unsigned char chunk[16384];
-    ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    bool descriptorsSound = true;
+    ssize_t n = ReceiveWithDescriptors(fd, chunk, sizeof chunk, reader, &descriptorsSound);
+    if (!descriptorsSound) return false;
     if (n == 0) return false;
     if (n < 0) return ReadError();
     if (!reader.Feed(chunk, static_cast<size_t>(n))) return false;

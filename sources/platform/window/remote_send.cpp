@@ -5,6 +5,7 @@
 
 #include "device_state.h"
 #include "local_windows.h"
+#include "payload_arena.h"
 #include "thread_queue.h"
 #include "wire.h"
 
@@ -40,6 +41,7 @@ struct OutConnection {
   bool broken = false;
   int waiting = 0;  // sends of this thread waiting on it for their answer
   size_t sendRoom = 0;  // the socket buffer asked for, 0 = the system's default
+  OutgoingArena arena;  // large payloads, once the peer holds the file
   uint64_t lastUse = 0;
   // Bytes of an answer that has not arrived whole yet.
   unsigned char partial[sizeof(Frame)];
@@ -152,6 +154,31 @@ void MakeRoomFor(OutConnection& connection, size_t payloadBytes) {
   if (setsockopt(connection.fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value) == 0) connection.sendRoom = wanted;
 }
 
+// A large payload goes into the connection's memory file and only the header into the socket.
+// The file is written again only for a send whose answer came, as the peer copies the bytes out
+// before the message is handled; so a send made while another of this thread still waits on the
+// connection (a nested one) takes the socket.
+WriteEnd WritePayloadFrame(OutConnection& connection, const Frame& frame, const void* payload, size_t bytes,
+                           uint64_t deadline) {
+  unsigned char* room = nullptr;
+  if (bytes >= kArenaSmallestPayload && connection.waiting == 0) room = connection.arena.Room(bytes);
+  if (!room) {
+    MakeRoomFor(connection, bytes);
+    return WriteFrame(connection.fd, frame, payload, bytes, deadline);
+  }
+  if (int fd = connection.arena.DescriptorToHand(); fd >= 0) {
+    Frame announce;
+    announce.kind = kArena;
+    const WriteEnd end = WriteFrame(connection.fd, announce, nullptr, 0, deadline, fd);
+    if (end != WriteEnd::Written) return end;
+    connection.arena.Handed();
+  }
+  std::memcpy(room, payload, bytes);
+  Frame header = frame;
+  header.kind = kSendFromArena;
+  return WriteFrame(connection.fd, header, nullptr, 0, deadline);
+}
+
 enum class DeliverEnd { Written, TimedOut, Failed };
 
 // Writes a frame, reconnecting once when a cached connection turns out to be closed.
@@ -160,8 +187,7 @@ DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t by
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto connection = ConnectTo(pid, deadline);
     if (!connection) return deadline && NowMs() >= deadline ? DeliverEnd::TimedOut : DeliverEnd::Failed;
-    MakeRoomFor(*connection, bytes);
-    switch (WriteFrame(connection->fd, frame, payload, bytes, deadline)) {
+    switch (WritePayloadFrame(*connection, frame, payload, bytes, deadline)) {
       case WriteEnd::Written:
         *used = connection;
         return DeliverEnd::Written;

@@ -2,6 +2,8 @@
 // device's run/ folder; a listener thread reads what other processes send and queues it to the
 // owning thread. A sending thread keeps one connection per target process, writes the message
 // and waits on that connection for the answer, which the handling thread writes back directly.
+// The bytes of a large WM_COPYDATA go through a memory file kept with the connection
+// (payload_arena.h) rather than through the socket.
 #pragma once
 
 #include <win/window.h>

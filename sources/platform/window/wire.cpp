@@ -8,18 +8,30 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace qor::window {
 
-WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline) {
+WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline,
+                    int handOver) {
   iovec parts[2] = {{const_cast<Frame*>(&frame), sizeof frame}, {const_cast<void*>(payload), payloadBytes}};
   int count = payloadBytes ? 2 : 1;
   iovec* iov = parts;
   bool started = false;
+  alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(int))] = {};
   while (count) {
     msghdr header{};
     header.msg_iov = iov;
     header.msg_iovlen = static_cast<size_t>(count);
+    if (handOver >= 0 && !started) {
+      header.msg_control = control;
+      header.msg_controllen = sizeof control;
+      cmsghdr* rights = CMSG_FIRSTHDR(&header);
+      rights->cmsg_level = SOL_SOCKET;
+      rights->cmsg_type = SCM_RIGHTS;
+      rights->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(rights), &handOver, sizeof(int));
+    }
     ssize_t n = sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

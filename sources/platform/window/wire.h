@@ -1,5 +1,5 @@
 // The messages that travel between processes over the local sockets: one fixed header,
-// followed by the bytes of a WM_COPYDATA.
+// followed by the bytes of a WM_COPYDATA (or with them left in the connection's memory file).
 #pragma once
 
 #include <sys/socket.h>
@@ -16,7 +16,18 @@ inline constexpr uint32_t kFrameMagic = 0x314D5751;  // "QWM1"
 // smaller); a peer that announces more is cut off.
 inline constexpr uint32_t kMaxPayload = 32u << 20;
 
-enum FrameKind : uint32_t { kSend = 1, kPost = 2, kThreadPost = 3, kReply = 4, kInput = 5 };
+// kArena hands over the memory file of the connection (its descriptor travels with the header);
+// kSendFromArena is a sent WM_COPYDATA whose bytes wait at the start of that file. Both go no
+// further than the listener, which hands the second on as a kSend with its bytes.
+enum FrameKind : uint32_t {
+  kSend = 1,
+  kPost = 2,
+  kThreadPost = 3,
+  kReply = 4,
+  kInput = 5,
+  kArena = 6,
+  kSendFromArena = 7,
+};
 
 struct Frame {
   uint32_t magic = kFrameMagic;
@@ -43,8 +54,10 @@ enum class WriteEnd {
   Broken,    // the peer is gone, or the time ran out halfway: the connection must end
 };
 // Writes the header and then the payload, waiting for room in the socket until `deadline`
-// (NowMs clock; 0 = no limit). The descriptor may be non-blocking.
-WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline);
+// (NowMs clock; 0 = no limit). The descriptor may be non-blocking. `handOver`, when not -1, is a
+// descriptor that travels with the header's first byte.
+WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline,
+                    int handOver = -1);
 // Writes a frame without payload only when it fits at once; false when it did not (wholly).
 bool WriteFrameNow(int fd, const Frame& frame);
 

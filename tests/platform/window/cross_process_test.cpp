@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -53,10 +54,11 @@ TEST_F(CrossProcess, CopyDataCarriesItsBytesAndTheAnswerComesBack) {
   EXPECT_EQ(GetWindowTextW(remote, title, 16), 5);
   EXPECT_EQ(std::u16string(title), u"child");
 
-  // Large payloads one after another, of sizes that share memory kept from the one before: each
-  // arrives with its own bytes, none of the last one's.
+  // Large payloads one after another, of sizes that share memory kept from the one before (in
+  // the sender's memory file and in the receiver): each arrives with its own bytes, none of the
+  // last one's. 9 MiB is more than a memory file holds and takes the socket.
   for (size_t size : {size_t{0}, size_t{1}, size_t{16}, size_t{65536}, size_t{3} << 20, (size_t{1} << 20) + 5,
-                      size_t{700000}, size_t{600000}, size_t{65536}}) {
+                      size_t{700000}, size_t{9} << 20, size_t{600000}, size_t{65536}}) {
     std::vector<unsigned char> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + size);
     COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(size), size ? bytes.data() : nullptr};
@@ -85,6 +87,43 @@ TEST_F(CrossProcess, ReceiverCanSendBackWhileTheSenderWaits) {
   EXPECT_EQ(static_cast<uint32_t>(answer), Fnv1a(bytes.data(), bytes.size()));
   EXPECT_EQ(received, (std::vector<unsigned char>{5, 4, 3, 2, 1}));
   EXPECT_TRUE(SendMessageW(remote, kInSend, 0, 0)) << "the child knows the message was sent";
+}
+
+TEST_F(CrossProcess, LargePayloadsCrossBothWaysWhileALargeSendWaits) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Echo");
+  ASSERT_NE(remote, nullptr);
+  auto pattern = [](size_t size, unsigned seed) {
+    std::vector<unsigned char> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 977 + seed);
+    return bytes;
+  };
+  const std::vector<unsigned char> outer = pattern(1u << 20, 1);
+  const std::vector<unsigned char> nested = pattern(700000, 2);
+  std::vector<unsigned char> reversed;
+  LRESULT nestedAnswer = 0;
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m != WM_COPYDATA) return std::nullopt;
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    auto* p = static_cast<const unsigned char*>(cds->lpData);
+    reversed.assign(p, p + cds->cbData);
+    // Sent to the same process while the outer send still waits for its answer.
+    COPYDATASTRUCT more{kPlain, static_cast<DWORD>(nested.size()), const_cast<unsigned char*>(nested.data())};
+    nestedAnswer = SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&more));
+    return 1;
+  });
+  COPYDATASTRUCT cds{kEchoReversed, static_cast<DWORD>(outer.size()), const_cast<unsigned char*>(outer.data())};
+  EXPECT_EQ(static_cast<uint32_t>(SendMessageW(remote, WM_COPYDATA, reinterpret_cast<WPARAM>(mine.hwnd()),
+                                               reinterpret_cast<LPARAM>(&cds))),
+            Fnv1a(outer.data(), outer.size()));
+  EXPECT_TRUE(std::equal(reversed.rbegin(), reversed.rend(), outer.begin(), outer.end()))
+      << "the child's 1 MiB answer came back reversed";
+  EXPECT_EQ(static_cast<uint32_t>(nestedAnswer), Fnv1a(nested.data(), nested.size()));
+  // The next send reuses what the first one used.
+  const std::vector<unsigned char> after = pattern(900000, 3);
+  COPYDATASTRUCT next{kPlain, static_cast<DWORD>(after.size()), const_cast<unsigned char*>(after.data())};
+  EXPECT_EQ(static_cast<uint32_t>(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&next))),
+            Fnv1a(after.data(), after.size()));
 }
 
 TEST_F(CrossProcess, WindowsSendingToEachOtherAtOnceDoNotDeadlock) {

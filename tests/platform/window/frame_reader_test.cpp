@@ -1,11 +1,16 @@
 // The listener's frame reader fed as a socket delivers: frames cut anywhere arrive whole and in
-// order, a large payload read straight into place costs memory only as its bytes come, and a
-// header that breaks the rules ends the connection.
+// order, a large payload read straight into place costs memory only as its bytes come, a payload
+// left in the connection's memory file arrives as a copy, and a header or a file that breaks the
+// rules ends the connection.
 #include "frame_reader.h"
 
 #include <win/window.h>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +164,121 @@ TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
       EXPECT_EQ(reader.PayloadRoom(1u << 20).size(), 0u) << c.name;
     }
   }
+}
+
+// A memory file as a sending process makes one: `bytes` at its start, `size` long, sealed with
+// `seals`. The caller owns the descriptor.
+int MemoryFile(const std::vector<unsigned char>& bytes, size_t size, int seals) {
+  int fd = memfd_create("test-payload", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+      (!bytes.empty() && pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) ||
+      (seals && fcntl(fd, F_ADD_SEALS, seals) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
+
+Frame Announce() {
+  Frame frame;
+  frame.kind = 6;  // hands over the memory file; its descriptor travels with it
+  return frame;
+}
+
+Frame CopyDataFromArena(uint64_t request, uint32_t payloadBytes) {
+  Frame frame = CopyData(request, payloadBytes);
+  frame.kind = 7;  // a sent WM_COPYDATA whose bytes wait at the start of the memory file
+  return frame;
+}
+
+TEST(FrameReader, APayloadInTheMemoryFileArrivesAsACopyOfItsBytes) {
+  std::vector<Received> received;
+  std::vector<uint32_t> kinds;
+  FrameReader reader([&](Frame& frame, qor::window::PayloadBytes& payload) {
+    kinds.push_back(frame.kind);
+    received.push_back({frame.request, std::vector<unsigned char>(payload.begin(), payload.end())});
+  });
+  const std::vector<unsigned char> first = Pattern(300000, 3);
+  const int fd = MemoryFile(first, 1u << 20, kFixedSize);
+  ASSERT_GE(fd, 0);
+  const int writer = dup(fd);
+  ASSERT_TRUE(reader.TakeDescriptor(fd));
+  // The announcement, a send from the file, an ordinary send and a send from the file rewritten
+  // in between (the sender writes it again once it has the answer), cut into odd pieces.
+  std::vector<unsigned char> stream = Encode(Announce(), {});
+  for (const auto& next : {Encode(CopyDataFromArena(1, 300000), {}), Encode(CopyData(2, 5), Pattern(5, 4))})
+    stream.insert(stream.end(), next.begin(), next.end());
+  for (size_t at = 0; at < stream.size(); at += 7) ASSERT_TRUE(reader.Feed(stream.data() + at, std::min<size_t>(7, stream.size() - at)));
+  ASSERT_EQ(received.size(), 2u);
+  const std::vector<unsigned char> second = Pattern(1u << 20, 5);
+  ASSERT_EQ(pwrite(writer, second.data(), second.size(), 0), static_cast<ssize_t>(second.size()));
+  const std::vector<unsigned char> last = Encode(CopyDataFromArena(3, 1u << 20), {});
+  ASSERT_TRUE(reader.Feed(last.data(), last.size()));
+  close(writer);
+
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0].request, 1u);
+  EXPECT_TRUE(received[0].payload == first) << "the first 300000 bytes of the file";
+  EXPECT_EQ(received[1].request, 2u);
+  EXPECT_TRUE(received[1].payload == Pattern(5, 4));
+  EXPECT_EQ(received[2].request, 3u);
+  EXPECT_TRUE(received[2].payload == second) << "the file as it is when its frame arrives";
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{1, 1, 1})) << "handed on as sends, like any other WM_COPYDATA";
+}
+
+TEST(FrameReader, AMemoryFileThatBreaksTheRulesEndsTheConnection) {
+  // What a peer hands over and then says: every case ends the connection, none hands a frame on.
+  struct Case {
+    const char* name;
+    int fd;  // -1: no descriptor with the stream
+    std::vector<Frame> frames;
+  };
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  close(pipeEnds[1]);
+  Frame otherMessage = CopyDataFromArena(1, 16);
+  otherMessage.message = WM_SETTEXT;
+  Frame announceWithBytes = Announce();
+  announceWithBytes.payloadBytes = 16;
+  const std::vector<unsigned char> some = Pattern(4096, 6);
+  Case cases[] = {
+      {"an announcement without a descriptor", -1, {Announce()}},
+      {"a send from a file never handed over", -1, {CopyDataFromArena(1, 16)}},
+      {"a file that may still shrink", MemoryFile(some, 65536, F_SEAL_GROW), {Announce()}},
+      {"a file that may still grow", MemoryFile(some, 65536, F_SEAL_SHRINK), {Announce()}},
+      {"a file larger than any kept", MemoryFile({}, (8u << 20) + 4096, kFixedSize), {Announce()}},
+      {"an empty file", MemoryFile({}, 0, kFixedSize), {Announce()}},
+      {"a pipe", pipeEnds[0], {Announce()}},
+      {"an announcement with bytes", MemoryFile(some, 65536, kFixedSize), {announceWithBytes}},
+      {"more bytes than the file holds", MemoryFile(some, 65536, kFixedSize), {Announce(), CopyDataFromArena(1, 65537)}},
+      {"no bytes from the file", MemoryFile(some, 65536, kFixedSize), {Announce(), CopyDataFromArena(1, 0)}},
+      {"another message from the file", MemoryFile(some, 65536, kFixedSize), {Announce(), otherMessage}},
+  };
+  for (Case& c : cases) {
+    int frames = 0;
+    FrameReader reader([&](Frame&, qor::window::PayloadBytes&) { ++frames; });
+    if (c.fd >= 0) {
+      ASSERT_TRUE(reader.TakeDescriptor(c.fd)) << c.name;
+    }
+    bool accepted = true;
+    for (const Frame& frame : c.frames) {
+      const std::vector<unsigned char> bytes = Encode(frame, {});
+      accepted = accepted && reader.Feed(bytes.data(), bytes.size());
+    }
+    EXPECT_FALSE(accepted) << c.name;
+    EXPECT_EQ(frames, 0) << c.name;
+  }
+
+  // A peer hands over one file with one announcement: a second descriptor before the first was
+  // claimed is refused (and closed).
+  FrameReader reader([](Frame&, qor::window::PayloadBytes&) {});
+  EXPECT_TRUE(reader.TakeDescriptor(MemoryFile(some, 65536, kFixedSize)));
+  const int second = MemoryFile(some, 65536, kFixedSize);
+  EXPECT_FALSE(reader.TakeDescriptor(second));
+  EXPECT_EQ(fcntl(second, F_GETFD), -1) << "the refused descriptor is closed";
 }
 
 }  // namespace
