@@ -67,6 +67,9 @@ const char* const kSchemaSql =
     "  data BLOB NOT NULL,"
     "  UNIQUE(key, fold));";
 
+// Paths remembered with the key they reached; the memory starts over when it is full.
+constexpr size_t kMaxReachedKeys = 256;
+
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE"};
 
 // Resets a cached statement when the scope that stepped it ends.
@@ -113,6 +116,16 @@ int StepOnce(sqlite3_stmt* s) {
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   return rc;
+}
+
+// The base key's id, then each folded component after a '\\', which no component holds.
+std::u16string ReachedKeyName(KeyId base, const std::vector<PathComponent>& path) {
+  std::u16string name(reinterpret_cast<const char16_t*>(&base), sizeof base / sizeof(char16_t));
+  for (const PathComponent& part : path) {
+    name.push_back(u'\\');
+    name.append(part.fold);
+  }
+  return name;
 }
 
 }  // namespace
@@ -403,14 +416,38 @@ LONG RegistryStore::Walk(KeyId base, const std::vector<PathComponent>& path, Key
   return ERROR_SUCCESS;
 }
 
+// A key's row never changes (no rename, no move), a key is deleted only together with every
+// key below it, and ids are never reused. So a key found by a path is still the one that path
+// reaches for as long as it exists, whatever else another process changed meanwhile; looking
+// that up is one read where the walk takes one per component.
+LONG RegistryStore::FindPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key) {
+  if (path.size() < 2) return Walk(base, path, key);
+  std::u16string name = ReachedKeyName(base, path);
+  if (auto it = reachedKeys_.find(name); it != reachedKeys_.end()) {
+    const LONG exists = KeyExists(it->second);
+    if (exists == ERROR_SUCCESS) {
+      *key = it->second;
+      return ERROR_SUCCESS;
+    }
+    reachedKeys_.erase(it);
+    if (exists != ERROR_KEY_DELETED) return exists;
+  }
+  const LONG err = Walk(base, path, key);
+  if (err == ERROR_SUCCESS) {
+    if (reachedKeys_.size() >= kMaxReachedKeys) reachedKeys_.clear();
+    reachedKeys_.emplace(std::move(name), *key);
+  }
+  return err;
+}
+
 LONG RegistryStore::OpenPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key) {
-  return Walk(base, path, key);
+  return FindPath(base, path, key);
 }
 
 LONG RegistryStore::CreatePath(KeyId base, const std::vector<PathComponent>& path, KeyId* key, bool* created) {
   *created = false;
   // Most creates find the key already there; they need no write lock.
-  LONG err = Walk(base, path, key);
+  LONG err = FindPath(base, path, key);
   if (err != ERROR_FILE_NOT_FOUND) return err;
 
   Transaction tx(*this);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -89,6 +90,8 @@ class RegistryStore {
   LONG FindChild(KeyId parent, std::u16string_view fold, KeyId* child);
   LONG KeyExists(KeyId key);  // ERROR_SUCCESS, or ERROR_KEY_DELETED
   LONG Walk(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
+  // Walk, through the keys this process reached before where they still exist.
+  LONG FindPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
   // What a lookup that found nothing means: the entry is missing, or its key is gone.
   LONG MissingOr(KeyId key, LONG missing);
 
@@ -96,6 +99,8 @@ class RegistryStore {
   std::array<sqlite3_stmt*, kStatementCount> statements_{};
   std::array<KeyId, 3> roots_{};
   int nextForcedCheckpoint_ = 0;
+  // The key each path walked before reached, by its base key and folded components.
+  std::unordered_map<std::u16string, KeyId> reachedKeys_;
 };
 
 // Win32 error code for an SQLite result code.

@@ -8,6 +8,9 @@
 //       forever, printing i on stdout after each committed write
 //   registry_child read <name>              prints the DWORD value <name>; fails when it cannot
 //   registry_child readloop                 reads "Last" over and over until killed
+//   registry_child replace <top> [<path> <value>]
+//       deletes the key <top> with all below it, then (when given) creates <path> anew with the
+//       DWORD "Mark" = <value>
 //   registry_child hold                     takes the database's write lock as a writer does,
 //       prints 1, stops itself (SIGSTOP) in the middle of its write, and commits once continued
 #include <win/device.h>
@@ -100,6 +103,22 @@ int ReadLoop() {
   }
 }
 
+int Replace(const std::string& top, const std::string& path, const char* mark) {
+  HKEY key = OpenTestKey();
+  const LONG deleted = RegDeleteKey(key, Name(top).c_str());
+  if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return 4;
+  if (mark) {
+    HKEY created = nullptr;
+    if (RegCreateKeyEx(key, Name(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr) !=
+            ERROR_SUCCESS ||
+        !SetDword(created, u"Mark", static_cast<DWORD>(std::atoi(mark))))
+      return 5;
+    RegCloseKey(created);
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
 int Hold() {
   sqlite3* db = nullptr;
   const std::string file = (qor::device::Root() / "registry.db").string();
@@ -126,7 +145,9 @@ int main(int argc, char** argv) {
   if (mode == "stream") return Stream();
   if (mode == "read" && argc == 3) return Read(argv[2]);
   if (mode == "readloop") return ReadLoop();
+  if (mode == "replace" && argc == 3) return Replace(argv[2], "", nullptr);
+  if (mode == "replace" && argc == 5) return Replace(argv[2], argv[3], argv[4]);
   if (mode == "hold") return Hold();
-  std::fprintf(stderr, "usage: registry_child write|pingpong|stream|read|readloop|hold ...\n");
+  std::fprintf(stderr, "usage: registry_child write|pingpong|stream|read|readloop|replace|hold ...\n");
   return 2;
 }

@@ -146,6 +146,45 @@ TEST_F(RegistryProcessTest, ReadsThatFindNothingStillSeeLaterWritesOfOthers) {
   }
 }
 
+TEST_F(RegistryProcessTest, APathOpenedBeforeReachesTheKeyAnotherProcessPutInItsPlace) {
+  const char16_t* const path = u"Test\\A\\B\\C";
+  auto openAndReadMark = [&](DWORD* mark) {
+    ScopedKey key;
+    const LONG err = RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, key.out());
+    if (err != ERROR_SUCCESS) return err;
+    DWORD size = 4;
+    return RegQueryValueEx(key.get(), u"Mark", nullptr, nullptr, reinterpret_cast<BYTE*>(mark), &size);
+  };
+  {
+    ScopedKey key(CreateKey(HKEY_CURRENT_USER, path));
+    ASSERT_EQ(SetDword(key.get(), u"Mark", 1), ERROR_SUCCESS);
+  }
+  DWORD mark = 0;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(openAndReadMark(&mark), ERROR_SUCCESS);
+  EXPECT_EQ(mark, 1u);
+  ScopedKey heldOpen;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, KEY_READ, heldOpen.out()), ERROR_SUCCESS);
+
+  // Gone: the path leads nowhere, and an old handle reaches nothing.
+  Child remover({"replace", "A"});
+  ASSERT_EQ(remover.Wait(), 0);
+  EXPECT_EQ(openAndReadMark(&mark), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadValue(heldOpen.get(), u"Mark").error, ERROR_KEY_DELETED);
+
+  // Made again by the other process: the path leads to the new key.
+  Child maker({"replace", "A", "A\\B\\C", "2"});
+  ASSERT_EQ(maker.Wait(), 0);
+  ASSERT_EQ(openAndReadMark(&mark), ERROR_SUCCESS);
+  EXPECT_EQ(mark, 2u);
+
+  // Replaced while this process still remembers the path: the same.
+  Child replacer({"replace", "A", "a\\b\\c", "3"});
+  ASSERT_EQ(replacer.Wait(), 0);
+  ASSERT_EQ(openAndReadMark(&mark), ERROR_SUCCESS);
+  EXPECT_EQ(mark, 3u);
+  EXPECT_EQ(ReadValue(heldOpen.get(), u"Mark").error, ERROR_KEY_DELETED);
+}
+
 TEST_F(RegistryProcessTest, ConcurrentWritersToOneKeyLoseNoWrite) {
   const int count = 400;
   Child a({"write", "A", std::to_string(count)});
