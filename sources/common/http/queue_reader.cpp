@@ -13,7 +13,9 @@ void CHttpClient::CRequestsQueue::WatchLoop() {
   std::unique_lock<std::mutex> guard(watch.lock);
   while (!watch.stop) {
     if (!watch.handle || watch.cut) {
+      watch.sleeping = true;
       watch.changed.wait(guard);
+      watch.sleeping = false;
       continue;
     }
     // Between reads the next one cannot begin before now, so its limit is no earlier than this;
@@ -38,13 +40,15 @@ void CHttpClient::CRequestsQueue::CloseActiveRequest(HINTERNET expected) {
 
 DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength) {
   Watchdog& watch = *m_watchdog;
+  bool wake;
   {
     std::lock_guard<std::mutex> guard(watch.lock);
     watch.handle = handle;
     watch.reading = false;
     watch.cut = false;
+    wake = watch.sleeping;
   }
-  watch.changed.notify_one();
+  if (wake) watch.changed.notify_one();
 
   Answer answer{request, contentLength};
   for (;;) {

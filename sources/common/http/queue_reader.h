@@ -10,12 +10,14 @@
 
 // The worker performs the blocking reads of an answer and hands each read to the requester
 // itself, in chunks of at most 4096 bytes: the bytes go from the connection to the requester with
-// no thread waiting for another. The watchdog thread is told when an answer's reading starts and
-// notes, without being woken, when each read begins and ends; a read that brings nothing for
-// 15000 ms (time the requester spends on the chunks does not count) is cut short by closing the
-// transfer's request handle, which ends a blocking read at once. The watchdog cuts only with its
-// lock held and a read of the current answer under way, and the worker leaves an answer under the
-// same lock, so a handle is never closed under a later answer.
+// no thread waiting for another. The watchdog thread only watches. The worker notes under its lock
+// when each read begins and ends, and wakes it only when an answer starts while it sleeps with no
+// limit: a watchdog waiting with a limit needs no word, as no read begun after it last looked can
+// be due before that limit. A read that brings nothing for 15000 ms (time the requester spends on
+// the chunks does not count) is cut short by closing the transfer's request handle, which ends a
+// blocking read at once. The watchdog cuts only with its lock held and a read of the current
+// answer under way, and the worker leaves an answer under the same lock, so a handle is never
+// closed under a later answer.
 struct CHttpClient::CRequestsQueue::Watchdog {
   static constexpr DWORD kBlockBytes = 64 * 1024;
   static constexpr DWORD kChunkBytes = 4096;
@@ -27,6 +29,7 @@ struct CHttpClient::CRequestsQueue::Watchdog {
   bool reading = false;        // a read of it is under way, begun at `readStart`
   std::chrono::steady_clock::time_point readStart;
   bool cut = false;  // the watchdog closed `handle`: the worker must not touch it again
+  bool sleeping = false;  // the watchdog waits with no limit: the next answer must wake it
   bool stop = false;
   // Touched by the worker alone.
   std::unique_ptr<BYTE[]> block = std::make_unique<BYTE[]>(kBlockBytes);
