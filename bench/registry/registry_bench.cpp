@@ -133,6 +133,43 @@ void RegOpenClose(benchmark::State& state) {
   }
 }
 
+// The same on a device without a phone: the walk stops at a missing key.
+void RegOpenMissing(benchmark::State& state) {
+  PhoneStateKey();
+  for (auto _ : state) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"\\System\\State\\Modem\\Status", 0, KEY_READ, &key) !=
+        ERROR_FILE_NOT_FOUND)
+      state.SkipWithError("RegOpenKeyEx found a missing key");
+  }
+}
+
+// Listing a key's ten values by index until there are no more, as the settings pages do.
+void RegEnumTenValues(benchmark::State& state) {
+  static const HKEY key = [] {
+    HKEY k = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Qor Software House\\Enum", 0, nullptr, 0, KEY_ALL_ACCESS,
+                       nullptr, &k, nullptr) != ERROR_SUCCESS)
+      std::abort();
+    for (DWORD i = 0; i < 10; ++i) {
+      const char16_t name[] = {u'V', static_cast<char16_t>(u'0' + i), 0};
+      RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4);
+    }
+    return k;
+  }();
+  for (auto _ : state) {
+    DWORD count = 0;
+    for (;; ++count) {
+      char16_t name[16];
+      DWORD cch = 16, value = 0, size = 4;
+      if (RegEnumValue(key, count, name, &cch, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS)
+        break;
+    }
+    if (count != 10) state.SkipWithError("RegEnumValue did not list ten values");
+  }
+}
+
 // The floor: one table, one prepared statement, autocommit, WAL with synchronous NORMAL.
 class Baseline {
  public:
@@ -222,6 +259,8 @@ void SqliteSelectBinary4K(benchmark::State& state) {
 
 BENCHMARK(RegOpenQueryClose);
 BENCHMARK(RegOpenClose);
+BENCHMARK(RegOpenMissing);
+BENCHMARK(RegEnumTenValues);
 BENCHMARK(RegQueryDword);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);
