@@ -64,6 +64,17 @@ void RegQueryDword(benchmark::State& state) {
   }
 }
 
+// A value the key does not have, as a setting read before it was ever written.
+void RegQueryMissing(benchmark::State& state) {
+  HKEY key = BenchKey();
+  for (auto _ : state) {
+    DWORD value = 0, size = 4;
+    if (RegQueryValueEx(key, u"Never written", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_FILE_NOT_FOUND)
+      state.SkipWithError("RegQueryValueEx found a missing value");
+  }
+}
+
 void RegSetBinary4K(benchmark::State& state) {
   HKEY key = BenchKey();
   std::vector<BYTE> data = Forecast();
@@ -262,6 +273,7 @@ BENCHMARK(RegOpenClose);
 BENCHMARK(RegOpenMissing);
 BENCHMARK(RegEnumTenValues);
 BENCHMARK(RegQueryDword);
+BENCHMARK(RegQueryMissing);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);
 BENCHMARK(SqliteInsertDword);

@@ -39,9 +39,10 @@ const char* const kStatementSql[] = {
     "DELETE FROM reg_values WHERE key IN (SELECT id FROM tree)",
     "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN tree ON k.parent = tree.id) "
     "DELETE FROM reg_keys WHERE id IN (SELECT id FROM tree)",
-    // One row while the key exists, with NULLs when it has no such value: a miss needs no second
-    // look to tell a missing value from a deleted key.
-    "SELECT v.type, v.data FROM reg_keys k LEFT JOIN reg_values v ON v.key = k.id AND v.fold = ?2 WHERE k.id = ?1",
+    // The value's row; else a row of NULLs while the key exists, so that a miss needs no second
+    // read to tell a missing value from a deleted key. A hit never gets as far as the key.
+    "SELECT type, data FROM reg_values WHERE key = ?1 AND fold = ?2 "
+    "UNION ALL SELECT NULL, NULL FROM reg_keys WHERE id = ?1 LIMIT 1",
     "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
     "DELETE FROM reg_values WHERE key = ?1 AND fold = ?2",
