@@ -45,22 +45,18 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
                                               const NAME_VALUE_LIST* formFields, LPCWSTR method, LPCWSTR, LPCWSTR,
                                               DWORD flags, IHttpClientCallback* callback) {
   if (!url || !*url || !method || !*method || !callback) return 0;
-  EnterCriticalSection(&m_callbacksLock);
+  // Only the queue lock, never the callbacks lock: a request is added without waiting for a
+  // callback under way, which may take long (the receiver program hands a whole answer to a
+  // program that may be slow to take it) and must not hold up the thread adding the next request.
+  // Merging needs no more: a request leaves the pending state under the queue lock too.
   DWORD id = 0;
+  bool added = false;
   try {
     EnterCriticalSection(&m_queueLock);
-    for (HTTP_REQUEST* r = m_head.get(); r; r = r->next.get()) {
-      if (r->state == HTTP_REQUEST_PENDING && r->callback == callback && wcscmp(r->url, url) == 0) {
-        id = r->id;
-        break;
-      }
-    }
+    id = PendingIdLocked(url, callback);
     bool servingBackground = m_currentId != 0 && !m_currentInteractive;
     LeaveCriticalSection(&m_queueLock);
-    if (id) {
-      LeaveCriticalSection(&m_callbacksLock);
-      return id;
-    }
+    if (id) return id;
     // An interactive request must not wait behind a background request's connection wait. A
     // background request waits its turn: ending the wait for it would fail the request being
     // served with "no connection" although nothing is wrong with the network.
@@ -75,16 +71,21 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
     request->callback = callback;
 
     EnterCriticalSection(&m_queueLock);
-    id = request->id = ++m_lastId;
-    if (!m_head) {
-      m_tail = request.get();
-      m_head = std::move(request);
-    } else if (flags & HTTP_REQUEST_INTERACTIVE) {
-      request->next = std::move(m_head);
-      m_head = std::move(request);
-    } else {
-      m_tail->next = std::move(request);
-      m_tail = m_tail->next.get();
+    // Another thread may have added the same request while this one was built.
+    id = PendingIdLocked(url, callback);
+    if (!id) {
+      id = request->id = ++m_lastId;
+      added = true;
+      if (!m_head) {
+        m_tail = request.get();
+        m_head = std::move(request);
+      } else if (flags & HTTP_REQUEST_INTERACTIVE) {
+        request->next = std::move(m_head);
+        m_head = std::move(request);
+      } else {
+        m_tail->next = std::move(request);
+        m_tail = m_tail->next.get();
+      }
     }
     LeaveCriticalSection(&m_queueLock);
   } catch (const std::bad_alloc&) {
@@ -92,9 +93,14 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
   } catch (const qor::text::StringException&) {
     id = 0;
   }
-  LeaveCriticalSection(&m_callbacksLock);
-  if (id) SetEvent(m_workEvent);
+  if (added) SetEvent(m_workEvent);
   return id;
+}
+
+DWORD CHttpClient::CRequestsQueue::PendingIdLocked(LPCWSTR url, IHttpClientCallback* callback) const {
+  for (const HTTP_REQUEST* r = m_head.get(); r; r = r->next.get())
+    if (r->state == HTTP_REQUEST_PENDING && r->callback == callback && wcscmp(r->url, url) == 0) return r->id;
+  return 0;
 }
 
 void CHttpClient::CRequestsQueue::WakeConnectionWait() {

@@ -75,6 +75,8 @@ class CHttpClient::CRequestsQueue {
               DWORD size);
   bool IsCancelled(HTTP_REQUEST* request);
   void Unlink(DWORD id);
+  // With the queue lock held: the id of a pending request of `callback` for `url`, or 0.
+  DWORD PendingIdLocked(LPCWSTR url, IHttpClientCallback* callback) const;
   void WakeConnectionWait();
 
   CRITICAL_SECTION m_queueLock;

@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -223,6 +225,52 @@ TEST_F(QueueTest, AddRequestRefusesMissingArgumentsAndMergesADuplicate) {
   DWORD later = queue.AddRequest(url.c_str(), nullptr, nullptr, u"GET", nullptr, nullptr, 0, &callback);
   EXPECT_EQ(later, 3u);
   ASSERT_TRUE(callback.WaitFinished(2));
+}
+
+// Keeps the queue's worker inside its finishing event until let go, as the receiver program
+// does while it hands a whole answer to a program that is slow to take it.
+class SlowToFinish : public RecordingCallback {
+ public:
+  BOOL OnHttpEvent(DWORD result, DWORD id, DWORD event, DWORD v1, DWORD v2, const void* data, DWORD size) override {
+    if (event == HTTP_EVENT_FINISHED) {
+      inside_.Open();
+      letGo_.WaitOpen();
+    }
+    return RecordingCallback::OnHttpEvent(result, id, event, v1, v2, data, size);
+  }
+  Gate inside_, letGo_;
+};
+
+TEST_F(QueueTest, AddingARequestNeverWaitsForACallbackUnderWay) {
+  CRequestsQueue queue;
+  SlowToFinish slow;
+  ASSERT_NE(Get(queue, "/hello", &slow), 0u);
+  slow.inside_.WaitOpen();
+
+  // Several threads ask at once, two of them for the same page: each add returns while the
+  // finishing event still runs, and the two equal ones share one request.
+  RecordingCallback other;
+  std::atomic<int> returned{0};
+  DWORD ids[4] = {};
+  std::vector<std::thread> adders;
+  const char* paths[4] = {"/big", "/big", "/large", "/missing"};
+  for (int i = 0; i < 4; ++i)
+    adders.emplace_back([&, i] {
+      ids[i] = Get(queue, paths[i], &other);
+      ++returned;
+    });
+  const auto start = std::chrono::steady_clock::now();
+  while (returned < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(returned.load(), 4) << "adds waited for the callback under way";
+  slow.letGo_.Open();
+  for (auto& adder : adders) adder.join();
+  EXPECT_EQ(ids[0], ids[1]) << "equal requests merged";
+  std::set<DWORD> distinct(std::begin(ids), std::end(ids));
+  EXPECT_EQ(distinct.size(), 3u);
+  EXPECT_EQ(distinct.count(0), 0u);
+  ASSERT_TRUE(other.WaitFinished(3));
+  ASSERT_TRUE(slow.WaitFinished());
 }
 
 // Asks for its URL once more when its first answer is finished, from inside the callback.
