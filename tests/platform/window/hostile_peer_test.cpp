@@ -1,6 +1,6 @@
 // Another process of the machine that misbehaves: raw frames on a device process's socket
-// (foreign pointers, sizes it never sends, floods of connections), peers that stop reading,
-// and many short-lived peers. The receiver keeps serving everyone else; the sender is never
+// (foreign pointers, sizes it never sends, floods of connections, memory files that break the
+// rules), peers that stop reading, and many short-lived peers. The receiver keeps serving everyone else; the sender is never
 // held beyond its limits.
 #include "child_process.h"
 #include "serving_child.h"
@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -320,6 +324,117 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
   EXPECT_TRUE(SendMessageTimeoutW(remote, kDouble, 4, 0, SMTO_NORMAL, 5000, &answer));
   EXPECT_EQ(answer, 8u);
+}
+
+// Sends `bytes` with the descriptors `fds` attached to their first byte.
+bool SendWithDescriptors(int socketFd, const std::vector<unsigned char>& bytes, const std::vector<int>& fds) {
+  iovec part{const_cast<unsigned char*>(bytes.data()), bytes.size()};
+  std::vector<unsigned char> control(CMSG_SPACE(sizeof(int) * fds.size()));
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control.data();
+  message.msg_controllen = control.size();
+  cmsghdr* rights = CMSG_FIRSTHDR(&message);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+  std::memcpy(CMSG_DATA(rights), fds.data(), sizeof(int) * fds.size());
+  return sendmsg(socketFd, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// A memory file of `size` bytes holding `bytes`, sealed with `seals`.
+int MemoryFile(const std::vector<unsigned char>& bytes, size_t size, int seals) {
+  int fd = memfd_create("hostile", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+      pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
+      (seals && fcntl(fd, F_ADD_SEALS, seals) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(HostilePeer, MemoryFilesHandedOverAreCheckedAndNeverKeptOpen) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Files");
+  ASSERT_NE(remote, nullptr);
+  const uint32_t target = HandleToULong(remote);
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
+  const size_t before = OpenDescriptors(child->Pid());
+  const std::vector<unsigned char> bytes(100000, 0x5A);
+  constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
+  // Kind 6 hands over the memory file; kind 7 is a sent WM_COPYDATA whose bytes are in it.
+  RawFrame announce{6};
+  RawFrame fromFile{7, 1, target, WM_COPYDATA, 0, 0, kPlain, static_cast<uint32_t>(bytes.size())};
+
+  // A sound file: the bytes arrive, and the answer is their hash.
+  {
+    int fd = ConnectRaw(child->Pid());
+    ASSERT_GE(fd, 0);
+    int file = MemoryFile(bytes, 1u << 20, kFixedSize);
+    ASSERT_TRUE(SendWithDescriptors(fd, announce.Bytes(), {file}));
+    close(file);
+    ASSERT_TRUE(WriteAll(fd, fromFile.Bytes()));
+    RawReply reply = ReadReply(fd);
+    ASSERT_TRUE(reply.arrived);
+    EXPECT_EQ(static_cast<uint32_t>(reply.result), Fnv1a(bytes.data(), bytes.size()));
+    close(fd);
+  }
+  // A file sent with ordinary sends waits for an announcement that never comes: the sends are
+  // answered, and a second file on that connection while the first still waits ends it.
+  {
+    int fd = ConnectRaw(child->Pid());
+    ASSERT_GE(fd, 0);
+    RawFrame plain{1, 2, target, kDouble, 3, 0};
+    int file = MemoryFile(bytes, 1u << 20, kFixedSize);
+    ASSERT_TRUE(SendWithDescriptors(fd, plain.Bytes(), {file}));
+    close(file);
+    EXPECT_EQ(ReadReply(fd).result, 6);
+    file = MemoryFile(bytes, 1u << 20, kFixedSize);
+    ASSERT_TRUE(SendWithDescriptors(fd, plain.Bytes(), {file}));
+    close(file);
+    EXPECT_TRUE(Closed(fd));
+    close(fd);
+  }
+  // Files that could shrink under the reader, two or three descriptors at once and more bytes
+  // asked for than the file holds: each ends its connection.
+  struct Case {
+    const char* name;
+    std::vector<int> files;
+    std::vector<RawFrame> frames;
+  };
+  RawFrame tooMany = fromFile;
+  tooMany.payloadBytes = (1u << 20) + 1;
+  Case cases[] = {
+      {"a file that may shrink", {MemoryFile(bytes, 1u << 20, F_SEAL_GROW)}, {announce}},
+      {"two files at once", {MemoryFile(bytes, 1u << 20, kFixedSize), MemoryFile(bytes, 1u << 20, kFixedSize)}, {announce}},
+      {"three files at once",
+       {MemoryFile(bytes, 65536, kFixedSize), MemoryFile(bytes, 65536, kFixedSize), MemoryFile(bytes, 65536, kFixedSize)},
+       {announce}},
+      {"more bytes than the file", {MemoryFile(bytes, 1u << 20, kFixedSize)}, {announce, tooMany}},
+  };
+  for (Case& c : cases) {
+    int fd = ConnectRaw(child->Pid());
+    ASSERT_GE(fd, 0);
+    std::vector<unsigned char> stream;
+    for (const RawFrame& frame : c.frames) {
+      const std::vector<unsigned char> one = frame.Bytes();
+      stream.insert(stream.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(SendWithDescriptors(fd, stream, c.files)) << c.name;
+    for (int file : c.files) close(file);
+    EXPECT_TRUE(Closed(fd)) << c.name;
+    close(fd);
+  }
+  // The receiver lives on and, once it has seen those connections end, keeps none of the
+  // descriptors it was given.
+  EXPECT_EQ(SendMessageW(remote, kDouble, 5, 0), 10);
+  const auto limit = Clock::now() + std::chrono::seconds(5);
+  while (OpenDescriptors(child->Pid()) > before && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LE(OpenDescriptors(child->Pid()), before);
 }
 
 TEST_F(HostilePeer, DescriptorsStayFlatAfterManyShortLivedPeers) {
