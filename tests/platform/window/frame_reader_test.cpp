@@ -3,6 +3,7 @@
 // left in the connection's memory file arrives as a copy, and a header or a file that breaks the
 // rules ends the connection.
 #include "frame_reader.h"
+#include "memory_file.h"
 
 #include <win/window.h>
 
@@ -18,6 +19,8 @@
 
 namespace {
 
+using qor::test::kFixedSize;
+using qor::test::MemoryFile;
 using qor::window::Frame;
 using qor::window::FrameReader;
 
@@ -165,22 +168,6 @@ TEST(FrameReader, HeadersThatBreakTheRulesEndTheConnection) {
     }
   }
 }
-
-// A memory file as a sending process makes one: `bytes` at its start, `size` long, sealed with
-// `seals`. The caller owns the descriptor.
-int MemoryFile(const std::vector<unsigned char>& bytes, size_t size, int seals) {
-  int fd = memfd_create("test-payload", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
-      (!bytes.empty() && pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) ||
-      (seals && fcntl(fd, F_ADD_SEALS, seals) != 0)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
 
 Frame Announce() {
   Frame frame;

@@ -3,6 +3,7 @@
 // rules), peers that stop reading, and many short-lived peers. The receiver keeps serving everyone else; the sender is never
 // held beyond its limits.
 #include "child_process.h"
+#include "memory_file.h"
 #include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
@@ -38,6 +39,8 @@
 
 namespace {
 
+using qor::test::kFixedSize;
+using qor::test::MemoryFile;
 using namespace qor::test::protocol;
 using qor::test::ChildProcess;
 using Clock = std::chrono::steady_clock;
@@ -343,19 +346,6 @@ bool SendWithDescriptors(int socketFd, const std::vector<unsigned char>& bytes, 
   return sendmsg(socketFd, &message, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-// A memory file of `size` bytes holding `bytes`, sealed with `seals`.
-int MemoryFile(const std::vector<unsigned char>& bytes, size_t size, int seals) {
-  int fd = memfd_create("hostile", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0 ||
-      pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()) ||
-      (seals && fcntl(fd, F_ADD_SEALS, seals) != 0)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 TEST_F(HostilePeer, MemoryFilesHandedOverAreCheckedAndNeverKeptOpen) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Files");
@@ -364,7 +354,6 @@ TEST_F(HostilePeer, MemoryFilesHandedOverAreCheckedAndNeverKeptOpen) {
   ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
   const size_t before = OpenDescriptors(child->Pid());
   const std::vector<unsigned char> bytes(100000, 0x5A);
-  constexpr int kFixedSize = F_SEAL_SHRINK | F_SEAL_GROW;
   // Kind 6 hands over the memory file; kind 7 is a sent WM_COPYDATA whose bytes are in it.
   RawFrame announce{6};
   RawFrame fromFile{7, 1, target, WM_COPYDATA, 0, 0, kPlain, static_cast<uint32_t>(bytes.size())};
