@@ -58,14 +58,14 @@ DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* re
       watch.readStart = Clock::now();
     }
     DWORD size = 0;
-    bool failed = !InternetReadFile(handle, watch.block.get(), Watchdog::kBlockBytes, &size);
+    bool failed = !InternetReadFile(handle, m_readBlock.get(), Answer::kReadBytes, &size);
     {
       std::lock_guard<std::mutex> guard(watch.lock);
       watch.reading = false;
       // Whatever a cut read brought, the handle is gone: the answer cannot go on.
       if (watch.cut) failed = true;
     }
-    if (!HandOver(answer, watch.block.get(), failed ? 0 : size, failed)) break;
+    if (!HandOver(answer, m_readBlock.get(), failed ? 0 : size, failed)) break;
   }
 
   std::lock_guard<std::mutex> guard(watch.lock);
@@ -77,7 +77,7 @@ bool CHttpClient::CRequestsQueue::HandOver(Answer& answer, const BYTE* bytes, DW
   HTTP_REQUEST* request = answer.request;
   DWORD offset = 0;
   do {
-    const DWORD count = std::min(Watchdog::kChunkBytes, size - offset);
+    const DWORD count = std::min(Answer::kChunkBytes, size - offset);
     EnterCriticalSection(&m_callbacksLock);
     // Nobody waits for the answer of a cancelled request; reading on would only hold the queue.
     if (request->state == HTTP_REQUEST_CANCELLED || m_stop) {

@@ -19,8 +19,6 @@
 // answer under way, and the worker leaves an answer under the same lock, so a handle is never
 // closed under a later answer.
 struct CHttpClient::CRequestsQueue::Watchdog {
-  static constexpr DWORD kBlockBytes = 64 * 1024;
-  static constexpr DWORD kChunkBytes = 4096;
   static constexpr std::chrono::milliseconds kReadLimit{15000};
 
   std::mutex lock;
@@ -31,12 +29,12 @@ struct CHttpClient::CRequestsQueue::Watchdog {
   bool cut = false;  // the watchdog closed `handle`: the worker must not touch it again
   bool sleeping = false;  // the watchdog waits with no limit: the next answer must wake it
   bool stop = false;
-  // Touched by the worker alone.
-  std::unique_ptr<BYTE[]> block = std::make_unique<BYTE[]>(kBlockBytes);
 };
 
 // One answer while the worker reads it.
 struct CHttpClient::CRequestsQueue::Answer {
+  static constexpr DWORD kReadBytes = 64 * 1024;  // the size of m_readBlock
+  static constexpr DWORD kChunkBytes = 4096;
   HTTP_REQUEST* request;
   DWORD contentLength;
   DWORD total = 0;  // bytes handed to the requester so far

@@ -9,7 +9,8 @@
 CHttpClient::CRequestsQueue::CRequestsQueue()
     : m_promptText(u"No free connection available. Do you want to connect anyway?"),
       m_promptCaption(u"Connection Manager"),
-      m_watchdog(std::make_unique<Watchdog>()) {
+      m_watchdog(std::make_unique<Watchdog>()),
+      m_readBlock(std::make_unique<BYTE[]>(Answer::kReadBytes)) {
   InitializeCriticalSection(&m_queueLock);
   InitializeCriticalSection(&m_callbacksLock);
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

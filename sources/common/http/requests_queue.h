@@ -114,6 +114,8 @@ class CHttpClient::CRequestsQueue {
   std::vector<HINTERNET> m_finishedHandles;
 
   std::unique_ptr<Watchdog> m_watchdog;
+  // Where the worker reads an answer's bytes before handing them over.
+  std::unique_ptr<BYTE[]> m_readBlock;
 };
 
 typedef CHttpClient::CRequestsQueue CRequestsQueue;
