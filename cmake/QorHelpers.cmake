@@ -35,6 +35,7 @@ function(qor_add_benchmark name)
   target_link_libraries(${name} PRIVATE qor_test_support ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/QorFuzz.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorFloors.cmake)
 
 # qor_add_device_programs_target(<name>): a target that builds what a device runs — every
 # program, library and generated file defined so far under sources/ and tools/ — and none of the

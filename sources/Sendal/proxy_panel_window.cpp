@@ -1,7 +1,7 @@
 #include "proxy_panel_window.h"
 
 #include "config/app_path.h"
-#include "install/ProgramClose.h"
+#include "programclose/program_close.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
 

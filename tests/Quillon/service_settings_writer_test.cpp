@@ -1,8 +1,8 @@
 // The service settings as this program writes them, read back by the service's own reader.
 #include "registry_view.h"
 #include "settings/service_settings_writer.h"
-#include "store/ProxyScrambler.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/proxy_scrambler.h"
+#include "servicesettings/service_settings.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
 

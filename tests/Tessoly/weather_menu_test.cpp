@@ -6,7 +6,7 @@
 #include "config/client_config.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "service_library.h"
-#include "store/ForecastValues.h"
+#include "servicestore/forecast_values.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
 #include "test_paths.h"

@@ -21,7 +21,7 @@
 #include "device_session.h"
 #include "foreca_reply_bytes.h"
 #include "weathersources/SourceKeys.h"
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 #include "temp_device.h"
 #include "test_http_server.h"
 #include "test_paths.h"

@@ -1,6 +1,6 @@
 #include "builtin/ForecaSettings.h"
 
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 
 #include <win/registry.h>
 

@@ -4,7 +4,7 @@
 // and the mutex that keeps the service's sends to clients one at a time.
 #pragma once
 
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 
 #include <win/types.h>
 

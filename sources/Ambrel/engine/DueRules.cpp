@@ -2,7 +2,7 @@
 
 #include <win/kernel.h>
 
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 
 namespace qor::ambrel {
 

@@ -9,7 +9,7 @@
 #include "engine/DueRules.h"
 #include "engine/TemplateLoader.h"
 #include "objects/Exports.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 #include "streams/byte_storage.h"
 #include "template/TemplateInterpreter.h"
 #include "template/TemplateServiceHost.h"

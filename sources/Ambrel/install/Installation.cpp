@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "install/FileDelete.h"
-#include "install/ProgramClose.h"
+#include "programclose/program_close.h"
 #include "install/RequestMigration.h"
 #include "install/ServiceRegistration.h"
 #include "objects/Exports.h"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 
 #include <vector>
 

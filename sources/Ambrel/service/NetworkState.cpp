@@ -3,7 +3,7 @@
 #include <win/registry.h>
 
 #include "device/screen_helpers.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 
 #include <win/winsock.h>
 

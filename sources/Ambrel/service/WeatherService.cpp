@@ -7,7 +7,7 @@
 #include "engine/WeatherDownloader.h"
 #include "objects/Exports.h"
 #include "service/NetworkState.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 #include "store/WeatherStore.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "registry/key_tree.h"
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
-#include "store/ForecastValues.h"
-#include "store/StoreKeys.h"
+#include "servicestore/forecast_values.h"
+#include "servicestore/store_keys.h"
 #include "store/WeatherStore.h"
 #include "streams/byte_storage.h"
 

@@ -6,7 +6,7 @@
 #include "http/name_value_pairs.h"
 #include "objects/ObjectFactories.h"
 #include "receiver/receiver_client.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 #include "streams/byte_storage.h"
 
 DWORD CTemplateServiceHost::RequestPage(const std::u16string& url, const std::u16string& method,

@@ -2,7 +2,7 @@
 // (kSourcesKey) and its mutex (kSourcesMutex) stand with the component's other names.
 #pragma once
 
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 
 #include <win/types.h>
 

@@ -4,7 +4,7 @@
 #include "localizer/localizer.h"
 #include "settings/service_settings_writer.h"
 #include "sheet/service_options_sheet.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 
 #include <win/modules.h>
 #include <win/text.h>

@@ -2,8 +2,8 @@
 
 #include "registry/mutex_lock.h"
 #include "registry/vo_registry.h"
-#include "store/ServiceSettings.h"
-#include "store/StoreKeys.h"
+#include "servicesettings/service_settings.h"
+#include "servicestore/store_keys.h"
 #include "streams/byte_storage.h"
 
 #include <win/registry.h>

@@ -1,7 +1,7 @@
 #include "sheet/service_sync_page.h"
 
 #include "program/service_options_module.h"
-#include "store/ServiceSettings.h"
+#include "servicesettings/service_settings.h"
 
 CServiceSyncPage::CServiceSyncPage() {
   // The tab shows the template's caption, translated.

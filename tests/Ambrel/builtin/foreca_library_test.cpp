@@ -6,7 +6,7 @@
 #include "interfaces/ambrel_exports.h"
 #include "objects/BuiltInProviderIds.h"
 #include "receiver_device.h"
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 
 #include <win/gdi.h>
 #include <win/modules.h>

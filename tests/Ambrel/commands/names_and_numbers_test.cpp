@@ -7,8 +7,8 @@
 
 #include "commands/CommandIds.h"
 #include "receiver/receiver_names.h"
-#include "store/ServiceSettings.h"
-#include "store/StoreKeys.h"
+#include "servicesettings/service_settings.h"
+#include "servicestore/store_keys.h"
 #include "weathersources/SourceKeys.h"
 
 namespace {

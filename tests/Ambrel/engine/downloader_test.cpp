@@ -14,8 +14,8 @@
 
 #include "engine/WeatherDownloader.h"
 #include "objects/Exports.h"
-#include "store/ServiceSettings.h"
-#include "store/StoreKeys.h"
+#include "servicesettings/service_settings.h"
+#include "servicestore/store_keys.h"
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 #include "test_paths.h"

@@ -12,7 +12,7 @@
 #include "install/FileDelete.h"
 #include "objects/Exports.h"
 #include "weathersources/SourceKeys.h"
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 #include "temp_device.h"
 #include "test_paths.h"
 

@@ -4,7 +4,7 @@
 
 #include "forecast_helpers.h"
 #include "registry_view.h"
-#include "store/ForecastValues.h"
+#include "servicestore/forecast_values.h"
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 

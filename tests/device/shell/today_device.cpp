@@ -3,7 +3,7 @@
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "foreca_reply_bytes.h"
-#include "store/StoreKeys.h"
+#include "servicestore/store_keys.h"
 #include "test_paths.h"
 
 #include <win/system_info.h>

@@ -5,7 +5,7 @@
 
 #include "config/app_path.h"
 #include "device/screen_helpers.h"
-#include "program/program_folder.h"
+#include "config/program_folder.h"
 #include "time/trace.h"
 
 #include <win/kernel.h>
