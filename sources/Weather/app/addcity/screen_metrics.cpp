@@ -2,7 +2,7 @@
 
 #include "device/screen_helpers.h"
 
-int ByScreenClass(int wide, int square320, int other) {
+int ByDeviceScreenClass(int wide, int square320, int other) {
   if (IsHiResScreen()) return wide;
   if (Is320x320Screen()) return square320;
   return other;

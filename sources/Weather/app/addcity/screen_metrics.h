@@ -4,16 +4,16 @@
 
 #include <win/types.h>
 
-// The value for the current screen's class.
-int ByScreenClass(int wide, int square320, int other);
+// The value for the class of the device's screen (its size in pixels, device/screen_helpers.h).
+int ByDeviceScreenClass(int wide, int square320, int other);
 
 // Margin of the edits and lists from the page's edges.
-inline int AddCityMargin() { return ByScreenClass(10, 6, 5); }
+inline int AddCityMargin() { return ByDeviceScreenClass(10, 6, 5); }
 // The by-name list's country-and-state column.
-inline int NameCountryColumnWidth() { return ByScreenClass(130, 86, 65); }
+inline int NameCountryColumnWidth() { return ByDeviceScreenClass(130, 86, 65); }
 // The by-airport list's code column.
-inline int AirportCodeColumnWidth() { return ByScreenClass(80, 53, 40); }
+inline int AirportCodeColumnWidth() { return ByDeviceScreenClass(80, 53, 40); }
 // The by-country list's one column when it is made.
-inline int CountryCityColumnWidth() { return ByScreenClass(200, 133, 100); }
+inline int CountryCityColumnWidth() { return ByDeviceScreenClass(200, 133, 100); }
 // Height of a drop list with its drop-down part open.
-inline int DropListTotalHeight() { return ByScreenClass(240, 160, 120); }
+inline int DropListTotalHeight() { return ByDeviceScreenClass(240, 160, 120); }

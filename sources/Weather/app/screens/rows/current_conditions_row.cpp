@@ -13,7 +13,7 @@ namespace {
 
 CString Translated(LPCWSTR text) { return CString(GetLocalizer().Translate(text)); }
 
-int RowStep() { return ByScreenClass(32, 21, 16); }
+int RowStep() { return ByLayoutScreenClass(32, 21, 16); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ HRESULT CWeatherCurrentDetailsListItem::LoadLayout(CRowLayout& layout) {
 
 int CWeatherCurrentDetailsListItem::GetHeight(int, int) {
   const int count = m_current.CountItems();
-  return count == 0 ? 0 : count * RowStep() + ByScreenClass(10, 6, 5);
+  return count == 0 ? 0 : count * RowStep() + ByLayoutScreenClass(10, 6, 5);
 }
 
 std::vector<std::pair<CString, CString>> CWeatherCurrentDetailsListItem::Lines(DWORD units) const {
@@ -91,7 +91,7 @@ HRESULT CWeatherCurrentDetailsListItem::Paint(CBitmapBuffer* image, HDC dc, int 
   if (!image || !rect) return E_FAIL;
   if (m_current.CountItems() == 0) return S_OK;
   BeginPaint(*image, dc, state, *rect);
-  const int inset = ByScreenClass(20, 13, 10);
+  const int inset = ByLayoutScreenClass(20, 13, 10);
   const int step = RowStep();
   RECT line{rect->left + inset, rect->top + (ScreenDpiY() + 24) * 2 / 96, rect->right - inset, 0};
   line.bottom = line.top + step;

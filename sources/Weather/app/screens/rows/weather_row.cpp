@@ -14,7 +14,7 @@ CString Twin(LPCWSTR name) { return CString(name) + u"L"; }
 int ScreenDpiX() { return qor::layout::GetScreenFacts().dpiX; }
 int ScreenDpiY() { return qor::layout::GetScreenFacts().dpiY; }
 
-int ByScreenClass(int wide, int square, int other) {
+int ByLayoutScreenClass(int wide, int square, int other) {
   const auto facts = qor::layout::GetScreenFacts();
   if (facts.width > 400) return wide;
   if (facts.width == 320 && facts.height == 320) return square;

@@ -65,7 +65,8 @@ class CWeatherRow : public CListItem {
   ULONG m_refCount = 0;
 };
 
-// Screen constants come in threes: wide screen (width above 400), 320 x 320, any other.
-int ByScreenClass(int wide, int square, int other);
+// Screen constants come in threes: wide screen (width above 400), 320 x 320, any other, by the
+// layout engine's screen facts (which tests set to lay a page out for another screen).
+int ByLayoutScreenClass(int wide, int square, int other);
 int ScreenDpiX();
 int ScreenDpiY();
