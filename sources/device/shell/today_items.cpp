@@ -56,8 +56,10 @@ std::vector<ITEM_ENTRY> ReadEntries() {
   return entries;
 }
 
-void CopyText(WCHAR* target, const std::u16string& text) {
-  const size_t n = std::min<size_t>(text.size(), MAX_PATH - 1);
+// Cut to the field, terminated: an item's name has room for MAX_ITEMNAME - 1 characters.
+template <size_t N>
+void CopyText(WCHAR (&target)[N], const std::u16string& text) {
+  const size_t n = std::min<size_t>(text.size(), N - 1);
   std::copy_n(text.begin(), n, target);
   target[n] = 0;
 }

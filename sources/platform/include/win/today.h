@@ -7,11 +7,15 @@
 #include <win/types.h>
 #include <win/gdi.h>
 #include <win/messages.h>
+#include <win/structure_sizes.h>
 
 enum TODAYLISTITEMTYPE { tlitOwnerInfo = 0, tlitAppointments, tlitMail, tlitTasks, tlitCustom, tlitNil };
 
+// The longest item name the record holds, its terminating zero included.
+#define MAX_ITEMNAME 32
+
 struct TODAYLISTITEM {
-  WCHAR szName[MAX_PATH];
+  WCHAR szName[MAX_ITEMNAME];
   TODAYLISTITEMTYPE tlit;
   DWORD dwOrder;
   DWORD cyp;  // the item's height in pixels; the item updates it on WM_TODAYCUSTOM_QUERYREFRESHCACHE
@@ -25,6 +29,20 @@ struct TODAYLISTITEM {
   BYTE* prgbCachedData;
   DWORD cbCachedData;
 };
+QOR_PIN_OFFSET(TODAYLISTITEM, szName, 0, 0);
+QOR_PIN_OFFSET(TODAYLISTITEM, tlit, 64, 64);
+QOR_PIN_OFFSET(TODAYLISTITEM, dwOrder, 68, 68);
+QOR_PIN_OFFSET(TODAYLISTITEM, cyp, 72, 72);
+QOR_PIN_OFFSET(TODAYLISTITEM, fEnabled, 76, 76);
+QOR_PIN_OFFSET(TODAYLISTITEM, fOptions, 80, 80);
+QOR_PIN_OFFSET(TODAYLISTITEM, grfFlags, 84, 84);
+QOR_PIN_OFFSET(TODAYLISTITEM, szDLLPath, 88, 88);
+QOR_PIN_OFFSET(TODAYLISTITEM, hinstDLL, 608, 608);
+QOR_PIN_OFFSET(TODAYLISTITEM, hwndCustom, 612, 616);
+QOR_PIN_OFFSET(TODAYLISTITEM, fSizeOnDraw, 616, 624);
+QOR_PIN_OFFSET(TODAYLISTITEM, prgbCachedData, 620, 632);
+QOR_PIN_OFFSET(TODAYLISTITEM, cbCachedData, 624, 640);
+QOR_PIN_SIZE(TODAYLISTITEM, 628, 648);
 
 // The item's window from ordinal 240 (the screen's parent window is the second argument), and
 // the options dialog procedure at ordinal 241.
@@ -59,3 +77,6 @@ struct TODAYDRAWWATERMARKINFO {
   RECT rc;    // in the item window's coordinates
   HWND hwnd;  // the item window
 };
+QOR_PIN_OFFSET(TODAYDRAWWATERMARKINFO, rc, 4, 8);
+QOR_PIN_OFFSET(TODAYDRAWWATERMARKINFO, hwnd, 20, 24);
+QOR_PIN_SIZE(TODAYDRAWWATERMARKINFO, 24, 32);
