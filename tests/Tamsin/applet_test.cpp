@@ -30,9 +30,10 @@ void InstallApplet(const TempDevice& device) {
   fs::copy_file(BuildOutput("today_launch_probe"), device.HostPath("Windows/Quillon.exe"));
 }
 
-void UseDpi(int dpi, int width = 240, int height = 320) {
+void UseDpi(int dpiX, int dpiY, int width = 240, int height = 320) {
   auto settings = device_settings::Current();
-  settings.dpiX = settings.dpiY = dpi;
+  settings.dpiX = dpiX;
+  settings.dpiY = dpiY;
   settings.screenWidth = width;
   settings.screenHeight = height;
   ASSERT_TRUE(device_settings::Write(settings));
@@ -55,8 +56,8 @@ bool WaitForLines(const fs::path& file, size_t count) {
 
 class Applet : public DeviceTest {
  protected:
-  void Load(int dpi) {
-    UseDpi(dpi);
+  void Load(int dpiX, int dpiY) {
+    UseDpi(dpiX, dpiY);
     InstallApplet(device_);
     module_ = LoadLibraryW(u"\\Windows\\Quillon.cpl");
     ASSERT_NE(module_, nullptr);
@@ -73,7 +74,7 @@ class Applet : public DeviceTest {
 };
 
 TEST_F(Applet, AnswersEachMessageAndStartsTheServiceOptionsOnSelectAndDoubleClick) {
-  Load(96);
+  Load(96, 96);
   const std::pair<UINT, LONG> answers[] = {{CPL_INIT, 1}, {CPL_GETCOUNT, 1}, {100, 1}, {CPL_STOP, 0}, {CPL_EXIT, 0}, {3, 0}};
   for (const auto& [message, answer] : answers) EXPECT_EQ(applet_(nullptr, message, 0, 0), answer) << message;
   EXPECT_TRUE(Lines(Launches()).empty());
@@ -84,7 +85,7 @@ TEST_F(Applet, AnswersEachMessageAndStartsTheServiceOptionsOnSelectAndDoubleClic
 }
 
 TEST_F(Applet, DescribesItsEntryAndLeavesTheCallersFieldsAlone) {
-  Load(96);
+  Load(96, 96);
   NEWCPLINFO info{};
   info.dwSize = 1;
   info.dwFlags = 0x55;
@@ -107,21 +108,39 @@ TEST_F(Applet, DescribesItsEntryAndLeavesTheCallersFieldsAlone) {
   EXPECT_EQ(applet_(nullptr, CPL_NEWINQUIRE, 0, 0), 0) << "no record: nothing written";
 }
 
-TEST_F(Applet, TheIconFollowsTheScreensResolution) {
-  Load(192);
+// The applet asks for (32 x vertical dpi + 48) / 96 by (32 x horizontal dpi + 48) / 96 pixels and
+// gets an icon of exactly that size, at resolutions its 16, 32 and 64 pixel images do not match
+// and at unequal horizontal and vertical resolutions too.
+struct IconCase {
+  int dpiX, dpiY, width, height;
+};
+
+class AppletIcon : public Applet, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(AppletIcon, TheIconFollowsTheScreensResolution) {
+  const IconCase c = GetParam();
+  Load(c.dpiX, c.dpiY);
   NEWCPLINFO info{};
   applet_(nullptr, CPL_NEWINQUIRE, 0, reinterpret_cast<LPARAM>(&info));
   icons::IconPixels pixels;
   ASSERT_TRUE(icons::ReadIconPixels(info.hIcon, &pixels));
-  EXPECT_EQ(pixels.width, 64);
-  EXPECT_EQ(pixels.height, 64);
+  EXPECT_EQ(pixels.width, c.width);
+  EXPECT_EQ(pixels.height, c.height);
   DestroyIcon(info.hIcon);
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, AppletIcon,
+                         ::testing::Values(IconCase{192, 192, 64, 64}, IconCase{131, 131, 44, 44},
+                                           IconCase{96, 192, 64, 32}, IconCase{192, 96, 32, 64},
+                                           IconCase{120, 120, 40, 40}),
+                         [](const ::testing::TestParamInfo<IconCase>& info) {
+                           return std::to_string(info.param.dpiX) + "x" + std::to_string(info.param.dpiY) + "dpi";
+                         });
 
 class ControlPanelProgram : public ScreenSession {};
 
 TEST_F(ControlPanelProgram, ListsTheAppletAndATapOnItsEntryStartsTheServiceOptions) {
-  UseDpi(96);
+  UseDpi(96, 96);
   InstallApplet(device_);
   // A library that is no applet is passed over.
   fs::copy_file(BuildOutput("Sendal.dll"), device_.HostPath("Windows/NotAnApplet.cpl"));

@@ -1,6 +1,7 @@
 // Icons and bitmaps from a module's resources: an icon group picks the image nearest the size
-// asked for, whose device-independent bitmap (colours, then the 1-bit mask) becomes an icon; a
-// bitmap resource (a .bmp without its file header) becomes a DIB section of the same format.
+// asked for, whose device-independent bitmap (colours, then the 1-bit mask) becomes an icon of
+// exactly the size asked for, scaled when the image has another; a bitmap resource (a .bmp
+// without its file header) becomes a DIB section of the same format.
 #include "icon_table.h"
 
 #include <win/gdi.h>
@@ -8,6 +9,8 @@
 #include <win/modules.h>
 #include <win/resource_images.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -87,6 +90,47 @@ std::optional<IconPixels> DecodeIconImage(const Blob& image) {
   return out;
 }
 
+// The picture resampled to width x height: each new pixel averages the opaque part of the source
+// area it covers, and is clear when less than half of that area is opaque.
+IconPixels ScalePicture(const IconPixels& from, int width, int height) {
+  IconPixels out;
+  out.width = width;
+  out.height = height;
+  out.colors.resize(static_cast<size_t>(width) * height);
+  out.transparent.resize(out.colors.size());
+  const double stepX = static_cast<double>(from.width) / width;
+  const double stepY = static_cast<double>(from.height) / height;
+  for (int y = 0; y < height; ++y) {
+    const double top = y * stepY, bottom = (y + 1) * stepY;
+    for (int x = 0; x < width; ++x) {
+      const double left = x * stepX, right = (x + 1) * stepX;
+      double opaque = 0, low = 0, middle = 0, high = 0;
+      for (int sy = static_cast<int>(top); sy < from.height && sy < bottom; ++sy) {
+        const double h = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
+        for (int sx = static_cast<int>(left); sx < from.width && sx < right; ++sx) {
+          const double w = std::min<double>(sx + 1, right) - std::max<double>(sx, left);
+          const size_t i = static_cast<size_t>(sy) * from.width + sx;
+          if (from.transparent[i]) continue;
+          const double weight = w * h;
+          const uint32_t c = from.colors[i];
+          opaque += weight;
+          low += weight * (c & 0xFF);
+          middle += weight * ((c >> 8) & 0xFF);
+          high += weight * ((c >> 16) & 0xFF);
+        }
+      }
+      const size_t o = static_cast<size_t>(y) * width + x;
+      if (opaque * 2 < stepX * stepY) {
+        out.transparent[o] = 1;
+        continue;
+      }
+      auto channel = [opaque](double sum) { return static_cast<uint32_t>(std::lround(sum / opaque)) & 0xFF; };
+      out.colors[o] = channel(low) | (channel(middle) << 8) | (channel(high) << 16);
+    }
+  }
+  return out;
+}
+
 HICON LoadIconResource(HINSTANCE module, LPCWSTR name, int cx, int cy) {
   auto group = Find(module, name, RT_GROUP_ICON);
   if (!group) return nullptr;
@@ -121,6 +165,10 @@ HICON LoadIconResource(HINSTANCE module, LPCWSTR name, int cx, int cy) {
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
+  // A size no icon can have (below 1, above the largest image read) keeps the image as stored.
+  const bool scalable = cx >= 1 && cy >= 1 && cx <= 1024 && cy <= 1024;
+  if (scalable && (picture->width != cx || picture->height != cy))
+    return qor::icons::AddIcon(ScalePicture(*picture, cx, cy));
   return qor::icons::AddIcon(std::move(*picture));
 }
 

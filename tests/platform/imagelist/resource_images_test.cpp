@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -44,7 +46,7 @@ class ResourceImages : public qor::test::DeviceTest {};
 
 TEST_F(ResourceImages, LoadImagePicksTheNearestSizeAndKeepsTheMask) {
   HICON small = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCE(105), IMAGE_ICON, 16, 16, 0));
-  HICON large = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCE(105), IMAGE_ICON, 30, 30, 0));
+  HICON large = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCE(105), IMAGE_ICON, 32, 32, 0));
   ASSERT_TRUE(small);
   ASSERT_TRUE(large);
   qor::icons::IconPixels pixels;
@@ -71,6 +73,41 @@ TEST_F(ResourceImages, LoadImagePicksTheNearestSizeAndKeepsTheMask) {
 
   EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCE(999), IMAGE_ICON, 16, 16, 0), nullptr);
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(727)), nullptr);  // a bitmap, not an icon
+}
+
+// The icon holds a 16 x 16 and a 32 x 32 image of one drawing: the top-left sixteenth clear, the
+// left half red, the right half blue, the bottom-right sixteenth green. Asked for a size it does
+// not hold, LoadImage scales the nearest image to exactly that size, also to unequal sides.
+TEST_F(ResourceImages, LoadImageScalesAnIconToTheSizeAskedFor) {
+  const struct {
+    int cx, cy;
+  } sizes[] = {{30, 30}, {44, 44}, {64, 32}, {32, 64}, {48, 48}, {20, 40}, {8, 8}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    HICON icon = static_cast<HICON>(LoadImageW(nullptr, MAKEINTRESOURCE(105), IMAGE_ICON, size.cx, size.cy, 0));
+    ASSERT_TRUE(icon);
+    qor::icons::IconPixels pixels;
+    ASSERT_TRUE(qor::icons::ReadIconPixels(icon, &pixels));
+    EXPECT_EQ(pixels.width, size.cx);
+    EXPECT_EQ(pixels.height, size.cy);
+
+    // Drawn at its own size on grey: each part of the drawing where it belongs at the new size.
+    Canvas canvas(80, 80);
+    ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    auto at = [&](double fx, double fy) {
+      return GetPixel(canvas.dc(), static_cast<int>(fx * size.cx), static_cast<int>(fy * size.cy));
+    };
+    EXPECT_EQ(at(0.1, 0.1), kGrey) << "the clear corner";
+    EXPECT_EQ(at(0.1, 0.5), kRed);
+    EXPECT_EQ(at(0.4, 0.1), kRed);
+    EXPECT_EQ(at(0.6, 0.1), kBlue);
+    EXPECT_EQ(at(0.6, 0.9), kBlue);
+    EXPECT_EQ(at(0.9, 0.6), kBlue);
+    EXPECT_EQ(at(0.9, 0.9), kGreen);
+    EXPECT_EQ(GetPixel(canvas.dc(), size.cx, size.cy - 1), kGrey) << "nothing right of the icon";
+    EXPECT_EQ(GetPixel(canvas.dc(), size.cx - 1, size.cy), kGrey) << "nothing below the icon";
+    DestroyIcon(icon);
+  }
 }
 
 TEST_F(ResourceImages, BitmapsLoadAsStoredAndFeedImageLists) {
