@@ -5,12 +5,10 @@
 CUniqueWindowClass::CUniqueWindowClass(LPCWSTR prefix, WNDPROC windowProc, HINSTANCE instance)
     : m_instance(instance) {
   InitCom();
-  m_name = CreateGuidString();
-  if (!m_name.IsEmpty()) {
-    CString name(prefix);
-    name += m_name;
-    m_name = name;
-  }
+  // The base name and a fresh GUID; the base name alone when no GUID could be made.
+  m_name = prefix;
+  m_name += CreateGuidString();
+  if (m_name.IsEmpty()) return;
   UnregisterClassW(m_name, m_instance);
   WNDCLASSW wc{};
   wc.style = 0;

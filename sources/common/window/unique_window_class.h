@@ -13,7 +13,8 @@ class CUniqueWindowClass {
   CUniqueWindowClass(const CUniqueWindowClass&) = delete;
   CUniqueWindowClass& operator=(const CUniqueWindowClass&) = delete;
 
-  // Empty when no GUID could be made (and then no class was registered).
+  // The base name and a GUID in braces, or the base name alone when no GUID could be made (an
+  // empty base name with no GUID registers nothing).
   LPCWSTR GetName() const { return m_name; }
   HINSTANCE GetInstance() const { return m_instance; }
 

@@ -8,11 +8,39 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// From here on the process gets no random bytes from the system (getrandom fails with ENOSYS),
+// so no GUID can be made.
+bool DenyRandomBytes() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  _exit(1);
+}
 
 class TimersManager : public qor::test::DeviceTest {};
 
@@ -109,6 +137,30 @@ TEST_F(TimersManager, UniqueClassNamesCarryPrefixAndGuid) {
   }
   WNDCLASSW wc;
   EXPECT_FALSE(GetClassInfoW(nullptr, name.c_str(), &wc)) << "unregistered with its object";
+}
+
+// With no GUID to be had the class takes the base name alone, registered and usable, and is
+// unregistered with its object as usual.
+TEST_F(TimersManager, WithoutAGuidTheClassIsNamedByItsBaseNameAlone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!DenyRandomBytes()) Fail("could not take the random bytes away");
+        if (!CreateGuidString().IsEmpty()) Fail("a GUID was made without random bytes");
+        {
+          CUniqueWindowClass cls(u"QorTimer", DefWindowProcW, nullptr);
+          if (std::u16string(cls.GetName()) != u"QorTimer") Fail("the class is not named QorTimer");
+          WNDCLASSW wc;
+          if (!GetClassInfoW(nullptr, u"QorTimer", &wc)) Fail("no class QorTimer is registered");
+          HWND window = CreateWindowExW(0, cls.GetName(), u"", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
+          if (!window) Fail("no window of the class could be made");
+          DestroyWindow(window);
+        }
+        WNDCLASSW wc;
+        if (GetClassInfoW(nullptr, u"QorTimer", &wc)) Fail("the class outlived its object");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
