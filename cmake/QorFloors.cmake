@@ -106,17 +106,13 @@ function(qor_check_floor_targets)
   endif()
 endfunction()
 
+# The check reads the tree as it is at each build (under a second), so a file added, moved or
+# removed since the last configuration is seen too.
 function(qor_add_include_check)
-  file(GLOB_RECURSE inputs LIST_DIRECTORIES false ${CMAKE_SOURCE_DIR}/sources/*.h ${CMAKE_SOURCE_DIR}/sources/*.cpp
-       ${CMAKE_SOURCE_DIR}/sources/*.c ${CMAKE_SOURCE_DIR}/sources/*CMakeLists.txt)
-  set(stamp ${CMAKE_BINARY_DIR}/include_floors.stamp)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DSOURCES=${CMAKE_SOURCE_DIR}/sources -DSTAMP=${stamp}
-            -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
-    DEPENDS ${inputs} ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+  add_custom_target(include_floors ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${CMAKE_SOURCE_DIR}/sources -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
     COMMENT "Checking that includes point down the floors"
     VERBATIM)
-  add_custom_target(include_floors ALL DEPENDS ${stamp})
   add_test(NAME include_floors
     COMMAND ${CMAKE_COMMAND} -DSOURCES=${CMAKE_SOURCE_DIR}/sources -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
 endfunction()

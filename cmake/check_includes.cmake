@@ -1,4 +1,4 @@
-# cmake -DSOURCES=<folder> -P check_includes.cmake [-DSTAMP=<file>]
+# cmake -DSOURCES=<folder> -P check_includes.cmake
 #
 # Checks that includes point down the floors of <folder> (the tree's sources/): a file of
 # platform/ includes only platform/; a file of common/ includes platform/ and common/; a file of
@@ -7,8 +7,7 @@
 # the compiler would find it: beside the including file first (also "../" paths), else in
 # whichever floor holds a file ending with that path; an include found only in a floor the file
 # may not use is a fault. The CMake files of a deliverable may not name another deliverable's
-# folder (sources/<Other>) either. Every fault is listed and the script fails; with STAMP given,
-# the stamp file is written when all is well.
+# folder (sources/<Other>) either. Every fault is listed and the script fails.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCES OR NOT IS_DIRECTORY "${SOURCES}")
@@ -127,7 +126,4 @@ if(faults)
     "Includes must point down the floors: platform <- common <- deliverables, and no deliverable "
     "includes another's folder (what two deliverables share belongs in sources/common). "
     "${count} fault(s):\n  ${listed}")
-endif()
-if(STAMP)
-  file(TOUCH "${STAMP}")
 endif()
