@@ -7,9 +7,17 @@
 //                                         where the main program was copied ("AppPath") and,
 //                                         when \Windows\Tessoly.dll is there, list it as a
 //                                         Today item with the skins in "<program folder>Today"
+//                                         Then the provider plug-ins shipped in \Windows that
+//                                         no source uses yet become sources under their own
+//                                         names, so that a city of every country finds its
+//                                         source on a fresh device.
 //   qorinstall --uninstall [--keep-sources]
 #include <windows.h>
 #include <win/device_paths.h>
+#include <win/text.h>
+
+#include "interfaces/IWeatherProvider.h"
+#include "interfaces/IWeatherSourceManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,6 +89,53 @@ bool RecordTodayItem(const std::u16string& programFolder) {
   return true;
 }
 
+// The provider plug-ins the device ships beside the service library.
+constexpr LPCWSTR kShippedPlugins[] = {u"\\Windows\\Drisken.dll", u"\\Windows\\Maroval.dll"};
+
+// The name a plug-in gives its provider; empty when the file is no provider plug-in.
+std::u16string ProviderName(LPCWSTR file) {
+  HMODULE plugin = LoadLibraryW(file);
+  if (plugin == nullptr) return {};
+  std::u16string name;
+  auto create = reinterpret_cast<IWeatherProvider* (*)()>(GetProcAddressW(plugin, u"CreateWeatherProvider"));
+  if (IWeatherProvider* provider = create ? create() : nullptr) {
+    provider->AddRef();
+    if (LPCWSTR text = provider->GetName()) name = text;
+    provider->Release();
+  }
+  FreeLibrary(plugin);
+  return name;
+}
+
+// Each shipped plug-in that is present and that no source uses yet becomes a source under its
+// provider's name. A name or file another source already holds is left as it is.
+void RegisterShippedPlugins(HMODULE library) {
+  auto createManager = reinterpret_cast<IWeatherSourceManager* (*)()>(GetProcAddressW(library, u"CreateWeatherSourceManager"));
+  auto createSource = reinterpret_cast<IWeatherSource* (*)()>(GetProcAddressW(library, u"CreateWeatherSource"));
+  IWeatherSourceManager* sources = createManager ? createManager() : nullptr;
+  if (sources == nullptr || createSource == nullptr) return;
+  sources->AddRef();
+  for (LPCWSTR file : kShippedPlugins) {
+    if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) continue;
+    bool used = false;
+    for (INT32 i = 0, count = sources->GetCount(); i < count && !used; ++i) {
+      IWeatherSource* source = sources->GetSource(i);
+      used = source != nullptr && source->GetFile() != nullptr && _wcsicmp(source->GetFile(), file) == 0;
+    }
+    const std::u16string name = used ? std::u16string() : ProviderName(file);
+    if (name.empty()) continue;
+    IWeatherSource* source = createSource();
+    if (source == nullptr) continue;
+    source->AddRef();
+    source->SetName(name.c_str());
+    source->SetFile(file);
+    if (FAILED(sources->AddSource(source)))
+      std::fprintf(stderr, "qorinstall: %s was not added as a weather source\n", qor::device::ToUtf8(file).c_str());
+    source->Release();
+  }
+  sources->Release();
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: qorinstall <device folder> [--app-path <program folder>] | qorinstall --uninstall "
@@ -127,6 +182,8 @@ int main(int argc, char** argv) {
     if (FAILED(result)) {
       std::fprintf(stderr, "qorinstall: InstallComponent failed (0x%08X)\n", static_cast<unsigned>(result));
       code = 1;
+    } else {
+      RegisterShippedPlugins(library);
     }
   }
   FreeLibrary(library);
