@@ -41,7 +41,15 @@ CFavoriteCity* AddCityToFavorites(const CityChooser& choose) {
   }
   // A custom city is not in the database and keeps what the sheet gave it.
   FillCityFromDatabase(GetCitiesDatabase(), city->id, city.get());
-  if (!SetDefaultSource(city.get())) return nullptr;
+  if (!SetDefaultSource(city.get())) {
+    // Cities of the United States take the national weather service's source alone; without it
+    // (or without a code for the city) nothing can be followed, and the user hears why.
+    Tell(LocalizeText(lstrcmpiW(city->GetShortCountry(), u"US") == 0
+                          ? u"Cities in the United States need the US National Weather Service source, which is not installed. The city is not added."
+                          : u"The weather source has no code for this city. The city is not added."),
+         MB_OK);
+    return nullptr;
+  }
   if (!city->SendRequests()) {
     Tell(LocalizeText(GetWeatherGlobals().GetWeatherServer() ? u"Send weather request failed. The city is not added."
                                                               : u"Weather component is unavailable. The city is not added."),
@@ -53,6 +61,9 @@ CFavoriteCity* AddCityToFavorites(const CityChooser& choose) {
   favorites.MoveToTop(favorites.GetCount() - 1);
   TrimFavorites();
   CClientConfig& config = GetClientConfig();
+  // The Today item may have saved its views since this program read them: the city bits are
+  // cleared in what is stored now.
+  config.ReadViewSettings();
   config.m_dwViewsOptions &= ~kViewsCityBits;
   config.Save();
   NotifyToday();
