@@ -45,12 +45,17 @@ void CClientConfig::Load() {
   const bool present = key.GetKey() != nullptr;
   // Without the key every read gives its default and nothing is written.
   auto dword = [&](LPCWSTR name, DWORD defaultValue) {
-    return present ? key.GetDWORD(name, defaultValue) : defaultValue;
+    if (!present) return defaultValue;
+    const DWORD value = key.GetDWORD(name, defaultValue);
+    m_stored[name] = value;
+    return value;
   };
   auto text = [&](LPCWSTR name, const CString& defaultValue) {
     return present ? key.GetString(name, defaultValue) : defaultValue;
   };
 
+  m_stored.clear();
+  m_storedAddCity.reset();
   m_bUpdateOnAdd = dword(u"Update on add", 1) != 0;
   m_dwUnits = dword(u"Units", IsMetricLocale() ? kMetricUnits : kUsUnits);
   m_dwViewsOptions = dword(u"Views options", 16);
@@ -69,7 +74,9 @@ void CClientConfig::Load() {
   m_dwGlobeAnimationDuration = dword(u"Globe Animation Dur", 200);
 
   CStringMap addCity;
-  addCity.FromString(text(kAddCityOptions, CString()), u';', u'=');
+  const CString addCityText = text(kAddCityOptions, CString());
+  if (present) m_storedAddCity = std::u16string(static_cast<LPCWSTR>(addCityText));
+  addCity.FromString(addCityText, u';', u'=');
   DWORD city = 0;
   m_dwAddCityCity = addCity.GetUInt(kAddCityCity, city) ? city : 0;
   m_addCityCounters.clear();
@@ -82,13 +89,37 @@ void CClientConfig::Load() {
   }
 }
 
+void CClientConfig::WriteIfChanged(CVORegistry& key, LPCWSTR name, DWORD value) {
+  // Another program (the Today item, the options program) may have saved this setting since it
+  // was read here: only a value this program changed is written over it.
+  const auto stored = m_stored.find(name);
+  if (stored != m_stored.end() && stored->second == value) return;
+  if (key.SetDWORD(name, value)) m_stored[name] = value;
+}
+
 void CClientConfig::WriteViewSettings(CVORegistry& key) {
-  key.SetDWORD(u"Options tab", m_dwOptionsTab);
-  key.SetDWORD(u"Today header", m_dwTodayHeader);
-  key.SetDWORD(u"Today header place", m_dwTodayHeaderPlace);
-  key.SetDWORD(u"Views options", m_dwViewsOptions);
-  key.SetDWORD(u"Today icon", m_bTodayIcon ? 1 : 0);
-  key.SetDWORD(u"Num on screen", m_dwNumOnScreen);
+  WriteIfChanged(key, u"Options tab", m_dwOptionsTab);
+  WriteIfChanged(key, u"Today header", m_dwTodayHeader);
+  WriteIfChanged(key, u"Today header place", m_dwTodayHeaderPlace);
+  WriteIfChanged(key, u"Views options", m_dwViewsOptions);
+  WriteIfChanged(key, u"Today icon", m_bTodayIcon ? 1 : 0);
+  WriteIfChanged(key, u"Num on screen", m_dwNumOnScreen);
+}
+
+void CClientConfig::ReadViewSettings() {
+  CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, FALSE, TRUE, KEY_ALL_ACCESS);
+  if (!key.GetKey()) return;
+  auto dword = [&](LPCWSTR name, DWORD current) {
+    const DWORD value = key.GetDWORD(name, current);
+    m_stored[name] = value;
+    return value;
+  };
+  m_dwOptionsTab = dword(u"Options tab", m_dwOptionsTab);
+  m_dwTodayHeader = dword(u"Today header", m_dwTodayHeader);
+  m_dwTodayHeaderPlace = dword(u"Today header place", m_dwTodayHeaderPlace);
+  m_dwViewsOptions = dword(u"Views options", m_dwViewsOptions);
+  m_bTodayIcon = dword(u"Today icon", m_bTodayIcon ? 1 : 0) != 0;
+  m_dwNumOnScreen = dword(u"Num on screen", m_dwNumOnScreen);
 }
 
 void CClientConfig::SaveViewSettings() {
@@ -103,9 +134,9 @@ void CClientConfig::Save() {
   CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, TRUE, TRUE, KEY_ALL_ACCESS);
   if (key.GetKey()) {
     WriteViewSettings(key);
-    key.SetDWORD(u"Update on add", m_bUpdateOnAdd ? 1 : 0);
-    key.SetDWORD(u"Units", m_dwUnits);
-    key.SetDWORD(u"View mode", m_dwViewMode);
+    WriteIfChanged(key, u"Update on add", m_bUpdateOnAdd ? 1 : 0);
+    WriteIfChanged(key, u"Units", m_dwUnits);
+    WriteIfChanged(key, u"View mode", m_dwViewMode);
 
     CStringMap addCity;
     if (m_dwAddCityCity != 0) addCity.SetUInt(kAddCityCity, m_dwAddCityCity);
@@ -114,7 +145,10 @@ void CClientConfig::Save() {
       name.Format(u"cnt%d", static_cast<int>(index));
       addCity.SetUInt(name, m_addCityCounters[index]);
     }
-    key.SetString(kAddCityOptions, addCity.ToString(u';', u'='));
+    const CString addCityText = addCity.ToString(u';', u'=');
+    const std::u16string text(static_cast<LPCWSTR>(addCityText));
+    if ((!m_storedAddCity || *m_storedAddCity != text) && key.SetString(kAddCityOptions, addCityText))
+      m_storedAddCity = text;
     key.Close();
   }
   if (m_savedCallback) m_savedCallback(m_savedUserData);
@@ -122,7 +156,7 @@ void CClientConfig::Save() {
 
 void CClientConfig::WriteSetting(LPCWSTR name, DWORD value) {
   CVORegistry key(HKEY_CURRENT_USER, QOR_SETTINGS_KEY, TRUE, TRUE, KEY_ALL_ACCESS);
-  if (key.GetKey()) key.SetDWORD(name, value);
+  if (key.GetKey() && key.SetDWORD(name, value)) m_stored[name] = value;
 }
 
 void CClientConfig::SetCurrentCityIndex(DWORD index) {

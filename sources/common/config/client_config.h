@@ -6,6 +6,9 @@
 #include <win/cstring.h>
 #include <win/types.h>
 
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 class CVORegistry;
@@ -28,12 +31,17 @@ class CClientConfig {
   // Reads every setting; a missing value of an existing settings key is written back with its
   // default, a missing key leaves every default and creates nothing.
   void Load();
-  // Writes the settings that the options program edits, then calls the saved-callback.
+  // Writes the settings that the options program edits, then calls the saved-callback. Only
+  // the values that differ from what Load read (or this object last wrote) are written: what
+  // another program saved meanwhile stays unless this one changed the same setting.
   void Save();
   // Writes only the settings that the Today item's menus change ("Options tab", "Today header",
-  // "Today header place", "Views options", "Today icon", "Num on screen"), then calls the
-  // saved-callback: units and add-city counters changed meanwhile by another program stay.
+  // "Today header place", "Views options", "Today icon", "Num on screen"), the same way, then
+  // calls the saved-callback: units and add-city counters changed meanwhile by another program
+  // stay.
   void SaveViewSettings();
+  // Reads again the settings SaveViewSettings writes, as another program may have saved them.
+  void ReadViewSettings();
 
   // Each writes its one value at once.
   void SetCurrentCityIndex(DWORD index);
@@ -79,7 +87,12 @@ class CClientConfig {
  private:
   void SetGlobeOption(DWORD flag, bool on);
   void WriteViewSettings(CVORegistry& key);
+  void WriteIfChanged(CVORegistry& key, LPCWSTR name, DWORD value);
   void WriteSetting(LPCWSTR name, DWORD value);
+
+  // The settings' values as last read or written by this object, by name.
+  std::map<std::u16string, DWORD> m_stored;
+  std::optional<std::u16string> m_storedAddCity;
 
   CString m_appPath;
   CString m_cacheDir;
