@@ -45,16 +45,23 @@ template <class TChange>
 void KeepCurrentCitiesStable(TChange&& change, int missing) {
   CFavoritesList& favourites = GetFavoritesList();
   const CComPtr<ISelectCity> page = PageSelection();
-  const CFavoriteCity* main = favourites.GetAt(StartCityIndex());
-  const CFavoriteCity* shown = page ? favourites.GetAt(page->GetCurrentIndex()) : nullptr;
+  // Cities are known by their identifiers: the change may read the favourites again (a custom
+  // city edited from the Add City sheet), which makes new objects of them.
+  auto idAt = [&](int index) {
+    const CFavoriteCity* city = favourites.GetAt(index);
+    return city ? city->id : 0;
+  };
+  const DWORD main = idAt(StartCityIndex());
+  const DWORD shown = page ? idAt(page->GetCurrentIndex()) : 0;
   change();
   // a city that is gone (or was not there) is found nowhere: -1, or `missing`
-  auto place = [&](const CFavoriteCity* city) {
+  auto place = [&](DWORD id) {
+    const CFavoriteCity* city = id ? favourites.FindById(id) : nullptr;
     const int at = city ? favourites.IndexOf(city) : -1;
     return at < 0 ? missing : at;
   };
-  GetClientConfig().SetCurrentCityIndex(static_cast<DWORD>(main ? place(main) : missing));
-  if (page) page->Select(shown ? place(shown) : missing, -1);
+  GetClientConfig().SetCurrentCityIndex(static_cast<DWORD>(place(main)));
+  if (page) page->Select(place(shown), -1);
 }
 
 }  // namespace
@@ -166,13 +173,26 @@ HRESULT CCityDialog::OnCommand(IDialogManager* manager, int command, LPARAM extr
       return S_OK;
     case 2010: {
       closeMenu();
-      const CFavoriteCity* city = favourites.GetAt(m_selected);
+      CFavoriteCity* city = favourites.GetAt(m_selected);
       if (!city) return S_OK;
+      const DWORD cityId = city->id;
       CString question;
       question.Format(GetLocalizer().Translate(u"Are you sure you want to remove city \"%s\" from your favorites list?"),
                       static_cast<LPCWSTR>(city->GetName()));
       if (MessageBoxW(ScreenServices().mainWindow, question, u"QOR Weather", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return S_OK;
+      // The favourites may have been read again while the question was shown: the city asked
+      // about is the one removed.
+      city = favourites.FindById(cityId);
+      if (!city) return S_OK;
+      m_selected = favourites.IndexOf(city);
+      // The service stops fetching a city nobody follows any more.
+      if (IWeatherServer* server = GetWeatherGlobals().GetWeatherServer()) {
+        for (DWORD cursor = city->GetSources().GetStartPosition(); cursor;) {
+          const auto* entry = city->GetSources().NextEntry(cursor);
+          if (entry && entry->value.RequestID) server->RemoveRequest(static_cast<INT32>(entry->value.RequestID));
+        }
+      }
       KeepCurrentCitiesStable([&] { favourites.Remove(m_selected); }, -1);
       if (manager) manager->Refresh();
       if (HWND today = GetTodayWindow()) PostMessageW(today, WM_USER + 5, 1, 0);
