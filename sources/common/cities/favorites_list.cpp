@@ -6,6 +6,7 @@
 #include "registry/vo_registry.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -17,7 +18,22 @@ CFavoritesList& GetFavoritesList() {
 void CFavoritesList::Load() {
   GetCustomCitiesList().Load();
   CMutexLock lock(FAVORITES_LIST_MUTEX);
-  RemoveAll();
+  // Screens keep the favourites they show: a city that is still followed keeps its object, read
+  // afresh; only the cities that went are deleted (when this function returns).
+  std::vector<std::unique_ptr<CQorCity>> previous = std::move(m_cities);
+  m_cities.clear();
+  auto reuse = [&previous](DWORD id) -> std::unique_ptr<CFavoriteCity> {
+    for (auto& kept : previous)
+      if (kept && kept->id == id) {
+        std::unique_ptr<CFavoriteCity> city(static_cast<CFavoriteCity*>(kept.release()));
+        static_cast<CQorCity&>(*city) = CQorCity();
+        city->Label.Empty();
+        city->ChosenSource = 0;
+        city->ClearSources();
+        return city;
+      }
+    return nullptr;
+  };
   CVORegistry cities(HKEY_CURRENT_USER, QOR_CITIES_KEY, FALSE, FALSE, 0xF003F);
   if (!cities.GetKey()) return;
   DWORD size = 0;
@@ -28,7 +44,8 @@ void CFavoritesList::Load() {
     DWORD id;
     std::memcpy(&id, order.data() + at, 4);
     if (id == 0) continue;
-    std::unique_ptr<CFavoriteCity> city(new (std::nothrow) CFavoriteCity);
+    std::unique_ptr<CFavoriteCity> city = reuse(id);
+    if (!city) city.reset(new (std::nothrow) CFavoriteCity);
     if (!city) break;
     if (city->Load(cities, id)) Append(std::move(city));
   }

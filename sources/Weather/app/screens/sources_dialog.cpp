@@ -6,6 +6,7 @@
 #include "binding/weather_globals.h"
 #include "cities/city_code.h"
 #include "cities/favorite_city.h"
+#include "cities/favorites_list.h"
 #include "forecast/weather_texts.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "screens/screen_openers.h"
@@ -28,7 +29,10 @@ CString RowName(LPCWSTR format, int row) {
 
 }  // namespace
 
-CWeatherSourcesDialog::CWeatherSourcesDialog(CFavoriteCity* favourite) : m_favourite(favourite) {
+CWeatherSourcesDialog::CWeatherSourcesDialog(CFavoriteCity* favourite)
+    : m_favourite(favourite),
+      m_cityId(favourite ? favourite->id : 0),
+      m_listed(favourite && GetFavoritesList().IndexOf(favourite) >= 0) {
   m_manager = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
   if (m_favourite && m_manager) {
     m_default = m_favourite->ChosenSource;
@@ -53,13 +57,19 @@ CWeatherSourcesDialog::CWeatherSourcesDialog(CFavoriteCity* favourite) : m_favou
 
 CWeatherSourcesDialog::~CWeatherSourcesDialog() = default;
 
+CFavoriteCity* CWeatherSourcesDialog::Favourite() const {
+  // A favourite of the list is found again by its identifier: the list may have been read again
+  // (the options program saved) while the screen was open, and a city removed meanwhile is none.
+  return m_listed ? GetFavoritesList().FindById(m_cityId) : m_favourite;
+}
+
 void CWeatherSourcesDialog::RefreshSourceInfo() {
   for (int row = 0; row < m_count; ++row) {
     const DWORD id = m_entries[row].id;
     CString text;
     if (id == m_default)
       text = ProgramText(95, u"This source is used as Default");
-    else if (m_favourite && m_favourite->FindSource(id) && m_favourite->IsSourceChecked(id))
+    else if (Favourite() && Favourite()->FindSource(id) && Favourite()->IsSourceChecked(id))
       text = ProgramText(96, u"This source is used");
     else
       text = ProgramText(235, u"This source is not used");
@@ -69,14 +79,14 @@ void CWeatherSourcesDialog::RefreshSourceInfo() {
 
 HRESULT CWeatherSourcesDialog::GetInt(LPCWSTR name, int* value) {
   if (!name || !value) return E_POINTER;
-  if (!m_favourite || !m_manager) return CDialogWithControls::GetInt(name, value);
+  if (!Favourite() || !m_manager) return CDialogWithControls::GetInt(name, value);
   if (_wcsicmp(name, u"WS_Count") == 0) {
     *value = m_count;
     return S_OK;
   }
   if (_wcsicmp(name, u"WSIsUsed") == 0) {
     const DWORD id = GetSourceId(m_selected);
-    *value = id && m_favourite->FindSource(id) && m_favourite->IsSourceChecked(id) ? 1 : 0;
+    *value = id && Favourite()->FindSource(id) && Favourite()->IsSourceChecked(id) ? 1 : 0;
     return S_OK;
   }
   return CDialogWithControls::GetInt(name, value);
@@ -106,14 +116,14 @@ HRESULT CWeatherSourcesDialog::OnClick(const DIALOG_OBJECT_INFO* info, const POI
 
 HRESULT CWeatherSourcesDialog::OnActivate(const DIALOG_OBJECT_INFO* info, const POINT*) {
   const int row = RowOfControl(info);
-  if (row < 0 || !m_favourite) return S_FALSE;
+  if (row < 0 || !Favourite()) return S_FALSE;
   OnControlClick(info->manager, row);
   return S_OK;
 }
 
 CString CWeatherSourcesDialog::CodeFor(DWORD sourceId, int codeType) {
-  CString code = m_favourite->GetCityCode(sourceId);
-  if (code.IsEmpty()) code = BuildCityCode(m_favourite, codeType);
+  CString code = Favourite()->GetCityCode(sourceId);
+  if (code.IsEmpty()) code = BuildCityCode(Favourite(), codeType);
   return code;
 }
 
@@ -133,7 +143,7 @@ void CWeatherSourcesDialog::OnControlClick(IDialogManager* manager, int row) {
   // a source without a code can't serve the city: it does not become the default then
   if (code.IsEmpty() && !AskCityCode(code)) return;
   m_default = id;
-  m_favourite->SetSource(id, TRUE, code);
+  Favourite()->SetSource(id, TRUE, code);
   RefreshSourceInfo();
   if (manager) manager->CloseDialog();
 }
@@ -141,17 +151,17 @@ void CWeatherSourcesDialog::OnControlClick(IDialogManager* manager, int row) {
 void CWeatherSourcesDialog::OnSourceCommand(int row, int command) {
   if (command != COMMAND_MAKE_DEFAULT && command != COMMAND_USE && command != COMMAND_DONT_USE && command != COMMAND_EDIT_CODE)
     return;
-  if (!m_favourite || !m_manager || row < 0 || row >= m_count) return;
+  if (!Favourite() || !m_manager || row < 0 || row >= m_count) return;
   const DWORD id = m_entries[row].id;
   IWeatherSource* source = m_manager->GetSourceById(static_cast<INT32>(id));
   if (!source) return;
-  CString code = m_favourite->GetCityCode(id);
+  CString code = Favourite()->GetCityCode(id);
   if (command == COMMAND_DONT_USE) {
-    m_favourite->SetSource(id, FALSE, code);
+    Favourite()->SetSource(id, FALSE, code);
     Values().SetString(RowName(u"SourceInfo%d", row), ProgramText(235, u"This source is not used"));
     return;
   }
-  if (code.IsEmpty()) code = BuildCityCode(m_favourite, source->GetDefaultCodeType());
+  if (code.IsEmpty()) code = BuildCityCode(Favourite(), source->GetDefaultCodeType());
   if (command == COMMAND_EDIT_CODE || code.IsEmpty()) {
     CString edited = code;
     if (AskCityCode(edited))
@@ -160,8 +170,8 @@ void CWeatherSourcesDialog::OnSourceCommand(int row, int command) {
       return;  // cancelled: nothing changes
   }
   if (command == COMMAND_MAKE_DEFAULT) m_default = id;
-  const BOOL checked = m_favourite->IsSourceChecked(id) || command == COMMAND_MAKE_DEFAULT || command == COMMAND_USE;
-  m_favourite->SetSource(id, checked, code);
+  const BOOL checked = Favourite()->IsSourceChecked(id) || command == COMMAND_MAKE_DEFAULT || command == COMMAND_USE;
+  Favourite()->SetSource(id, checked, code);
   RefreshSourceInfo();
 }
 
@@ -170,7 +180,7 @@ HRESULT CWeatherSourcesDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code,
   IDialogManager* manager = info ? info->manager : nullptr;
   switch (code) {
     case DIALOG_EVENT_COMMAND: {
-      if (!m_favourite) return base;
+      if (!Favourite()) return base;
       const INT_PTR extra = reinterpret_cast<INT_PTR>(record);
       if (parameter == COMMAND_MENU) {
         if (extra < 0 || extra >= m_count) return S_OK;
@@ -194,7 +204,7 @@ HRESULT CWeatherSourcesDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code,
       return S_OK;
     }
     case DIALOG_EVENT_CLOSED:
-      if (!m_favourite || !m_manager) return base;
+      if (!Favourite() || !m_manager) return base;
       if (m_menuOpen) {
         m_menuOpen = false;  // the source menu closed, not this screen
         return base;
@@ -211,24 +221,24 @@ void CWeatherSourcesDialog::Commit() {
   for (int row = 0; row < m_count; ++row) {
     const ENTRY& entry = m_entries[row];
     if (!m_manager->GetSourceById(static_cast<INT32>(entry.id))) continue;  // gone from the service meanwhile
-    const BOOL used = m_favourite->FindSource(entry.id) && m_favourite->IsSourceChecked(entry.id);
-    const CString code = m_favourite->GetCityCode(entry.id);
+    const BOOL used = Favourite()->FindSource(entry.id) && Favourite()->IsSourceChecked(entry.id);
+    const CString code = Favourite()->GetCityCode(entry.id);
     if ((!entry.usedAtOpen && used) || code != entry.codeAtOpen) {
-      m_favourite->SetSource(entry.id, TRUE, code);
+      Favourite()->SetSource(entry.id, TRUE, code);
       added = true;
     } else if (entry.usedAtOpen && !used) {
-      m_favourite->SetSource(entry.id, FALSE, code);
+      Favourite()->SetSource(entry.id, FALSE, code);
       removed = true;
     }
   }
-  const bool defaultChanged = m_default != m_favourite->ChosenSource;
-  if (defaultChanged) m_favourite->ChosenSource = m_default;
+  const bool defaultChanged = m_default != Favourite()->ChosenSource;
+  if (defaultChanged) Favourite()->ChosenSource = m_default;
   if (!defaultChanged && !added && !removed) return;
   if (added || removed) {
-    m_favourite->SendRequests();
-    if (added) m_favourite->UpdateWeather(TRUE);
+    Favourite()->SendRequests();
+    if (added) Favourite()->UpdateWeather(TRUE);
   } else {
-    m_favourite->SaveToRegistry();
+    Favourite()->SaveToRegistry();
   }
   NotifyToday();
   const HWND main = ScreenServices().mainWindow;

@@ -16,7 +16,8 @@ class CWeatherSourcesDialog : public XmlLayouts::CDialogWithControls {
   enum : int { MAX_SOURCES = 10, FIRST_ROW_CONTROL = 5000 };
   enum : int { COMMAND_MENU = 3000, COMMAND_MAKE_DEFAULT = 4010, COMMAND_USE = 4020, COMMAND_DONT_USE = 4030, COMMAND_EDIT_CODE = 4040 };
 
-  // The favourite stays the caller's; it must outlive the screen.
+  // The favourite stays the caller's; one that is not in the favourites list must outlive the
+  // screen.
   explicit CWeatherSourcesDialog(CFavoriteCity* favourite);
 
   // The source rows leave their selection to their plugins (which show only the listed rows).
@@ -54,7 +55,11 @@ class CWeatherSourcesDialog : public XmlLayouts::CDialogWithControls {
   CString CodeFor(DWORD sourceId, int codeType);
   void Commit();
 
-  CFavoriteCity* m_favourite;
+  CFavoriteCity* Favourite() const;
+
+  CFavoriteCity* m_favourite;  // as given; used only when it is not one of the favourites list
+  DWORD m_cityId;
+  bool m_listed;
   int m_count = 0;
   int m_selected = 0;
   DWORD m_default = 0;
