@@ -11,6 +11,8 @@
 #include <win/kernel.h>
 #include <win/window.h>
 
+#include <map>
+
 namespace {
 
 enum : int { KIND_CONDITION = 1, KIND_TEMPERATURE = 2 };
@@ -26,6 +28,17 @@ ULONGLONG Now() {
   FILETIME file{};
   GetSystemTimeAsFileTime(&file);
   return (static_cast<ULONGLONG>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+// Asks the cache for a city's observation once per cause: the observation at hand (its time, 0
+// for none) that made the page ask. An arrival reloads the page, and the new header would
+// otherwise ask again for the same stale observation, and so on without end.
+bool RequestObservationOnce(CCurrentWeatherCache* cache, DWORD cityId, ULONGLONG observed) {
+  static std::map<DWORD, ULONGLONG> asked;  // used on the user interface's thread alone
+  const auto found = asked.find(cityId);
+  if (found != asked.end() && found->second == observed) return false;
+  asked[cityId] = observed;
+  return cache->Request(cityId) != FALSE;
 }
 
 }  // namespace
@@ -94,10 +107,10 @@ void CWeatherHeaderListItem::ComputeUpdatedTime() {
       m_current = CURRENT_WEATHER();
       observed = 0;
     } else if (age > 59 && cache) {
-      cache->Request(m_city->id);
+      RequestObservationOnce(cache, m_city->id, observed);
     }
   } else if (cache) {
-    cache->Request(m_city->id);
+    RequestObservationOnce(cache, m_city->id, 0);
   }
   m_updated = forecast > observed ? forecast : observed;
 }
