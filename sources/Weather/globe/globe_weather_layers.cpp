@@ -36,6 +36,7 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
     return m_cache.GetLayerTime(surfaceHeight, static_cast<DWORD>(kind), &time) != FALSE;
   }
   void ForceUpdate() override { m_cache.Update(TRUE); }
+  void UseFolder(LPCWSTR folder) { m_cache.SetFolder(folder); }
   int CurrentKind() const override { return m_kind; }
   DWORD CurrentHeight() const override { return m_height; }
   void Advise(IGlobeLayerListener* listener) override {
@@ -57,11 +58,17 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
   std::vector<IGlobeLayerListener*> m_listeners;
 };
 
+CCacheLayers* g_layers = nullptr;  // made and used on the user interface's thread
+
 }  // namespace
 
 IGlobeWeatherLayers& GetGlobeWeatherLayers() {
-  static CCacheLayers* layers = new CCacheLayers;  // lives until the process ends, like the cache's threads
+  static CCacheLayers* layers = g_layers = new CCacheLayers;  // lives until the process ends, like the cache's threads
   return *layers;
+}
+
+void UseGlobeWeatherLayersFolder(LPCWSTR folder) {
+  if (g_layers && folder) g_layers->UseFolder(folder);
 }
 
 }  // namespace qor::globe

@@ -41,5 +41,8 @@ class IGlobeWeatherLayers {
 // The program's layers over its weather-image cache (made on first use, on the thread that runs
 // the user interface; its files under the settings' satellite-images folder).
 IGlobeWeatherLayers& GetGlobeWeatherLayers();
+// Points the program's layers at that folder (the options program moved the cache): later
+// downloads go there. Nothing when the layers were never made.
+void UseGlobeWeatherLayersFolder(LPCWSTR folder);
 
 }  // namespace qor::globe

@@ -8,6 +8,7 @@
 #include "config/client_config.h"
 #include "device/device_model.h"
 #include "factories.h"
+#include "globe_weather_layers.h"
 #include "gps/gps_reader.h"
 #include "localizer/localizer.h"
 #include "screens/screen_openers.h"
@@ -94,6 +95,9 @@ HRESULT CQorMenuModule::Initialize() {
 }
 
 void CQorMenuModule::SetCacheFolders(bool enable) {
+  // The weather-image cache first (when the globe made it), then the current-weather cache: both
+  // follow a cache folder the options program moved.
+  qor::globe::UseGlobeWeatherLayersFolder(GetClientConfig().GetSatelliteImagesDir());
   const CString folder = GetClientConfig().GetCacheDir() + u"CurrentWeather\\";
   m_currentWeather.Init(folder);
   m_currentWeather.Enable(enable ? TRUE : FALSE, folder);
@@ -141,6 +145,10 @@ void CQorMenuModule::Run() {
       m_manager->Refresh();
     };
     app.settingsSaved = [this] {
+      // The settings stamp: what was drawn from the old settings is made again.
+      DWORD stamp = GetTickCount();
+      if (stamp == GetWeatherDataStamp()) ++stamp;
+      SetWeatherDataStamp(stamp);
       GetClientConfig().Load();
       GetFavoritesList().Load();
       SetCacheFolders(true);
