@@ -50,6 +50,10 @@ INT_PTR CAddCityPropertySheet::Run(CQorCity& city) {
   SetActivePage(m_confirmedPage);
   m_failure = S_OK;
   const INT_PTR result = DoModal(m_owner);
+  // However the sheet closed (confirmed, cancelled, or by a soft key while a page held the
+  // panel up), the input panel goes down with it: left up it covers the bottom of every screen
+  // and their soft keys, and the device keeps it up for the next program too.
+  RaiseInputPanel(m_owner, false);
   if (m_failure != S_OK) throw CAddCitySheetError{m_failure};
   const CQorCity* chosen = ChosenCityOf(m_confirmedPage);
   if (!chosen) return 2;
