@@ -9,6 +9,8 @@
 #include <win/gesture.h>
 #include <win/today.h>
 
+#include <algorithm>
+
 DWORD CTodayView::RecognizeGesture(POINT point) const {
   SHRGINFO info{};
   info.cbSize = 20;  // the device's size of the structure
@@ -183,19 +185,22 @@ int CTodayView::DayAt(POINT point, int& day) const {
 int CTodayView::HeaderTabAt(POINT point) const {
   const int count = GetFavoritesList().GetCount();
   const int header = HeaderHeight();
-  if (count == 0 || point.x < IconColumnWidth() || header == 0) return -1;
+  const DWORD kind = GetClientConfig().m_dwTodayHeader;
+  // Tabs are hit-tested where they are painted: from the item's left edge across its visible
+  // width (the width less a parent's scroll bar), the last tab taking what the division leaves.
+  const int left = kind == HEADER_TABS ? 0 : IconColumnWidth();
+  if (count == 0 || point.x < left || header == 0) return -1;
   const bool inBand = HeaderAtBottom() ? point.y >= m_itemHeight - header && point.y < m_itemHeight
                                        : point.y >= 0 && point.y < header;
   if (!inBand) return -1;
   if (count == 1) return 0;
-  const DWORD kind = GetClientConfig().m_dwTodayHeader;
   if (kind == HEADER_TABS) {
-    RECT window{};
-    GetClientRect(m_window, &window);
-    const int tabWidth = (window.right - window.left - IconColumnWidth()) / count;
-    if (tabWidth <= 0) return -1;
-    const int index = (point.x - IconColumnWidth()) / tabWidth;
-    return index < count ? index : -1;
+    const HWND parent = GetParent(m_window);
+    const int scroll = parent && (GetWindowLongW(parent, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int visible = ItemWidth() - scroll;
+    const int tabWidth = visible / count;
+    if (tabWidth <= 0 || point.x >= visible) return -1;
+    return std::min(point.x / tabWidth, count - 1);
   }
   return kind == HEADER_SELECTED_CITY ? CurrentCity() : -1;
 }

@@ -219,6 +219,9 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
   };
   if (IsIconDrawn() && ViewMode() != VIEW_DETAILED) line(left, top, left, bottom, true);
   const int innerY = HeaderAtBottom() ? top : bottom - ScreenMetric(2, 1, 1);
+  // The Today icon is drawn over the top left corner: a header at the top keeps the first tab's
+  // name clear of it.
+  const bool iconOver = !HeaderAtBottom() && IsIconDrawn() && ViewMode() != VIEW_DETAILED && m_todayIcon.CellCount() != 0;
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < count; ++i) {
     if (i < count - 1) line(tabRight(i), top, tabRight(i), bottom, true);
@@ -227,7 +230,8 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
     if (!city) continue;
     HGDIOBJ oldFont = SelectObject(dc, i == current ? m_boldFont : m_normalFont);
     SetTextColor(dc, i == current && focused ? m_selectedTextColour : m_textColour);
-    DrawTextEllipsis(dc, city->GetDisplayName(), RECT{tabLeft(i) + m, top, tabRight(i) - m, bottom}, DT_CENTER | DT_VCENTER);
+    const int textLeft = i == 0 && iconOver ? std::max(tabLeft(i) + m, IconColumnWidth()) : tabLeft(i) + m;
+    DrawTextEllipsis(dc, city->GetDisplayName(), RECT{textLeft, top, tabRight(i) - m, bottom}, DT_CENTER | DT_VCENTER);
     SelectObject(dc, oldFont);
   }
   SelectObject(dc, oldPen);

@@ -202,8 +202,10 @@ void CTodayView::Layout() {
 }
 
 bool CTodayView::AllImagesPresent() const {
-  const bool parts = ViewMode() != VIEW_DETAILED || m_partIcons.IsLoaded();
-  return m_clockFace.IsLoaded() && m_hourHand.IsLoaded() && m_minuteHand.IsLoaded() && m_weatherIcons.IsLoaded() && parts;
+  // Without a city to show there is no icon size and no weather icon to load: none is missing.
+  const bool weather = m_iconSize <= 0 || m_weatherIcons.IsLoaded();
+  const bool parts = m_iconSize <= 0 || ViewMode() != VIEW_DETAILED || m_partIcons.IsLoaded();
+  return m_clockFace.IsLoaded() && m_hourHand.IsLoaded() && m_minuteHand.IsLoaded() && weather && parts;
 }
 
 void CTodayView::LoadImages() {

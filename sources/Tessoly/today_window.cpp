@@ -12,6 +12,7 @@
 #include "window/unique_window_class.h"
 #include "window_constants.h"
 
+#include <win/scroll_bars.h>
 #include <win/today.h>
 
 #include <memory>
@@ -26,10 +27,15 @@ void NotifySettingsSaved(void*) { NotifyMainProgram(1); }
 
 void RefreshTodayScreen(HWND window) {
   HWND parent = GetParent(window);
-  // A Today screen that scrolls may be scrolled down: it is left alone.
+  // A Today screen scrolled down is left alone; one with a scroll bar at its top is refreshed.
   if (parent && (GetWindowLongW(parent, GWL_STYLE) & WS_VSCROLL)) {
-    KillTimer(window, TIMER_SHRINK);
-    return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    if (GetScrollInfo(parent, SB_VERT, &info) && info.nPos != 0) {
+      KillTimer(window, TIMER_SHRINK);
+      return;
+    }
   }
   if (parent) {
     SendMessageW(parent, WM_VSCROLL, SB_TOP, 0);
