@@ -11,6 +11,7 @@
 #include <win/system_info.h>
 #include <win/window_rects.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -196,11 +197,24 @@ class MenuTracker {
         break;
       }
     }
+    if (msg.message == WM_LBUTTONDOWN) {
+      downAt_ = p;
+      openedByDown_ = kNone;
+    } else if (msg.message == WM_MOUSEMOVE && openedByDown_ != kNone &&
+               (std::abs(p.x - downAt_.x) > kDragSlop || std::abs(p.y - downAt_.y) > kDragSlop)) {
+      openedByDown_ = kNone;  // the pen moved on: lifting it over the submenu chooses there
+    }
     if (at == levels_.size()) {
       if (msg.message == WM_LBUTTONDOWN) done_ = true;  // a tap outside closes the menu
       return;
     }
     if (msg.message == WM_MOUSEMOVE && !(msg.wParam & MK_LBUTTON)) return;
+    // A submenu that the pen's own press opened may lie under the pen (over its parent's item on
+    // a narrow screen): lifting the pen where it went down chooses nothing there.
+    if (msg.message == WM_LBUTTONUP && at == openedByDown_) {
+      openedByDown_ = kNone;
+      return;
+    }
     MenuLevel& level = *levels_[at];
     int index = ItemAt(level, POINT{p.x - level.screenRect.left, p.y - level.screenRect.top});
     const MenuItemView* item = index >= 0 ? &level.items[static_cast<size_t>(index)] : nullptr;
@@ -211,7 +225,9 @@ class MenuTracker {
     }
     Select(level, index);
     if (item->subMenu) {
+      const size_t before = levels_.size();
       OpenSubMenu(at, false);
+      if (msg.message == WM_LBUTTONDOWN && levels_.size() > before) openedByDown_ = levels_.size() - 1;
     } else {
       CloseLevelsFrom(at + 1);
       if (msg.message == WM_LBUTTONUP) Choose(*item);
@@ -225,6 +241,11 @@ class MenuTracker {
   std::vector<std::unique_ptr<MenuLevel>> levels_;
   bool done_ = false;
   UINT chosen_ = 0;
+  // The level opened by the pen's last press while the pen has not moved since (kNone: none).
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  static constexpr int kDragSlop = 4;
+  size_t openedByDown_ = kNone;
+  POINT downAt_{};
 };
 
 }  // namespace
