@@ -2,6 +2,7 @@
 
 #include "controls/file_name_text.h"
 #include "device/screen_helpers.h"
+#include "program/quillon_resources.h"
 
 #include <win/dialogs.h>
 #include <win/gdi.h>
@@ -79,6 +80,12 @@ LRESULT CFileListCtrl::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL& handled) {
   const int focused = ListView_GetNextItem(m_hWnd, -1, LVNI_FOCUSED);
   if (key == VK_RETURN) {
     ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  // Left goes up a folder as the Up soft key does (its command), unless the dialog's default
+  // button is 103.
+  if (key == VK_LEFT && LOWORD(::SendMessageW(dialog, DM_GETDEFID, 0, 0)) != 103) {
+    ::SendMessageW(dialog, WM_COMMAND, IDM_UP, 0);
     return 0;
   }
   // At either end of the list the arrows move on to the dialog's next control.

@@ -51,6 +51,7 @@ LRESULT CServiceOptionsSheet::OnOK(WORD, WORD, HWND, BOOL& handled) {
 }
 
 LRESULT CServiceOptionsSheet::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+  ResetTabControlFonts(m_hWnd);
   handled = FALSE;
   return 0;
 }

@@ -73,6 +73,15 @@ HWND CreateSipPref(HWND dialog) {
   return CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, 0, 0, 0, 0, dialog, nullptr, nullptr, nullptr);
 }
 
+void ResetTabControlFonts(HWND window) {
+  if (!IsWindow(window)) return;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (std::u16string(name) == u"SysTabControl32") SetWindowFont(child, nullptr, FALSE);
+  }
+}
+
 void InitDialogControls(DIALOG_FONTS* fonts, HWND dialog, BOOL useListFont) {
   if (!fonts || !IsWindow(dialog)) return;
   HFONT normal = fonts->normal ? fonts->normal : GetDialogFont(FALSE);

@@ -11,6 +11,9 @@ void LimitWindowHeight(HWND window, int height);
 void DrawSeparatorLine(HDC dc, int y, int width);
 HWND CreateSipPref(HWND dialog);
 void InitDialogControls(DIALOG_FONTS* fonts, HWND dialog, BOOL useListFont);
+// Gives every tab control child of the window the default font again (the shared dialog font it
+// was given stays alive for the next dialog).
+void ResetTabControlFonts(HWND window);
 
 // Anchor flags of AnchorChildWindow.
 #define ANCHOR_LEFT 0x01

@@ -102,6 +102,22 @@ TEST_F(DialogHelpers, InitDialogControlsByClass) {
   EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), ScaleY(15));
 }
 
+// The tab control is given the shared dialog font and, when its sheet goes, the default again;
+// the shared font stays usable for the next sheet.
+TEST_F(DialogHelpers, TabControlsGetTheDialogFontAndTheDefaultBack) {
+  HWND tabs = Child(u"SysTabControl32", 0, 0, 0, 100, 30);
+  HWND label = Child(WC_STATIC, 0, 0, 40, 60, 20);
+  InitDialogControls(GetDialogFonts(), dialog_, FALSE);
+  const HFONT normal = GetDialogFont(FALSE);
+  ASSERT_EQ(FontOf(tabs), normal);
+  ResetTabControlFonts(dialog_);
+  EXPECT_EQ(FontOf(tabs), nullptr);
+  EXPECT_EQ(FontOf(label), GetDialogFont(TRUE)) << "other controls keep theirs";
+  LOGFONTW font{};
+  EXPECT_NE(GetObjectW(normal, sizeof(font), &font), 0) << "the shared font was deleted";
+  ResetTabControlFonts(nullptr);  // no window: nothing happens
+}
+
 TEST_F(DialogHelpers, ListFontsOnNewerBuilds) {
   qor::device_settings::Settings s;
   s.osBuild = 23090;
