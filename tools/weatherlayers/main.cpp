@@ -1,6 +1,7 @@
 // weatherlayerserver: synthetic weather layers for the globe on 127.0.0.1, so that the program
 // shows moving clouds and temperatures without the network. With --device the device named by
-// QOR_DEVICE_ROOT is pointed at it (the program's "Image Server" setting).
+// QOR_DEVICE_ROOT is pointed at it (the program's "Image Server" setting), and on SIGTERM or
+// SIGINT no longer (where the setting still names it), so that no dead local address stays.
 // Usage: weatherlayerserver [--device] [--port N] [--password P] [--frames N]
 #include "weather_layers.h"
 
@@ -29,6 +30,20 @@ bool PointDeviceAt(const std::string& url) {
                                       static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
   RegCloseKey(key);
   return written;
+}
+
+// Deletes the setting while it still names this server.
+void ForgetDevice(const std::string& url) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\QOR Weather", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return;
+  char16_t stored[512] = {};
+  DWORD size = sizeof(stored) - sizeof(char16_t), type = 0;
+  const std::u16string value(url.begin(), url.end());
+  if (RegQueryValueExW(key, u"Image Server", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size) == ERROR_SUCCESS &&
+      value == stored)
+    RegDeleteValueW(key, u"Image Server");
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -67,6 +82,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGINT, OnSignal);
   while (!g_stop) pause();
+  if (device) ForgetDevice(server.BaseUrl());
   server.Stop();
   return 0;
 }
