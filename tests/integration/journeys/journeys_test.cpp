@@ -1,0 +1,382 @@
+// The device as a person uses it: whole journeys across the programs of a staged device, driven
+// through the screen program's pen and keys, each checked by what the screen shows and what the
+// device stored. The device runs on the frozen clock of 1 June 2026, 9:41 UTC.
+#include "journey_device.h"
+
+#include "citydb/cities_db_schema.h"
+#include "layout_entries.h"
+
+#include <win/list_view.h>
+#include <win/message_box.h>
+#include <win/property_sheet.h>
+#include <win/registry.h>
+#include <win/screen_link.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kSourcesKey[] = u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Sources";
+constexpr char16_t kCitiesKey[] = u"Software\\Qor Software House\\QOR Weather\\Cities";
+constexpr UINT kSettingsSavedMessage = 0x46A;  // the options program's "settings saved"
+
+BOOL CALLBACK CountMenu(HWND window, LPARAM count) {
+  WCHAR name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::u16string(name) == u"#32768" && IsWindowVisible(window)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+class Journeys : public JourneyDevice {
+ protected:
+  // The menu windows shown on the device (a popup menu and its open submenus).
+  static int VisibleMenus() {
+    int count = 0;
+    EnumWindows(CountMenu, reinterpret_cast<LPARAM>(&count));
+    return count;
+  }
+  std::string Tap(const char16_t* document, const char16_t* entry) const {
+    return TapEntry(document, entry, width_, height_, dpi_);
+  }
+  // Holds the pen on a layout entry until the program's gesture recogniser took it as held.
+  bool Hold(const char16_t* document, const char16_t* entry) {
+    RECT r{};
+    if (!LayoutEntryOnScreen(document, entry, width_, height_, dpi_, &r)) {
+      ADD_FAILURE() << "no entry " << Narrow(entry);
+      return false;
+    }
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    if (!Call("pen down " + at)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the gesture is a held pen
+    return Call("pen up " + at) && Call("idle 200 10000");
+  }
+  static std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text) out += static_cast<char>(*text);
+    return out;
+  }
+  // On the open Add City sheet's first page: types the name and taps the city's row.
+  bool AddByName(const std::string& typed, DWORD cityId) {
+    const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+    if (!edit || !list || !TapAt(edit) || !Type(typed)) return false;
+    std::u16string text(typed.begin(), typed.end());
+    const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, text.c_str()};
+    DWORD first = 0;
+    const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+    const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, cityId, first, count);
+    if (row < 0 || !WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(count); })) {
+      ADD_FAILURE() << "no row for city " << cityId << " after typing " << typed;
+      return false;
+    }
+    return TapRow(list, row);
+  }
+  // From the Weather page: the City screen's menu, "Add city", and the sheet in front.
+  bool OpenAddCityFromCityScreen() {
+    if (!SoftKey(1) || !Call("idle 300 10000") || !SoftKey(2) || !Call("idle 300 10000")) return false;
+    if (!Call(Tap(u"CitiesMenu", u"Item2000"))) return false;
+    sheet_ = WaitForTopWindow(u"Add City");
+    return sheet_ != nullptr;
+  }
+  static std::u16string SourceName(DWORD id) {
+    HKEY key = nullptr;
+    const std::string number = std::to_string(id);
+    const std::u16string path = std::u16string(kSourcesKey) + u"\\" + std::u16string(number.begin(), number.end());
+    WCHAR name[128] = {};
+    DWORD size = sizeof(name) - 2, type = 0;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
+    RegCloseKey(key);
+    return name;
+  }
+  static DWORD CityValue(DWORD cityId, LPCWSTR name) {
+    const std::string number = std::to_string(cityId);
+    const std::u16string path = std::u16string(kCitiesKey) + u"\\" + std::u16string(number.begin(), number.end());
+    HKEY key = nullptr;
+    DWORD value = 0, size = sizeof(value), type = 0;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+    RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value;
+  }
+  static bool HasRequest(DWORD request) {
+    for (const auto& [id, what] : StoredRequests())
+      if (id == request) return true;
+    return false;
+  }
+  static bool Logged(size_t from, const std::string& part) {
+    const auto log = qor::ui::MessageBoxLog();
+    for (size_t i = from; i < log.size(); ++i)
+      if (log[i].find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// Journey 2, cancelling: the Add City sheet cancelled, from the City screen and from the Today
+// item's "Add City...", takes the input panel down with it; the program's screen is whole again
+// with its soft keys.
+TEST_F(Journeys, J02_CancellingTheAddCitySheetLowersTheInputPanel) {
+  ASSERT_TRUE(StartStaged());
+  Look("02_page");
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  EXPECT_TRUE(screen_link::InputPanelUp()) << "the name page raises the panel";
+  ASSERT_TRUE(SoftKey(1));  // Cancel
+  ASSERT_TRUE(WaitGone(u"Add City"));
+  EXPECT_FALSE(screen_link::InputPanelUp());
+  const Picture cities = Look("02_cities_after_cancel");
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(ProgramWindow(), &window));
+  EXPECT_EQ(window.bottom, height_) << "the program's window ends above where the panel was";
+  // The City screen's soft-key bar is painted along the bottom again.
+  EXPECT_FALSE(IsFlat(cities, RECT{0, height_ - S(60), width_, height_})) << "an empty block covers the bottom";
+
+  // The same sheet from the Today item's menu ("Add City..."), handed to the running program.
+  ASSERT_TRUE(SoftKey(1));  // Back to the page
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  PostMessageW(item, WM_COMMAND, 10003, 0);
+  ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
+  ASSERT_TRUE(SoftKey(1));
+  ASSERT_TRUE(WaitGone(u"Add City"));
+  EXPECT_FALSE(screen_link::InputPanelUp());
+  Look("02_after_today_cancel");
+}
+
+// Journey 3: a US city on a freshly installed device. The installation registers the provider
+// plug-ins the device ships, so Denver is followed through the national weather service's source.
+TEST_F(Journeys, J03_AUsCityOnAFreshDevice) {
+  ASSERT_TRUE(StartStaged());
+  const DWORD denver = CityId(u"Denver", u"US");
+  ASSERT_NE(denver, 0u);
+  const size_t boxes = qor::ui::MessageBoxLog().size();
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(AddByName("denver", denver));
+  ASSERT_TRUE(WaitGone(u"Add City"));
+  EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().front() == denver; }))
+      << "Denver is not followed; boxes: " << ::testing::PrintToString(qor::ui::MessageBoxLog());
+  EXPECT_FALSE(Logged(boxes, "not added"));
+  // Its source is the national weather service's plug-in, with a request of the service.
+  const DWORD source = CityValue(denver, u"ChosenSource");
+  EXPECT_EQ(SourceName(source), u"US National Weather Service");
+  EXPECT_TRUE(HasRequest(FavouriteRequest(denver)));
+  Look("03_denver");
+}
+
+// Journey 4: switching cities on the Today item's header tabs. Each tab is a third of the item's
+// width from its left edge, as painted; a tap anywhere in a tab selects that tab's city.
+TEST_F(Journeys, J04_TheTodayItemsHeaderTabsSelectTheirCity) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  options.startNimbra = false;
+  ASSERT_TRUE(StartStaged(options));
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(Setting(u"Today header", 0), 0u);  // tabs
+  RECT r{};
+  ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(item, &r) && r.bottom - r.top > S(40); }));
+  Look("04_three_tabs");
+  const int width = r.right - r.left, tab = width / 3;
+  auto current = [] { return (Setting(u"Views options") >> 8) & 0xFF; };
+  // Near the left edge of each tab, then its middle: Tokyo, Paris, Berlin.
+  for (int index : {2, 1, 0}) {
+    for (int x : {index * tab + S(6), index * tab + tab / 2}) {
+      const int other = index == 0 ? 1 : 0;
+      if (current() != static_cast<DWORD>(other)) {
+        ASSERT_TRUE(Call("tap " + std::to_string(r.left + other * tab + tab / 2) + " " + std::to_string(r.top + S(8))));
+        ASSERT_TRUE(WaitUntil([&] { return current() == static_cast<DWORD>(other); }));
+      }
+      ASSERT_TRUE(Call("tap " + std::to_string(r.left + x) + " " + std::to_string(r.top + S(8))));
+      EXPECT_TRUE(WaitUntil([&] { return current() == static_cast<DWORD>(index); }, 5000))
+          << "a tap at x " << x << " of the item chose city " << current() << ", not tab " << index;
+    }
+  }
+  Look("04_berlin_again");
+}
+
+// Journey 6, the cache folder moved: the options program stores the new folder and tells the
+// weather program (message 0x46A); the weather-image cache that the globe filled follows it as
+// the current-weather cache does, its files moving to the new folder.
+TEST_F(Journeys, J06_AMovedCacheFolderIsFollowedByBothCaches) {
+  ASSERT_TRUE(StartStaged());
+  const fs::path program = device_.HostPath("\\Program Files\\Qor Weather");
+  auto filesIn = [](const fs::path& folder) {
+    std::error_code error;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      count += entry.is_regular_file() && entry.path().filename() != "index.dat";
+    return count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/CurrentWeather") > 0; }))
+      << "no observation was cached";
+  ASSERT_TRUE(SoftKey(2));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));  // the globe, which fetches its weather layer
+  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/SatelliteImages") > 0; }, 30000))
+      << "the globe's layer was not cached";
+  Look("06_globe");
+
+  WriteText(u"Cache Dir", u"\\Moved Cache\\");
+  PostMessageW(ProgramWindow(), kSettingsSavedMessage, 1, 0);
+  const fs::path moved = device_.HostPath("\\Moved Cache");
+  EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "SatelliteImages") > 0; }))
+      << "the weather-image cache stayed in the old folder";
+  EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "CurrentWeather") > 0; }))
+      << "the current-weather cache stayed in the old folder";
+  EXPECT_EQ(filesIn(program / "Cache/SatelliteImages"), 0);
+  Look("06_globe_after_move");
+}
+
+// Journey 7: a city removed on the City screen takes its requests with it, so the service stops
+// fetching a city nobody follows.
+TEST_F(Journeys, J07_RemovingACityOnTheCityScreenEndsItsRequests) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  ASSERT_TRUE(StartStaged(options));
+  const DWORD paris = CityId(u"Paris", u"FR");
+  const std::vector<DWORD> cities = StoredFavourites();
+  ASSERT_EQ(cities.size(), 3u);
+  const auto at = std::find(cities.begin(), cities.end(), paris);
+  ASSERT_NE(at, cities.end());
+  const DWORD request = FavouriteRequest(paris);
+  ASSERT_TRUE(HasRequest(request));
+
+  ASSERT_TRUE(SoftKey(1));  // the City screen
+  const std::string row = "City" + std::to_string(at - cities.begin());
+  ASSERT_TRUE(Hold(u"City", std::u16string(row.begin(), row.end()).c_str()));
+  qor::ui::ScriptMessageBoxAnswers({IDYES});
+  const size_t boxes = qor::ui::MessageBoxLog().size();
+  ASSERT_TRUE(Call(Tap(u"CityMenu", u"Item2010")));  // Remove
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto now = StoredFavourites();
+    return std::find(now.begin(), now.end(), paris) == now.end();
+  }));
+  EXPECT_TRUE(Logged(boxes, "remove city \"Paris\""));
+  EXPECT_TRUE(WaitUntil([&] { return !HasRequest(request); }))
+      << "the service still keeps Paris' request " << request;
+  EXPECT_EQ(StoredFavourites().size(), 2u);
+  for (DWORD city : StoredFavourites()) EXPECT_TRUE(HasRequest(FavouriteRequest(city)));
+  Look("07_two_cities_left");
+}
+
+// Journey 8: the favourites are read again (the options program saved its settings) while the
+// weather sources screen of the first city is open; choosing a source there changes that city,
+// not the one the list's new objects happen to put where the old one was.
+TEST_F(Journeys, J08_FavouritesReloadedWhileAScreenHoldsThem) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  ASSERT_TRUE(StartStaged(options));
+  const std::vector<DWORD> cities = StoredFavourites();
+  ASSERT_EQ(cities.size(), 3u);
+  const HWND window = ProgramWindow();
+  std::vector<DWORD> chosen;
+  for (DWORD city : cities) chosen.push_back(CityValue(city, u"ChosenSource"));
+  ASSERT_EQ(chosen[0], 1u);
+
+  // The page shows the first city; its menu opens its weather sources.
+  ASSERT_TRUE(SoftKey(2));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1001")));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  Look("08_sources");
+  PostMessageW(window, kSettingsSavedMessage, 1, 0);
+  ASSERT_TRUE(Call("idle 300 10000"));
+  // The second row, the first source that is not the built-in one, becomes the city's default.
+  ASSERT_TRUE(Call(Tap(u"WeatherSources", u"Source1")));
+  ASSERT_TRUE(WaitUntil([&] { return CityValue(cities[0], u"ChosenSource") != 1; }))
+      << "the first city's source did not change";
+  const DWORD source = CityValue(cities[0], u"ChosenSource");
+  EXPECT_NE(source, 0u);
+  EXPECT_EQ(CityValue(cities[1], u"ChosenSource"), chosen[1]);
+  EXPECT_EQ(CityValue(cities[2], u"ChosenSource"), chosen[2]);
+  EXPECT_TRUE(WaitUntil([&] { return HasRequest(FavouriteRequest(cities[0])); }));
+  EXPECT_TRUE(IsWindow(window)) << "the program ended";
+  Look("08_page_after");
+}
+
+// Journey 9: the Today item saves its views while the weather program runs; adding a city in
+// the program then saves the program's settings without putting the item's back.
+TEST_F(Journeys, J09_TwoProgramsSavingSettings) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_EQ(Setting(u"Today icon"), 1u);
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  PostMessageW(item, WM_COMMAND, 10006, 0);  // the item's menu: Show Today Icon, now off
+  ASSERT_TRUE(WaitUntil([&] { return Setting(u"Today icon") == 0; }));
+
+  const DWORD tokyo = CityId(u"Tokyo", u"JP");
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(AddByName("tokyo", tokyo));
+  ASSERT_TRUE(WaitGone(u"Add City"));
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == tokyo; }));
+  EXPECT_EQ(Setting(u"Today icon"), 0u) << "the program wrote the item's setting back";
+  Look("09_tokyo_added");
+}
+
+// Journey 10: observations from the local observation server, two hours old: the page shows
+// them, asks once for a newer one, and does not ask again for the same one at every arrival.
+TEST_F(Journeys, J10_AnOldObservationIsAskedForOnce) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris"};
+  options.observationAge = 120;
+  ASSERT_TRUE(StartStaged(options));
+  const DWORD berlin = StoredFavourites().front();
+  const std::string path = "/weather/data/current/cur" + std::to_string(berlin) + ".xml";
+  auto asked = [&] {
+    const auto lines = ObservationRequests();
+    return std::count(lines.begin(), lines.end(), path);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return asked() >= 1; })) << "the page never asked for Berlin's observation";
+  // The arrival reloads the page; once the screen has been quiet for a second, the requests
+  // have stopped: the first (no observation at hand) and one for the old one it brought.
+  ASSERT_TRUE(Call("idle 1000 20000"));
+  const auto settled = asked();
+  EXPECT_LE(settled, 2) << "asked " << settled << " times";
+  // Another city and back is no new cause either.
+  ASSERT_TRUE(Call("key right"));
+  ASSERT_TRUE(Call("key left"));
+  ASSERT_TRUE(Call("idle 1000 20000"));
+  EXPECT_EQ(asked(), settled);
+  Look("10_observation");
+}
+
+// Journey 11, the Today item's menu: a tap on a submenu's item opens the submenu; where the
+// submenu opens over that item, the same tap's lifted pen chooses nothing in it.
+TEST_F(Journeys, J11_ATapOnASubmenusItemOpensItAndChoosesNothing) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  options.startNimbra = false;
+  ASSERT_TRUE(StartStaged(options));
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  RECT r{};
+  ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(item, &r) && r.bottom - r.top > S(40); }));
+  // Held on the day row, the item's menu opens there.
+  const std::string held = std::to_string(r.left + (r.right - r.left) / 2) + " " + std::to_string(r.bottom - S(20));
+  ASSERT_TRUE(Call("pen down " + held));
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
+  ASSERT_TRUE(Call("pen up " + held));
+  ASSERT_TRUE(Call("idle 200 10000"));
+  // "Cities" under "Add City...", "Remove Berlin", "Refresh Berlin", "Refresh All" and a
+  // separator: rows of 20 device-independent pixels, a separator of 7, under a one-pixel border.
+  RECT m{};
+  GetWindowRect(menu, &m);
+  const int citiesY = m.top + S(1) + 4 * S(20) + S(7) + S(10);
+  const std::string tap = std::to_string(m.right - S(12)) + " " + std::to_string(citiesY);
+  const DWORD views = Setting(u"Views options");
+  ASSERT_TRUE(Call("tap " + tap));
+  ASSERT_TRUE(Call("idle 200 10000"));
+  EXPECT_EQ(VisibleMenus(), 2) << "the menu and the Cities submenu stay open";
+  Look("11_cities_submenu");
+  EXPECT_EQ(Setting(u"Views options"), views);
+  ASSERT_TRUE(Call("key escape escape"));
+}
+
+}  // namespace
+}  // namespace qor::test
