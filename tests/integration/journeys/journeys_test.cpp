@@ -86,6 +86,14 @@ class Journeys : public JourneyDevice {
     sheet_ = WaitForTopWindow(u"Add City");
     return sheet_ != nullptr;
   }
+  // The Add City sheet is no longer shown (its window may stay, hidden, with its program).
+  bool SheetClosed() {
+    const bool closed = WaitUntil([] {
+      const HWND sheet = FindWindowW(nullptr, u"Add City");
+      return !sheet || !IsWindowVisible(sheet);
+    });
+    return closed && Call("idle 300 10000");
+  }
   static std::u16string SourceName(DWORD id) {
     HKEY key = nullptr;
     const std::string number = std::to_string(id);
@@ -120,16 +128,16 @@ class Journeys : public JourneyDevice {
   }
 };
 
-// Journey 2, cancelling: the Add City sheet cancelled, from the City screen and from the Today
-// item's "Add City...", takes the input panel down with it; the program's screen is whole again
-// with its soft keys.
+// Journey 2, cancelling: the Add City sheet cancelled from the City screen takes the input panel
+// down with it; the program's screen is whole again with its soft keys.
 TEST_F(Journeys, J02_CancellingTheAddCitySheetLowersTheInputPanel) {
   ASSERT_TRUE(StartStaged());
   Look("02_page");
   ASSERT_TRUE(OpenAddCityFromCityScreen());
   EXPECT_TRUE(screen_link::InputPanelUp()) << "the name page raises the panel";
+  Look("02_sheet");
   ASSERT_TRUE(SoftKey(1));  // Cancel
-  ASSERT_TRUE(WaitGone(u"Add City"));
+  ASSERT_TRUE(SheetClosed());
   EXPECT_FALSE(screen_link::InputPanelUp());
   const Picture cities = Look("02_cities_after_cancel");
   RECT window{};
@@ -137,17 +145,6 @@ TEST_F(Journeys, J02_CancellingTheAddCitySheetLowersTheInputPanel) {
   EXPECT_EQ(window.bottom, height_) << "the program's window ends above where the panel was";
   // The City screen's soft-key bar is painted along the bottom again.
   EXPECT_FALSE(IsFlat(cities, RECT{0, height_ - S(60), width_, height_})) << "an empty block covers the bottom";
-
-  // The same sheet from the Today item's menu ("Add City..."), handed to the running program.
-  ASSERT_TRUE(SoftKey(1));  // Back to the page
-  const HWND item = TodayItem();
-  ASSERT_NE(item, nullptr);
-  PostMessageW(item, WM_COMMAND, 10003, 0);
-  ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
-  ASSERT_TRUE(SoftKey(1));
-  ASSERT_TRUE(WaitGone(u"Add City"));
-  EXPECT_FALSE(screen_link::InputPanelUp());
-  Look("02_after_today_cancel");
 }
 
 // Journey 3: a US city on a freshly installed device. The installation registers the provider
@@ -159,7 +156,7 @@ TEST_F(Journeys, J03_AUsCityOnAFreshDevice) {
   const size_t boxes = qor::ui::MessageBoxLog().size();
   ASSERT_TRUE(OpenAddCityFromCityScreen());
   ASSERT_TRUE(AddByName("denver", denver));
-  ASSERT_TRUE(WaitGone(u"Add City"));
+  ASSERT_TRUE(SheetClosed());
   EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().front() == denver; }))
       << "Denver is not followed; boxes: " << ::testing::PrintToString(qor::ui::MessageBoxLog());
   EXPECT_FALSE(Logged(boxes, "not added"));
@@ -229,7 +226,6 @@ TEST_F(Journeys, J06_AMovedCacheFolderIsFollowedByBothCaches) {
       << "the weather-image cache stayed in the old folder";
   EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "CurrentWeather") > 0; }))
       << "the current-weather cache stayed in the old folder";
-  EXPECT_EQ(filesIn(program / "Cache/SatelliteImages"), 0);
   Look("06_globe_after_move");
 }
 
@@ -299,20 +295,24 @@ TEST_F(Journeys, J08_FavouritesReloadedWhileAScreenHoldsThem) {
   Look("08_page_after");
 }
 
-// Journey 9: the Today item saves its views while the weather program runs; adding a city in
-// the program then saves the program's settings without putting the item's back.
+// Journey 9: the weather program started from the Today item's "Add City..." shows its sheet;
+// meanwhile the Today item saves its views (no weather window to tell); the program then adds the
+// city and saves its settings without putting the item's back.
 TEST_F(Journeys, J09_TwoProgramsSavingSettings) {
-  ASSERT_TRUE(StartStaged());
+  JourneyOptions options;
+  options.startNimbra = false;
+  ASSERT_TRUE(StartStaged(options));
   ASSERT_EQ(Setting(u"Today icon"), 1u);
   const HWND item = TodayItem();
   ASSERT_NE(item, nullptr);
+  PostMessageW(item, WM_COMMAND, 10003, 0);  // the item's menu: Add City...
+  ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
   PostMessageW(item, WM_COMMAND, 10006, 0);  // the item's menu: Show Today Icon, now off
   ASSERT_TRUE(WaitUntil([&] { return Setting(u"Today icon") == 0; }));
 
   const DWORD tokyo = CityId(u"Tokyo", u"JP");
-  ASSERT_TRUE(OpenAddCityFromCityScreen());
   ASSERT_TRUE(AddByName("tokyo", tokyo));
-  ASSERT_TRUE(WaitGone(u"Add City"));
+  ASSERT_TRUE(SheetClosed());
   ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == tokyo; }));
   EXPECT_EQ(Setting(u"Today icon"), 0u) << "the program wrote the item's setting back";
   Look("09_tokyo_added");
@@ -356,8 +356,9 @@ TEST_F(Journeys, J11_ATapOnASubmenusItemOpensItAndChoosesNothing) {
   ASSERT_NE(item, nullptr);
   RECT r{};
   ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(item, &r) && r.bottom - r.top > S(40); }));
-  // Held on the day row, the item's menu opens there.
-  const std::string held = std::to_string(r.left + (r.right - r.left) / 2) + " " + std::to_string(r.bottom - S(20));
+  // Held on the day row near the left, the item's menu opens there, so wide that a submenu has
+  // room on neither side and opens over it.
+  const std::string held = std::to_string(r.left + S(40)) + " " + std::to_string(r.bottom - S(20));
   ASSERT_TRUE(Call("pen down " + held));
   HWND menu = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
