@@ -209,6 +209,41 @@ TEST_F(ClientConfigTest, SaveWritesTheEditedSetAndTheAddCityText) {
   EXPECT_EQ(reread.m_addCityCounters, (std::vector<DWORD>{3, 0}));
 }
 
+// Two programs with the settings open: each save writes only what that program changed, so the
+// other's saves made since it read them stay.
+TEST_F(ClientConfigTest, SavesKeepWhatAnotherProgramSavedMeanwhile) {
+  CClientConfig program;
+  program.Load();
+  program.Save();  // the key and every value
+  CClientConfig item;
+  item.Load();
+  item.m_bTodayIcon = FALSE;
+  item.SaveViewSettings();
+  CClientConfig options;
+  options.Load();
+  options.m_dwUnits = 0x301;
+  options.Save();
+
+  program.m_dwOptionsTab = 3;
+  program.Save();
+  DWORD value = 0;
+  ASSERT_TRUE(ReadSetting(u"Today icon", &value));
+  EXPECT_EQ(value, 0u) << "the item's save was written over";
+  ASSERT_TRUE(ReadSetting(u"Units", &value));
+  EXPECT_EQ(value, 0x301u) << "the options program's save was written over";
+  ASSERT_TRUE(ReadSetting(u"Options tab", &value));
+  EXPECT_EQ(value, 3u);
+
+  // A value this program changes is written, whatever another saved.
+  program.m_dwUnits = 0x110;
+  program.Save();
+  ASSERT_TRUE(ReadSetting(u"Units", &value));
+  EXPECT_EQ(value, 0x110u);
+  // Read again, the view settings are the stored ones.
+  program.ReadViewSettings();
+  EXPECT_FALSE(program.m_bTodayIcon);
+}
+
 TEST_F(ClientConfigTest, ImmediateSettersWriteOneValueEach) {
   CClientConfig config;
   config.Load();
