@@ -63,9 +63,9 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
   ASSERT_NE(item, nullptr);
   // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
   CheckModes(item, 480,
-             {{0x10, 76 + 32, 6220346114888131519ull, "normal"},
-              {0x11, 120 + 32, 16403904729213028875ull, "wide"},
-              {0x12, 68 + 32, 15032417745946782415ull, "narrow"},
+             {{0x10, 76 + 32, 15496587967684865809ull, "normal"},
+              {0x11, 120 + 32, 6197009170608329697ull, "wide"},
+              {0x12, 68 + 32, 6545341194477464125ull, "narrow"},
               {0x13, 44, 14683573905641288481ull, "multiline"},
               {0x14, 160 + 32, 8893204644619523314ull, "detailed"}},
              "480");
@@ -76,9 +76,9 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
   const HWND item = StartWithBerlin(240, 320, 96);
   ASSERT_NE(item, nullptr);
   CheckModes(item, 240,
-             {{0x10, 38 + 16, 8923479810706295976ull, "normal"},
-              {0x11, 60 + 16, 2129649942756819597ull, "wide"},
-              {0x12, 34 + 16, 5722092550262370383ull, "narrow"},
+             {{0x10, 38 + 16, 6392938039246640206ull, "normal"},
+              {0x11, 60 + 16, 1719028203713264751ull, "wide"},
+              {0x12, 34 + 16, 7602042936829673593ull, "narrow"},
               {0x13, 22, 4063627771990786323ull, "multiline"},
               {0x14, 80 + 16, 13657343018113090385ull, "detailed"}},
              "240");

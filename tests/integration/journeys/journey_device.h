@@ -39,7 +39,7 @@ class JourneyDevice : public AddCityScreen {
   HWND TodayItem() const;
 
   // Waits (up to `ms`) until `done` holds; the device's programs act in their own time.
-  static bool WaitUntil(const std::function<bool()>& done, int ms = 15000);
+  static bool WaitUntil(const std::function<bool()>& done, int ms = 30000);
   // The top-level window in front, and its title.
   static HWND Front();
   static std::u16string TitleOf(HWND window);

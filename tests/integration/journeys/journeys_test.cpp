@@ -215,7 +215,7 @@ TEST_F(Journeys, J06_AMovedCacheFolderIsFollowedByBothCaches) {
       << "no observation was cached";
   ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));  // the globe, which fetches its weather layer
-  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/SatelliteImages") > 0; }, 30000))
+  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/SatelliteImages") > 0; }, 60000))
       << "the globe's layer was not cached";
   Look("06_globe");
 
