@@ -227,6 +227,13 @@ HWND JourneyDevice::TodayItem() const {
 }
 
 void JourneyDevice::TearDown() {
+  // The weather program is closed as its window is closed (the globe's threads and a loaded
+  // machine make its end on SIGTERM slower than the shared limit).
+  if (const HWND window = ProgramWindow(); window && nimbra_ > 0) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    int status = 0;
+    WaitUntil([&] { return waitpid(nimbra_, &status, WNOHANG) == nimbra_; }, 20000);
+  }
   // Programs the device started on its own (the receiver, a program the Today item launched)
   // end with the ones the test started.
   std::set<pid_t> owners;
