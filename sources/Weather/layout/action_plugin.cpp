@@ -42,7 +42,8 @@ HRESULT CDlgPluginAction::GetSelectionType(int, int* type) {
 HRESULT CDlgPluginAction::Paint(HDC dc, void*, int mode) {
   CBitmapBuffer target;
   RECT rect;
-  if (!AttachPaintTarget(target, dc) || !ReadBoundRect(rect)) return S_OK;
+  if (!AttachPaintTarget(target, dc)) return S_OK;
+  if (CurrentPaint() ? !GetPaintRect(*CurrentPaint(), rect) : !ReadBoundRect(rect)) return S_OK;
   const bool selected = (mode == DIALOG_PAINT_PEN_HELD && !m_byKey) || m_pressed;
   if (selected && !m_selection.IsEmpty() && m_selection.Image() && m_selection.Mask()) {
     const int w = m_selection.GetWidth(), h = m_selection.GetHeight();

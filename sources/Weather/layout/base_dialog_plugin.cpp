@@ -25,6 +25,8 @@ HRESULT CBaseDialogPlugin::LoadProperties(IDialogPluginCtx* context) {
   if (!context) throw CQorException(E_INVALIDARG);
   m_context = context;
   return GuardPlugin([&]() -> HRESULT {
+    int position = 0;
+    m_fixed = context->GetInt(u"Position", &position) == S_OK && position != 0;
     CBstr skin;
     context->GetSkinName(skin.Out());
     if (m_skinName != skin.Text()) {
@@ -54,7 +56,19 @@ HRESULT CBaseDialogPlugin::GetRect(int, int, RECT* rect, void** imageBits, HDC* 
   if (imageBits) *imageBits = nullptr;
   if (imageDc) *imageDc = nullptr;
   if (!rect || !m_context) return E_FAIL;
-  return m_context->GetBoundRect(rect) == S_OK ? S_OK : E_FAIL;
+  if (m_context->GetBoundRect(rect) != S_OK) return E_FAIL;
+  if (m_fixed && m_site) {
+    // fixed to the window: where the content stands under it now (scroll minus origin)
+    POINT shift{0, 0};
+    if (m_site->ContentToClient(&shift) == S_OK) OffsetRect(rect, shift.x, shift.y);
+  }
+  return S_OK;
+}
+
+bool CBaseDialogPlugin::GetPaintRect(const DIALOG_PAINT& paint, RECT& rect) const {
+  if (!ReadBoundRect(rect)) return false;
+  if (!m_fixed) OffsetRect(&rect, paint.origin.x - paint.scroll.x, paint.origin.y - paint.scroll.y);
+  return true;
 }
 
 HRESULT CBaseDialogPlugin::GetExtraSize(HDC, SIZE*) { return S_FALSE; }

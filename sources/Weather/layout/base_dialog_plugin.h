@@ -61,6 +61,15 @@ class CBaseDialogPlugin : public CComRefCount<CComQueryInterface<IDialogPlugin, 
   // Asks the host window to show the plugin again (the whole window; with update at once).
   void Repaint(bool update);
 
+  // A plugin whose "Position" is non-zero is fixed to the window: it is drawn at its bound
+  // rectangle whatever the content's scroll, and hit where it is drawn.
+  bool IsFixed() const { return m_fixed; }
+  // Whether the plugin shows now (plugins with a condition answer it).
+  virtual bool IsShown() { return true; }
+  // The bound rectangle where it is drawn: moved with the content unless the plugin is fixed.
+  // False without a rectangle.
+  bool GetPaintRect(const DIALOG_PAINT& paint, RECT& rect) const;
+
   // A soft-key event (DIALOG_EVENT_*_SOFT_*) for a button bound by its "LeftSoftKey" or
   // "RightSoftKey" entry: the bound key's press marks the button pressed, its release after the
   // press acts, and any other release drops a mark left over. `pressed` is the button's mark.
@@ -79,6 +88,7 @@ class CBaseDialogPlugin : public CComRefCount<CComQueryInterface<IDialogPlugin, 
   CComPtr<IDialogPluginCtx> m_context;
   HWND m_window = nullptr;
   const DIALOG_PAINT* m_paint = nullptr;
+  bool m_fixed = false;
 };
 
 // A plugin that only holds values ("Data") or does nothing of its own ("Generic").

@@ -1,6 +1,7 @@
 // The dialog content: construction, the layout pass, painting and event dispatch.
 #include "dialog_content.h"
 #include "IDialogDataSource.h"
+#include "base_dialog_plugin.h"
 #include "factories.h"
 #include "window_services.h"
 
@@ -183,7 +184,7 @@ void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record) {
     } else if (fixedBounds) {
       bounds.right += extra.cx;
       bounds.bottom += extra.cy;
-    } else if (hasRect) {
+    } else if (hasRect && CountsInBounds(entry)) {
       if (!haveBounds) {
         bounds = rect;
         haveBounds = true;
@@ -199,6 +200,20 @@ void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record) {
   bounds.right = std::max<LONG>(bounds.right, dx);
   bounds.bottom = std::max<LONG>(bounds.bottom, dy);
   m_bounds = bounds;
+}
+
+// The content's bounds are what scrolling can bring into view: plugins that show now and move
+// with the content. A plugin fixed to the window, or one whose condition hides it, adds nothing.
+bool CDialogContent::CountsInBounds(const CEntry& entry) {
+  int position = 0;
+  if (GetDataBagInt(entry.bag, u"Position", position) && position != 0) return false;
+  auto* plugin = dynamic_cast<CBaseDialogPlugin*>(entry.plugin.Get());
+  if (!plugin) return true;
+  try {
+    return plugin->IsShown();
+  } catch (const CQorException&) {
+    return true;
+  }
 }
 
 bool CDialogContent::IsSelectable(int index, int mode) {
@@ -285,13 +300,24 @@ bool CDialogContent::SendEventToPlugins(int code, LPARAM parameter, void* record
   return false;
 }
 
+namespace {
+
+// A scroll position along one axis within the content's range. Content longer than the window
+// scrolls from its start to where its end meets the window's. Shorter content keeps the
+// unscrolled place and may stand anywhere between it and the places where it shows whole, so a
+// dialog that became shorter comes back into the window and one that always fitted stays put.
+LONG ClampScroll(LONG value, LONG start, LONG end, LONG window) {
+  const LONG last = end - window;
+  if (end - start > window) return std::clamp<LONG>(value, start, last);
+  return std::clamp<LONG>(value, std::min<LONG>({start, last, 0}), std::max<LONG>({start, last, 0}));
+}
+
+}  // namespace
+
 void CDialogContent::SetScrollPos(POINT position) {
   if (IsTransitionPending()) return;
-  m_scroll = position;
-  if (m_bounds.bottom - m_bounds.top > m_window.cy)
-    m_scroll.y = std::clamp<LONG>(m_scroll.y, m_bounds.top, m_bounds.bottom - m_window.cy);
-  if (m_bounds.right - m_bounds.left > m_window.cx)
-    m_scroll.x = std::clamp<LONG>(m_scroll.x, m_bounds.left, m_bounds.right - m_window.cx);
+  m_scroll.x = ClampScroll(position.x, m_bounds.left, m_bounds.right, m_window.cx);
+  m_scroll.y = ClampScroll(position.y, m_bounds.top, m_bounds.bottom, m_window.cy);
 }
 
 void CDialogContent::EnsureVisible(const RECT& rect) {

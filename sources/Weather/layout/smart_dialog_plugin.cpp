@@ -144,11 +144,6 @@ HRESULT CSmartDialogPlugin::GetExtraSize(HDC, SIZE* size) {
 HRESULT CSmartDialogPlugin::GetRect(int mode, int flag, RECT* rect, void** imageBits, HDC* imageDc) {
   const HRESULT hr = CBaseDialogPlugin::GetRect(mode, flag, rect, imageBits, imageDc);
   if (hr != S_OK) return hr;
-  if (m_position != 0 && Site()) {
-    // fixed to the window: where the content stands under it now (scroll minus origin)
-    POINT shift{0, 0};
-    if (Site()->ContentToClient(&shift) == S_OK) OffsetRect(rect, shift.x, shift.y);
-  }
   if (!m_selectionImage.IsEmpty() && m_selectionImage.Image()) {
     const int w = m_selectionImage.GetWidth(), h = m_selectionImage.GetHeight();
     const int cx = (rect->left + rect->right) / 2, cy = (rect->top + rect->bottom) / 2;
@@ -180,12 +175,6 @@ HRESULT CSmartDialogPlugin::OnEvent(int code, LPARAM, void*) {
   } catch (const CQorException&) {
   }
   return S_FALSE;
-}
-
-bool CSmartDialogPlugin::GetPaintRect(const DIALOG_PAINT& paint, RECT& rect) const {
-  if (!ReadBoundRect(rect)) return false;
-  if (m_position == 0) OffsetRect(&rect, paint.origin.x - paint.scroll.x, paint.origin.y - paint.scroll.y);
-  return true;
 }
 
 void ApplyTextStyle(HDC dc, IDialogPluginCtx* context, BOOL useDefault) {

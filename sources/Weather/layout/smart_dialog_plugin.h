@@ -52,9 +52,7 @@ class CSmartDialogPlugin : public CBaseDialogPlugin {
   const CString& GetControl() const { return m_control; }
   bool IsPressed() const { return m_pressed; }
 
-  // The bound rectangle where it is drawn: moved with the content unless Position fixes the
-  // plugin to the window. False without a rectangle.
-  bool GetPaintRect(const DIALOG_PAINT& paint, RECT& rect) const;
+  bool IsShown() override { return TestCondition() != FALSE; }
 
  protected:
   int m_id = -1;

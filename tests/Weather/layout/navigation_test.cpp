@@ -25,6 +25,7 @@ class NavigationTest : public layout_test::DialogTest {
  protected:
   void Open(const std::string& layout) {
     WriteLayouts({{"Nav", layout}});
+    WriteSkin("Plain", "<skin><item></item></skin>");
     // a new layout file under the same name: start without the cached script and archive
     SetDialogScriptFactory(new CDialogScriptFactoryImpl);
     GetSkinFactory()->Clear();
@@ -141,6 +142,54 @@ TEST_F(NavigationTest, ContentBounds) {
   RECT rect;
   ASSERT_TRUE(content_->GetEntryRect(2, 0, 0, rect));
   EXPECT_EQ(630, rect.top);
+}
+
+// The bounds are what scrolling can bring into view: a plugin fixed to the window (a sky larger
+// than the screen, a bar at its foot) or hidden by its condition adds nothing, whatever its kind.
+TEST_F(NavigationTest, BoundsCountOnlyShownPluginsThatMoveWithTheContent) {
+  const std::string fixed = "<Int Name='Position' Value='1'/>";
+  const std::string hidden = "<String Name='IntCondition' Value='Count>0'/>";
+  Open(layout_test::SingleLayout(
+      "<Plugin Name='Sky' Class='Qor.LSP.Rect' BoundRect='0,0,480,320'>" + fixed + "</Plugin>" + Plugin("Row", 10, 30, 200, 30) +
+      Plugin("Hidden", 10, 400, 200, 30, hidden) +
+      "<Plugin Name='HiddenLine' Class='Qor.LSP.Rect' BoundRect='6,600,200,1'>" + hidden + "</Plugin>" +
+      "<Plugin Name='Bar' Class='Qor.LSP.Rect' BoundRect='0,270,240,24'>" + fixed + "</Plugin>" +
+      "<Plugin Name='Button' Class='Qor.LSP.Menu' BoundRect='0,700,120,24'>" + fixed + "</Plugin>",
+      "<General Skin='Plain'/>"));
+  EXPECT_EQ(10, content_->GetBounds().left);
+  EXPECT_EQ(30, content_->GetBounds().top);
+  EXPECT_EQ(210, content_->GetBounds().right);
+  EXPECT_EQ(60, content_->GetBounds().bottom);
+  // shown, the conditional rows count again at the next layout
+  object_->ints["Count"] = 1;
+  manager_->Refresh();
+  EXPECT_EQ(601, content_->GetBounds().bottom);
+}
+
+// A dialog that becomes shorter clamps its scroll position to the new range: scrolled to the
+// foot of ten rows, it keeps its one remaining row in the window instead of drawing it above.
+TEST_F(NavigationTest, ADialogThatBecomesShorterClampsItsScroll) {
+  std::string rows;
+  for (int i = 0; i < 10; ++i)
+    rows += Plugin("R" + std::to_string(i), 10, 10 + 100 * i, 200, 90,
+                   "<String Name='IntCondition' Value='Count>" + std::to_string(i) + "'/>");
+  Open(layout_test::SingleLayout(rows));
+  object_->ints["Count"] = 10;
+  manager_->Refresh();
+  content_->SetScrollPos(POINT{0, 1000});
+  EXPECT_EQ(1000 - 320, content_->GetScrollPos().y);
+  object_->ints["Count"] = 1;
+  manager_->Refresh();
+  EXPECT_EQ(100, content_->GetBounds().bottom);
+  // the one row (10..100) shows whole in the 320-high window
+  EXPECT_LE(content_->GetScrollPos().y, 10);
+  EXPECT_GE(content_->GetScrollPos().y, 100 - 320);
+  // a dialog that fits from the start stays where it was put
+  object_->ints["Count"] = 2;
+  manager_->Refresh();
+  EXPECT_EQ(10, content_->GetScrollPos().y);
+  content_->SetScrollPos(POINT{0, 0});
+  EXPECT_EQ(0, content_->GetScrollPos().y);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+// The bottom bar's buttons of the shipped layouts answer a tap after the screen was dragged: on
+// the Weather page, the City screen, a day's details and the weather sources a 40-pixel drag
+// leaves every screen whose content fits where it was, and the bar's button under the pen is the
+// one tapped. Driven through the screen program on a 240 x 320 screen, where the bar lies along
+// the foot of the 294-pixel window.
+#include "layout_entries.h"
+#include "nimbra_device.h"
+
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor::test {
+namespace {
+
+constexpr int kWidth = 240, kHeight = 320, kDpi = 96;
+
+class NimbraBarsTest : public NimbraDevice {
+ protected:
+  // A drag of 40 pixels up the screen from (x, y), then the screen once quiet.
+  Picture DragUp(const std::string& name, int x, int y) {
+    EXPECT_TRUE(Call("drag " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x) + " " +
+                     std::to_string(y - 40) + " 8"));
+    return Shot(name);
+  }
+  std::string Tap(const char16_t* document, const char16_t* entry) {
+    return TapEntry(document, entry, kWidth, kHeight, kDpi);
+  }
+};
+
+TEST_F(NimbraBarsTest, BarButtonsAnswerATapAfterADrag) {
+  UseScreen(kWidth, kHeight, kDpi);
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  const uint64_t page = Shot("bars_1_page").Hash();
+
+  // The page's content fits its window: a drag moves nothing, and Tuesday's row is still where
+  // it is drawn.
+  EXPECT_EQ(DragUp("bars_2_page_dragged", 120, 200).Hash(), page);
+  ASSERT_TRUE(Call("tap 120 145"));
+  const uint64_t details = Shot("bars_3_details").Hash();
+  ASSERT_NE(details, page);
+
+  // Details: dragged, Back on the bar returns to the page.
+  DragUp("bars_4_details_dragged", 120, 200);
+  ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Left")));
+  EXPECT_EQ(Shot("bars_5_page_from_details", page).Hash(), page);
+
+  // The City screen: dragged, Back on the bar returns to the page.
+  ASSERT_TRUE(Call("key softkey1"));
+  const uint64_t cities = Shot("bars_6_cities").Hash();
+  ASSERT_NE(cities, page);
+  EXPECT_EQ(DragUp("bars_7_cities_dragged", 120, 200).Hash(), cities);
+  ASSERT_TRUE(Call(Tap(u"City", u"Left")));
+  EXPECT_EQ(Shot("bars_8_page_from_cities", page).Hash(), page);
+
+  // The weather sources from the details: dragged, Done on the bar returns to the details.
+  ASSERT_TRUE(Call("tap 120 145"));
+  EXPECT_EQ(Shot("bars_9_details_again", details).Hash(), details);
+  ASSERT_TRUE(Call("key softkey2"));
+  const uint64_t sources = Shot("bars_10_sources").Hash();
+  ASSERT_NE(sources, details);
+  EXPECT_EQ(DragUp("bars_11_sources_dragged", 120, 150).Hash(), sources);
+  ASSERT_TRUE(Call(Tap(u"WeatherSources", u"Done")));
+  EXPECT_EQ(Shot("bars_12_details_from_sources", details).Hash(), details);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+}  // namespace
+}  // namespace qor::test
