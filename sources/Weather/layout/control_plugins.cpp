@@ -2,7 +2,6 @@
 #include "IDialogDataSource.h"
 #include "IDialogObject.h"
 #include "dialog_script.h"
-#include "clock_format.h"
 #include "display_helpers.h"
 #include "window_services.h"
 
@@ -209,7 +208,8 @@ HRESULT CTimePlugin::Paint(const DIALOG_PAINT* paint) {
     RECT rect;
     if (!GetPaintRect(*paint, rect)) return S_OK;
     ApplyTextStyle(paint->dc, Context(), FALSE);
-    const CString text = FormatTime(local, false);
+    CString text;
+    ::FormatTime(text, local, false);  // the user's locale, without seconds
     DrawTextW(paint->dc, text, -1, &rect, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     return S_OK;
   });

@@ -5,6 +5,8 @@
 #include "factories.h"
 #include "window_services.h"
 
+#include <win/shell.h>
+
 #include "com/qor_exception.h"
 #include "device/device_model.h"
 
@@ -265,6 +267,15 @@ bool CDialogManager::OnCommand(int id, LPARAM lParam) {
   return top->SendEvent(id << 16, lParam, nullptr);
 }
 
+bool CDialogManager::OnCharacter(WCHAR character) {
+  const CRefPtr<CDialogManager> keep(this);
+  const CRefPtr<CDialogContent> top = m_stack.Top();
+  if (!top) return false;
+  const bool taken = top->SendEvent(DIALOG_EVENT_CHARACTER, character, nullptr);
+  if (taken) Invalidate(FALSE);
+  return taken;
+}
+
 void CDialogManager::Resize(int width, int height) {
   if (m_size.cx == width && m_size.cy == height) return;
   m_size = SIZE{width, height};
@@ -321,9 +332,10 @@ HRESULT CDialogManagerProxy::Refresh() {
   return S_OK;
 }
 
-HRESULT CDialogManagerProxy::SetDoneButton(int) {
+HRESULT CDialogManagerProxy::SetDoneButton(int state) {
   PROXY_MANAGER_OR_FAIL
-  // the shell's Done button has no counterpart on this platform yet
+  // the shell's Done button of the host window, only while the window exists
+  if (const HWND window = manager->GetWindow()) SHDoneButton(window, static_cast<DWORD>(state));
   return S_OK;
 }
 

@@ -39,6 +39,9 @@ class CDialogManager : public CBaseRefCount {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Event (id << 16) to the top dialog; true when it was answered.
   bool OnCommand(int id, LPARAM lParam);
+  // A typed character as event 19 to the top dialog (forms run their accelerators on it); true
+  // when it was answered.
+  bool OnCharacter(WCHAR character);
   void Resize(int width, int height);
 
   CDialogStack& Stack() { return m_stack; }

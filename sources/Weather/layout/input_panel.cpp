@@ -7,7 +7,7 @@ namespace XmlLayouts {
 
 namespace {
 
-BOOL NoSipPreference(HWND, int) { return TRUE; }
+BOOL ShellSipPreference(HWND window, int state) { return SHSipPreference(window, static_cast<SIPSTATE>(state)); }
 
 // The host's dialogs change while it is in the background too (new data reloads the page, its
 // screens close when it loses the front): that must not take the front from the program the user
@@ -23,7 +23,7 @@ BOOL ForegroundUnlessAnotherProgramIsInFront(HWND window) {
   return SetForegroundWindow(window);
 }
 
-const INPUT_PANEL_CALLS kDefaultCalls = {&ForegroundUnlessAnotherProgramIsInFront, &SHFullScreen, &NoSipPreference};
+const INPUT_PANEL_CALLS kDefaultCalls = {&ForegroundUnlessAnotherProgramIsInFront, &SHFullScreen, &ShellSipPreference};
 std::atomic<const INPUT_PANEL_CALLS*> g_calls{&kDefaultCalls};
 
 HWND HostWindow(IDialogManager* manager) {

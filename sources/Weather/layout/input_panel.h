@@ -5,10 +5,7 @@
 
 #include "IDialogManager.h"
 
-// SIPSTATE values.
-#define SIP_UP 0
-#define SIP_DOWN 1
-#define SIP_FORCEDOWN 2
+#include <win/shell.h>
 
 namespace XmlLayouts {
 
@@ -19,8 +16,8 @@ struct INPUT_PANEL_CALLS {
 };
 
 // Replaces the table (null restores the default: foreground and full-screen state through the
-// window manager, the foreground only while no other program is in front; the input-panel
-// preference has no counterpart on this platform and is a no-op).
+// window manager, the foreground only while no other program is in front, and the shell's
+// input-panel preference).
 void SetInputPanelCalls(const INPUT_PANEL_CALLS* calls);
 
 // The input-panel rule of dialog events: S_OK for the events it concerns, S_FALSE otherwise.

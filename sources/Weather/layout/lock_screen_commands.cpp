@@ -43,10 +43,30 @@ void CLockScreenWindow::CaptureTransition() {
 }
 
 void CLockScreenWindow::StartTransition(int type, const RECT* rect) {
+  // Every way out of here but a running animation ends the transition at once: the captured
+  // picture goes and scrolling moves again (also when a picture can't be painted or an effect
+  // can't be made, and when that throws).
+  class CAbandonUnlessStarted {
+   public:
+    explicit CAbandonUnlessStarted(CLockScreenWindow& window) : m_window(window) {}
+    ~CAbandonUnlessStarted() {
+      if (m_window.m_animation.IsRunning()) return;
+      m_window.m_fromImage.reset();
+      SetTransitionPending(false);
+    }
+    CAbandonUnlessStarted(const CAbandonUnlessStarted&) = delete;
+    CAbandonUnlessStarted& operator=(const CAbandonUnlessStarted&) = delete;
+
+   private:
+    CLockScreenWindow& m_window;
+  };
+  const CAbandonUnlessStarted abandon(*this);
   if (!m_fromImage || !m_manager) return;
   m_animation.Stop();
   if (!m_manager->ProcessPaint()) return;
-  const CBitmapBufferPtr to = m_manager->GetImage();
+  // the effect keeps the picture to itself: the manager paints its next one into a new image
+  // while the animation thread reads this one
+  const CBitmapBufferPtr to = m_manager->TakeImage();
   CRefPtr<CTransitionEffect> effect;
   switch (type) {
     case 0:
@@ -67,10 +87,7 @@ void CLockScreenWindow::StartTransition(int type, const RECT* rect) {
     default: break;
   }
   m_fromImage.reset();
-  if (!effect) {
-    SetTransitionPending(false);
-    return;
-  }
+  if (!effect) return;
   m_effect = effect;
   m_animation.Start(effect.Get(), THREAD_PRIORITY_HIGHEST);
 }
@@ -102,6 +119,9 @@ void CLockScreenWindow::SendBehind() {
   if (!IsWindowVisible(m_hwnd)) return;
   for (HWND next = GetWindow(m_hwnd, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
     if (!IsWindowVisible(next)) continue;
+    // every window of the shell's program stays where it is, the desktop among them
+    char16_t module[MAX_PATH] = {};
+    if (GetWindowModuleFileNameW(next, module, MAX_PATH) && _wcsicmp(module, u"\\windows\\shell32.exe") == 0) continue;
     char16_t className[64] = {};
     GetClassNameW(next, className, 64);
     if (wcscmp(className, u"DesktopExplorerWindow") == 0) continue;

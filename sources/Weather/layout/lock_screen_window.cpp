@@ -4,7 +4,9 @@
 #include "window_services.h"
 
 #include "com/qor_exception.h"
+#include "device/dialog_helpers.h"
 
+#include <win/accelerators.h>
 #include <win/message_box.h>
 
 #include <cstdio>
@@ -67,9 +69,12 @@ void RecordWindowException() {
 CLockScreenWindow::CLockScreenWindow() = default;
 
 CLockScreenWindow::~CLockScreenWindow() {
+  // a transition this window had begun ends with it
+  if (m_fromImage || m_animation.IsRunning()) SetTransitionPending(false);
   m_animation.Stop();
   m_effect = nullptr;
   m_fromImage.reset();
+  if (m_accelerators) DestroyAcceleratorTable(m_accelerators);
   if (m_hwnd && IsWindow(m_hwnd)) {
     SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hwnd);
@@ -156,6 +161,7 @@ void CLockScreenWindow::OnCreate() {
   if (m_manager) m_manager->SetWindow(m_hwnd);
   Place();
   if (!m_manager) return;
+  if (!m_accelerators) m_accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(202));
   if (m_manager->Stack().Count() == 0) m_manager->OpenDialog(u"Weather", DIALOG_PUSH_CLEAR, m_mainDialog.Get());
   if (m_pendingCity != -1 && m_app.makeDetailsDialog) {
     int index = -1;
@@ -177,7 +183,10 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       result = 1;
       return TRUE;
     }
-    if (message == WM_HELP) return TRUE;  // the help topic "Main_Contents" has no viewer here
+    if (message == WM_HELP) {
+      ShowHelp(u"Main_Contents");
+      return TRUE;
+    }
   }
   switch (message) {
     case WM_CREATE:
@@ -238,6 +247,12 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       }
       return TRUE;
     }
+    case WM_CHAR:
+      if (m_manager) {
+        const CBusyFlag busy(m_busy);
+        m_manager->OnCharacter(static_cast<WCHAR>(wParam));
+      }
+      return TRUE;
     case WM_COMMAND:
       if (m_manager && !m_manager->OnCommand(LOWORD(wParam), lParam) && LOWORD(wParam) == IDOK)
         m_manager->CloseDialog(FALSE);

@@ -10,6 +10,8 @@
 #include "dialog_manager.h"
 #include "transition_effect.h"
 
+#include <win/accelerators.h>
+
 #include <functional>
 
 namespace XmlLayouts {
@@ -73,6 +75,12 @@ class CLockScreenWindow {
   CDialogManager* GetManager() const { return m_manager.Get(); }
   int GetScreenMode() const { return m_screenMode; }
   bool IsTransitionRunning() const { return m_animation.IsRunning(); }
+  // The effect of the transition under way (null when none).
+  const CTransitionEffect* GetTransitionEffect() const { return m_effect.Get(); }
+
+  // The window's accelerator table (resource 202 of the program; null when it has none): the
+  // message loop offers it each key message before dispatching it.
+  HACCEL GetAccelerators() const { return m_accelerators; }
 
   // The message map: TRUE when the message was handled, with its result.
   virtual BOOL ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -104,6 +112,7 @@ class CLockScreenWindow {
   CString m_caption;
   int m_pendingCity = -1;
   int m_pendingDetail = -1;
+  HACCEL m_accelerators = nullptr;
 };
 
 // The window's last error text, written by the guard (at most 64 characters).

@@ -32,6 +32,7 @@ class CTransitionEffect : public Animation::CAnimationObject {
   int GetEffectHeight() const { return m_height; }
   const RECT& GetStrip() const { return m_strip; }
   const CBitmapBuffer& GetWorkBuffer() const { return m_work; }
+  const CBitmapBufferPtr& GetToImage() const { return m_to; }
   // The frame for t drawn into the work buffer only (the window is not touched).
   void RenderFrame(DWORD t) { DrawEffect(t); }
 

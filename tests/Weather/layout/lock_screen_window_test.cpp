@@ -3,10 +3,19 @@
 // background close that a quick reactivation cancels, tabs and the forwarded command line.
 #include "dialog_fixture.h"
 #include "lock_screen_window.h"
+#include "pixel565.h"
 #include "receiver/download_messages.h"
 #include "window_services.h"
 
 #include <win/message_box.h>
+#include <win/screen_link.h>
+#include <win/shell.h>
+#include <win/window_state.h>
+
+#include "test_paths.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <chrono>
 #include <thread>
@@ -100,6 +109,59 @@ TEST_F(LockScreenWindowTest, ATransitionStartsOnlyAfterItsPictureWasCaptured) {
   EXPECT_FALSE(window_.IsTransitionRunning());
 }
 
+// A transition that can't start (a box effect without its rectangle, no picture to end on)
+// leaves nothing behind: scrolling moves again at once instead of standing still until the
+// program restarts.
+TEST_F(LockScreenWindowTest, ATransitionThatFailsToStartLeavesScrollingFree) {
+  struct Case {
+    const char* what;
+    WPARAM type;
+    bool closeAll;
+  };
+  for (const Case& c : {Case{"cube without a rectangle", 5, false}, Case{"cube closing, no rectangle", 6, false},
+                        Case{"chest without a rectangle", 7, false}, Case{"chest closing, no rectangle", 8, false},
+                        Case{"no dialog to paint", 2, true}}) {
+    SendMessageW(hwnd_, WM_APP + 501, 0, 0);
+    ASSERT_TRUE(IsTransitionPending()) << c.what;
+    if (c.closeAll) manager_->CloseToBottom(TRUE);
+    SendMessageW(hwnd_, WM_APP + 502, c.type, 0);
+    EXPECT_FALSE(window_.IsTransitionRunning()) << c.what;
+    EXPECT_FALSE(IsTransitionPending()) << c.what;
+    if (c.closeAll) {
+      ASSERT_TRUE(manager_->OpenDialog(u"Weather", DIALOG_PUSH_CLEAR, main_.Get()));
+    }
+    // the content scrolls a rectangle below the window into view
+    const CRefPtr<CDialogContent> top = manager_->Stack().Top();
+    ASSERT_TRUE(top);
+    const int height = top->GetWindowSize().cy;
+    top->SetScrollPos(POINT{0, 0});
+    top->EnsureVisible(RECT{0, height + 100, 10, height + 120});
+    EXPECT_EQ(120, top->GetScrollPos().y) << c.what;
+    top->SetScrollPos(POINT{0, 0});
+  }
+}
+
+// The picture a transition ends on is its own: the dialog painted anew meanwhile (another
+// screen opened over it, painted black) does not reach the picture the animation thread reads.
+TEST_F(LockScreenWindowTest, PaintingDuringATransitionLeavesItsPictureAlone) {
+  SendMessageW(hwnd_, WM_APP + 501, 0, 0);
+  SendMessageW(hwnd_, WM_APP + 502, 2, 0);  // emerge: 200 ms
+  ASSERT_TRUE(window_.IsTransitionRunning());
+  const CTransitionEffect* effect = window_.GetTransitionEffect();
+  ASSERT_TRUE(effect && effect->GetToImage());
+  const CBitmapBuffer& to = *effect->GetToImage();
+  const WORD teal = qor::layout::ColorToPixel(RGB(0, 128, 128));
+  ASSERT_EQ(teal, to.Row16(100)[100]);
+  CComPtr<layout_test::CRecordingDialog> details(new layout_test::CRecordingDialog("D", nullptr));
+  ASSERT_TRUE(manager_->OpenDialog(u"Details", DIALOG_PUSH_COVER, details.Get()));
+  ASSERT_TRUE(manager_->ProcessPaint());
+  ASSERT_TRUE(manager_->GetImage());
+  EXPECT_EQ(0, manager_->GetImage()->Row16(100)[100]);
+  EXPECT_EQ(teal, to.Row16(100)[100]);
+  Pump(1500);
+  EXPECT_FALSE(window_.IsTransitionRunning());
+}
+
 TEST_F(LockScreenWindowTest, QuickReactivationKeepsTheStack) {
   CComPtr<layout_test::CRecordingDialog> details(new layout_test::CRecordingDialog("D", nullptr));
   ASSERT_TRUE(manager_->OpenDialog(u"Details", DIALOG_PUSH_COVER, details.Get()));
@@ -183,6 +245,86 @@ TEST_F(LockScreenPenTest, ATapThroughTheQueueActivates) {
   Pump(600);
   EXPECT_EQ(std::vector<std::string>{"Button"}, main->activated);
   EXPECT_EQ(nullptr, GetCapture());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace XmlLayouts;
+
+// The calls the host window and its dialogs make reach the platform's shell, help viewer and
+// window manager: the Done button, the input panel, help, and a form's accelerator keys.
+class HostWindowCallsTest : public layout_test::DialogTest {
+ protected:
+  void SetUp() override {
+    WriteLayouts({{"Weather", layout_test::SingleLayout("<Plugin Name='Keys' Class='Qor.LSP.SmartForm' BoundRect='0,0,240,200'/>")},
+                  {"Keys", layout_test::SingleLayout(
+                               "<Plugin Name='A' Class='Qor.LSP.Smart' ID='1' BoundRect='0,0,100,40'><String Name='Key' Value='a'/></Plugin>"
+                               "<Plugin Name='B' Class='Qor.LSP.Smart' ID='2' BoundRect='0,50,100,40'><String Name='Key' Value='ab'/></Plugin>")},
+                  {"Details", layout_test::SingleLayout("<Plugin Name='X' Class='Qor.LSP.Generic' BoundRect='0,0,1,1'/>")}});
+    main_ = new layout_test::CRecordingDialog("M", nullptr);
+    manager_ = MakeManager(240, 320);
+    window_.SetDialogManager(manager_.Get(), main_.Get());
+    ASSERT_TRUE(window_.Create());
+    hwnd_ = window_.GetHwnd();
+  }
+
+  CComPtr<layout_test::CRecordingDialog> main_;
+  CRefPtr<CDialogManager> manager_;
+  CWindowGuard<CLockScreenWindow> window_;
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(HostWindowCallsTest, SetDoneButtonShowsAndHidesTheShellsButton) {
+  IDialogManager* handler = manager_->GetHandler();  // with a reference
+  ASSERT_EQ(S_OK, handler->SetDoneButton(SHDB_SHOW));
+  auto state = qor::window_state::Read(hwnd_);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(QOR_SHELL_DONEBUTTON, state->fullScreen & (QOR_SHELL_DONEBUTTON | QOR_SHELL_CANCELBUTTON));
+  ASSERT_EQ(S_OK, handler->SetDoneButton(SHDB_HIDE));
+  EXPECT_EQ(0u, qor::window_state::Read(hwnd_)->fullScreen & (QOR_SHELL_DONEBUTTON | QOR_SHELL_CANCELBUTTON));
+  handler->Release();
+}
+
+// A dialog that closes lowers the input panel (SIP_FORCEDOWN); one that comes to the top asks
+// for it down (SIP_DOWN), which lowers it too.
+TEST_F(HostWindowCallsTest, DialogEventsLowerTheInputPanel) {
+  CComPtr<layout_test::CRecordingDialog> details(new layout_test::CRecordingDialog("D", nullptr));
+  ASSERT_TRUE(manager_->OpenDialog(u"Details", DIALOG_PUSH_COVER, details.Get()));
+  SHSipPreference(hwnd_, SIP_UP);
+  ASSERT_TRUE(qor::screen_link::InputPanelUp());
+  manager_->CloseDialog(FALSE);
+  EXPECT_FALSE(qor::screen_link::InputPanelUp());
+  SHSipPreference(hwnd_, SIP_UP);
+  ASSERT_TRUE(manager_->OpenDialog(u"Details", DIALOG_PUSH_COVER, details.Get()));
+  EXPECT_FALSE(qor::screen_link::InputPanelUp());
+}
+
+// WM_HELP that no dialog answers opens the program's help at "Main_Contents".
+TEST_F(HostWindowCallsTest, UnansweredHelpOpensTheMainTopic) {
+  const auto viewer = device_.HostPath("Windows/PegHelp.exe");
+  std::filesystem::create_directories(viewer.parent_path());
+  std::filesystem::copy_file(qor::test::BuildOutput("today_launch_probe"), viewer);
+  SendMessageW(hwnd_, WM_HELP, 0, 0);
+  std::string line;
+  for (int i = 0; i < 250 && line.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream log(device_.Root() / "launches.txt");
+    std::getline(log, line);
+  }
+  EXPECT_EQ("PegHelp.exe file:Nimbra.htm#Main_Contents", line);
+}
+
+// A typed character reaches the forms as event 19: the plugin whose "Key" holds it is chosen
+// and activated.
+TEST_F(HostWindowCallsTest, TypedCharactersRunFormAccelerators) {
+  SendMessageW(hwnd_, WM_CHAR, 'b', 0);
+  EXPECT_EQ(std::vector<std::string>{"B"}, main_->activated);
+  SendMessageW(hwnd_, WM_CHAR, 'a', 0);
+  EXPECT_EQ((std::vector<std::string>{"B", "A"}), main_->activated);
+  SendMessageW(hwnd_, WM_CHAR, 'z', 0);
+  EXPECT_EQ(2u, main_->activated.size());
 }
 
 }  // namespace

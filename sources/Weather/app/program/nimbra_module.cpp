@@ -179,6 +179,8 @@ void CQorMenuModule::Run() {
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      const HACCEL keys = m_window->GetAccelerators();
+      if (keys && TranslateAcceleratorW(hwnd, keys, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
