@@ -91,8 +91,16 @@ class CDialogContent : public CBaseRefCount {
   // Steps 4-7 of a pass: the plugin list for the layout, then positions, growth and bounds.
   void LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record);
   void PaintSelection(DIALOG_PAINT& paint, int index);
+  struct GLIDE {
+    enum { SPENT, AT_BOUND, TAPPED } end = SPENT;
+    int remaining = 0;  // speed left at a bound
+    DWORD took = 0;     // ms on the clock
+  };
+  GLIDE Glide(int velocity, int deceleration, int low, int high, int limit);
+  void AnimateTo(int target, int duration);
   void Fling(int velocity, int deceleration, int top, int bottom, bool overshoot);
   bool ScrollsVertically() const;
+  static bool CountsInBounds(const CEntry& entry);
 
   CRefPtr<CDialogScript> m_script;
   CComPtr<IDialogManager> m_manager;

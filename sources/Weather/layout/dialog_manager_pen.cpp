@@ -127,7 +127,7 @@ void CDialogManager::TrackPen(CDialogContent& content, POINT down, DWORD downTim
     }
     if (message.message == WM_MOUSEMOVE) {
       MSG next;
-      if (services.PeekInput(next, false) && IsPenMessage(next.message)) continue;  // a later point follows
+      if (services.FindInput(next, WM_MOUSEMOVE, WM_LBUTTONUP)) continue;  // a later point follows
     }
     const POINT point = PointOf(message.lParam);
     long long dt = static_cast<LONG>(message.time - previousTime);
@@ -144,8 +144,7 @@ void CDialogManager::TrackPen(CDialogContent& content, POINT down, DWORD downTim
         if (up) {
           result.released = true;
           MSG next;
-          if (services.WaitForInput(kReleaseWaitMs) && services.PeekInput(next, false) &&
-              next.message == WM_LBUTTONDOWN) {
+          if (services.WaitForInput(kReleaseWaitMs) && services.FindInput(next, WM_LBUTTONDOWN, WM_LBUTTONDOWN)) {
             m_secondTapTime = next.time;
             m_secondTapQueued = true;
           }
@@ -174,7 +173,7 @@ void CDialogManager::TrackPen(CDialogContent& content, POINT down, DWORD downTim
     if (up) {
       result.released = true;
       MSG next;
-      if (services.PeekInput(next, false) && next.message == WM_LBUTTONDOWN) {
+      if (services.FindInput(next, WM_LBUTTONDOWN, WM_LBUTTONDOWN)) {
         m_secondTapTime = next.time;
         m_secondTapQueued = true;
       }

@@ -5,6 +5,7 @@
 #include "window_services.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace XmlLayouts {
 
@@ -55,12 +56,7 @@ bool CDialogContent::OnDrag(const DIALOG_DRAG& drag) {
     return true;
   }
   if (m_scroll.y < top || m_scroll.y > bottom) {
-    const int target = m_scroll.y < top ? top : bottom;
-    // an animation to a target over 400 ms: the deceleration that stops it exactly there
-    const int distance = target - m_scroll.y;
-    const int velocity = -distance * 2000 / 400;
-    const int deceleration = std::abs(velocity) * 100 / 400;
-    Fling(velocity, deceleration == 0 ? 1 : deceleration, top, bottom, false);
+    AnimateTo(m_scroll.y < top ? top : bottom, 400);
     return true;
   }
   Fling(drag.velocityY, 20, top, bottom, true);
@@ -78,65 +74,85 @@ void CDialogContent::OnDragEnd() {
   }
 }
 
-// Uniform deceleration: position = start - (2v + dv) * t / 2000 with dv = t * deceleration /
-// 100 signed against v, t in ms counted from 40. Ends when the speed is spent, when a pen-down
-// waits, or at a bound; with overshoot, speed left at a bound carries the content past it by
-// at most three quarters of the window, and it comes back in twice the time that took.
-void CDialogContent::Fling(int velocity, int deceleration, int top, int bottom, bool overshoot) {
+// Uniform deceleration on the real clock: position = start - (2v + dv) * t / 2000 with
+// dv = t * deceleration / 100 signed against v, t the milliseconds since the glide began,
+// counted from 40. A frame is drawn as soon as the clock has moved on from the last one; between
+// frames the thread waits for input, so messages sent to it are handled and a pen-down, even
+// behind other queued messages, ends the glide at once. `limit` bounds the distance travelled.
+CDialogContent::GLIDE CDialogContent::Glide(int velocity, int deceleration, int low, int high, int limit) {
   IWindowServices& services = WindowServices();
+  GLIDE result;
   const int start = m_scroll.y;
-  const DWORD begin = services.Now();
   const int direction = velocity > 0 ? 1 : -1;
-  int speed = std::abs(velocity);
-  if (speed == 0) return;
-  long long t = 40;
-  int remaining = 0;
+  const long long speed = std::abs(static_cast<long long>(velocity));
+  const DWORD begin = services.Now();
+  if (speed == 0 || deceleration <= 0) return result;
+  DWORD drawnAt = begin;
+  bool first = true;
   for (;;) {
-    long long dv = t * deceleration / 100;
-    if (dv >= speed) dv = speed;
-    const long long travelled = (2LL * speed - dv) * t / 2000;
-    int position = start - direction * static_cast<int>(travelled);
-    bool atBound = false;
-    if (position < top) position = top, atBound = true;
-    if (position > bottom) position = bottom, atBound = true;
-    m_scroll.y = position;
-    RepaintNow();
-    MSG queued;
-    if (services.PeekInput(queued, false) && queued.message == WM_LBUTTONDOWN) return;
-    if (atBound) {
-      remaining = static_cast<int>(speed - dv);
-      break;
+    const DWORD now = services.Now();
+    if (!first && now == drawnAt) {
+      services.WaitForInput(1);  // the clock has not moved: nothing new to draw yet
+    } else {
+      first = false;
+      drawnAt = now;
+      const long long t = static_cast<long long>(now - begin) + 40;
+      const long long dv = std::min(speed, t * deceleration / 100);
+      const long long travelled = std::min<long long>((2 * speed - dv) * t / 2000, limit);
+      int position = start - direction * static_cast<int>(travelled);
+      bool atBound = false;
+      if (position < low) position = low, atBound = true;
+      if (position > high) position = high, atBound = true;
+      if (position != m_scroll.y) {
+        m_scroll.y = position;
+        RepaintNow();
+      }
+      result.took = services.Now() - begin;
+      if (atBound) {
+        result.end = GLIDE::AT_BOUND;
+        result.remaining = static_cast<int>(speed - dv);
+        return result;
+      }
+      if (dv >= speed || travelled >= limit) return result;
     }
-    if (dv >= speed) return;
-    const DWORD now = services.Now();
-    t = std::max<long long>(t + 1, static_cast<long long>(now - begin) + 40);
+    MSG tap;
+    if (services.FindInput(tap, WM_LBUTTONDOWN, WM_LBUTTONDOWN)) {
+      result.end = GLIDE::TAPPED;
+      return result;
+    }
   }
-  if (!overshoot || remaining <= 0 || m_window.cy <= 0) return;
-  // past the bound with deceleration 500, at most 3/4 of the window
-  const int bound = m_scroll.y;
-  const int limit = m_window.cy * 3 / 4;
-  const DWORD overBegin = services.Now();
-  long long t2 = 40;
-  int reached = bound;
-  for (;;) {
-    long long dv = t2 * 500 / 100;
-    if (dv >= remaining) dv = remaining;
-    const long long travelled = std::min<long long>((2LL * remaining - dv) * t2 / 2000, limit);
-    reached = bound - direction * static_cast<int>(travelled);
-    m_scroll.y = reached;
-    RepaintNow();
-    if (dv >= remaining || travelled >= limit) break;
-    const DWORD now = services.Now();
-    t2 = std::max<long long>(t2 + 1, static_cast<long long>(now - overBegin) + 40);
-  }
-  const DWORD took = std::max<DWORD>(services.Now() - overBegin, 40);
-  const int distance = bound - reached;
-  const int duration = static_cast<int>(2 * took);
-  const int back = -distance * 2000 / duration;
-  const int backDeceleration = std::max(1, std::abs(back) * 100 / duration);
-  Fling(back, backDeceleration, std::min(top, reached), std::max(bottom, reached), false);
-  m_scroll.y = std::clamp<int>(m_scroll.y, top, bottom);
+}
+
+// An animation to a target over `duration` ms: a glide whose deceleration stops it there, and
+// unless a tap stopped it on the way it ends exactly on the target.
+void CDialogContent::AnimateTo(int target, int duration) {
+  const int distance = target - m_scroll.y;
+  if (distance == 0 || duration <= 0) return;
+  const int velocity = -distance * 2000 / duration;
+  const int deceleration = std::max(1, std::abs(velocity) * 100 / duration);
+  const GLIDE glide = Glide(velocity, deceleration, std::min<int>(target, m_scroll.y), std::max<int>(target, m_scroll.y),
+                            std::numeric_limits<int>::max());
+  if (glide.end == GLIDE::TAPPED || m_scroll.y == target) return;
+  m_scroll.y = target;
   RepaintNow();
+}
+
+// A fling from the pen's release. With overshoot, speed left at a bound carries the content past
+// it with deceleration 500 by at most three quarters of the window, and it comes back in twice
+// the time that took.
+void CDialogContent::Fling(int velocity, int deceleration, int top, int bottom, bool overshoot) {
+  const int direction = velocity > 0 ? 1 : -1;
+  const GLIDE fling = Glide(velocity, deceleration, top, bottom, std::numeric_limits<int>::max());
+  if (fling.end != GLIDE::AT_BOUND || !overshoot || fling.remaining <= 0 || m_window.cy <= 0) return;
+  const int bound = m_scroll.y;
+  const GLIDE past = Glide(direction * fling.remaining, 500, std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max(), m_window.cy * 3 / 4);
+  if (past.end != GLIDE::TAPPED) AnimateTo(bound, static_cast<int>(2 * std::max<DWORD>(past.took, 40)));
+  const int clamped = std::clamp<int>(m_scroll.y, top, bottom);
+  if (clamped != m_scroll.y) {
+    m_scroll.y = clamped;
+    RepaintNow();
+  }
 }
 
 }  // namespace XmlLayouts

@@ -21,6 +21,9 @@ class CPlatformWindowServices final : public IWindowServices {
   bool PeekInput(MSG& message, bool remove) override {
     return PeekMessageW(&message, nullptr, 0, 0, remove ? PM_REMOVE : PM_NOREMOVE) != FALSE;
   }
+  bool FindInput(MSG& message, UINT first, UINT last) override {
+    return PeekMessageW(&message, nullptr, first, last, PM_NOREMOVE) != FALSE;
+  }
   void Dispatch(const MSG& message) override {
     TranslateMessage(&message);
     DispatchMessageW(&message);

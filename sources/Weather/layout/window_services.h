@@ -21,6 +21,9 @@ class IWindowServices {
   virtual bool WaitForInput(DWORD timeoutMs) = 0;
   // The next queued message of the thread (removed with remove); false when none.
   virtual bool PeekInput(MSG& message, bool remove) = 0;
+  // The first queued message from `first` to `last` (left in the queue), behind whatever else
+  // waits before it; false when none.
+  virtual bool FindInput(MSG& message, UINT first, UINT last) = 0;
   virtual void Dispatch(const MSG& message) = 0;
   virtual void PostQuit(int code) = 0;
   virtual DWORD Now() = 0;
