@@ -68,5 +68,7 @@ stop_left_over shell "$device/Windows/shell32.exe"
 stop_left_over Nimbra "$device/Program Files/Qor Weather/Nimbra.exe"
 stop_left_over localforecast "$out/localforecast"
 stop_left_over weatherlayers "$out/weatherlayerserver"
+# The device's colour theme: a blue base hue (150 of 240) that themed drawing follows.
+QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/devicetheme" 0x19696
 QOR_DEVICE_ROOT=$(cd "$device" && pwd) "$out/qorinstall" "\\Temp\\Qor Weather Setup" --app-path "\\Program Files\\Qor Weather\\"
 echo "device staged in $device"

@@ -3,10 +3,14 @@
 #include "colour_conversion.h"
 #include "picture_support.h"
 #include "temp_device.h"
+#include "test_paths.h"
 
 #include "registry/vo_registry.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 using layout_test::MakeBuffer;
 using layout_test::PixelAt;
@@ -24,6 +28,20 @@ TEST_F(BaseHueTest, ReadsTheLowByteOnlyWhenTheMarkerBitsAreSet) {
     ASSERT_TRUE(key.SetDWORD(u"BaseHue", c.stored));
     EXPECT_EQ(c.hue, GetSystemBaseHue()) << std::hex << c.stored;
   }
+}
+
+// The staging's theme step: the device's base hue is the value given, and themed drawing reads it
+// (150, a blue, from the value the staging writes); a value that is not a number writes nothing.
+TEST_F(BaseHueTest, TheDeviceThemeToolWritesTheBaseHue) {
+  const std::string tool = qor::test::BuildOutput("devicetheme").string();
+  EXPECT_NE(0, std::system((tool + " 0x19zz 2>/dev/null").c_str()));
+  EXPECT_EQ(-1, GetSystemBaseHue());
+  ASSERT_EQ(0, std::system((tool + " 0x19696").c_str()));
+  EXPECT_EQ(150, GetSystemBaseHue());
+  DWORD stored = 0;
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Color", FALSE);
+  ASSERT_TRUE(key.QueryDWORD(u"BaseHue", &stored));
+  EXPECT_EQ(0x19696u, stored);
 }
 
 TEST(ColourConversionTest, RgbToHlsOnTheScaleOf255) {
