@@ -220,6 +220,8 @@ bool CDialogContent::IsSelectable(int index, int mode) {
   const CEntry& entry = *m_entries[index];
   int type = 0;
   try {
+    // a plugin hidden by its condition is neither drawn nor chosen, whatever its dialog object says
+    if (auto* plugin = dynamic_cast<CBaseDialogPlugin*>(entry.plugin.Get()); plugin && !plugin->IsShown()) return false;
     if (entry.id != -1 && m_object) {
       const DIALOG_OBJECT_INFO info = Info(index);
       if (m_object->GetSelectionType(&info, mode, &type) == S_OK) return type != 0;

@@ -166,6 +166,25 @@ TEST_F(NavigationTest, BoundsCountOnlyShownPluginsThatMoveWithTheContent) {
   EXPECT_EQ(601, content_->GetBounds().bottom);
 }
 
+// A plugin hidden by its condition is not chosen by a tap or a key even when its dialog object
+// makes every plugin with an ID selectable (the City screen's rows past the last favourite).
+TEST_F(NavigationTest, AHiddenPluginIsNeverChosen) {
+  Open(layout_test::SingleLayout(
+      "<Plugin Name='Hidden' Class='Qor.LSP.Smart' ID='5' BoundRect='10,10,100,40'><String Name='IntCondition' Value='Count>0'/></Plugin>"
+      "<Plugin Name='Shown' Class='Qor.LSP.Smart' ID='6' BoundRect='10,100,100,40'/>"));
+  object_->ownSelection = true;  // the object's default: every plugin with an ID is selectable
+  BOOL handled = FALSE;
+  EXPECT_FALSE(content_->HitTest(20, 20, &handled));
+  EXPECT_TRUE(content_->HitTest(20, 110, &handled));
+  EXPECT_EQ("Shown", Selected());
+  content_->OnKey(KEY_UP, &handled, false);
+  EXPECT_NE("Hidden", Selected());
+  object_->ints["Count"] = 1;
+  manager_->Refresh();
+  EXPECT_TRUE(content_->HitTest(20, 20, &handled));
+  EXPECT_EQ("Hidden", Selected());
+}
+
 // A dialog that becomes shorter clamps its scroll position to the new range: scrolled to the
 // foot of ten rows, it keeps its one remaining row in the window instead of drawing it above.
 TEST_F(NavigationTest, ADialogThatBecomesShorterClampsItsScroll) {

@@ -37,9 +37,14 @@ TEST_F(NimbraBarsTest, BarButtonsAnswerATapAfterADrag) {
   ASSERT_NE(window, nullptr);
   const uint64_t page = Shot("bars_1_page").Hash();
 
-  // The page's content fits its window: a drag moves nothing, and Tuesday's row is still where
-  // it is drawn.
-  EXPECT_EQ(DragUp("bars_2_page_dragged", 120, 200).Hash(), page);
+  // The page's content fits its window: a drag moves nothing (the row it started on stays
+  // chosen), and Tuesday's row is still where it is drawn.
+  const Picture before = Shot("bars_1_page");
+  const Picture dragged = DragUp("bars_2_page_dragged", 120, 200);
+  int moved = 0;
+  for (int y = 0; y < 185; ++y)
+    for (int x = 0; x < kWidth; ++x) moved += before.At(x, y) != dragged.At(x, y);
+  EXPECT_EQ(moved, 0);
   ASSERT_TRUE(Call("tap 120 145"));
   const uint64_t details = Shot("bars_3_details").Hash();
   ASSERT_NE(details, page);
