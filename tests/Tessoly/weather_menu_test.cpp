@@ -29,6 +29,14 @@ class WeatherMenu : public qor::test::DeviceTest {
  protected:
   void SetUp() override {
     UseTodayClientIdentity();
+    // An installed device has its program folder from the start; the settings object reads it
+    // once per process, so every test's device carries it before any test makes that object.
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\QOR Weather", 0, nullptr, 0, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    const WCHAR path[] = u"\\Program Files\\Qor Weather\\";
+    RegSetValueExW(key, u"AppPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path));
+    RegCloseKey(key);
     SYSTEMTIME now{};
     now.wYear = 2026;
     now.wMonth = 6;
@@ -271,12 +279,6 @@ TEST_F(WeatherMenu, OpenStartsTheProgramOnTheDefaultCityOrToAddOne) {
   std::filesystem::create_directories(program);
   std::filesystem::copy_file(qor::test::BuildOutput("today_launch_probe"), program / "Nimbra.exe");
   std::filesystem::copy_file(qor::test::BuildOutput("today_launch_probe"), program / "Corvale.exe");
-  HKEY key = nullptr;
-  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\QOR Weather", 0, nullptr, 0, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr);
-  const WCHAR path[] = u"\\Program Files\\Qor Weather\\";
-  RegSetValueExW(key, u"AppPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof(path));
-  RegCloseKey(key);
   Follow(2950159, u"Berlin", kBerlinRequest);
   SetCurrentCity(0);
   IWeatherMenuData* data = Data();
