@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace qor::window {
 namespace {
@@ -32,28 +34,38 @@ bool OwnedByThisThread(HWND hwnd) {
 }
 
 // Windows owned by a window or by its children (a menu bar made for a dialog's page) stay above
-// it, as they came: each is raised after the window.
-void RaiseOwnedWindows(HWND hwnd, int depth) {
+// it, in the order they stood among themselves: the lowest is raised first, so a bar made after
+// another for the same dialog stays in front of it.
+void CollectOwnedWindows(HWND hwnd, int depth, std::vector<std::pair<uint64_t, uint32_t>>* owned) {
   if (depth > 16) return;
   for (const auto& dependent : LocalDependents(FromHwnd(hwnd))) {
     uint32_t style, owner, handle;
+    uint64_t z;
     {
       std::lock_guard<std::mutex> guard(LocalLock());
       style = dependent->record.style;
       owner = dependent->record.owner;
       handle = dependent->record.hwnd;
+      z = dependent->record.z;
     }
     if (style & WS_CHILD)
-      RaiseOwnedWindows(ToHwnd(handle), depth + 1);
+      CollectOwnedWindows(ToHwnd(handle), depth + 1, owned);
     else if (owner == FromHwnd(hwnd) && (style & WS_VISIBLE))
-      qor::window_state::SetZOrder(ToHwnd(handle), HWND_TOP);
+      owned->emplace_back(z, handle);
   }
+}
+
+void RaiseOwnedWindows(HWND hwnd) {
+  std::vector<std::pair<uint64_t, uint32_t>> owned;  // (stamp, handle): equal stamps go by handle
+  CollectOwnedWindows(hwnd, 0, &owned);
+  std::sort(owned.begin(), owned.end());
+  for (const auto& [z, handle] : owned) qor::window_state::SetZOrder(ToHwnd(handle), HWND_TOP);
 }
 
 // On the owning thread.
 LRESULT ActivateHere(HWND top, WORD how) {
   qor::window_state::SetZOrder(top, HWND_TOP);
-  RaiseOwnedWindows(top, 0);
+  RaiseOwnedWindows(top);
   HWND old = ToHwnd(ExchangeSlot(SharedSlot::Foreground, FromHwnd(top)));
   ThreadQueue& queue = CurrentQueue();
   {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -132,6 +133,23 @@ TEST_F(WindowBasics, EnumerationFollowsZOrder) {
   EXPECT_EQ(GetWindow(c.hwnd(), GW_HWNDFIRST), a.hwnd());
   EXPECT_EQ(GetWindow(c.hwnd(), GW_HWNDLAST), b.hwnd());
   EXPECT_EQ(GetWindow(b.hwnd(), GW_HWNDNEXT), nullptr);
+}
+
+// A dialog's windows that stay above it (its soft-key bars, a bar made after another) keep
+// their order among themselves when the dialog comes to the front: the newest stays on top.
+TEST_F(WindowBasics, OwnedWindowsKeepTheirOrderWhenTheirOwnerComesToTheFront) {
+  TestWindow owner(u"Z", {}, WS_VISIBLE);
+  std::vector<std::unique_ptr<TestWindow>> owned;
+  for (int i = 0; i < 8; ++i) owned.push_back(std::make_unique<TestWindow>(u"Z", TestWindow::Handler{}, WS_POPUP | WS_VISIBLE, owner.hwnd()));
+  TestWindow other(u"Z", {}, WS_VISIBLE);
+  ASSERT_TRUE(SetForegroundWindow(owner.hwnd()));
+  std::vector<HWND> order;
+  EnumWindows(Collect, reinterpret_cast<LPARAM>(&order));
+  std::vector<HWND> expected;
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) expected.push_back((*it)->hwnd());
+  expected.push_back(owner.hwnd());
+  expected.push_back(other.hwnd());
+  EXPECT_EQ(order, expected);
 }
 
 TEST_F(WindowBasics, FindWindowByClassTitleOrBoth) {
