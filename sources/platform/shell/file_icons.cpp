@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -69,18 +70,23 @@ HICON DrawIcon(IconIndex kind, int size) {
   return c.Make();
 }
 
+// One list per small-icon size, made when that size is first asked for and kept for the
+// process: controls keep the list they were given, and the screen's size can change under a
+// running process (a test's device settings), which must then get icons of its own size.
 HIMAGELIST SmallIcons() {
-  static std::once_flag once;
-  static HIMAGELIST list = nullptr;
-  std::call_once(once, [] {
-    int size = GetSystemMetrics(SM_CXSMICON);
+  static std::mutex lock;
+  static auto* lists = new std::map<int, HIMAGELIST>;
+  const int size = GetSystemMetrics(SM_CXSMICON);
+  std::lock_guard<std::mutex> guard(lock);
+  HIMAGELIST& list = (*lists)[size];
+  if (!list) {
     list = ImageList_Create(size, size, ILC_COLOR | ILC_MASK, kIconCount, 0);
     for (int kind = 0; kind < kIconCount; ++kind) {
       HICON icon = DrawIcon(static_cast<IconIndex>(kind), size);
       ImageList_AddIcon(list, icon);
       DestroyIcon(icon);
     }
-  });
+  }
   return list;
 }
 

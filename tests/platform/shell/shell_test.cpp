@@ -2,6 +2,7 @@
 // activation, file icons, special folders and the device state values.
 #include "temp_device.h"
 
+#include <win/system_info.h>
 #include <win/files.h>
 #include <win/imagelist.h>
 #include <win/registry.h>
@@ -142,6 +143,30 @@ TEST_F(Shell, FileIconsComeFromTheSmallIconList) {
   EXPECT_EQ(pixels.width, cx);
   DestroyIcon(program.hIcon);
   EXPECT_EQ(SHGetFileInfoW(u"\\Nowhere\\x.exe", 0, &program, sizeof program, SHGFI_ICON), 0u);
+}
+
+// A process that outlives a change of screen (a test's device settings) gets icons of the new
+// small-icon size; a list already handed out keeps its own.
+TEST_F(Shell, FileIconsFollowTheScreensSmallIconSize) {
+  auto settings = qor::device_settings::Current();
+  settings.dpiX = settings.dpiY = 96;
+  ASSERT_TRUE(qor::device_settings::Write(settings));
+  SHFILEINFOW info{};
+  auto small = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(u"\\notes.txt", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  ASSERT_NE(small, nullptr);
+  settings.dpiX = settings.dpiY = 192;
+  ASSERT_TRUE(qor::device_settings::Write(settings));
+  auto large = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(u"\\notes.txt", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  ASSERT_NE(large, nullptr);
+  int smallSide = 0, largeSide = 0, cy = 0;
+  ImageList_GetIconSize(small, &smallSide, &cy);
+  ImageList_GetIconSize(large, &largeSide, &cy);
+  EXPECT_EQ(smallSide, 16);
+  EXPECT_EQ(largeSide, 32);
 }
 
 TEST_F(Shell, PersonalFolderIsMyDocuments) {
