@@ -1,8 +1,10 @@
 // globeskin: writes the globe's skins into a program folder's "skins\default", one per screen
 // class ("Globe" at 96 dpi, "GlobeMiddle" at 128, "GlobeDouble" at 192): the surface strip made
-// by earthtexture, the country image and map.dat made here from it and the cities database, the
+// by earthtexture, the country image and map.dat rasterised here from the countries' borders, the
 // markers, bubble and zoom control drawn here, and the Index.xml values.
-// Usage: globeskin <Weather.db> <earthtexture output folder> <program folder>
+// Usage: globeskin <Weather.db> <earthtexture output folder> <program folder> <countries TopoJSON>
+//                  <iso_3166-1.xml>
+#include "country_borders.h"
 #include "country_map.h"
 #include "globe_art.h"
 #include "skin_packer.h"
@@ -11,10 +13,14 @@
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,24 +45,23 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
-// Which texels of an RGB565 strip (as earthtexture writes it: bottom-up rows) show land.
-bool LandOf(const std::vector<uint8_t>& bmp, int& side, std::vector<bool>& land) {
-  if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || (bmp[28] | (bmp[29] << 8)) != 16) return false;
-  const uint32_t offset = Le32(bmp, 10);
+// The face side of an RGB565 strip as earthtexture writes it (six square faces side by side).
+int StripSide(const std::vector<uint8_t>& bmp) {
+  if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || (bmp[28] | (bmp[29] << 8)) != 16) return 0;
   const int width = static_cast<int>(Le32(bmp, 18)), height = static_cast<int>(Le32(bmp, 22));
-  if (height <= 0 || width != 6 * height) return false;
-  const size_t stride = (static_cast<size_t>(width) * 2 + 3) & ~size_t{3};
-  if (offset + stride * height > bmp.size()) return false;
-  side = height;
-  land.assign(static_cast<size_t>(width) * height, false);
-  for (int row = 0; row < height; ++row) {
-    const uint8_t* line = &bmp[offset + stride * (height - 1 - row)];
-    for (int x = 0; x < width; ++x) {
-      const int p = line[2 * x] | (line[2 * x + 1] << 8);
-      land[static_cast<size_t>(row) * width + x] = !globeskin::IsSea((p >> 8) & 0xF8, (p >> 3) & 0xFC, (p << 3) & 0xF8);
-    }
-  }
-  return true;
+  const size_t stride = (static_cast<size_t>(std::max(width, 0)) * 2 + 3) & ~size_t{3};
+  if (height <= 0 || width != 6 * height || Le32(bmp, 10) + stride * height > bmp.size()) return 0;
+  return height;
+}
+
+// ISO 3166-1 numeric codes ("756") to alpha-2 codes ("CH").
+std::map<std::string, std::string> NumericToAlpha2(const char* isoFile) {
+  std::map<std::string, std::string> codes;
+  pugi::xml_document document;
+  if (!document.load_file(isoFile)) return codes;
+  for (const pugi::xml_node& entry : document.first_child().children("iso_3166_entry"))
+    codes[entry.attribute("numeric_code").as_string()] = entry.attribute("alpha_2_code").as_string();
+  return codes;
 }
 
 std::vector<uint8_t> GreyRgba(const std::vector<uint8_t>& values) {
@@ -79,8 +84,10 @@ void AddDrawing(std::vector<zipwrite::ZipEntry>& entries, const std::string& nam
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: globeskin <Weather.db> <earthtexture output folder> <program folder>\n");
+  if (argc != 6) {
+    std::fprintf(stderr,
+                 "usage: globeskin <Weather.db> <earthtexture output folder> <program folder> <countries TopoJSON> "
+                 "<iso_3166-1.xml>\n");
     return 2;
   }
   const std::vector<uint8_t> database = ReadAll(argv[1]);
@@ -89,14 +96,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "globeskin: %s is not a cities database\n", argv[1]);
     return 1;
   }
-  std::vector<uint32_t> countryIds;
+  std::map<std::string, uint32_t> countryIds;  // alpha-2 -> identifier
   for (DWORD i = 0; i < db.FastDbGetCount(CITYDB_TABLE_COUNTRIES); ++i)
-    if (const BYTE* record = db.FastDbGetRecord(CITYDB_TABLE_COUNTRIES, i)) countryIds.push_back(FdbRecordDword(record, COUNTRY_ID));
+    if (const BYTE* record = db.FastDbGetRecord(CITYDB_TABLE_COUNTRIES, i)) {
+      std::string code;
+      for (LPCWSTR c = db.GetRecordString(record, COUNTRY_SHORT_NAME); *c; ++c) code += static_cast<char>(*c);
+      countryIds[code] = FdbRecordDword(record, COUNTRY_ID);
+    }
   std::vector<globeskin::CityPlace> cities;
   for (DWORD i = 0; i < db.FastDbGetCount(CITYDB_TABLE_CITIES); ++i)
     if (const BYTE* record = db.FastDbGetRecord(CITYDB_TABLE_CITIES, i))
       cities.push_back({FdbRecordDword(record, CITY_COUNTRY), static_cast<int32_t>(FdbRecordDword(record, CITY_LATITUDE)) / 60.0,
                         static_cast<int32_t>(FdbRecordDword(record, CITY_LONGITUDE)) / 60.0});
+
+  // Each area of the borders belongs to the country of its ISO code; an area without one (or with
+  // a code the database lacks) to the country most of the cities inside it belong to.
+  std::vector<globeskin::CountryShape> shapes;
+  try {
+    shapes = globeskin::ReadTopoJsonCountries(argv[4]);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "globeskin: %s\n", error.what());
+    return 1;
+  }
+  const std::map<std::string, std::string> alpha2 = NumericToAlpha2(argv[5]);
+  if (alpha2.empty()) {
+    std::fprintf(stderr, "globeskin: no country codes in %s\n", argv[5]);
+    return 1;
+  }
+  std::vector<globeskin::CountryArea> areas;
+  for (const globeskin::CountryShape& shape : shapes) {
+    uint32_t country = 0;
+    if (auto code = alpha2.find(shape.numericCode); code != alpha2.end())
+      if (auto id = countryIds.find(code->second); id != countryIds.end()) country = id->second;
+    areas.push_back({country, &shape.rings});
+  }
 
   struct SkinClass {
     const char* name;
@@ -109,13 +142,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path skins = std::filesystem::path(argv[3]) / "skins" / "default";
   for (const SkinClass& skin : classes) {
     const std::vector<uint8_t> planes = ReadAll(std::filesystem::path(argv[2]) / std::to_string(skin.side) / "Planes.bmp");
-    int side = 0;
-    std::vector<bool> land;
-    if (!LandOf(planes, side, land) || side != skin.side) {
+    const int side = StripSide(planes);
+    if (side != skin.side) {
       std::fprintf(stderr, "globeskin: no %d-texel surface strip below %s\n", skin.side, argv[2]);
       return 1;
     }
-    const globeskin::CountryMap map = globeskin::BuildCountryMap(cities, countryIds, land, side);
+    const globeskin::CountryMap map = globeskin::BuildCountryMap(areas, cities, side);
     std::vector<uint8_t> mapDat;
     for (uint32_t id : map.ids)
       for (int shift = 0; shift < 32; shift += 8) mapDat.push_back(static_cast<uint8_t>(id >> shift));
