@@ -1,5 +1,6 @@
-// The cities database the build generated: its countries, states, cities, zones and airports,
-// and indexes that every binary search of the reader agrees with.
+// The cities database the build generated: its countries, states, cities, zones, the names and
+// area codes cities are found by, airports, and indexes that every binary search of the reader
+// agrees with.
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
 #include "test_paths.h"
@@ -21,6 +22,8 @@ std::string Narrow(LPCWSTR text) {
   for (; text && *text; ++text) out += static_cast<char>(*text < 128 ? *text : '?');
   return out;
 }
+
+std::u16string Text(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
 class GeneratedDbTest : public ::testing::Test {
  protected:
@@ -58,7 +61,7 @@ class GeneratedDbTest : public ::testing::Test {
 
 std::vector<BYTE>* GeneratedDbTest::image_ = nullptr;
 
-TEST_F(GeneratedDbTest, CountriesWithTheUnitedStatesAt214) {
+TEST_F(GeneratedDbTest, CountriesWithTheMajorOnesAtTheDefaultRecentNumbers) {
   EXPECT_EQ(db_.GetTableCount(), 7u);
   EXPECT_GT(db_.FastDbGetCount(2), 240u);
   const DWORD us = 214;
@@ -67,17 +70,29 @@ TEST_F(GeneratedDbTest, CountriesWithTheUnitedStatesAt214) {
   EXPECT_EQ(Narrow(db_.GetRecordString(country, 4)), "United States");
   EXPECT_EQ(Narrow(db_.GetRecordString(country, 8)), "US");
   EXPECT_EQ(Narrow(db_.GetRecordString(country, 16)), "+1");
-  for (DWORD recent : {214u, 211u, 74u, 69u, 97u, 164u, 12u, 99u}) EXPECT_NE(db_.FastDbFind(2, &recent, nullptr), nullptr) << recent;
+  // The add-city page's recent countries on a new device.
+  const std::pair<DWORD, const char*> recent[] = {{214, "United States"}, {211, "United Kingdom"}, {74, "Germany"},
+                                                  {69, "France"},         {97, "Italy"},           {164, "Russia"},
+                                                  {12, "Australia"},      {99, "Japan"}};
+  for (const auto& [id, name] : recent) {
+    const BYTE* record = db_.FastDbFind(2, &id, nullptr);
+    ASSERT_NE(record, nullptr) << id;
+    EXPECT_EQ(Narrow(db_.GetRecordString(record, 4)), name) << id;
+  }
   EXPECT_EQ(Narrow(db_.GetRecordString(Country(u"DE"), 16)), "+49");
   EXPECT_EQ(Narrow(db_.GetRecordString(Country(u"de"), 4)), "Germany");
-  // Only the United States has states.
+  // The United States' states with their postal codes; other countries' regions too.
   FDB_SEARCH_KEY ofUs{FDB_MATCH_EQUAL, 5, &us};
   DWORD first = 0;
-  EXPECT_GE(db_.FastDbSearch(0x10003, &ofUs, 1, &first), 50u);
-  EXPECT_EQ(db_.FastDbSearch(0x10003, &ofUs, 1, &first), db_.FastDbGetCount(1));
+  EXPECT_EQ(db_.FastDbSearch(0x10003, &ofUs, 1, &first), 51u);  // 50 states and the District of Columbia
+  EXPECT_GT(db_.FastDbGetCount(1), 1000u);
   FDB_SEARCH_KEY newYork[] = {{FDB_MATCH_EQUAL, 5, &us}, {FDB_MATCH_EQUAL, 7, u"NY"}};
   ASSERT_EQ(db_.FastDbSearch(0x10004, newYork, 2, &first), 1u);
   EXPECT_EQ(Narrow(db_.GetRecordString(db_.FastDbGetRecord(0x10004, first), 12)), "New York");
+  const DWORD ch = FdbRecordDword(Country(u"CH"), 0);
+  FDB_SEARCH_KEY zurich[] = {{FDB_MATCH_EQUAL, 5, &ch}, {FDB_MATCH_EQUAL, 7, u"ZH"}};
+  ASSERT_EQ(db_.FastDbSearch(0x10004, zurich, 2, &first), 1u);
+  EXPECT_EQ(Narrow(db_.GetRecordString(db_.FastDbGetRecord(0x10004, first), 12)), "Zurich");
   // A country's reference city lies in it.
   const DWORD reference = FdbRecordDword(Country(u"FR"), 12);
   const BYTE* city = db_.FastDbFind(0, &reference, nullptr);
@@ -114,20 +129,85 @@ TEST_F(GeneratedDbTest, WellKnownCitiesWithTheirPlacesAndZones) {
   const BYTE* chicago = City(u"US", u"Chicago");
   const DWORD illinois = FdbRecordDword(chicago, 12);
   EXPECT_EQ(Narrow(db_.GetRecordString(db_.FastDbFind(1, &illinois, nullptr), 16)), "IL");
+  EXPECT_GT(db_.FastDbGetCount(0), 130000u);
 }
 
-TEST_F(GeneratedDbTest, AirportsAndTheirCities) {
-  EXPECT_GT(db_.FastDbGetCount(6), 3000u);
-  auto cityOf = [&](LPCWSTR code) {
+// A city is found by its own name, by its name in plain letters and by its English name, and
+// keeps its own name for display.
+TEST_F(GeneratedDbTest, CitiesFoundByPlainAndEnglishNames) {
+  struct Case {
+    std::u16string typed;
+    LPCWSTR country;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {u"Zurich", u"CH", u"Zürich"},       {u"zürich", u"CH", u"Zürich"},       {u"Sao Paulo", u"BR", u"São Paulo"},
+      {u"Krakow", u"PL", u"Kraków"},       {u"Reykjavik", u"IS", u"Reykjavík"}, {u"Cologne", u"DE", u"Köln"},
+      {u"Lodz", u"PL", u"Łódź"},           {u"Munich", u"DE", u"Munich"},       {u"München", u"DE", u"Munich"},
+  };
+  for (const Case& c : cases) {
+    FDB_SEARCH_KEY key{FDB_MATCH_EQUAL, 12, c.typed.c_str()};
+    DWORD first = 0;
+    const DWORD count = db_.FastDbSearch(0x10007, &key, 1, &first);
+    bool found = false;
+    for (DWORD i = first; i < first + count && !found; ++i) {
+      const DWORD id = FdbRecordDword(db_.FastDbGetRecord(0x10007, i), 0);
+      const BYTE* city = db_.FastDbFind(0, &id, nullptr);
+      found = city && FdbRecordDword(city, 4) == FdbRecordDword(Country(c.country), 0) && Text(db_.GetRecordString(city, 20)) == c.name;
+    }
+    EXPECT_TRUE(found) << Narrow(c.typed.c_str());
+  }
+}
+
+// Area codes where the telephone-number data names places after prefixes.
+TEST_F(GeneratedDbTest, AreaCodesOfWellKnownCities) {
+  struct Case {
+    LPCWSTR country, name;
+    const char* areaCode;
+  };
+  const Case cases[] = {
+      {u"DE", u"Berlin", "30"},  {u"DE", u"Köln", "221"},    {u"GB", u"London", "20"}, {u"US", u"Chicago", "312"},
+      {u"CH", u"Zürich", "43"},  {u"AT", u"Vienna", "1"},    {u"IN", u"Mumbai", "22"}, {u"JP", u"Tokyo", "3"},
+      {u"FR", u"Paris", ""},     // its data names exchanges, not areas
+  };
+  for (const Case& c : cases) {
+    const BYTE* city = City(c.country, c.name);
+    ASSERT_NE(city, nullptr) << Narrow(c.name);
+    EXPECT_EQ(Narrow(db_.GetRecordString(city, 48)), c.areaCode) << Narrow(c.name);
+  }
+}
+
+TEST_F(GeneratedDbTest, AirportsByIataCodeWithTheirIcaoStations) {
+  EXPECT_GT(db_.FastDbGetCount(6), 8000u);
+  struct Found {
+    std::string station;
+    std::u16string city;
+  };
+  auto airport = [&](LPCWSTR code) -> Found {
     FDB_SEARCH_KEY key{FDB_MATCH_EQUAL, 19, code};
     DWORD first = 0;
-    if (!db_.FastDbSearch(0x1000C, &key, 1, &first)) return std::string("(no airport)");
-    const DWORD city = FdbRecordDword(db_.FastDbGetRecord(0x1000C, first), 16);
-    return Narrow(db_.GetRecordString(db_.FastDbFind(0, &city, nullptr), 20));
+    if (!db_.FastDbSearch(0x1000C, &key, 1, &first)) return {"(no airport)", u""};
+    const BYTE* record = db_.FastDbGetRecord(0x1000C, first);
+    const DWORD city = FdbRecordDword(record, 16);
+    return {Narrow(db_.GetRecordString(record, 24)), Text(db_.GetRecordString(db_.FastDbFind(0, &city, nullptr), 20))};
   };
-  EXPECT_EQ(cityOf(u"EDDT"), "Berlin");
-  EXPECT_EQ(cityOf(u"kord"), "Chicago");
-  EXPECT_EQ(cityOf(u"XXXX"), "(no airport)");
+  struct Case {
+    LPCWSTR code;
+    const char* station;
+    std::u16string city;
+  };
+  const Case cases[] = {
+      {u"ZRH", "LSZH", u"Zürich"},  // Kloten lies nearer
+      {u"ord", "KORD", u"Chicago"},
+      {u"TXL", "EDDT", u"Berlin"},
+      {u"LSMD", "LSMD", u"Dübendorf"},  // no IATA code: found by its ICAO code
+      {u"XXXX", "(no airport)", u""},
+  };
+  for (const Case& c : cases) {
+    const Found found = airport(c.code);
+    EXPECT_EQ(found.station, c.station) << Narrow(c.code);
+    EXPECT_EQ(found.city, c.city) << Narrow(c.code);
+  }
   FDB_SEARCH_KEY prefix{FDB_MATCH_PREFIX, 19, u"K"};
   DWORD first = 0;
   EXPECT_GT(db_.FastDbSearch(0x1000C, &prefix, 1, &first), 500u);

@@ -30,23 +30,23 @@ struct Walker {
       country.zones.push_back(zone.attribute("id").as_string());
     if (country.code.empty()) return;
     out.countries.push_back(country);
-    Children(node, country.code, "", country.tzHint);
+    Children(node, country.code, "", country.tzHint, "");
   }
 
   void Children(const pugi::xml_node& parent, const std::string& country, const std::string& state,
-                const std::string& tzHint) {
+                const std::string& tzHint, const std::string& city) {
     for (const pugi::xml_node& node : parent.children()) {
       const std::string kind = node.name();
       if (kind == "state") {
         SourceState entry{country, Text(node, "_name"), Text(node, "tz-hint")};
         out.states.push_back(entry);
-        Children(node, country, entry.name, entry.tzHint.empty() ? tzHint : entry.tzHint);
+        Children(node, country, entry.name, entry.tzHint.empty() ? tzHint : entry.tzHint, city);
       } else if (kind == "city") {
-        SourceCity city{Text(node, "_name"), country, state, Text(node, "tz-hint"), ParseCoordinates(node.child_value("coordinates"))};
-        if (!city.name.empty() && node.child("coordinates")) out.cities.push_back(city);
-        Children(node, country, state, city.tzHint.empty() ? tzHint : city.tzHint);
+        SourceCity entry{Text(node, "_name"), country, state, Text(node, "tz-hint"), ParseCoordinates(node.child_value("coordinates"))};
+        if (!entry.name.empty() && node.child("coordinates")) out.cities.push_back(entry);
+        Children(node, country, state, entry.tzHint.empty() ? tzHint : entry.tzHint, entry.name);
       } else if (kind == "location") {
-        SourceStation station{Text(node, "code"), Text(node, "name"), country, state,
+        SourceStation station{Text(node, "code"), Text(node, "name"), country, state, city,
                               ParseCoordinates(node.child_value("coordinates"))};
         if (station.code.size() == 4 && node.child("coordinates")) out.stations.push_back(station);
       }

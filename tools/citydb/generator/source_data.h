@@ -18,7 +18,7 @@ struct SourceCity {
 };
 
 struct SourceStation {
-  std::string code, name, country, state;
+  std::string code, name, country, state, city;  // city: the city the station is listed under, or ""
   GeoPoint at;
 };
 
