@@ -1,5 +1,7 @@
 // A keystroke on the Add City sheet's by-name page over the whole generated cities database:
-// from the edit's change notification to the list repainted with the matching rows.
+// from the edit's change notification to the list repainted with the matching rows. The
+// database measured is the generated one, or the file QOR_BENCH_CITIES_DB names (to measure an
+// earlier database beside it).
 #include "addcity/add_city_ids.h"
 #include "addcity/add_city_sheet.h"
 #include "citydb/fast_db.h"
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -25,8 +28,9 @@ struct Device {
   Device() {
     root = std::filesystem::temp_directory_path() / ("addcity-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Windows" / "data");
-    std::filesystem::copy_file(qor::test::BuildOutput("data/Weather.db"), root / "Windows" / "data" / "Weather.db",
-                               std::filesystem::copy_options::overwrite_existing);
+    const char* other = std::getenv("QOR_BENCH_CITIES_DB");
+    std::filesystem::copy_file(other && *other ? std::filesystem::path(other) : qor::test::BuildOutput("data/Weather.db"),
+                               root / "Windows" / "data" / "Weather.db", std::filesystem::copy_options::overwrite_existing);
     qor::device::SetRoot(root);
     database.Open();
   }
@@ -75,5 +79,29 @@ void BM_KeystrokeToRepaintedList(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_KeystrokeToRepaintedList)->Unit(benchmark::kMillisecond);
+
+// The keystroke with the longest list of matches: "S" typed into the empty edit (the clearing
+// keystroke back to the empty text is not timed).
+void BM_TypingSToRepaintedList(benchmark::State& state) {
+  if (!TheDevice().database.IsOpen()) {
+    state.SkipWithError("the generated database does not open");
+    return;
+  }
+  WithByNamePage([&state](HWND page, HWND edit, HWND list) {
+    auto type = [&](LPCWSTR text) {
+      SetWindowTextW(edit, text);
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_EDIT, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+      UpdateWindow(list);
+    };
+    for (auto _ : state) {
+      type(u"S");
+      state.PauseTiming();
+      state.counters["rows"] = static_cast<double>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+      type(u"");
+      state.ResumeTiming();
+    }
+  });
+}
+BENCHMARK(BM_TypingSToRepaintedList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

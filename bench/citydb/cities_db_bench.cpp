@@ -1,5 +1,6 @@
-// The generated cities database: opening it (the file is mapped, not read), and a name-prefix
-// search over all cities through the by-name index beside a scan of the same records.
+// The generated cities database (or the file QOR_BENCH_CITIES_DB names, to measure an earlier
+// database beside it): opening it, and a name-prefix search over all cities through the by-name
+// index beside a scan of the same records.
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
 #include "test_paths.h"
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -19,8 +21,9 @@ struct Device {
   Device() {
     root = std::filesystem::temp_directory_path() / ("citydb-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Windows" / "data");
-    std::filesystem::copy_file(qor::test::BuildOutput("data/Weather.db"), root / "Windows" / "data" / "Weather.db",
-                               std::filesystem::copy_options::overwrite_existing);
+    const char* other = std::getenv("QOR_BENCH_CITIES_DB");
+    std::filesystem::copy_file(other && *other ? std::filesystem::path(other) : qor::test::BuildOutput("data/Weather.db"),
+                               root / "Windows" / "data" / "Weather.db", std::filesystem::copy_options::overwrite_existing);
     qor::device::SetRoot(root);
   }
   ~Device() {

@@ -1,5 +1,5 @@
 // The globe screen on the skins made at build time (the earth picture, the country image made
-// from the cities database, our markers and bubble): the day side with the terminator, a
+// from the countries' borders, our markers and bubble): the day side with the terminator, a
 // followed city's marker, bubble and reddened country, and weather layers fetched by the
 // program's weather-image cache from a local layer server.
 #include "globe_dialogs.h"
@@ -108,6 +108,67 @@ TEST_F(EarthScreenTest, DaySideTerminatorAndAFollowedCitysBubble) {
   EXPECT_GE(bubble.left, 0);
   EXPECT_LE(bubble.right, 480);
   EXPECT_EQ(0x03e5cd9330b58fd9ull, layout_test::PictureHash(picture));
+}
+
+// A small country is reddened within its borders: Switzerland, followed through Zurich, seen
+// close up; its neighbours' towns next to the border keep their colours.
+TEST_F(EarthScreenTest, ASmallCountryIsReddenedWithinItsBorders) {
+  const DWORD switzerland = CountryId(u"Switzerland");
+  ASSERT_NE(0u, switzerland);
+  SYSTEMTIME noon{2026, 6, 0, 21, 11, 0, 0, 0};
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(noon));
+  cities_ = {City(1, u"Zurich", 47.37, 8.55, switzerland, u"ch")};
+  ASSERT_NE(nullptr, OpenGlobeLayout(kEarthLayout, 480, 640, 192));
+  SetViewLatLon(globe_->View(), MinutesToAngle(46 * 60 + 50), MinutesToAngle(8 * 60 + 15));
+  SetRadius(globe_->View(), 2400);
+  struct Place {
+    const char* name;
+    double latitude, longitude;
+    bool inside;
+  };
+  const Place places[] = {
+      {"Bern", 46.95, 7.45, true},           {"Lucerne", 47.05, 8.31, true},       {"Lugano", 46.01, 8.96, true},
+      {"Sion", 46.23, 7.36, true},           {"Basel", 47.56, 7.59, true},         {"Schaffhausen", 47.70, 8.63, true},
+      {"Mulhouse", 47.75, 7.34, false},      {"Konstanz", 47.68, 9.14, false},     {"Como", 45.81, 9.09, false},
+      {"Annecy", 45.90, 6.13, false},        {"Vaduz", 47.14, 9.52, false},        {"Freiburg", 47.99, 7.85, false},
+  };
+  std::vector<POINT> at;
+  for (const Place& place : places) {
+    POINT point{};
+    ASSERT_TRUE(ProjectToScreen(globe_->View(), MinutesToAngle(static_cast<int>(place.latitude * 60)),
+                                MinutesToAngle(static_cast<int>(place.longitude * 60)), point))
+        << place.name;
+    at.push_back(point);
+  }
+  std::vector<WORD> before;
+  const CBitmapBuffer& plain = PaintDialog();
+  for (const POINT& point : at) before.push_back(static_cast<WORD>(PixelAt(plain, point.x, point.y)));
+  layout_test::SavePicture(plain, "globe_switzerland_plain");
+
+  ASSERT_EQ(1u, globe_->Scene().Markers().size());
+  const GlobeMarker zurich = globe_->Scene().Markers()[0];
+  input_.Pen(WM_LBUTTONUP, zurich.x, zurich.y, input_.now + 40);
+  manager_->OnPenDown(zurich.x, zurich.y, 0);
+  ASSERT_TRUE(globe_->IsTouring());
+  globe_->Redraw();
+  const CBitmapBuffer& highlighted = PaintDialog();
+  layout_test::SavePicture(highlighted, "globe_switzerland_highlighted");
+  // Places under the bubble (above the marker) show the bubble, not the country.
+  const RECT bubble = globe_->Scene().BubbleRect();
+  int inside = 0, outside = 0;
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (at[i].x >= bubble.left && at[i].x < bubble.right && at[i].y >= bubble.top && at[i].y < bubble.bottom) continue;
+    const WORD now = static_cast<WORD>(PixelAt(highlighted, at[i].x, at[i].y));
+    if (places[i].inside) {
+      ++inside;
+      EXPECT_LT(qor::layout::ExpandGreen(now), qor::layout::ExpandGreen(before[i])) << places[i].name;
+    } else {
+      ++outside;
+      EXPECT_EQ(now, before[i]) << places[i].name;
+    }
+  }
+  EXPECT_GE(inside, 4);
+  EXPECT_GE(outside, 3);
 }
 
 TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {

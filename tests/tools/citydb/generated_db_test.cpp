@@ -132,8 +132,8 @@ TEST_F(GeneratedDbTest, WellKnownCitiesWithTheirPlacesAndZones) {
   EXPECT_GT(db_.FastDbGetCount(0), 130000u);
 }
 
-// A city is found by its own name, by its name in plain letters and by its English name, and
-// keeps its own name for display.
+// A city is found, as the by-name page finds it (a prefix of a name of index 0x10007), by its own
+// name, by its name in plain letters and by its English name, and keeps its own name for display.
 TEST_F(GeneratedDbTest, CitiesFoundByPlainAndEnglishNames) {
   struct Case {
     std::u16string typed;
@@ -142,11 +142,12 @@ TEST_F(GeneratedDbTest, CitiesFoundByPlainAndEnglishNames) {
   };
   const Case cases[] = {
       {u"Zurich", u"CH", u"Zürich"},       {u"zürich", u"CH", u"Zürich"},       {u"Sao Paulo", u"BR", u"São Paulo"},
+      {u"zuric", u"CH", u"Zürich"},        {u"sao p", u"BR", u"São Paulo"},     {u"Zü", u"CH", u"Zürich"},
       {u"Krakow", u"PL", u"Kraków"},       {u"Reykjavik", u"IS", u"Reykjavík"}, {u"Cologne", u"DE", u"Köln"},
       {u"Lodz", u"PL", u"Łódź"},           {u"Munich", u"DE", u"Munich"},       {u"München", u"DE", u"Munich"},
   };
   for (const Case& c : cases) {
-    FDB_SEARCH_KEY key{FDB_MATCH_EQUAL, 12, c.typed.c_str()};
+    FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, 12, c.typed.c_str()};
     DWORD first = 0;
     const DWORD count = db_.FastDbSearch(0x10007, &key, 1, &first);
     bool found = false;
