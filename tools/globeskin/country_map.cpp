@@ -71,9 +71,11 @@ class AreaRaster {
         --i;
         continue;
       }
+      // Coordinates outside the raster (or not numbers) are held to its edges before they become cells.
+      auto edge = [this](double x) { return x >= -1 ? (x <= width_ + 1 ? x : width_ + 1.0) : -1.0; };
       const int row = crossings[i].first;
-      const int from = std::max(0, static_cast<int>(std::ceil(crossings[i].second - 0.5)));
-      const int to = std::min(width_ - 1, static_cast<int>(std::ceil(crossings[i + 1].second - 0.5)) - 1);
+      const int from = std::max(0, static_cast<int>(std::ceil(edge(crossings[i].second) - 0.5)));
+      const int to = std::min(width_ - 1, static_cast<int>(std::ceil(edge(crossings[i + 1].second) - 0.5)) - 1);
       for (int column = from; column <= to; ++column) cells_[static_cast<size_t>(row) * width_ + column] = area;
     }
   }

@@ -95,7 +95,7 @@ TEST(CountryMap, AtMost255CountriesTheOnesWithTheMostCities) {
   std::vector<std::vector<std::vector<LonLat>>> boxes;
   std::vector<CityPlace> cities;
   for (uint32_t i = 1; i <= 300; ++i) {
-    const double west = -150 + (i % 30) * 10, south = -60 + (i / 30) * 10;
+    const double west = -150.0 + (i % 30) * 10, south = -60.0 + (i / 30) * 10;
     boxes.push_back(Box(west, south, west + 1, south + 1));
     for (uint32_t k = 0; k < i; ++k) cities.push_back({i, south + 0.5, west + 0.5});
   }

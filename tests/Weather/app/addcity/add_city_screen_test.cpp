@@ -104,16 +104,20 @@ TEST_F(AddCityScreenTest, DenverThroughTheUnitedStatesAndColorado) {
   EXPECT_EQ(Favourites(), std::vector<DWORD>{denver});
 }
 
-TEST_F(AddCityScreenTest, KjfkByAirportAddsNewYork) {
+TEST_F(AddCityScreenTest, JfkByAirportAddsNewYork) {
   ASSERT_NE(StartSheet(480, 640, 192), nullptr);
   ASSERT_TRUE(TapTab(2));
   const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
-  const BYTE* kjfk = database_.FastDbFind(CITYDB_AIRPORTS_BY_CODE, u"KJFK", nullptr);
-  ASSERT_NE(kjfk, nullptr);
-  const DWORD newYork = FdbRecordDword(kjfk, AIRPORT_CITY);
+  // Airports are listed by their IATA code; the ICAO code is the station code.
+  const BYTE* jfk = database_.FastDbFind(CITYDB_AIRPORTS_BY_CODE, u"JFK", nullptr);
+  ASSERT_NE(jfk, nullptr);
+  EXPECT_EQ(std::u16string(database_.GetRecordString(jfk, AIRPORT_STATION_CODE)), u"KJFK");
+  const DWORD newYork = FdbRecordDword(jfk, AIRPORT_CITY);
+  EXPECT_EQ(std::u16string(database_.GetRecordString(database_.FastDbFind(CITYDB_TABLE_CITIES, &newYork, nullptr), CITY_NAME)),
+            u"New York City");
   ASSERT_TRUE(TapAt(edit));
-  ASSERT_TRUE(Type("kjfk"));
-  EXPECT_EQ(Text(edit), u"kjfk");
+  ASSERT_TRUE(Type("jfk"));
+  EXPECT_EQ(Text(edit), u"jfk");
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
   ASSERT_TRUE(TapRow(list, 0));
   EXPECT_EQ(WaitExit(nimbra_), 0);
@@ -203,11 +207,11 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, AddCityPagesTest,
                          ::testing::Values(ScreenCase{480, 640, 192, "480x640",
-                                                      {11564677207965120396ull, 143254458332311055ull,
-                                                       14124216739695138400ull, 1856040652768523876ull}},
+                                                      {18061742972895823447ull, 13049223304260260883ull,
+                                                       3997339234457256681ull, 1856040652768523876ull}},
                                            ScreenCase{240, 320, 96, "240x320",
-                                                      {650224969735881186ull, 5771317927798509850ull,
-                                                       12967101808084259313ull, 10464360351413139143ull}}),
+                                                      {12026620574532287251ull, 10888482985299402425ull,
+                                                       15942613761626891390ull, 10464360351413139143ull}}),
                          [](const auto& info) { return std::string(info.param.width == 480 ? "Vga" : "Qvga"); });
 
 }  // namespace
