@@ -231,10 +231,6 @@ LRESULT CALLBACK TodayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_LBUTTONUP:
       if (view) view->OnTap(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
-    case WM_COMMAND:
-      // The menu's commands also arrive as WM_COMMAND, for the point the menu was last shown at.
-      if (view && HIWORD(wParam) == 0 && lParam == 0) view->RunCommand(LOWORD(wParam), view->MenuPoint());
-      return 0;
     case WM_TODAY_RELOAD:
       if (view) {
         view->Reload((wParam & 1) != 0);
