@@ -9,11 +9,7 @@
 #include "thread_queue.h"
 #include "wire.h"
 
-#include <win/controls.h>
 #include <win/kernel.h>
-#include <win/list_view.h>
-#include <win/tab_control.h>
-#include <win/tree_view.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -29,8 +25,6 @@
 namespace qor::window {
 namespace {
 
-// How long a post waits for a peer that does not read (a stopped process) before it fails.
-constexpr uint64_t kPostWriteLimitMs = 500;
 // Connections a thread keeps open; beyond this the one used least recently is closed.
 constexpr size_t kMaxKeptConnections = 32;
 
@@ -226,23 +220,6 @@ RemoteResult Answered(const Frame& answer, LRESULT* result) {
   return answer.status == 0 ? RemoteResult::Answered : RemoteResult::NoWindow;
 }
 
-// A post to a peer that does not read fails after a short wait, as a full queue does on the
-// device.
-bool Post(pid_t pid, const Frame& frame) {
-  std::shared_ptr<OutConnection> used;
-  switch (Deliver(pid, frame, nullptr, 0, NowMs() + kPostWriteLimitMs, &used)) {
-    case DeliverEnd::Written:
-      return true;
-    case DeliverEnd::TimedOut:
-      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-      return false;
-    case DeliverEnd::Failed:
-      break;
-  }
-  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return false;
-}
-
 }  // namespace
 
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -325,7 +302,7 @@ bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   frame.message = message;
   frame.wParam = wParam;
   frame.lParam = lParam;
-  return Post(pid, frame);
+  return PostFrame(pid, frame);
 }
 
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -335,98 +312,7 @@ bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LP
   frame.message = message;
   frame.wParam = wParam;
   frame.lParam = lParam;
-  return Post(pid, frame);
-}
-
-namespace {
-
-bool CarriesOnlyNumbers(UINT message) {
-  switch (message) {
-    case LVM_DELETEALLITEMS:
-    case LVM_DELETECOLUMN:
-    case LVM_DELETEITEM:
-    case LVM_ENSUREVISIBLE:
-    case LVM_GETCOLUMNWIDTH:
-    case LVM_GETCOUNTPERPAGE:
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-    case LVM_GETHEADER:
-    case LVM_GETIMAGELIST:
-    case LVM_GETITEMCOUNT:
-    case LVM_GETITEMSTATE:
-    case LVM_GETNEXTITEM:
-    case LVM_GETSELECTEDCOUNT:
-    case LVM_GETSELECTIONMARK:
-    case LVM_GETTOPINDEX:
-    case LVM_REDRAWITEMS:
-    case LVM_SCROLL:
-    case LVM_SETBKCOLOR:
-    case LVM_SETCOLUMNWIDTH:
-    case LVM_SETEXTENDEDLISTVIEWSTYLE:
-    case LVM_SETITEMCOUNT:
-    case LVM_SETSELECTIONMARK:
-    case LVM_SETTEXTBKCOLOR:
-    case LVM_SETTEXTCOLOR:
-    case LVM_UPDATE:
-    case TVM_DELETEITEM:
-    case TVM_ENSUREVISIBLE:
-    case TVM_EXPAND:
-    case TVM_GETCOUNT:
-    case TVM_GETIMAGELIST:
-    case TVM_GETINDENT:
-    case TVM_GETNEXTITEM:
-    case TVM_GETVISIBLECOUNT:
-    case TVM_SELECTITEM:
-    case TVM_SETINDENT:
-    case TCM_DELETEALLITEMS:
-    case TCM_DELETEITEM:
-    case TCM_GETCURSEL:
-    case TCM_GETITEMCOUNT:
-    case TCM_SETCURSEL:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool CarriesPointer(UINT message, LPARAM lParam) {
-  // A setting change may name its section by a string, or carry nothing at all.
-  if (message == WM_SETTINGCHANGE) return lParam != 0;
-  switch (message) {
-    case WM_CREATE:
-    case WM_NCCREATE:
-    case WM_SETTEXT:
-    case WM_GETTEXT:
-    case WM_GETMINMAXINFO:
-    case WM_DRAWITEM:
-    case WM_MEASUREITEM:
-    case WM_DELETEITEM:
-    case WM_COMPAREITEM:
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-    case WM_NOTIFY:
-    case WM_HELP:
-    case WM_STYLECHANGING:
-    case WM_STYLECHANGED:
-    case WM_NCCALCSIZE:
-      return true;
-    // Tool bar (menu bar) messages that name a button structure.
-    case TB_GETBUTTON:
-    case TB_GETBUTTONINFOW:
-    case TB_SETBUTTONINFOW:
-    case TB_INSERTBUTTONW:
-    case TB_ADDBUTTONSW:
-      return lParam != 0;
-    default:
-      break;
-  }
-  // Edit, combo box and list box messages mostly carry text or structures.
-  if ((message >= 0x00B0 && message <= 0x00FF) || (message >= 0x0140 && message <= 0x01FF)) return true;
-  // List view, tree view, header and tab control messages: only those that carry plain numbers,
-  // colours or item handles may cross; the rest name structures, texts or image lists.
-  if (message >= LVM_FIRST && message < LVM_FIRST + 0x400) return !CarriesOnlyNumbers(message);
-  return false;
+  return PostFrame(pid, frame);
 }
 
 bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {
@@ -440,7 +326,7 @@ bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {
   frame.time = msg.time;
   frame.x = msg.pt.x;
   frame.y = msg.pt.y;
-  return Post(pid, frame);
+  return PostFrame(pid, frame);
 }
 
 }  // namespace qor::window

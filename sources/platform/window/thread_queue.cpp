@@ -105,6 +105,10 @@ bool ThreadQueue::Post(const MSG& msg) {
   {
     std::lock_guard<std::mutex> guard(lock);
     if (!alive) return false;
+    if (posted.size() >= kMostWaitingMessages) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
     posted.push_back(msg);
     arrived |= QS_POSTMESSAGE;
   }
@@ -116,7 +120,7 @@ bool ThreadQueue::PostInput(const MSG& msg) {
   if (!IsInputMessage(msg.message)) return false;
   {
     std::lock_guard<std::mutex> guard(lock);
-    if (!alive) return false;
+    if (!alive || input.size() >= kMostWaitingMessages) return false;
     input.push_back(msg);
     arrived |= (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ? QS_KEY
                : msg.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE
@@ -134,7 +138,7 @@ bool IsInputMessage(UINT message) {
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {
   {
     std::lock_guard<std::mutex> guard(lock);
-    if (!alive) return false;
+    if (!alive || sent.size() >= kMostWaitingMessages) return false;
     sent.push_back(std::move(message));
     arrived |= QS_SENDMESSAGE;
   }

@@ -53,6 +53,10 @@ struct Timer {
   uint64_t due = 0;
 };
 
+// What one queue holds at most of each kind (posted, input, sent) that its thread has not taken
+// yet, as on the device; past it a post fails with ERROR_NOT_ENOUGH_QUOTA.
+inline constexpr size_t kMostWaitingMessages = 10000;
+
 class ThreadQueue {
  public:
   explicit ThreadQueue(DWORD threadId);
@@ -66,7 +70,7 @@ class ThreadQueue {
   void ClearWake();
   int WakeFd() const { return wakeFd_; }
 
-  // Queue a message; false when the thread has ended.
+  // Queue a message; false when the thread has ended or the queue is full.
   bool Post(const MSG& msg);
   bool Send(std::shared_ptr<SentMessage> message);
   // Pen and key input, taken after posted messages (msg.hwnd null: the focus window).

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -34,10 +35,18 @@ enum class RemoteResult { Answered, NoWindow, TimedOut };
 // `copyData` is the COPYDATASTRUCT of a WM_COPYDATA, whose bytes travel with the message.
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result);
+// Posts never wait: they fail at once (ERROR_NOT_ENOUGH_QUOTA) while kMostWaitingPosts messages
+// wait for a peer that does not read, and with ERROR_INVALID_WINDOW_HANDLE when there is no peer.
+inline constexpr size_t kMostWaitingPosts = 10000;
 bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues pen or key input to a thread of process `pid` (msg.hwnd null: the thread's focus window).
 bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg);
+
+struct Frame;
+// Queues a post, thread post or input frame for process `pid` (post_queue.cpp); false with the
+// last error set when it cannot go.
+bool PostFrame(pid_t pid, const Frame& frame);
 
 // Messages whose parameters point into the sender's memory cannot reach another process.
 bool CarriesPointer(UINT message, LPARAM lParam);

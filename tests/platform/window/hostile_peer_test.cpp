@@ -4,6 +4,7 @@
 // held beyond its limits.
 #include "child_process.h"
 #include "memory_file.h"
+#include "raw_peer.h"
 #include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,45 +45,11 @@ using qor::test::kFixedSize;
 using qor::test::MemoryFile;
 using namespace qor::test::protocol;
 using qor::test::ChildProcess;
+using qor::test::RawFrame;
+using qor::test::RawReply;
+using qor::test::ReadReply;
+using qor::test::WriteAll;
 using Clock = std::chrono::steady_clock;
-
-// The wire form of a message between processes, byte for byte (80 bytes, little-endian):
-// magic "QWM1", kind (1 send, 2 post, 3 thread post, 4 reply, 5 input), request id, target,
-// message, wParam, lParam, dwData, payload size, status, result, then for input the window,
-// time and point.
-struct RawFrame {
-  uint32_t kind = 1;
-  uint64_t request = 0;
-  uint32_t target = 0;
-  uint32_t message = 0;
-  uint64_t wParam = 0;
-  uint64_t lParam = 0;
-  uint64_t dwData = 0;
-  uint32_t payloadBytes = 0;
-
-  std::vector<unsigned char> Bytes() const {
-    std::vector<unsigned char> b(80, 0);
-    auto put = [&b](size_t at, const void* v, size_t n) { std::memcpy(b.data() + at, v, n); };
-    const uint32_t magic = 0x314D5751;
-    put(0, &magic, 4);
-    put(4, &kind, 4);
-    put(8, &request, 8);
-    put(16, &target, 4);
-    put(20, &message, 4);
-    put(24, &wParam, 8);
-    put(32, &lParam, 8);
-    put(40, &dwData, 8);
-    put(48, &payloadBytes, 4);
-    return b;
-  }
-};
-
-struct RawReply {
-  bool arrived = false;
-  uint64_t request = 0;
-  uint32_t status = 0;
-  int64_t result = 0;
-};
 
 constexpr uint64_t kForeignPointer = 0x4141414141;
 
@@ -92,50 +60,7 @@ class HostilePeer : public qor::test::DeviceTest {
     return qor::test::StartServingChild(child, className);
   }
 
-  int ConnectRaw(pid_t pid) {
-    const auto path = device_.Root() / "run" / "sockets" / std::to_string(pid);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
-
-  static bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
-    size_t at = 0;
-    while (at < bytes.size()) {
-      ssize_t n = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      at += static_cast<size_t>(n);
-    }
-    return true;
-  }
-
-  static RawReply ReadReply(int fd, int timeoutMs = 5000) {
-    RawReply reply;
-    unsigned char b[80];
-    size_t have = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (have < sizeof b) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{fd, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return reply;
-      ssize_t n = recv(fd, b + have, sizeof b - have, 0);
-      if (n <= 0) return reply;
-      have += static_cast<size_t>(n);
-    }
-    uint32_t kind = 0;
-    std::memcpy(&kind, b + 4, 4);
-    reply.arrived = kind == 4;
-    std::memcpy(&reply.request, b + 8, 8);
-    std::memcpy(&reply.status, b + 52, 4);
-    std::memcpy(&reply.result, b + 56, 8);
-    return reply;
-  }
+  int ConnectRaw(pid_t pid) { return qor::test::ConnectRaw(device_.Root(), pid); }
 
   // True when the peer closed the connection within the time.
   static bool Closed(int fd, int timeoutMs = 3000) {
@@ -235,6 +160,104 @@ TEST_F(HostilePeer, ForeignPointersInRawFramesAreNeverUsed) {
   EXPECT_EQ(std::u16string(title), u"child");
 }
 
+// Every message number a window procedure of the device reads through a parameter, sent and
+// posted by another process with made-up values: none reaches the window. The numbers that
+// carry plain numbers between the device's programs, beside them, still do.
+TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
+  struct Row {
+    uint32_t message;
+    uint64_t wParam, lParam;
+    bool refused;
+    const char* what;
+  };
+  const uint64_t mark = kProbeMark;
+  const Row rows[] = {
+      // The Today item's container queries (record and answer pointers) and the Today screen's
+      // height query (the item record).
+      {1032, mark, mark, true, "Today item: forecast range query"},
+      {1033, mark, mark, true, "Today item: day icon query"},
+      {1034, mark, mark, true, "Today item: show day query"},
+      {1267, mark, 0, true, "Today item: query refresh cache (the item record)"},
+      {1125, 0, mark, true, "Today screen / container: draw watermark (property sheet: select page)"},
+      // The weather program's window: a transition's rectangle.
+      {0x81F6, 5, mark, true, "weather program: start transition with a rectangle"},
+      // Dialogs, controls and the message loop.
+      {0x0110, 0, mark, true, "WM_INITDIALOG (a sheet's state, a page's record)"},
+      {0x0087, 0, mark, true, "WM_GETDLGCODE with the message handled"},
+      {0x0113, 1, mark, true, "WM_TIMER naming a callback"},
+      {0x001A, 0, mark, true, "WM_SETTINGCHANGE naming a section"},
+      {0x000C, 0, mark, true, "WM_SETTEXT"},
+      {0x000D, mark, mark, true, "WM_GETTEXT"},
+      {0x0001, 0, mark, true, "WM_CREATE"},
+      {0x004E, 1, mark, true, "WM_NOTIFY"},
+      {0x0053, 0, mark, true, "WM_HELP"},
+      {0x002B, 1, mark, true, "WM_DRAWITEM"},
+      {0x0047, 0, mark, true, "WM_WINDOWPOSCHANGED"},
+      {0x0417, 0, mark, true, "TB_GETBUTTON"},
+      {0x00B0, mark, mark, true, "EM_GETSEL"},
+      {0x0189, 0, mark, true, "LB_GETTEXT"},
+      {0x100E, 0, mark, true, "LVM_GETITEMRECT"},
+      // Numbers only.
+      {1029, mark, 0, false, "Today item: reload (WM_USER+5)"},
+      {1124, mark, 0, false, "Today screen: get colour"},
+      {1125, mark, 0, false, "draw watermark without a record"},
+      {1126, mark, mark, false, "service worker: update due (client id, request id)"},
+      {1130, mark, 0, false, "weather program: settings changed (0x46A)"},
+      {1158, mark, 0, false, "service worker: reload (0x486)"},
+      {1268, mark, 0, false, "Today item: received selection"},
+      {1270, mark, 0, false, "Today item: user navigation"},
+      {6025, mark, 0, false, "panel: hidden"},
+      {6027, mark, 0, false, "panel: closing"},
+      {0x81F6, mark, 0, false, "start transition without a rectangle"},
+      {0x0113, mark, 0, false, "WM_TIMER without a callback"},
+      {0x001A, mark, 0, false, "WM_SETTINGCHANGE without a section"},
+      {0x0111, mark, mark, false, "WM_COMMAND (a control's handle)"},
+      {0x0417, mark, 0, false, "TB_GETBUTTON without a structure"},
+  };
+
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Probed");
+  ASSERT_NE(remote, nullptr);
+  const uint32_t target = HandleToULong(remote);
+  int fd = ConnectRaw(child->Pid());
+  ASSERT_GE(fd, 0);
+
+  // Sent: a refused message is answered "not delivered" with 0, the others by the window.
+  uint64_t request = 0;
+  for (const Row& row : rows) {
+    ASSERT_TRUE(WriteAll(fd, RawFrame{1, ++request, target, row.message, row.wParam, row.lParam}.Bytes()));
+    const RawReply reply = ReadReply(fd);
+    ASSERT_TRUE(reply.arrived) << row.what << ": the receiver did not answer (did it die?)";
+    EXPECT_EQ(reply.request, request);
+    EXPECT_EQ(reply.result, row.refused ? 0 : kProbeAnswer) << row.what;
+    EXPECT_EQ(reply.status, row.refused ? 1u : 0u) << row.what;
+  }
+  close(fd);
+
+  // Posted, to a fresh window of a fresh process: only the numbers arrive.
+  child.reset();
+  remote = Serve(child, "ProbedByPosts");
+  ASSERT_NE(remote, nullptr);
+  fd = ConnectRaw(child->Pid());
+  ASSERT_GE(fd, 0);
+  for (const Row& row : rows)
+    ASSERT_TRUE(WriteAll(fd, RawFrame{2, 0, HandleToULong(remote), row.message, row.wParam, row.lParam}.Bytes()));
+  ASSERT_TRUE(WriteAll(fd, RawFrame{2, 0, HandleToULong(remote), kProbeFlush, 0, 0}.Bytes()));
+  close(fd);
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (SendMessageW(remote, kProbeSeen, 0, 0) == -1 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_NE(SendMessageW(remote, kProbeSeen, 0, 0), -1) << "the posts were never handled";
+  std::set<uint32_t> passing;
+  for (const Row& row : rows)
+    if (!row.refused) passing.insert(row.message);
+  for (const Row& row : rows) {
+    if (passing.count(row.message)) continue;  // the same number without a pointer went through
+    EXPECT_EQ(SendMessageW(remote, kProbeSeen, row.message, 0), 0) << row.what << " arrived posted";
+  }
+  for (uint32_t message : passing) EXPECT_EQ(SendMessageW(remote, kProbeSeen, message, 0), 1) << message;
+}
+
 TEST_F(HostilePeer, AnnouncedSizesCostNothingAndConnectionsAreCapped) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Roomy");
@@ -302,17 +325,31 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
   ASSERT_EQ(kill(child->Pid(), SIGSTOP), 0);
 
-  // Posts go on until the socket is full; then each fails after a short wait.
-  bool refused = false;
-  for (int i = 0; i < 100000 && !refused; ++i) {
+  // Posts never wait: they are taken until 10,000 wait for the stopped process (beyond what its
+  // socket holds), then refused at once, every one, while it stays stopped.
+  int accepted = 0, refused = 0;
+  auto slowest = Clock::duration::zero();
+  const auto posting = Clock::now();
+  for (int i = 1; i <= 13000; ++i) {
     const auto start = Clock::now();
-    if (!PostMessageW(remote, kDouble, static_cast<WPARAM>(i), 0)) {
-      refused = true;
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    if (PostMessageW(remote, kCount, static_cast<WPARAM>(i), 0)) {
+      EXPECT_EQ(refused, 0) << "post " << i << " taken after one was refused";
+      ++accepted;
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA)) << "post " << i;
+      ++refused;
     }
-    ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "post " << i;
+    slowest = std::max(slowest, Clock::now() - start);
+    ASSERT_LT(Clock::now() - start, std::chrono::milliseconds(400)) << "post " << i << " waited";
   }
-  EXPECT_TRUE(refused);
+  EXPECT_LT(slowest, std::chrono::milliseconds(100));
+  EXPECT_LT(Clock::now() - posting, std::chrono::seconds(5)) << "13,000 posts";
+  EXPECT_GE(accepted, 10000);
+  EXPECT_GT(refused, 0);
+  // Thread posts to it fail the same way, at once.
+  const DWORD tid = GetWindowThreadProcessId(remote, nullptr);
+  EXPECT_FALSE(PostThreadMessageW(tid, kCount, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
 
   // A 4 MB WM_COPYDATA with a 300 ms limit: connecting and writing count against it.
   std::vector<unsigned char> bytes(4u << 20, 0x5A);
@@ -323,10 +360,22 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
 
-  // Once it runs again it answers as before.
+  // Once it runs again it answers as before, what waited reaches it in order, and posts are
+  // taken again.
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
   EXPECT_TRUE(SendMessageTimeoutW(remote, kDouble, 4, 0, SMTO_NORMAL, 5000, &answer));
   EXPECT_EQ(answer, 8u);
+  const auto limit = Clock::now() + std::chrono::seconds(20);
+  bool takenAgain = false;
+  while (!takenAgain && Clock::now() < limit) {
+    takenAgain = PostMessageW(remote, kCount, 20000, 0) != FALSE;
+    if (!takenAgain) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(takenAgain);
+  LRESULT counted = 0;
+  while ((counted = SendMessageW(remote, kCounted, 0, 0)) >= 0 && counted < 10000 && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(counted, 10000) << "-1: out of order";
 }
 
 // Sends `bytes` with the descriptors `fds` attached to their first byte.

@@ -2,6 +2,7 @@
 #include "temp_device.h"
 #include "test_window.h"
 
+#include <win/kernel.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,29 @@ TEST_F(MessageQueue, PostedMessagesKeepOrderAndQuitComesAfterThem) {
   EXPECT_EQ(got, (std::vector<WPARAM>{1, 2, 3}));
   EXPECT_EQ(threadMessages, 1);
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "quit is taken once";
+}
+
+// A queue holds 10,000 posted messages its thread has not taken, as on the device: the next post
+// fails at once with ERROR_NOT_ENOUGH_QUOTA (for the window and for the thread alike), and posting
+// works again once the thread takes one.
+TEST_F(MessageQueue, AQueueHoldsTenThousandPostedMessages) {
+  size_t handled = 0;
+  TestWindow window(u"Full", [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_USER) ++handled;
+    return std::nullopt;
+  });
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(PostMessageW(window.hwnd(), WM_USER, i, 0)) << i;
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageW(window.hwnd(), WM_USER, 10000, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  SetLastError(0);
+  EXPECT_FALSE(PostThreadMessageW(GetCurrentThreadId(), WM_USER, 10000, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_TRUE(PostMessageW(window.hwnd(), WM_USER, 10001, 0));
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(handled, 10000u);
 }
 
 TEST_F(MessageQueue, PeekHonoursRemoveFlagAndFilters) {

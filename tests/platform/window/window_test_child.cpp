@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +20,29 @@
 namespace {
 
 UINT g_broadcast = 0;
+bool g_serving = false;
+bool g_flushed = false;
+std::set<UINT> g_probed;
+LRESULT g_counted = 0;
+WPARAM g_lastCounted = 0;
 
 LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   using namespace qor::test::protocol;
+  if (g_serving && (wParam == kProbeMark || static_cast<uint64_t>(lParam) == kProbeMark)) {
+    g_probed.insert(message);
+    return kProbeAnswer;
+  }
+  if (message == kProbeFlush) {
+    g_flushed = true;
+    return 0;
+  }
+  if (message == kCount) {
+    if (g_counted >= 0) g_counted = wParam > g_lastCounted ? g_counted + 1 : -1;
+    g_lastCounted = wParam;
+    return 0;
+  }
+  if (message == kCounted) return g_counted;
+  if (message == kProbeSeen) return g_flushed ? LRESULT{g_probed.count(static_cast<UINT>(wParam)) != 0} : -1;
   if (message == g_broadcast && g_broadcast) {
     PostMessageW(reinterpret_cast<HWND>(wParam), kBroadcastSeen, static_cast<WPARAM>(lParam), getpid());
     return 0;
@@ -76,6 +97,7 @@ int Serve(const char* className) {
   if (!RegisterClassW(&wc)) return 3;
   HWND hwnd = CreateWindowExW(0, name.c_str(), u"child", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 4;
+  g_serving = true;
   std::printf("ready %u\n", HandleToULong(hwnd));
   std::fflush(stdout);
   MSG msg;

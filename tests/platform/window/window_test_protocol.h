@@ -16,7 +16,18 @@ constexpr UINT kDouble = WM_USER + 4;      // returns wParam * 2
 constexpr UINT kHang = WM_USER + 5;        // never answers
 constexpr UINT kStormDone = WM_USER + 6;   // lParam: answers that were right
 constexpr UINT kBroadcastSeen = WM_USER + 7;
-constexpr UINT kInSend = WM_USER + 8;
+constexpr UINT kInSend = WM_USER + 16;
+// Any message whose wParam or lParam is kProbeMark is noted by the child's window and answered
+// kProbeAnswer; kProbeSeen answers 1 when the message numbered wParam was noted, and -1 until the
+// posted kProbeFlush has been handled (posts before it have been by then).
+constexpr UINT kProbeSeen = WM_USER + 17;
+constexpr UINT kProbeFlush = WM_USER + 18;
+constexpr uint64_t kProbeMark = 0x5A5A5A5A5Aull;
+constexpr LRESULT kProbeAnswer = 0x5EE;
+// kCount with wParam 1, 2, 3, ... is counted; kCounted answers the count, or -1 once one arrived
+// out of order (a wParam not above the one before).
+constexpr UINT kCount = WM_USER + 19;
+constexpr UINT kCounted = WM_USER + 20;
 
 constexpr ULONG_PTR kPlain = 0;
 constexpr ULONG_PTR kEchoReversed = 1;  // child first sends the bytes back reversed, then answers

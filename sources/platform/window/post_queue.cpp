@@ -1,0 +1,210 @@
+// Posts, thread posts and input to other processes. They travel on one connection per peer
+// process, apart from the sending threads' connections, and are written without ever waiting:
+// what the peer's socket cannot take at once waits here, in order, up to kMostWaiting messages per
+// peer. A peer with that many waiting is known not to read (stopped, or wedged): posts to it fail
+// at once with ERROR_NOT_ENOUGH_QUOTA, as a full queue's do, until it has read again. One thread
+// of the process writes what waits as the peers make room, and closes the connections of peers
+// that ended.
+#include "transport.h"
+
+#include "device_state.h"
+#include "thread_queue.h"
+#include "wire.h"
+
+#include <win/kernel.h>
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace qor::window {
+namespace {
+
+struct Peer {
+  explicit Peer(int descriptor) : fd(descriptor) {}
+  ~Peer() { close(fd); }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+  int fd;
+  std::deque<Frame> waiting;
+  size_t headWritten = 0;  // bytes of waiting.front() already in the socket
+};
+
+struct Posts {
+  std::mutex lock;
+  unsigned generation = 0;
+  std::unordered_map<pid_t, std::unique_ptr<Peer>> peers;
+  int wakeFd = -1;
+  bool writerStarted = false;
+};
+
+Posts& State() {
+  static auto* posts = new Posts;  // the writer thread may outlive static destructors
+  return *posts;
+}
+
+void Wake(Posts& posts) {
+  uint64_t one = 1;
+  ssize_t n = write(posts.wakeFd, &one, sizeof one);
+  (void)n;
+}
+
+enum class Write { Done, Full, Broken };
+
+// Writes what waits for the peer, as far as its socket takes it now.
+Write Drain(Peer& peer) {
+  while (!peer.waiting.empty()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&peer.waiting.front());
+    const ssize_t n =
+        send(peer.fd, bytes + peer.headWritten, sizeof(Frame) - peer.headWritten, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Write::Full;
+    if (n <= 0) return Write::Broken;
+    peer.headWritten += static_cast<size_t>(n);
+    if (peer.headWritten == sizeof(Frame)) {
+      peer.waiting.pop_front();
+      peer.headWritten = 0;
+    }
+  }
+  return Write::Done;
+}
+
+// Whether the peer ended or spoke: nothing ever comes back on a connection that only posts.
+bool HungUp(int fd) {
+  char byte;
+  const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+  return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+}
+
+void WriterMain() {
+  pthread_setname_np(pthread_self(), "qor-posts");
+  Posts& posts = State();
+  std::vector<pollfd> fds;
+  std::vector<pid_t> pids;
+  for (;;) {
+    fds.assign({{posts.wakeFd, POLLIN, 0}});
+    pids.assign({0});
+    {
+      std::lock_guard<std::mutex> guard(posts.lock);
+      for (const auto& [pid, peer] : posts.peers) {
+        fds.push_back({peer->fd, static_cast<short>(POLLIN | (peer->waiting.empty() ? 0 : POLLOUT)), 0});
+        pids.push_back(pid);
+      }
+    }
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents) {
+      uint64_t value;
+      ssize_t n = read(posts.wakeFd, &value, sizeof value);
+      (void)n;
+    }
+    std::lock_guard<std::mutex> guard(posts.lock);
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (!fds[i].revents) continue;
+      auto it = posts.peers.find(pids[i]);
+      if (it == posts.peers.end() || it->second->fd != fds[i].fd) continue;  // replaced meanwhile
+      Peer& peer = *it->second;
+      const bool gone = (fds[i].revents & (POLLERR | POLLHUP)) || ((fds[i].revents & POLLIN) && HungUp(peer.fd));
+      if (gone || ((fds[i].revents & POLLOUT) && Drain(peer) == Write::Broken)) posts.peers.erase(it);
+    }
+  }
+}
+
+// A connection to the peer's listener made without waiting; -1 with errno EAGAIN when its queue
+// of new connections is full (it does not accept), another errno when there is no such peer.
+int ConnectNow(pid_t pid) {
+  sockaddr_un address;
+  const socklen_t length = SocketAddress(pid, address);
+  if (length == 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int result;
+  do {
+    result = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!PeerIsOwnUser(fd, pid)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+bool Refuse(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+}  // namespace
+
+bool PostFrame(pid_t pid, const Frame& frame) {
+  Posts& posts = State();
+  std::lock_guard<std::mutex> guard(posts.lock);
+  if (posts.wakeFd < 0) {
+    posts.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (posts.wakeFd < 0) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (!posts.writerStarted) {
+    std::thread(WriterMain).detach();
+    posts.writerStarted = true;
+  }
+  const unsigned generation = CurrentGeneration();
+  if (posts.generation != generation) {
+    posts.peers.clear();  // the peers of another device
+    posts.generation = generation;
+    Wake(posts);
+  }
+  // A kept connection may turn out to be closed (the peer ended): then one fresh try.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = posts.peers.find(pid);
+    const bool kept = it != posts.peers.end();
+    if (!kept) {
+      const int fd = ConnectNow(pid);
+      if (fd < 0) return Refuse(errno == EAGAIN ? ERROR_NOT_ENOUGH_QUOTA : ERROR_INVALID_WINDOW_HANDLE);
+      it = posts.peers.emplace(pid, std::make_unique<Peer>(fd)).first;
+      Wake(posts);  // the writer watches it from now on
+    }
+    Peer& peer = *it->second;
+    if (peer.waiting.size() >= kMostWaitingPosts) return Refuse(ERROR_NOT_ENOUGH_QUOTA);
+    const bool wasEmpty = peer.waiting.empty();
+    peer.waiting.push_back(frame);
+    if (!wasEmpty) return true;  // behind what waits already, in order
+    switch (Drain(peer)) {
+      case Write::Done:
+        return true;
+      case Write::Full:
+        Wake(posts);  // the writer goes on once the peer makes room
+        return true;
+      case Write::Broken:
+        posts.peers.erase(it);
+        Wake(posts);  // the writer lets go of the closed connection
+        if (!kept) return Refuse(ERROR_INVALID_WINDOW_HANDLE);
+        break;
+    }
+  }
+  return Refuse(ERROR_INVALID_WINDOW_HANDLE);
+}
+
+}  // namespace qor::window
