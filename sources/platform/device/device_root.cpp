@@ -1,6 +1,10 @@
 #include <win/device.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -50,9 +54,23 @@ std::filesystem::path Root() {
 }
 
 std::filesystem::path RunFolder() {
+  static std::atomic<unsigned> checked{0};
   auto run = Root() / "run";
-  std::error_code ec;
-  std::filesystem::create_directories(run, ec);
+  // What lives only while the device runs is the device user's alone: nobody else may enter.
+  if (mkdir(run.c_str(), 0700) == 0) return run;
+  if (errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(run.parent_path(), ec);
+    mkdir(run.c_str(), 0700);
+    return run;
+  }
+  const unsigned generation = g_generation.load();
+  if (checked.load() != generation) {
+    struct stat st {};
+    if (lstat(run.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+      chmod(run.c_str(), 0700);
+    checked.store(generation);
+  }
   return run;
 }
 

@@ -59,11 +59,13 @@ const Mapping& MapCurrent() {
   auto& mappings = Mappings();
   if (auto it = mappings.find(root); it != mappings.end()) return it->second;
   std::string path = (qor::device::RunFolder() / "clock").string();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The device user's alone, and only ever a regular file (a FIFO or a link put there is refused).
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return fallback;
   struct stat st;
   // Growing the file to its size is idempotent, so processes opening it at once agree.
-  if (fstat(fd, &st) != 0 || (static_cast<size_t>(st.st_size) < kFileSize && ftruncate(fd, kFileSize) != 0)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (static_cast<size_t>(st.st_size) < kFileSize && ftruncate(fd, kFileSize) != 0)) {
     close(fd);
     return fallback;
   }
@@ -88,7 +90,7 @@ const Mapping& Current() {
 class WriteGuard {
  public:
   explicit WriteGuard(const Mapping& m) : file_(m.file) {
-    if (!m.path.empty()) fd_ = open(m.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (!m.path.empty()) fd_ = open(m.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd_ >= 0) flock(fd_, LOCK_EX);
     file_->sequence.fetch_add(1);
   }
@@ -106,7 +108,7 @@ class WriteGuard {
 // can take the flock and still sees an odd counter completes the count.
 void RepairIfWriterDied(const Mapping& m) {
   if (m.path.empty()) return;
-  int fd = open(m.path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(m.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return;
   flock(fd, LOCK_EX);
   if (m.file->sequence.load() & 1) m.file->sequence.fetch_add(1);

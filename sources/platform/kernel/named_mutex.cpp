@@ -12,6 +12,7 @@
 #include <map>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::kernel {
@@ -87,12 +88,19 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* e
     table.erase(it);
   }
 
-  std::error_code ec;
   auto folder = qor::device::RunFolder() / "mutex";
-  std::filesystem::create_directories(folder, ec);
+  mkdir(folder.c_str(), 0700);  // the device user's alone, as the run folder is
   std::string stem = (folder / FileStem(name)).string();
-  FdCloser lockFile{::open((stem + ".mtx").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
-  FdCloser refsFile{::open((stem + ".refs").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  FdCloser lockFile{::open((stem + ".mtx").c_str(), kFlags, 0600)};
+  FdCloser refsFile{::open((stem + ".refs").c_str(), kFlags, 0600)};
+  struct stat lockStat {}, refsStat {};
+  if (lockFile.fd >= 0 && refsFile.fd >= 0 &&
+      (fstat(lockFile.fd, &lockStat) != 0 || fstat(refsFile.fd, &refsStat) != 0 || !S_ISREG(lockStat.st_mode) ||
+       !S_ISREG(refsStat.st_mode))) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
   if (lockFile.fd < 0 || refsFile.fd < 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;

@@ -1,5 +1,7 @@
 #include "device_state.h"
 
+#include "run_entries.h"
+
 #include <win/device.h>
 
 #include <cstdio>
@@ -12,8 +14,7 @@ std::filesystem::path RunPath(const std::string& name) { return qor::device::Run
 
 std::filesystem::path WindowTableFolder() {
   auto folder = RunPath("windows");
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  PrivateRunFolder(folder);
   return folder;
 }
 
@@ -25,8 +26,7 @@ std::string WindowFileName(uint32_t hwnd) {
 
 std::filesystem::path SurfacePath(uint32_t hwnd) {
   auto folder = RunPath("surfaces");
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  PrivateRunFolder(folder);
   return folder / WindowFileName(hwnd);
 }
 

@@ -234,8 +234,10 @@ void StopListenerLocked(ListenerState& state) {
 
 void RemoveSocketAtExit() {
   auto& state = Listener();
-  std::lock_guard<std::mutex> guard(state.lock);
-  if (!state.socketPath.empty()) unlink(state.socketPath.c_str());
+  // A program made to end while one of its threads is stuck holding the lock leaves the socket
+  // to the next start's clean-up rather than wait for it.
+  std::unique_lock<std::mutex> guard(state.lock, std::try_to_lock);
+  if (guard.owns_lock() && !state.socketPath.empty()) unlink(state.socketPath.c_str());
 }
 
 }  // namespace
@@ -251,6 +253,7 @@ void EnsureListener() {
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     atexit(RemoveSocketAtExit);
+    at_quick_exit(RemoveSocketAtExit);
     atExitRegistered = true;
   }
   sockaddr_un address;

@@ -1,6 +1,7 @@
 // Registered messages: one list per device under run/, so every process gets the same id for a
 // name. Names compare ignoring case; ids run from 0xC000 in order of first registration.
 #include "device_state.h"
+#include "run_entries.h"
 
 #include <win/device_paths.h>
 #include <win/window.h>
@@ -38,7 +39,7 @@ std::u16string Folded(const WCHAR* name) {
 // The file holds one UTF-8 name per line, line n (from 0) naming id 0xC000 + n.
 UINT LookUpOrAdd(const std::u16string& folded) {
   auto path = qor::window::RunPath("registered-messages");
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
+  int fd = qor::window::OpenRunFile(path, O_RDWR | O_CREAT | O_APPEND);
   if (fd < 0) return 0;
   flock(fd, LOCK_EX);
   std::string content;

@@ -1,6 +1,7 @@
 #include "shared_counters.h"
 
 #include "device_state.h"
+#include "run_entries.h"
 
 #include <atomic>
 #include <climits>
@@ -8,7 +9,8 @@
 #include <linux/futex.h>
 #include <mutex>
 #include <random>
-#include <sys/mman.h>
+#include <sys/file.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -17,7 +19,7 @@
 namespace qor::window {
 namespace {
 
-// Fields are only ever added at the end: a file made by an earlier build reads 0 for new ones.
+// Fields are only ever added at the end: a block made by an earlier build reads 0 for new ones.
 struct CounterBlock {
   uint32_t nextHandle;
   uint32_t reserved;
@@ -31,6 +33,8 @@ struct CounterBlock {
   uint32_t busyCursorProcess;
   uint32_t keysDown[8];  // one bit per virtual key
   uint32_t inputPanelUp;
+  uint32_t reserved2;
+  uint64_t tag;  // as "run/window-counters" names it, so a block is never taken for another's
 };
 
 constexpr size_t kMapBytes = 4096;
@@ -49,28 +53,90 @@ struct Mapping {
 std::mutex g_lock;
 Mapping g_mapping;
 
+// "run/window-counters" names the device's block: a shared memory segment of fixed size (no
+// process can shrink it under the others, as it could a mapped file), private to the device's
+// user, and gone once the last process of the device lets go of it.
+constexpr uint32_t kNameMagic = 0x31435751;  // "QWC1"
+struct BlockName {
+  uint32_t magic;
+  int32_t segment;
+  uint64_t tag;
+};
+
+CounterBlock* AttachNamed(const BlockName& name) {
+  if (name.magic != kNameMagic || name.segment < 0 || name.tag == 0) return nullptr;
+  shmid_ds about {};
+  if (shmctl(name.segment, IPC_STAT, &about) != 0 || about.shm_segsz != kMapBytes || about.shm_perm.uid != geteuid() ||
+      about.shm_perm.cuid != geteuid() || (about.shm_perm.mode & 0777) != 0600)
+    return nullptr;
+  void* p = shmat(name.segment, nullptr, 0);
+  if (p == reinterpret_cast<void*>(-1)) return nullptr;
+  auto* block = static_cast<CounterBlock*>(p);
+  if (std::atomic_ref<uint64_t>(block->tag).load() != name.tag) {
+    shmdt(p);
+    return nullptr;
+  }
+  return block;
+}
+
+CounterBlock* MakeBlock(BlockName* name) {
+  const int segment = shmget(IPC_PRIVATE, kMapBytes, IPC_CREAT | IPC_EXCL | 0600);
+  if (segment < 0) return nullptr;
+  void* p = shmat(segment, nullptr, 0);
+  // Marked for removal at once: it lives while a process has it attached, and no longer.
+  shmctl(segment, IPC_RMID, nullptr);
+  if (p == reinterpret_cast<void*>(-1)) return nullptr;
+  std::random_device random;
+  uint64_t tag = 0;
+  while (tag == 0) tag = (uint64_t{random()} << 32) | random();
+  auto* block = static_cast<CounterBlock*>(p);
+  std::atomic_ref<uint64_t>(block->tag).store(tag);
+  *name = BlockName{kNameMagic, segment, tag};
+  return block;
+}
+
+// Holds the name file's lock for a look and perhaps a change. A holder that stopped half-way
+// costs the others a moment, then they go on without it.
+struct NameLock {
+  explicit NameLock(int descriptor) : fd(descriptor) {
+    for (int i = 0; i < 200; ++i) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return;
+      }
+      usleep(5000);
+    }
+  }
+  ~NameLock() {
+    if (held) flock(fd, LOCK_UN);
+  }
+  int fd;
+  bool held = false;
+};
+
 CounterBlock* Block() {
   std::lock_guard<std::mutex> guard(g_lock);
   unsigned generation = CurrentGeneration();
   if (g_mapping.block && g_mapping.generation == generation) return g_mapping.block;
-  // A mapping of an earlier device stays mapped: another thread may still be reading through a
+  // A block of an earlier device stays attached: another thread may still be reading through a
   // pointer it took before the device changed. One page per device a process visits.
   g_mapping.block = nullptr;
-  auto path = RunPath("window-counters");
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = OpenRunFile(RunPath("window-counters"), O_RDWR | O_CREAT);
   if (fd < 0) return nullptr;
-  // Growing to the same size is harmless when several processes race here; new bytes read 0.
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(kMapBytes)) {
-    if (ftruncate(fd, kMapBytes) != 0) {
-      close(fd);
-      return nullptr;
+  CounterBlock* block = nullptr;
+  {
+    NameLock lock(fd);
+    BlockName name{};
+    if (pread(fd, &name, sizeof name, 0) == static_cast<ssize_t>(sizeof name)) block = AttachNamed(name);
+    if (!block && (block = MakeBlock(&name)) != nullptr) {
+      if (ftruncate(fd, 0) != 0 || pwrite(fd, &name, sizeof name, 0) != static_cast<ssize_t>(sizeof name)) {
+        // This process keeps its block; others will not find it, and make their own.
+      }
     }
   }
-  void* p = mmap(nullptr, kMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
-  if (p == MAP_FAILED) return nullptr;
-  g_mapping.block = static_cast<CounterBlock*>(p);
+  if (!block) return nullptr;
+  g_mapping.block = block;
   g_mapping.generation = generation;
   return g_mapping.block;
 }

@@ -1,4 +1,5 @@
-// Device-wide state shared by every process of the device, in one small mapped file under run/:
+// Device-wide state shared by every process of the device, in one small block of shared memory
+// that "run/window-counters" names:
 // the next window handle, z-order stamps, the screen's change counter, and the few windows the
 // whole device agrees on (foreground, pen capture, busy cursor). Handles are never reused while
 // the device runs.

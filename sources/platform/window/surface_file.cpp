@@ -3,6 +3,7 @@
 #include <win/surface_file.h>
 
 #include "device_state.h"
+#include "run_entries.h"
 #include "shared_counters.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace qor::surface_file {
@@ -42,6 +44,19 @@ struct Header {
 };
 static_assert(sizeof(Header) == 232);
 
+// What "run/surfaces/<hwnd>" holds: where the owner keeps the surface, a memory file sealed
+// against shrinking and growing. A reader opens it through the owner's descriptor.
+constexpr uint32_t kNoteMagic = 0x314E5351;  // "QSN1"
+struct Note {
+  uint32_t magic;
+  int32_t pid;
+  int32_t fd;
+  uint32_t reserved;
+  uint64_t inode;
+  uint64_t bytes;
+};
+static_assert(sizeof(Note) == 32);
+
 template <class T>
 std::atomic_ref<T> Shared(T& field) {
   return std::atomic_ref<T>(field);
@@ -54,18 +69,17 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
   height = std::clamp(height, 1, kMaxSide);
   int stride = ((width * 16 + 31) / 32) * 4;
   size_t bytes = sizeof(Header) + static_cast<size_t>(stride) * static_cast<size_t>(height);
-  auto path = qor::window::SurfacePath(hwnd);
-  // Made whole beside the final name, then renamed: a reader never meets half a header.
-  auto temp = path;
-  temp += ".new" + std::to_string(gettid());
-  int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A memory file nobody can shrink: neither this process nor the screen can ever fault on a page
+  // that went missing, whoever gets hold of the file.
+  int fd = memfd_create("qor-surface", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
+  struct stat st {};
   void* map = MAP_FAILED;
-  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0)
+  if (ftruncate(fd, static_cast<off_t>(bytes)) == 0 &&
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && fstat(fd, &st) == 0)
     map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
   if (map == MAP_FAILED) {
-    unlink(temp.c_str());
+    close(fd);
     return nullptr;
   }
   auto* header = static_cast<Header*>(map);
@@ -79,12 +93,15 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
   header->ring[1] = DamageNote{1, 0, 0, width, height};
   BYTE* pixels = static_cast<BYTE*>(map) + sizeof(Header);
   std::memset(pixels, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height));  // white until drawn on
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  // Made whole before it is named: a reader never meets half a header.
+  const Note note{kNoteMagic, static_cast<int32_t>(getpid()), fd, 0, static_cast<uint64_t>(st.st_ino), bytes};
+  if (!qor::window::ReplaceRunFile(qor::window::SurfacePath(hwnd), &note, sizeof note)) {
     munmap(map, bytes);
-    unlink(temp.c_str());
+    close(fd);
     return nullptr;
   }
   std::unique_ptr<SurfaceWriter> writer(new SurfaceWriter);
+  writer->fd_ = fd;
   writer->map_ = map;
   writer->mapBytes_ = bytes;
   writer->pixels_ = pixels;
@@ -97,6 +114,7 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
 
 SurfaceWriter::~SurfaceWriter() {
   if (map_) munmap(map_, mapBytes_);
+  if (fd_ >= 0) close(fd_);
 }
 
 void SurfaceWriter::Damage(const RECT& rect) {
@@ -135,16 +153,40 @@ using qor::surface_file::Header;
 using qor::surface_file::kRingSize;
 using qor::surface_file::Shared;
 
-std::unique_ptr<SurfaceView> SurfaceView::Open(uint32_t hwnd) {
-  auto path = qor::window::SurfacePath(hwnd);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+namespace {
+
+// The owner's memory file named by the window's note, read-only; -1 unless it is one whose size
+// nobody can change.
+int OpenSurfaceMemory(uint32_t hwnd, size_t* bytes) {
+  std::string text;
+  if (!qor::window::ReadRunFile(qor::window::SurfacePath(hwnd), sizeof(qor::surface_file::Note), &text) ||
+      text.size() != sizeof(qor::surface_file::Note))
+    return -1;
+  qor::surface_file::Note note;
+  std::memcpy(&note, text.data(), sizeof note);
+  if (note.magic != qor::surface_file::kNoteMagic || note.pid <= 0 || note.fd < 0) return -1;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/fd/%d", static_cast<int>(note.pid), static_cast<int>(note.fd));
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Header))) {
+  // The descriptor may be another file by now (the owner made a newer surface, or ended and its
+  // number went to someone else): only the very file the note names, sealed, will do.
+  if (!qor::window::IsFixedSizeMemory(fd) || fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_ino) != note.inode ||
+      st.st_size < static_cast<off_t>(sizeof(Header))) {
     close(fd);
-    return nullptr;
+    return -1;
   }
-  size_t bytes = static_cast<size_t>(st.st_size);
+  *bytes = static_cast<size_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<SurfaceView> SurfaceView::Open(uint32_t hwnd) {
+  size_t bytes = 0;
+  const int fd = OpenSurfaceMemory(hwnd, &bytes);
+  if (fd < 0) return nullptr;
   void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
   close(fd);
   if (map == MAP_FAILED) return nullptr;

@@ -1,6 +1,7 @@
 #include "window_table.h"
 
 #include "device_state.h"
+#include "run_entries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,17 +42,9 @@ void Unlink(const std::filesystem::path& record, uint32_t hwnd) {
 }
 
 std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t expected) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // Anything but a regular file (a FIFO put there, say) is no record, and costs no wait.
   std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > sizeof(FixedPart) + 4 * kMaxText) break;
-  }
-  close(fd);
+  if (!ReadRunFile(path, sizeof(FixedPart) + 4 * kMaxText, &bytes)) return std::nullopt;
   FixedPart fixed{};
   if (bytes.size() < sizeof fixed) return std::nullopt;
   std::memcpy(&fixed, bytes.data(), sizeof fixed);
@@ -156,17 +149,8 @@ bool WriteWindowRecord(const WindowRecord& record) {
   bytes.append(reinterpret_cast<const char*>(cls.data()), cls.size() * sizeof(char16_t));
   bytes.append(reinterpret_cast<const char*>(title.data()), title.size() * sizeof(char16_t));
 
-  // Write beside, then rename: readers in other processes see the old or the new record whole.
-  auto folder = WindowTableFolder();
-  auto final = folder / FileName(record.hwnd);
-  auto temp = folder / (FileName(record.hwnd) + ".tmp" + std::to_string(gettid()));
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(fd);
-  if (ok) ok = std::rename(temp.c_str(), final.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  // Written beside, then renamed: readers in other processes see the old or the new record whole.
+  return ReplaceRunFile(WindowTableFolder() / FileName(record.hwnd), bytes.data(), bytes.size());
 }
 
 void RemoveWindowRecord(uint32_t hwnd) { Unlink(WindowTableFolder() / FileName(hwnd), hwnd); }

@@ -2,8 +2,12 @@
 // process in stacking order, their pixels without copies, a counter to sleep on until something
 // changes, and the way in for pen and key input.
 //
-// Surface files: "<device root>/run/surfaces/<handle as 8 lowercase hex digits>", made by the
-// window's process. Layout (little-endian):
+// Surfaces: each top-level window's pixels live in a memory file of its process, sealed so that
+// its size never changes (no reader or writer can meet a page that went missing).
+// "<device root>/run/surfaces/<handle as 8 lowercase hex digits>" is a regular file of 32 bytes
+// naming it: u32 magic "QSN1" (0x314E5351), i32 process id, i32 descriptor, u32 0, u64 the memory
+// file's inode, u64 its size; the screen opens "/proc/<process>/fd/<descriptor>" and takes it
+// only when it is that sealed file. The memory file's layout (little-endian):
 //   offset  0  u32 magic "QSF1" (0x31465351)     offset  4  u32 header bytes (232)
 //   offset  8  u32 width     12 u32 height     16 u32 stride (bytes per row, a multiple of 4)
 //   offset 20  u32 format (565: RGB565 pixels, one u16 each)

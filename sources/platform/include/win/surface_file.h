@@ -1,6 +1,7 @@
-// The pixels of a top-level window, in a file under the device's run/surfaces/ that the owning
-// process maps read-write and the screen program maps read-only (see screen_link.h for the
-// layout). Only the platform's drawing area writes these.
+// The pixels of a top-level window, in a memory file of the owning process sealed against
+// shrinking and growing, which it maps read-write and the screen program maps read-only (see
+// screen_link.h for the layout and how the screen finds it). Only the platform's drawing area
+// writes these.
 #pragma once
 
 #include <win/types.h>
@@ -33,6 +34,7 @@ class SurfaceWriter {
  private:
   SurfaceWriter() = default;
   std::mutex lock_;  // drawing threads of the owner take turns noting damage
+  int fd_ = -1;      // the memory file, kept open while it is the window's surface
   void* map_ = nullptr;
   size_t mapBytes_ = 0;
   BYTE* pixels_ = nullptr;
