@@ -5,6 +5,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace qor::device {
 
 // Blocks the end signals in the calling thread and in every thread it makes from now on (call
@@ -17,6 +21,17 @@ inline sigset_t BlockEndSignals() {
   sigaddset(&endSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
   return endSignals;
+}
+
+// For the thread that took an end signal, once it has asked the program to end: a program still
+// running `graceMs` later (its main thread stuck in a call that does not return) ends then, with
+// 128 + the signal, running only the quick-exit handlers (the window layer's removes the
+// process's socket).
+inline void EndAfterGrace(int signal, int graceMs = 5000) {
+  std::thread([signal, graceMs] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(graceMs));
+    std::quick_exit(128 + signal);
+  }).detach();
 }
 
 }  // namespace qor::device

@@ -2,6 +2,8 @@
 // loop runs until the window's WM_QUIT.
 #pragma once
 
+#include "end_signals.h"
+
 #include <windows.h>
 
 #include <signal.h>
@@ -16,6 +18,7 @@ inline int RunUntilClosed(const sigset_t& endSignals, HWND window) {
     int received = 0;
     sigwait(&endSignals, &received);
     PostMessageW(window, WM_CLOSE, 0, 0);
+    EndAfterGrace(received);
   }).detach();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -11,6 +11,8 @@
 #include <win/kernel.h>
 #include <win/screen_link.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@ void WaitForEndSignal(sigset_t signals) {
   int received = 0;
   sigwait(&signals, &received);
   ending = true;
+  qor::device::EndAfterGrace(received);
   if (displayShown) SdlDisplay::Wake(true);
   qor::screen_link::NotifyScreenChange();  // wakes a headless loop waiting for the screen
 }
@@ -107,6 +110,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screen: %s\n", error.c_str());
     return 1;
   }
+  // A forced end (a stuck main thread) still takes the control socket with it.
+  static const std::string controlSocket = ControlSocketPath().string();
+  at_quick_exit([] { ::unlink(controlSocket.c_str()); });
   std::unique_ptr<SdlDisplay> display;
   if (!headless) {
     display = SdlDisplay::Open(composer.Geometry(), options, &error);
