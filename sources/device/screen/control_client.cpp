@@ -2,6 +2,7 @@
 
 #include <win/device.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -40,6 +41,10 @@ ControlClient::~ControlClient() {
 }
 
 bool ControlClient::Connect(const std::filesystem::path& socket, int waitMs, std::string* error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  buffered_.clear();
+  socket_ = socket;
   sockaddr_un address{};
   if (!SocketAddressOf(socket, &address, error)) return false;
   const std::string path = socket.string();
@@ -95,8 +100,17 @@ bool ControlClient::ReadBytes(size_t count, std::vector<uint8_t>* bytes) {
   return true;
 }
 
+bool ControlClient::ClosedByServer() const {
+  pollfd state{fd_, POLLIN, 0};
+  if (::poll(&state, 1, 0) <= 0) return false;
+  char byte;
+  return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool ControlClient::Call(const std::string& command, std::string* text, std::vector<uint8_t>* data) {
   text->clear();
+  // Nothing was sent on a connection the server closed for idleness: a new one takes the command.
+  if (fd_ >= 0 && buffered_.empty() && ClosedByServer() && !Connect(socket_, 0, text)) return false;
   if (fd_ < 0) {
     *text = "not connected";
     return false;

@@ -8,11 +8,17 @@
 #include "key_names.h"
 #include "temp_device.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace qor::screen {
 namespace {
@@ -90,6 +96,130 @@ TEST_F(ControlSocket, AnOverlongLineEndsOnlyThatClient) {
   ASSERT_TRUE(next.Connect(ControlSocketPath(), 1000, &text));
   EXPECT_TRUE(next.Call("echo still here", &text));
   EXPECT_EQ(text, "still here");
+}
+
+// A server with small limits, so that the tests see them: two clients at once, 300 ms of silence,
+// 300 ms for a reply left unread.
+class LimitedControlSocket : public qor::test::DeviceTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server_.Start(ControlSocketPath(), [](const std::string& line) {
+      if (line == "picture") return ControlReply{true, {}, std::vector<uint8_t>(4u << 20, 0x5A)};
+      return ControlReply{true, line, {}};
+    }, &error)) << error;
+  }
+  static int Connect() {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, ControlSocketPath().c_str());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  // What the server says before it closes the connection (empty when it says nothing); "open"
+  // when it neither says nor closes within `ms`.
+  static std::string Ending(int fd, int ms = 5000) {
+    std::string said;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+      pollfd in{fd, POLLIN, 0};
+      if (left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) <= 0) return "open";
+      char chunk[4096];
+      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) return said;
+      said.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  static std::string Ask(int fd, const std::string& line) {
+    const std::string sent = line + "\n";
+    send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char c;
+    while (recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+    return reply;
+  }
+  ControlServer server_{ControlLimits{2, 300, 300, 100}};
+};
+
+TEST_F(LimitedControlSocket, ClientsPastTheCapAreTurnedAwayAndFinishedOnesMakeRoomAtOnce) {
+  const int first = Connect(), second = Connect();
+  ASSERT_EQ(Ask(first, "echo"), "ok echo");
+  ASSERT_EQ(Ask(second, "echo"), "ok echo");
+  const int third = Connect();
+  ASSERT_GE(third, 0);
+  EXPECT_EQ(Ending(third), "error busy\n");
+  close(third);
+  // One leaves: the next is served, without waiting for anyone's time-out.
+  close(first);
+  std::string reply;
+  for (int i = 0; i < 100 && reply != "ok again"; ++i) {
+    const int next = Connect();
+    reply = Ask(next, "again");
+    close(next);
+  }
+  EXPECT_EQ(reply, "ok again");
+  close(second);
+}
+
+TEST_F(LimitedControlSocket, SilentClientsAndUnreadRepliesAreLetGo) {
+  const int silent = Connect();
+  ASSERT_GE(silent, 0);
+  EXPECT_EQ(Ending(silent), "") << "a client that never spoke is closed";
+  close(silent);
+  // A client that asks for pictures and reads none of them.
+  const int greedy = Connect();
+  for (int i = 0; i < 4; ++i) send(greedy, "picture\n", 8, MSG_NOSIGNAL | MSG_DONTWAIT);
+  // The server gives up writing and closes its end, though its reply still waits unread.
+  pollfd end{greedy, POLLRDHUP, 0};
+  ASSERT_GT(poll(&end, 1, 5000), 0) << "held open with its replies unread";
+  EXPECT_TRUE(end.revents & (POLLRDHUP | POLLHUP));
+  close(greedy);
+  const int next = Connect();
+  EXPECT_EQ(Ask(next, "still"), "ok still");
+  close(next);
+}
+
+// With the process out of descriptors, each waiting connection is told so and let go, one at a
+// time, and the server does not spin on accepting meanwhile; once descriptors are back it serves.
+TEST_F(LimitedControlSocket, RunningOutOfDescriptorsNeitherSpinsNorStrandsClients) {
+  std::vector<int> clients;
+  for (int i = 0; i < 6; ++i) clients.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> filler;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, ControlSocketPath().c_str());
+  timespec cpuBefore{}, cpuAfter{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> told;
+  for (int fd : clients) {
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    told.push_back(Ending(fd));
+  }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+  const double wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpuMs = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1e3 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e6;
+  for (int fd : filler) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (const std::string& t : told) EXPECT_EQ(t, "error busy\n");
+  EXPECT_LT(cpuMs, wallMs / 4) << "the acceptor spun while descriptors were out (" << cpuMs << " ms of CPU in "
+                               << wallMs << " ms)";
+  for (int fd : clients) close(fd);
+  const int next = Connect();
+  EXPECT_EQ(Ask(next, "served"), "ok served");
+  close(next);
 }
 
 TEST(KeyNames, StandForTheDevicesVirtualKeys) {
