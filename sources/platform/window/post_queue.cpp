@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -167,7 +168,11 @@ bool PostFrame(pid_t pid, const Frame& frame) {
     if (posts.wakeFd < 0) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
   }
   if (!posts.writerStarted) {
-    std::thread(WriterMain).detach();
+    try {
+      std::thread(WriterMain).detach();
+    } catch (const std::system_error&) {
+      return Refuse(ERROR_NOT_ENOUGH_MEMORY);
+    }
     posts.writerStarted = true;
   }
   const unsigned generation = CurrentGeneration();
