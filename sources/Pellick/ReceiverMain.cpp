@@ -2,6 +2,7 @@
 // device and ends itself when it has nothing to do.
 #include "ReceiverWindow.h"
 
+#include <win/end_signals.h>
 #include <win/kernel.h>
 
 #include <malloc.h>
@@ -36,4 +37,7 @@ int ReceiverMain(HINSTANCE instance) {
   return code;
 }
 
-int main() { return ReceiverMain(nullptr); }
+int main() {
+  qor::window::CloseOnEndSignals();
+  return ReceiverMain(nullptr);
+}

@@ -2,10 +2,15 @@
 // program and the home-screen item.
 #include "program/options_app.h"
 
+#include <win/end_signals.h>
+
 namespace {
 
 CQorOrvandOptionsApp application;
 
 }  // namespace
 
-int main() { return AfxWinMain(); }
+int main() {
+  qor::window::CloseOnEndSignals();
+  return AfxWinMain();
+}

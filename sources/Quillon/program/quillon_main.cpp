@@ -2,4 +2,9 @@
 // service asks for, say) is not looked at: the sheet always opens on its first page.
 #include "program/service_options_module.h"
 
-int main() { return GetServiceOptionsModule().WinMain(SW_SHOW); }
+#include <win/end_signals.h>
+
+int main() {
+  qor::window::CloseOnEndSignals();
+  return GetServiceOptionsModule().WinMain(SW_SHOW);
+}

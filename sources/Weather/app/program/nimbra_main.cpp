@@ -8,6 +8,7 @@
 #include "config/program_folder.h"
 #include "time/trace.h"
 
+#include <win/end_signals.h>
 #include <win/kernel.h>
 
 namespace {
@@ -50,4 +51,7 @@ int NimbraMain(LPCWSTR commandLine) {
 
 }  // namespace
 
-int main() { return NimbraMain(GetCommandLineW()); }
+int main() {
+  qor::window::CloseOnEndSignals();
+  return NimbraMain(GetCommandLineW());
+}

@@ -1,0 +1,325 @@
+// The device scripts as `make run` uses them: tools/stage-device.sh stages a device from the
+// build, tools/start-device.sh starts it headless and stops it on SIGTERM (as a script stops
+// `make run`). What a stop ends, what it leaves, what the next start finds, what staging does to
+// programs and files of a device that still runs.
+#include "control_client.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+#include <windows.h>
+#include <win/screen_link.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Waits for `done` to hold, looking again every 20 ms, for at most `most`.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds most = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + most;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs and has not ended (a process that ended but was not waited for counts as ended).
+bool Alive(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
+  return false;
+}
+
+std::string ExeName(pid_t pid) {
+  std::error_code error;
+  std::string exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).filename().string();
+  if (const size_t deleted = exe.find(" (deleted)"); deleted != std::string::npos) exe.erase(deleted);
+  return exe;
+}
+
+class DeviceScripts : public DeviceTest {
+ protected:
+  void TearDown() override {
+    if (script_ > 0) StopDevice();
+    for (pid_t pid : DevicePids()) kill(pid, SIGKILL);
+  }
+
+  fs::path Build() const { return BuildOutput().parent_path(); }
+  fs::path Log() const { return device_.Root().parent_path() / (device_.Root().filename().string() + ".log"); }
+
+  // The environment of a script: no display (the screen runs headless), no local weather
+  // layers (the globe is not looked at here).
+  static std::vector<std::string> ScriptEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view entry(*e);
+      if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
+      env.emplace_back(entry);
+    }
+    env.emplace_back("NIMBRA_LOCAL_LAYERS=0");
+    return env;
+  }
+
+  pid_t SpawnScript(const std::string& name) {
+    const std::string script = (SourceRoot() / "tools" / name).string();
+    const std::string build = Build().string(), device = device_.Root().string();
+    std::vector<char*> argv{const_cast<char*>("sh"), const_cast<char*>(script.c_str()), const_cast<char*>(build.c_str()),
+                            const_cast<char*>(device.c_str()), nullptr};
+    std::vector<std::string> env = ScriptEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, Log().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+  }
+
+  // The exit status of a script run to its end.
+  int Stage() {
+    const pid_t pid = SpawnScript("stage-device.sh");
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Starts the device and waits for its screen, shell and weather program.
+  void StartDevice() {
+    script_ = SpawnScript("start-device.sh");
+    ASSERT_GT(script_, 0);
+    std::string error;
+    ASSERT_TRUE(client_->Connect(device_.Root() / "run/screen.sock", 30000, &error)) << error;
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(u"DesktopExplorerWindow", nullptr) != nullptr; }));
+    ASSERT_TRUE(WaitFor([] { return FindWindowW(u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}", nullptr) != nullptr; }, 60s))
+        << ReadFile(Log());
+  }
+
+  // Stops it as a script stops `make run`: SIGTERM to the start script, then waits for it.
+  int StopDevice() {
+    kill(script_, SIGTERM);
+    int status = 0;
+    bool ended = WaitFor([&] { return waitpid(script_, &status, WNOHANG) == script_; }, 60s);
+    if (!ended) {
+      kill(script_, SIGKILL);
+      waitpid(script_, &status, 0);
+    }
+    script_ = 0;
+    client_ = std::make_unique<screen::ControlClient>();
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Every process whose environment names this device, as the scripts tell them.
+  std::vector<pid_t> DevicePids() const {
+    const std::string wanted = "QOR_DEVICE_ROOT=" + device_.Root().string();
+    std::vector<pid_t> pids;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = std::stoi(name);
+      if (pid == getpid() || !Alive(pid)) continue;
+      std::istringstream env(ReadFile(entry.path() / "environ"));
+      for (std::string item; std::getline(env, item, '\0');)
+        if (item == wanted) pids.push_back(pid);
+    }
+    return pids;
+  }
+  std::vector<pid_t> DevicePids(const std::string& exe) const {
+    std::vector<pid_t> found;
+    for (pid_t pid : DevicePids())
+      if (ExeName(pid) == exe) found.push_back(pid);
+    return found;
+  }
+
+  // Opens the shell's Start menu (as a tap on the start icon does) and picks its entry on the
+  // given row (1: Today, 2: Panels, 3: Settings) with the keys.
+  void StartFromStartMenu(int row) {
+    HWND desktop = FindWindowW(u"DesktopExplorerWindow", nullptr);
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_TRUE(PostMessageW(desktop, RegisterWindowMessageW(u"QorShowStartMenu"), 0, 0));
+    // The menu is open once it is the window in front.
+    ASSERT_TRUE(WaitFor([&] {
+      const auto layers = screen_link::VisibleTopLevelWindows();
+      return std::any_of(layers.begin(), layers.end(), [](const auto& l) {
+        return reinterpret_cast<HWND>(static_cast<uintptr_t>(l.hwnd)) == screen_link::ForegroundWindow() && l.topmost;
+      });
+    }));
+    std::string keys = "key";
+    for (int i = 0; i < row; ++i) keys += " down";
+    std::string reply;
+    ASSERT_TRUE(client_->Call(keys + " return", &reply)) << reply;
+  }
+
+  std::unique_ptr<screen::ControlClient> client_ = std::make_unique<screen::ControlClient>();
+  pid_t script_ = 0;
+};
+
+TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice();
+  // Programs started on the device rather than by the script: the Control Panel and the panel
+  // host from the Start menu, the input panel raised.
+  StartFromStartMenu(3);
+  ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorControlPanel", nullptr) != nullptr; })) << ReadFile(Log());
+  StartFromStartMenu(2);
+  ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorPanelHost", nullptr) != nullptr; })) << ReadFile(Log());
+  screen_link::SetInputPanelUp(true);
+  const std::vector<pid_t> firstRun = DevicePids();
+  std::multiset<std::string> names;
+  for (pid_t pid : firstRun) names.insert(ExeName(pid));
+  for (const char* program : {"servicehost", "screen", "shell32.exe", "Nimbra.exe", "ctlpnl.exe", "PanelHost.exe"})
+    EXPECT_EQ(names.count(program), 1u) << program;
+
+  // A quiet console: no start-up timing trace; the service's network line names its states.
+  EXPECT_EQ(ReadFile(Log()).find("~~~"), std::string::npos) << ReadFile(Log());
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(device_.Root() / "run/service.log").find("network: state -1 (not checked yet) -> ") != std::string::npos; }))
+      << ReadFile(device_.Root() / "run/service.log");
+
+  EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
+  for (pid_t pid : firstRun) EXPECT_FALSE(Alive(pid)) << ExeName(pid) << " " << pid << " outlived the stop";
+  // What a stop leaves in run/: the service's log only.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(device_.Root() / "run")) left.insert(entry.path().filename().string());
+  EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](const std::string& n) { return n.rfind("service.log", 0) == 0; }))
+      << "left in run/: " << ::testing::PrintToString(left);
+
+  StartDevice();
+  for (pid_t pid : firstRun) EXPECT_FALSE(Alive(pid));
+  EXPECT_EQ(FindWindowW(u"QorControlPanel", nullptr), nullptr);
+  EXPECT_EQ(FindWindowW(u"QorPanelHost", nullptr), nullptr);
+  const std::vector<pid_t> secondRun = DevicePids();
+  for (const auto& layer : screen_link::VisibleTopLevelWindows())
+    EXPECT_NE(std::find(secondRun.begin(), secondRun.end(), layer.pid), secondRun.end())
+        << "a window of a process that is not running: pid " << layer.pid;
+  EXPECT_FALSE(screen_link::InputPanelUp()) << "the input panel starts down";
+  EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
+}
+
+TEST_F(DeviceScripts, EveryProgramOfTheDeviceEndsOnSigtermAndTakesItsSocketAlong) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice();
+  StartFromStartMenu(3);
+  StartFromStartMenu(2);
+  // The options programs, started as the weather program and the home-screen item start them.
+  const fs::path corvale = device_.Root() / "Program Files/Qor Weather/Corvale.exe";
+  const fs::path quillon = device_.Root() / "Windows/Quillon.exe";
+  for (const fs::path& program : {corvale, quillon}) {
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0) << program;
+  }
+  // Each in turn (the screen program and the service host end the device when they end, so the
+  // stop ends those two).
+  for (const char* program : {"Corvale.exe", "Quillon.exe", "ctlpnl.exe", "PanelHost.exe", "Nimbra.exe", "Pellick.exe",
+                              "shell32.exe"}) {
+    SCOPED_TRACE(program);
+    std::vector<pid_t> pids;
+    const bool started = WaitFor([&] { return !(pids = DevicePids(program)).empty(); }, 20s);
+    if (std::string(program) == "Pellick.exe" && !started) continue;  // the receiver had ended by itself
+    ASSERT_TRUE(started) << ReadFile(Log());
+    const pid_t pid = pids.front();
+    const fs::path socket = device_.Root() / "run/sockets" / std::to_string(pid);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(WaitFor([&] { return !Alive(pid); }, 10s)) << "did not end on SIGTERM";
+    EXPECT_FALSE(fs::exists(socket)) << "its socket file stayed";
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  }
+  EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
+}
+
+TEST_F(DeviceScripts, WhenTheServiceHostIsKilledTheDeviceStopsSaysWhyAndEndsTheReceiver) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice();
+  // The weather program's first city is fetched through the receiver.
+  ASSERT_TRUE(WaitFor([&] { return !DevicePids("Pellick.exe").empty(); }, 60s)) << ReadFile(Log());
+  long host = 0;
+  std::ifstream(device_.Root() / "run/servicehost.pid") >> host;
+  ASSERT_GT(host, 0);
+  const std::vector<pid_t> running = DevicePids();
+  ASSERT_EQ(kill(static_cast<pid_t>(host), SIGKILL), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(script_, &status, WNOHANG) == script_; }, 30s)) << ReadFile(Log());
+  script_ = 0;
+  EXPECT_NE(ReadFile(Log()).find("device: the service host was killed (signal KILL); stopping the device"), std::string::npos)
+      << ReadFile(Log());
+  for (pid_t pid : running) EXPECT_FALSE(Alive(pid)) << ExeName(pid) << " " << pid;
+  EXPECT_FALSE(fs::exists(device_.Root() / "run/servicehost.pid"));
+  EXPECT_FALSE(fs::exists(device_.Root() / "run/sockets"));
+}
+
+TEST_F(DeviceScripts, StagingStopsTheDevicesProgramsFirstAndNeverWritesIntoAFileInUse) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  // A library of an earlier staging, mapped as a program that loaded it has it mapped.
+  const fs::path library = device_.Root() / "Windows/Ambrel.dll";
+  const std::string earlier = "an earlier build's library";
+  fs::remove(library);
+  std::ofstream(library, std::ios::binary) << earlier;
+  const int fd = open(library.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat before {};
+  fstat(fd, &before);
+  void* mapped = mmap(nullptr, earlier.size(), PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  // A program of the device running from the staged files.
+  const fs::path controlPanel = device_.Root() / "Windows/ctlpnl.exe";
+  pid_t program = 0;
+  char* argv[] = {const_cast<char*>(controlPanel.c_str()), nullptr};
+  ASSERT_EQ(posix_spawn(&program, controlPanel.c_str(), nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorControlPanel", nullptr) != nullptr; }));
+
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, WNOHANG), program) << "the running program was left running";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it was not ended in order: status " << status;
+  EXPECT_NE(ReadFile(Log()).find("ctlpnl.exe(" + std::to_string(program) + ")"), std::string::npos) << ReadFile(Log());
+
+  EXPECT_EQ(std::string(static_cast<const char*>(mapped), earlier.size()), earlier)
+      << "staging wrote into the file a program has mapped";
+  struct stat after {};
+  ASSERT_EQ(stat(library.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFile(library), ReadFile(BuildOutput("Ambrel.dll")));
+  munmap(mapped, earlier.size());
+  close(fd);
+  // No passing names left beside the files.
+  for (const auto& entry : fs::recursive_directory_iterator(device_.Root()))
+    EXPECT_EQ(entry.path().filename().string().find(".staging."), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace qor::test

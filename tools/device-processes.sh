@@ -1,0 +1,81 @@
+# Shell functions the device scripts share (sourced, not run): which processes belong to a
+# device, ending them, and clearing what lives only while the device runs.
+#
+# A process belongs to a device when its environment names the device's root in
+# QOR_DEVICE_ROOT: the scripts start the device's programs so, and every program a device
+# program starts (CreateProcess) gets the same root. The scripts themselves do not carry it (nor
+# pass it to their helpers), so that they never count among the device's processes.
+unset QOR_DEVICE_ROOT
+
+# The ids of the processes of this user that belong to the device at $1 (an absolute path),
+# leaving out the calling script and the processes that started it.
+device_pids() {
+  _root_logical=$1
+  _root_physical=$(cd "$1" 2>/dev/null && pwd -P || echo "$1")
+  _skip=" $$ "
+  _p=$$
+  while [ "${_p:-0}" -gt 1 ]; do
+    _p=$(sed 's/.*) //' "/proc/$_p/stat" 2>/dev/null | cut -d' ' -f2) || break
+    _skip="$_skip${_p:-0} "
+  done
+  grep -lzxF -e "QOR_DEVICE_ROOT=$_root_logical" -e "QOR_DEVICE_ROOT=$_root_physical" /proc/[0-9]*/environ 2>/dev/null |
+    while IFS= read -r _file; do
+      _pid=${_file#/proc/}
+      _pid=${_pid%/environ}
+      case "$_skip" in *" $_pid "*) continue ;; esac
+      echo "$_pid"
+    done
+}
+
+# Whether process $1 still runs (a process that ended but was not waited for does not).
+pid_alive() {
+  [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+}
+
+# "name(pid) name(pid) ..." for the processes named (each by its program file's name).
+describe_pids() {
+  _text=""
+  for _pid in "$@"; do
+    _exe=$(readlink "/proc/$_pid/exe" 2>/dev/null || true)
+    _exe=${_exe% (deleted)}
+    _text="$_text ${_exe##*/}($_pid)"
+  done
+  echo "${_text# }"
+}
+
+# Ends every process of the device at $1: SIGTERM, which each device program takes as a close,
+# then SIGKILL for any that has not ended 5 seconds later. $2, when given, is said on standard
+# error with the processes' names when there are any (why they are ended).
+end_device_processes() {
+  _pids=$(device_pids "$1" | tr '\n' ' ')
+  [ -n "${_pids% }" ] || return 0
+  # shellcheck disable=SC2086
+  [ -z "${2:-}" ] || echo "device: ending $2: $(describe_pids $_pids)" >&2
+  # shellcheck disable=SC2086
+  kill -TERM $_pids 2>/dev/null || true
+  _tries=0
+  while [ $_tries -lt 50 ]; do
+    _alive=""
+    for _pid in $_pids; do pid_alive "$_pid" && _alive="$_alive $_pid"; done
+    [ -n "$_alive" ] || return 0
+    sleep 0.1
+    _tries=$((_tries + 1))
+  done
+  # shellcheck disable=SC2086
+  echo "device: killing what did not end on SIGTERM: $(describe_pids $_alive)" >&2
+  # shellcheck disable=SC2086
+  kill -KILL $_alive 2>/dev/null || true
+  for _pid in $_alive; do
+    while pid_alive "$_pid"; do sleep 0.05; done
+  done
+}
+
+# Empties the device's run/ folder (the window counters and table, sockets, surfaces, locks, pid
+# files) when no process of the device runs any more; the service's log files stay. Call it
+# after end_device_processes.
+clear_run_folder() {
+  _run="$1/run"
+  [ -z "$(device_pids "$1")" ] || return 0
+  mkdir -p "$_run"
+  find "$_run" -mindepth 1 -maxdepth 1 ! -name service.log ! -name service.log.1 -exec rm -rf {} +
+}
