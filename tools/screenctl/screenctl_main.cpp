@@ -1,7 +1,7 @@
 // Drives the screen program of a running device through its control socket.
 //   screenctl [--device <root>] screenshot <file.png> [<hwnd>]   the screen (or one window) as a PNG
 //   screenctl [--device <root>] <command> [<argument>...]         any control command, e.g.
-//       tap 100 200 | drag 10 300 400 300 | key down action | idle 500
+//       tap 100 200 | drag 10 300 400 300 | key down action | text 'São Paulo' | idle 500
 // The device is QOR_DEVICE_ROOT unless --device names one.
 #include "control_client.h"
 
@@ -21,6 +21,7 @@ int Usage() {
                "       screenctl [--device <root>] <command> [<argument>...]\n"
                "commands: screen, window <hwnd>, tap <x> <y>, drag <x1> <y1> <x2> <y2> [steps],\n"
                "          pen down|move|up <x> <y>, key <name>..., keydown <name>, keyup <name>,\n"
+               "          text <text> (typed as characters, any UTF-8),\n"
                "          idle <quiet ms> [<most ms>], size\n");
   return 2;
 }

@@ -2,6 +2,7 @@
 
 #include "done_button.h"
 #include "key_names.h"
+#include "typed_text.h"
 
 #include <win/kernel.h>
 #include <win/screen_link.h>
@@ -86,6 +87,14 @@ ControlReply ControlCommands::Run(const std::string& line) {
   const std::vector<std::string> w = Words(line);
   if (w.empty()) return Error("empty command");
   const std::string& command = w[0];
+  if (command == "text") {
+    // Everything after the one space that ends the word, blanks included.
+    const size_t start = line.find("text") + 5;
+    std::u16string text;
+    if (start > line.size() || !Utf16FromUtf8(line.substr(start), &text) || text.empty())
+      return Error("usage: text <UTF-8 text>");
+    return TypeCharacters(text, GetTickCount()) ? Ok() : Error("no window takes keys");
+  }
   if (command == "screen") return Picture(composer_->ScreenPng(), "can't encode the screen");
   if (command == "window") {
     long hwnd = 0;

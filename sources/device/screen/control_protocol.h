@@ -12,6 +12,8 @@
 //   pen down|move|up <x> <y>  one pen event
 //   key <name>...             each key pressed and released (names: see key_names.h)
 //   keydown <name> / keyup <name>
+//   text <text>               types the rest of the line (UTF-8, blanks included), each
+//                             character as WM_CHAR, as a keyboard's text input does
 //   idle <quiet ms> [<most ms>]   waits until the screen has not changed for <quiet ms>
 //                             ("error busy" when that did not happen within <most ms>, 10 s by default)
 //   size                      "ok <width> <height>"

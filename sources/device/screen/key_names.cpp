@@ -16,7 +16,8 @@ constexpr Named kKeys[] = {
     {"left", 0x25},     {"up", 0x26},       {"right", 0x27},    {"down", 0x28},  {"action", 0x0D},
     {"return", 0x0D},   {"enter", 0x0D},    {"softkey1", 0x70}, {"f1", 0x70},    {"softkey2", 0x71},
     {"f2", 0x71},       {"back", 0x1B},     {"escape", 0x1B},   {"backspace", 0x08}, {"tab", 0x09},
-    {"space", 0x20},    {"home", 0x24},     {"end", 0x23},      {"delete", 0x2E},
+    {"space", 0x20},    {"home", 0x24},     {"end", 0x23},      {"delete", 0x2E},  {"shift", 0x10},
+    {"ctrl", 0x11},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The device keys by name, as the control socket and the screen tool take them: "left",
 // "right", "up", "down", "action" (Return), "softkey1"/"softkey2" (F1/F2), "back" (Escape),
-// "backspace", "space", a letter or digit, or a virtual-key number ("0x70", "112").
+// "backspace", "space", "shift", "ctrl", a letter or digit, or a virtual-key number ("0x70", "112").
 #pragma once
 
 #include <string>

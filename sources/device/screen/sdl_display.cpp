@@ -1,6 +1,7 @@
 #include "sdl_display.h"
 
 #include "done_button.h"
+#include "typed_text.h"
 
 #include <win/kernel.h>
 #include <win/screen_link.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qor::screen {
 namespace {
@@ -36,6 +38,10 @@ unsigned DeviceKey(SDL_Keycode key) {
     case SDLK_TAB: return 0x09;
     case SDLK_SPACE: return 0x20;
     case SDLK_DELETE: return 0x2E;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
     default: break;
   }
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned>('A' + (key - SDLK_a));
@@ -43,7 +49,21 @@ unsigned DeviceKey(SDL_Keycode key) {
   return 0;
 }
 
+// Keys whose characters come as the desktop's text input (layout, Shift, Caps Lock, dead keys
+// and all), not from the key: those that type something while neither Ctrl nor Alt is held.
+bool TypesText(unsigned vk, Uint16 modifiers) {
+  if (modifiers & (KMOD_CTRL | KMOD_ALT)) return false;
+  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == 0x20;
+}
+
 }  // namespace
+
+double FittedScale(double asked, SIZE screen, SIZE usable) {
+  if (screen.cx <= 0 || screen.cy <= 0 || usable.cx <= 0 || usable.cy <= 0) return asked > 0 ? asked : 1;
+  const double fit = std::min(static_cast<double>(usable.cx) / screen.cx, static_cast<double>(usable.cy) * 9 / 10 / screen.cy);
+  if (asked > 0) return std::min(asked, fit);
+  return fit >= 1 ? std::floor(fit) : fit;
+}
 
 struct SdlDisplay::Parts {
   SDL_Window* window = nullptr;
@@ -68,13 +88,13 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const ScreenGeometry& geometry, con
     return nullptr;
   }
   p.videoStarted = true;
-  double scale = options.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, geometry.width, geometry.height};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    const double fit = std::min(static_cast<double>(usable.w) / geometry.width,
-                                static_cast<double>(usable.h * 9 / 10) / geometry.height);
-    scale = fit >= 1 ? std::floor(fit) : fit;
+  SDL_Rect usable{0, 0, 0, 0};
+  double scale = options.scale > 0 ? options.scale : 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = FittedScale(options.scale, SIZE{geometry.width, geometry.height}, SIZE{usable.w, usable.h});
+    if (options.scale > 0 && scale < options.scale)
+      std::fprintf(stderr, "screen: at scale %g the screen would not fit the display (%dx%d); scale %.2f\n", options.scale,
+                   usable.w, usable.h, scale);
   }
   scale = std::clamp(scale, 0.1, 16.0);
   const int w = std::max(1, static_cast<int>(std::lround(geometry.width * scale)));
@@ -95,6 +115,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const ScreenGeometry& geometry, con
     return nullptr;
   }
   WakeEventType();
+  SDL_StartTextInput();
   return display;
 }
 
@@ -143,8 +164,13 @@ bool SdlDisplay::HandleEvent(const void* raw) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (const unsigned vk = DeviceKey(e.key.keysym.sym))
-        screen_link::DeliverKey(vk, e.type == SDL_KEYDOWN, GetTickCount());
+        screen_link::DeliverKey(vk, e.type == SDL_KEYDOWN, GetTickCount(), TypesText(vk, e.key.keysym.mod));
       break;
+    case SDL_TEXTINPUT: {
+      std::u16string text;
+      if (Utf16FromUtf8(e.text.text, &text)) TypeCharacters(text, GetTickCount());
+      break;
+    }
     default: break;
   }
   return true;

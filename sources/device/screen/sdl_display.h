@@ -16,6 +16,11 @@ struct DisplayOptions {
   double scale = 0;
 };
 
+// The zoom of the window: the scale asked for when the screen fits the desktop's usable area at
+// it (a tenth of its height left for the window's frame), else the largest that fits; with none
+// asked (0), the largest whole number that fits, or the fraction that fits on a small desktop.
+double FittedScale(double asked, SIZE screen, SIZE usable);
+
 class SdlDisplay {
  public:
   // Null when no display can be opened (no desktop, no video driver).

@@ -144,7 +144,7 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   return QueueInput(*target, msg);
 }
 
-bool RouteKey(UINT vk, bool down, DWORD time) {
+bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   // The key's state follows the keyboard whether or not a window takes the key: a release that
   // finds no window (the press closed it) must not leave the next press looking like a repeat.
   bool wasDown = IsKeyDown(vk);
@@ -152,7 +152,7 @@ bool RouteKey(UINT vk, bool down, DWORD time) {
   auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
   if (!foreground) return false;
   // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
-  LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
+  LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31)) | (charactersApart ? kCharactersApart : 0);
   MSG msg{nullptr, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, lParam, time, {0, 0}};
   // The soft keys press the buttons of the foreground window's menu bar when it has one.
   if (vk == VK_F1 || vk == VK_F2) {
@@ -161,6 +161,13 @@ bool RouteKey(UINT vk, bool down, DWORD time) {
       return QueueInput(*bar, msg);
     }
   }
+  return QueueInput(*foreground, msg);
+}
+
+bool RouteCharacter(char16_t character, DWORD time) {
+  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
+  if (!foreground || character == 0) return false;
+  MSG msg{nullptr, WM_CHAR, character, 1, time, {0, 0}};
   return QueueInput(*foreground, msg);
 }
 

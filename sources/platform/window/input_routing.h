@@ -6,7 +6,11 @@
 namespace qor::window {
 
 bool RoutePen(POINT screenPoint, qor::screen_link::PenAction action, DWORD time);
-bool RouteKey(UINT vk, bool down, DWORD time);
+// A key message whose lParam has this bit (one the device leaves reserved) types no character
+// through TranslateMessage: the keyboard delivers its characters apart, as WM_CHAR.
+constexpr LPARAM kCharactersApart = LPARAM{1} << 25;
+bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart = false);
+bool RouteCharacter(char16_t character, DWORD time);
 bool BusyCursorShown();
 // Brings a top-level window to the front and makes it the foreground window, telling the window
 // that loses it and the one that gains it (WM_ACTIVATE). Any thread or process may ask; the

@@ -1,6 +1,8 @@
 // Sending, posting and retrieving messages.
 #include "device_state.h"
+#include "input_routing.h"
 #include "local_windows.h"
+#include "shared_counters.h"
 #include "transport.h"
 #include "window_lookup.h"
 
@@ -355,11 +357,14 @@ BOOL WaitMessage() {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  if (!msg || msg->message != WM_KEYDOWN || (msg->lParam & kCharactersApart)) return FALSE;
   WPARAM vk = msg->wParam;
   WCHAR ch = 0;
+  // Ctrl with a letter types its control character, Shift a capital.
+  const bool control = IsKeyDown(VK_CONTROL);
+  const bool shift = IsKeyDown(VK_SHIFT);
   if (vk >= 'A' && vk <= 'Z')
-    ch = static_cast<WCHAR>(vk - 'A' + 'a');
+    ch = static_cast<WCHAR>(control ? vk - 'A' + 1 : shift ? vk : vk - 'A' + 'a');
   else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE)
     ch = static_cast<WCHAR>(vk);
   else if (vk == VK_RETURN)

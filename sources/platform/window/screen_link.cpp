@@ -45,7 +45,11 @@ bool DeliverPen(POINT screenPoint, PenAction action, DWORD time) {
   return qor::window::RoutePen(screenPoint, action, time);
 }
 
-bool DeliverKey(UINT vk, bool down, DWORD time) { return qor::window::RouteKey(vk, down, time); }
+bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart) {
+  return qor::window::RouteKey(vk, down, time, charactersApart);
+}
+
+bool DeliverCharacter(char16_t character, DWORD time) { return qor::window::RouteCharacter(character, time); }
 
 HWND ForegroundWindow() { return GetForegroundWindow(); }
 

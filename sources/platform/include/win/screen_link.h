@@ -90,8 +90,14 @@ void NotifyScreenChange();
 // top-level window to the front and activates it. False when no window takes it.
 enum class PenAction { Down, Move, Up };
 bool DeliverPen(POINT screenPoint, PenAction action, DWORD time);
-// A key to the focus window of the foreground window's thread (WM_KEYDOWN / WM_KEYUP).
-bool DeliverKey(UINT vk, bool down, DWORD time);
+// A key to the focus window of the foreground window's thread (WM_KEYDOWN / WM_KEYUP). The
+// key's state follows (GetAsyncKeyState: Shift and Ctrl among them).
+// `charactersApart`: the keyboard delivers the characters this key types itself
+// (DeliverCharacter), so TranslateMessage makes none from it.
+bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart = false);
+// A typed character, any UTF-16 unit (a character beyond it comes as its two surrogates), to
+// the same window as a key (WM_CHAR), as the input panel or a desktop keyboard's text gives it.
+bool DeliverCharacter(char16_t character, DWORD time);
 
 HWND ForegroundWindow();
 // Height of the task bar strip at the top of the screen: (dpiY * 26 + 48) / 96 pixels.
