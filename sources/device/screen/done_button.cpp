@@ -1,5 +1,6 @@
 #include "done_button.h"
 
+#include "input_panel_keyboard.h"
 #include "start_menu_message.h"
 
 #include <win/full_screen.h>
@@ -89,6 +90,13 @@ bool DeliverScreenPen(POINT point, screen_link::PenAction action, DWORD time) {
     return true;
   }
   guard.unlock();
+  // The input panel's keyboard takes the pen that goes down on it, until it is lifted.
+  const auto& settings = qor::device_settings::Current();
+  if (const std::optional<RECT> panel = InputPanelRect(settings.screenWidth, settings.screenHeight)) {
+    const POINT local{point.x - panel->left, point.y - panel->top};
+    const SIZE size{panel->right - panel->left, panel->bottom - panel->top};
+    if (ScreenKeyboard().Pen(local, size, action, time)) return true;
+  }
   return screen_link::DeliverPen(point, action, time);
 }
 

@@ -48,15 +48,14 @@ TaskBarContent ScreenComposer::TaskBarNow() const {
   }
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  content.clock = ClockText(now.wHour, now.wMinute);
+  // Formatted once a minute: the screen is composed far more often than the clock changes.
+  const int minute = now.wHour * 60 + now.wMinute;
+  if (minute != clockMinute_) {
+    clockText_ = ClockText(now.wHour, now.wMinute);
+    clockMinute_ = minute;
+  }
+  content.clock = clockText_;
   return content;
-}
-
-std::optional<RECT> ScreenComposer::InputPanelNow() const {
-  if (!screen_link::InputPanelUp()) return std::nullopt;
-  RECT work{0, 0, 0, 0};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return std::nullopt;
-  return RECT{0, work.bottom, geometry_.width, std::min(geometry_.height, static_cast<int>(work.bottom) + screen_link::InputPanelHeight())};
 }
 
 void ScreenComposer::RefreshLocked(DamageList* damage) {
@@ -83,9 +82,8 @@ void ScreenComposer::RefreshLocked(DamageList* damage) {
   if (busy != busyShown_) damage->Add(busy_.Bounds(geometry_.width, geometry_.height));
   busyShown_ = busy;
 
-  // The panel has no keyboard drawn here (the desktop's keyboard types), but it covers its
-  // part of the screen as it would on the device rather than leaving the background there.
-  const std::optional<RECT> panel = InputPanelNow();
+  // The input panel's keyboard, where the panel is while it is up.
+  const std::optional<RECT> panel = InputPanelRect(geometry_.width, geometry_.height);
   const auto same = [](const std::optional<RECT>& a, const std::optional<RECT>& b) {
     return a.has_value() == b.has_value() && (!a || SameRect(*a, *b));
   };
@@ -94,6 +92,7 @@ void ScreenComposer::RefreshLocked(DamageList* damage) {
     if (panel) damage->Add(*panel);
     panelShown_ = panel;
   }
+  if (panel && ScreenKeyboard().Draw(panel->right - panel->left, panel->bottom - panel->top)) damage->Add(*panel);
 
   damage->Clip(frame_.Bounds());
   if (damage->Empty()) return;
@@ -104,7 +103,7 @@ void ScreenComposer::RefreshLocked(DamageList* damage) {
     const auto firstTopmost = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.topmost; });
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     layers.insert(layers.begin() + (firstTopmost - windows.begin()),
-                  Layer{*panelShown_, PixelSource{}, Rgb565(GetRValue(face), GetGValue(face), GetBValue(face))});
+                  Layer{*panelShown_, ScreenKeyboard().Pixels(), Rgb565(GetRValue(face), GetGValue(face), GetBValue(face))});
   }
   if (taskBarShown_) layers.push_back(Layer{strip, taskBar_.Pixels(), kBackground});
   Compose(frame_, layers, damage->Rects(), kBackground);

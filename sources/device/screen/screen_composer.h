@@ -4,6 +4,7 @@
 #pragma once
 
 #include "busy_cursor.h"
+#include "input_panel_keyboard.h"
 #include "pixels.h"
 #include "rect_math.h"
 #include "task_bar.h"
@@ -51,8 +52,6 @@ class ScreenComposer {
  private:
   void RefreshLocked(DamageList* damage);
   TaskBarContent TaskBarNow() const;
-  // Where the input panel is while it is up: above the menu bar, under the work area.
-  std::optional<RECT> InputPanelNow() const;
 
   const ScreenGeometry geometry_;
   std::mutex lock_;
@@ -66,6 +65,8 @@ class ScreenComposer {
   bool busyShown_ = false;
   std::optional<RECT> panelShown_;  // none while the panel is down
   bool composedOnce_ = false;
+  mutable int clockMinute_ = -1;  // hour * 60 + minute of the clock text
+  mutable std::u16string clockText_;
   DamageList presentDamage_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "rgb565_dib.h"
 
+#include <win/locale.h>
+
 #include <algorithm>
 
 namespace qor::screen {
@@ -15,14 +17,19 @@ int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / std::ma
 }  // namespace
 
 std::u16string ClockText(WORD hour, WORD minute) {
-  const int h12 = hour % 12 == 0 ? 12 : hour % 12;
-  std::u16string text;
-  if (h12 >= 10) text += static_cast<char16_t>(u'0' + h12 / 10);
-  text += static_cast<char16_t>(u'0' + h12 % 10);
-  text += u':';
-  text += static_cast<char16_t>(u'0' + minute / 10 % 6);
-  text += static_cast<char16_t>(u'0' + minute % 10);
-  return text;
+  SYSTEMTIME time{};
+  time.wYear = 2000;
+  time.wMonth = 1;
+  time.wDay = 1;
+  time.wHour = hour;
+  time.wMinute = minute;
+  WCHAR text[64] = {};
+  if (GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, text, 64) > 0) return text;
+  // No format for the locale: the 24-hour clock.
+  std::u16string fallback;
+  for (int part : {hour / 10 % 10, hour % 10, -1, minute / 10 % 6, minute % 10})
+    fallback += part < 0 ? u':' : static_cast<char16_t>(u'0' + part);
+  return fallback;
 }
 
 TaskBar::TaskBar(int width, int height, int dpiY) : width_(std::max(width, 1)), height_(std::max(height, 1)) {

@@ -20,7 +20,8 @@ struct TaskBarContent {
   bool operator==(const TaskBarContent&) const = default;
 };
 
-// "h:mm" as the device's task bar shows the time, from a local time of day.
+// The time of day as the task bar shows it: the device locale's time without seconds ("8:03 PM"
+// in English (United States), "20:03" in German).
 std::u16string ClockText(WORD hour, WORD minute);
 
 class TaskBar {
