@@ -201,6 +201,15 @@ void CDialogManager::OnKey(int key, bool up) {
   const CRefPtr<CDialogManager> keep(this);
   const CRefPtr<CDialogContent> top = m_stack.Top();
   if (!top) return;
+  if (key == VK_ESCAPE && !IsPopupOver() && m_stack.Count() > 1) {
+    // Back on a screen opened over another presses its left soft key, where each such screen
+    // has its way back ("Back", "Done"), as the device's Back key does.
+    if (!up) {
+      OnSoftKey(SOFT_KEY_LEFT, 0);
+      OnSoftKey(SOFT_KEY_LEFT, SOFT_KEY_UP_FLAG);
+    }
+    return;
+  }
   const bool taken = top->SendEvent(up ? DIALOG_EVENT_KEY_UP : DIALOG_EVENT_KEY_DOWN, key, nullptr);
   if (!up && !taken) {
     BOOL handled = FALSE;

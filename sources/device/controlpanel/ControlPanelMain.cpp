@@ -44,5 +44,5 @@ int main(int argc, char** argv) {
   }
   if (report != nullptr) Report(panel.Applets(), report);
   const HWND window = panel.Window();
-  return qor::device::RunUntilClosed(endSignals, window);
+  return qor::device::RunUntilClosed(endSignals, window, true);
 }

@@ -2,6 +2,7 @@
 
 #include <win/painting.h>
 #include <win/resource_images.h>
+#include <win/shell.h>
 #include <win/text.h>
 
 #include "window_object.h"
@@ -44,6 +45,7 @@ bool CControlPanelWindow::Create(const RECT& area) {
   m_font = CreateFontIndirectW(&font);
   m_applets.Load(m_window);
   SetForegroundWindow(m_window);
+  SHDoneButton(m_window, SHDB_SHOW);  // "ok" in the task bar closes it
   InvalidateRect(m_window, nullptr, TRUE);
   return true;
 }
@@ -135,6 +137,9 @@ LRESULT CControlPanelWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) 
       }
       return 0;
     }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && lParam == 0) PostMessageW(m_window, WM_CLOSE, 0, 0);
+      return 0;
     case WM_CLOSE:
       m_applets.Unload();
       DestroyWindow(m_window);

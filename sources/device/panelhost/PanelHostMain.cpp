@@ -60,5 +60,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (settings) host.ShowSettings();
-  return qor::device::RunUntilClosed(endSignals, host.Window());
+  return qor::device::RunUntilClosed(endSignals, host.Window(), true);
 }

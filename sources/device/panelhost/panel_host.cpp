@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <win/dialogs.h>
 #include <win/modules.h>
+#include <win/shell.h>
 #include <win/text.h>
 
 #include "window_object.h"
@@ -88,6 +89,7 @@ bool CPanelHost::Open(LPCWSTR libraryPath, LPCWSTR panelName, const RECT& area) 
     Notify(qor::panels::kPanelShown);
     SetFocus(m_panel);
   }
+  SHDoneButton(m_window, SHDB_SHOW);  // "ok" in the task bar closes it
   InvalidateRect(m_window, nullptr, TRUE);
   return true;
 }
@@ -143,6 +145,10 @@ LRESULT CPanelHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:
     case WM_SIZE:
       Notify(qor::panels::kPanelScreenChanged);
+      return 0;
+    case WM_COMMAND:
+      // The task bar's "ok" (a command from no control).
+      if (LOWORD(wParam) == IDOK && lParam == 0) PostMessageW(m_window, WM_CLOSE, 0, 0);
       return 0;
     case WM_CLOSE:
       Close();

@@ -1,5 +1,7 @@
 #include "start_menu.h"
 
+#include "today_screen.h"
+
 #include <win/menus.h>
 #include <win/screen_link.h>
 
@@ -7,16 +9,17 @@
 
 namespace {
 
-enum StartCommand : UINT { kPanels = 1, kSettings = 2 };
+enum StartCommand : UINT { kPanels = 1, kSettings = 2, kToday = 3 };
 
 struct StartEntry {
   StartCommand command;
   LPCWSTR text;
-  LPCWSTR program;
+  LPCWSTR program;      // null: no program (the home screen)
   LPCWSTR commandLine;  // null: none
 };
 
 constexpr StartEntry kEntries[] = {
+    {kToday, u"Today", nullptr, nullptr},
     {kPanels, u"Panels", u"\\Windows\\PanelHost.exe", u"\"\\Windows\\Sendal.dll\" \"QOR Weather\""},
     {kSettings, u"Settings", u"\\Windows\\ctlpnl.exe", nullptr},
 };
@@ -30,8 +33,13 @@ void ShowStartMenu(HWND desktop) {
   const UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 0, qor::screen_link::TaskBarHeight(), 0, desktop, nullptr));
   DestroyMenu(menu);
+  if (chosen == kToday) {
+    // The home screen comes to the front, over whatever program was there.
+    if (HWND today = FindWindowW(TODAY_SCREEN_CLASS, nullptr)) SetForegroundWindow(today);
+    return;
+  }
   for (const StartEntry& entry : kEntries) {
-    if (entry.command != chosen) continue;
+    if (entry.command != chosen || entry.program == nullptr) continue;
     std::u16string line = entry.commandLine != nullptr ? entry.commandLine : u"";
     PROCESS_INFORMATION info{};
     if (CreateProcessW(entry.program, entry.commandLine != nullptr ? line.data() : nullptr, nullptr, nullptr, FALSE, 0,
