@@ -53,6 +53,16 @@ int GetNetworkState() {
   return IsDesktopLinked() ? NETWORK_DESKTOP : NETWORK_ONLINE;
 }
 
+const char* NetworkStateName(int state) {
+  switch (state) {
+    case NETWORK_UNKNOWN: return "not checked yet";
+    case NETWORK_OFFLINE: return "offline";
+    case NETWORK_DESKTOP: return "desktop link";
+    case NETWORK_ONLINE: return "online";
+    default: return "unknown";
+  }
+}
+
 bool IsConnectChange(int oldState, int newState) {
   return oldState != NETWORK_UNKNOWN && newState != oldState && newState != NETWORK_OFFLINE;
 }

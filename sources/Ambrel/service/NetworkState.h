@@ -20,6 +20,9 @@ int GetNetworkState();
 using NetworkProbe = int (*)();
 void SetNetworkProbe(NetworkProbe probe);
 bool IsDesktopLinked();
+// What a state means, as the service's trace says it: "not checked yet", "offline",
+// "desktop link", "online" ("unknown" for any other number).
+const char* NetworkStateName(int state);
 
 // A change worth a run: from a known state to another, connected one. The first check after
 // start only learns the state.

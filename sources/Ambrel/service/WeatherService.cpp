@@ -130,7 +130,9 @@ void CWeatherService::OnReload() {
 
 void CWeatherService::CheckNetwork(int newState) {
   const int old = m_networkState.exchange(newState);
-  if (old != newState) qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "network: state %d -> %d", old, newState);
+  if (old != newState)
+    qor::ambrel::Trace(qor::ambrel::TraceLevel::Events, "network: state %d (%s) -> %d (%s)", old,
+                       qor::ambrel::NetworkStateName(old), newState, qor::ambrel::NetworkStateName(newState));
   if (!qor::ambrel::IsConnectChange(old, newState)) return;
   CServiceSettings& settings = GetServiceSettings();
   settings.Load();

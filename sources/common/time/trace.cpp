@@ -1,9 +1,20 @@
 #include "time/trace.h"
 
+#include <cstdlib>
+
 DWORD g_programStartTick = 0;
 DWORD g_previousTraceTick = 0;
 
+bool StartupTraceOn() {
+  static const bool on = [] {
+    const char* level = std::getenv("QOR_STARTUP_TRACE");
+    return level && std::atoi(level) >= 1;
+  }();
+  return on;
+}
+
 void TraceTick(LPCWSTR text) {
+  if (!StartupTraceOn()) return;
   DWORD now = GetTickCount();
   WCHAR line[1024];
   swprintf(line, 1024, u"~~~\n~~~ %d (+%d) : %s\n~~~\n", static_cast<int>(now - g_programStartTick),

@@ -7,8 +7,11 @@
 extern DWORD g_programStartTick;
 extern DWORD g_previousTraceTick;
 
-// Writes "~~~\n~~~ <since start> (+<since previous>) : <text>\n~~~\n" to the debug output.
+// Writes "~~~\n~~~ <since start> (+<since previous>) : <text>\n~~~\n" to the debug output while
+// the start-up trace is on: the environment variable QOR_STARTUP_TRACE set to 1 or more (unset
+// or 0, the default, writes nothing).
 void TraceTick(LPCWSTR text);
+bool StartupTraceOn();
 
 typedef void (*PROFILER_SCOPE_FN)(const char* scope);
 typedef void (*PROFILER_FLUSH_FN)();
