@@ -56,14 +56,27 @@ TEST_F(StartMenu, OpensFromTheStartIconAndStartsTheControlPanelAndTheWeatherPane
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
   Keep(png, "start_menu.png");
-  ASSERT_TRUE(Call("key down down return"));
-  EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings: the Control Panel";
+  ASSERT_TRUE(Call("key down down down return"));
+  EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings (the third entry): the Control Panel";
 
   TapStart();
-  const int bar = screen_link::TaskBarHeight();
-  ASSERT_TRUE(Call("tap " + At(30, bar + 10)));
+  ASSERT_TRUE(Call("key down down return"));
   EXPECT_EQ(Launches(2), (std::vector<std::string>{"ctlpnl.exe", "PanelHost.exe \"\\Windows\\Sendal.dll\" \"QOR Weather\""}))
-      << "Panels: the weather program's panel in the panel host";
+      << "Panels (the second): the weather program's panel in the panel host";
+}
+
+// The first entry, Today, brings the home screen to the front over the program that was there.
+TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
+  HWND program = StartWindow("Program", RECT{0, 0, 480, 640}, 0xFF0000);
+  ASSERT_NE(program, nullptr);
+  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+  ASSERT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
+  TapStart();
+  ASSERT_TRUE(Call("key down return"));
+  const COLORREF desktop = RGB(24, 77, 140);  // the Today screen's colour on the 16-bit screen
+  EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
+  EXPECT_EQ(screen_link::ForegroundWindow(), FindWindowW(u"Worker", nullptr));
+  EXPECT_TRUE(IsWindow(program)) << "the program stays, behind";
 }
 
 }  // namespace
