@@ -4,8 +4,9 @@
 # A process belongs to a device when its environment names the device's root in
 # QOR_DEVICE_ROOT: the scripts start the device's programs so, and every program a device
 # program starts (CreateProcess) gets the same root. The scripts themselves do not carry it (nor
-# pass it to their helpers), so that they never count among the device's processes.
-unset QOR_DEVICE_ROOT
+# do their subshells and helpers), so that they never count among the device's processes: a
+# script started with it starts again without it.
+if [ -n "${QOR_DEVICE_ROOT+set}" ]; then exec env -u QOR_DEVICE_ROOT /bin/sh "$0" "$@"; fi
 
 # The ids of the processes of this user that belong to the device at $1 (an absolute path),
 # leaving out the calling script and the processes that started it.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -44,13 +46,19 @@ void CloseOnSignal(int readEnd, DWORD mainThread) {
   unsigned char code = 0;
   while (read(readEnd, &code, 1) < 0 && errno == EINTR) {
   }
-  OwnWindows own;
-  EnumWindows(&CollectOwn, reinterpret_cast<LPARAM>(&own));
   // Posted: each window's own thread closes it, as it would for a tap on its close button. A
   // program that shows nothing (a service's helper) has its hidden windows closed instead, and
-  // its main thread's loop asked to end.
-  for (HWND window : own.shown.empty() ? own.hidden : own.shown) PostMessageW(window, WM_CLOSE, 0, 0);
-  if (own.shown.empty()) PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+  // its main thread's loop asked to end. A window shown after that (the signal came while the
+  // program was starting) is closed when it shows, looked for every 200 ms.
+  std::set<HWND> closed;
+  for (int look = 0; look < 50; ++look) {
+    OwnWindows own;
+    EnumWindows(&CollectOwn, reinterpret_cast<LPARAM>(&own));
+    for (HWND window : own.shown.empty() && look == 0 ? own.hidden : own.shown)
+      if (closed.insert(window).second) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (look == 0 && own.shown.empty()) PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 }  // namespace

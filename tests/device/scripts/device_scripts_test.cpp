@@ -3,6 +3,7 @@
 // `make run`). What a stop ends, what it leaves, what the next start finds, what staging does to
 // programs and files of a device that still runs.
 #include "control_client.h"
+#include "screen_session.h"
 #include "temp_device.h"
 #include "test_paths.h"
 
@@ -164,23 +165,32 @@ class DeviceScripts : public DeviceTest {
     return found;
   }
 
-  // Opens the shell's Start menu (as a tap on the start icon does) and picks its entry on the
-  // given row (1: Today, 2: Panels, 3: Settings) with the keys.
+  // Opens the shell's Start menu (as a tap on the start icon does) and taps its entry on the
+  // given row (1: Today, 2: Panels, 3: Settings): rows of 20 device-independent pixels under a
+  // one-pixel border, the menu under the task bar.
   void StartFromStartMenu(int row) {
-    HWND desktop = FindWindowW(u"DesktopExplorerWindow", nullptr);
-    ASSERT_NE(desktop, nullptr);
-    ASSERT_TRUE(PostMessageW(desktop, RegisterWindowMessageW(u"QorShowStartMenu"), 0, 0));
-    // The menu is open once it is the window in front.
+    const int bar = screen_link::TaskBarHeight(), rowHeight = bar * 20 / 26;
+    const int y = bar + 1 + rowHeight * (row - 1) + rowHeight / 2;
+    std::string reply;
+    ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
+    ASSERT_TRUE(client_->Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2), &reply)) << reply;
+    // The menu is open once a window of the shell is over the screen's top left.
     ASSERT_TRUE(WaitFor([&] {
       const auto layers = screen_link::VisibleTopLevelWindows();
-      return std::any_of(layers.begin(), layers.end(), [](const auto& l) {
-        return reinterpret_cast<HWND>(static_cast<uintptr_t>(l.hwnd)) == screen_link::ForegroundWindow() && l.topmost;
-      });
+      return !layers.empty() && layers.back().topmost && layers.back().rect.top <= bar + 1;
     }));
-    std::string keys = "key";
-    for (int i = 0; i < row; ++i) keys += " down";
+    ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
+    ASSERT_TRUE(client_->Call("tap 60 " + std::to_string(y), &reply)) << reply;
+  }
+
+  // Whether the screen shows the input panel: its keyboard's face colour at the foot of the
+  // screen, left of the first key (RGB 192, 192, 192 on the 16-bit screen).
+  bool PanelShown() {
     std::string reply;
-    ASSERT_TRUE(client_->Call(keys + " return", &reply)) << reply;
+    std::vector<uint8_t> png;
+    if (!client_->Call("idle 200 10000", &reply) || !client_->Call("screen", &reply, &png)) return false;
+    Picture picture;
+    return DecodePng(png, &picture) && picture.height == 640 && picture.At(1, 637) == RGB(198, 195, 198);
   }
 
   std::unique_ptr<screen::ControlClient> client_ = std::make_unique<screen::ControlClient>();
@@ -197,6 +207,7 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   StartFromStartMenu(2);
   ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorPanelHost", nullptr) != nullptr; })) << ReadFile(Log());
   screen_link::SetInputPanelUp(true);
+  EXPECT_TRUE(PanelShown()) << "the input panel's keyboard on the screen";
   const std::vector<pid_t> firstRun = DevicePids();
   std::multiset<std::string> names;
   for (pid_t pid : firstRun) names.insert(ExeName(pid));
@@ -224,7 +235,8 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   for (const auto& layer : screen_link::VisibleTopLevelWindows())
     EXPECT_NE(std::find(secondRun.begin(), secondRun.end(), layer.pid), secondRun.end())
         << "a window of a process that is not running: pid " << layer.pid;
-  EXPECT_FALSE(screen_link::InputPanelUp()) << "the input panel starts down";
+  // (This process still has the first run's counters mapped: the screen tells.)
+  EXPECT_FALSE(PanelShown()) << "the input panel starts down";
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
 }
 
@@ -243,7 +255,7 @@ TEST_F(DeviceScripts, EveryProgramOfTheDeviceEndsOnSigtermAndTakesItsSocketAlong
   }
   // Each in turn (the screen program and the service host end the device when they end, so the
   // stop ends those two).
-  for (const char* program : {"Corvale.exe", "Quillon.exe", "ctlpnl.exe", "PanelHost.exe", "Nimbra.exe", "Pellick.exe",
+  for (const char* program : {"Corvale.exe", "Quillon.exe", "Nimbra.exe", "ctlpnl.exe", "PanelHost.exe", "Pellick.exe",
                               "shell32.exe"}) {
     SCOPED_TRACE(program);
     std::vector<pid_t> pids;

@@ -72,7 +72,9 @@ TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
   ASSERT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
   TapStart();
-  ASSERT_TRUE(Call("key down return"));
+  // The first row: 20 device-independent pixels under a one-pixel border, below the task bar.
+  const int bar = screen_link::TaskBarHeight(), row = bar * 20 / 26;
+  ASSERT_TRUE(Call("tap 60 " + std::to_string(bar + 1 + row / 2)));
   const COLORREF desktop = RGB(24, 77, 140);  // the Today screen's colour on the 16-bit screen
   EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
   EXPECT_EQ(screen_link::ForegroundWindow(), FindWindowW(u"Worker", nullptr));
