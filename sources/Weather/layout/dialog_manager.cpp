@@ -203,10 +203,13 @@ void CDialogManager::OnKey(int key, bool up) {
   if (!top) return;
   if (key == VK_ESCAPE && !IsPopupOver() && m_stack.Count() > 1) {
     // Back on a screen opened over another presses its left soft key, where each such screen
-    // has its way back ("Back", "Done"), as the device's Back key does.
+    // has its way back ("Back", "Done"), as the device's Back key does; a screen without one
+    // (the globe) is closed.
     if (!up) {
-      OnSoftKey(SOFT_KEY_LEFT, 0);
-      OnSoftKey(SOFT_KEY_LEFT, SOFT_KEY_UP_FLAG);
+      const bool pressed = top->SendEvent(DIALOG_EVENT_LEFT_SOFT_DOWN, 0, nullptr);
+      const bool released = top->SendEvent(DIALOG_EVENT_LEFT_SOFT_UP, 0, nullptr);
+      if (!pressed && !released && m_stack.Top() == top) CloseDialog(FALSE);
+      Invalidate(FALSE);
     }
     return;
   }

@@ -237,6 +237,23 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
         << "a window of a process that is not running: pid " << layer.pid;
   // (This process still has the first run's counters mapped: the screen tells.)
   EXPECT_FALSE(PanelShown()) << "the input panel starts down";
+
+  // The device's usual close: the Control Panel leaves on Escape, the panel host on the task
+  // bar's "ok" (the right end of the strip, twice as wide as high).
+  std::string reply;
+  StartFromStartMenu(3);
+  HWND shown = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (shown = FindWindowW(u"QorControlPanel", nullptr)) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return screen_link::ForegroundWindow() == shown; }));
+  ASSERT_TRUE(client_->Call("key back", &reply)) << reply;
+  EXPECT_TRUE(WaitFor([] { return FindWindowW(u"QorControlPanel", nullptr) == nullptr; })) << "Escape left it open";
+  StartFromStartMenu(2);
+  ASSERT_TRUE(WaitFor([&] { return (shown = FindWindowW(u"QorPanelHost", nullptr)) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return screen_link::ForegroundWindow() == shown; }));
+  const int bar = screen_link::TaskBarHeight();
+  ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
+  ASSERT_TRUE(client_->Call("tap " + std::to_string(480 - bar) + " " + std::to_string(bar / 2), &reply)) << reply;
+  EXPECT_TRUE(WaitFor([] { return FindWindowW(u"QorPanelHost", nullptr) == nullptr; })) << "ok left it open";
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
 }
 
