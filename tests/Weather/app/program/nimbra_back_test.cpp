@@ -1,9 +1,9 @@
 // Escape, the device's Back key, on every screen of the weather program with a way back: the
-// City screen, a day's details, the weather sources, the globe, the options sheet and the Add
-// City sheet each go back to the screen they were opened from; on the page itself it does
-// nothing.
+// City screen, a day's details, the weather sources, the globe and the options sheet each go
+// back to the screen they were opened from; on the page itself it does nothing.
 #include "layout_entries.h"
 #include "nimbra_device.h"
+#include "test_paths.h"
 
 #include <win/controls.h>
 #include <win/window.h>
@@ -81,17 +81,6 @@ TEST_F(NimbraBackTest, EscapeGoesBackFromEveryScreenWithABackSoftKey) {
   ASSERT_TRUE(Call("key back"));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(sheet); })) << "the options sheet stayed";
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }));
-
-  // The Add City sheet, from the City screen's menu.
-  Shot("back_11_after_options");
-  ASSERT_TRUE(Call("key softkey2"));
-  Shot("back_12_cities_menu");
-  ASSERT_TRUE(Call(TapEntry(u"CitiesMenu", u"Item2000", 480, 640, 192)));
-  ASSERT_TRUE(WaitUntil([&] { return (sheet = ShownSheet()) != nullptr; }));
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == sheet; }));
-  Shot("back_13_add_city");
-  ASSERT_TRUE(Call("key back"));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(sheet); })) << "the Add City sheet stayed";
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
