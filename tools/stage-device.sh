@@ -67,5 +67,5 @@ put "$out/shell32.exe" "$device/Windows/shell32.exe"
 for f in ctlpnl.exe PanelHost.exe; do put_into "$device/Windows" "$out/$f"; done
 # The device's colour theme: a blue base hue (150 of 240) that themed drawing follows.
 QOR_DEVICE_ROOT=$root "$out/devicetheme" 0x19696
-QOR_DEVICE_ROOT=$root "$out/qorinstall" "\Temp\Qor Weather Setup" --app-path "\Program Files\Qor Weather\"
+QOR_DEVICE_ROOT=$root "$out/qorinstall" "\\Temp\\Qor Weather Setup" --app-path "\\Program Files\\Qor Weather\\"
 echo "device staged in $device"
