@@ -1,11 +1,12 @@
 #include "citydb/fast_db.h"
 
+#include <win/files.h>
+#include <win/kernel.h>
 #include <win/text.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
-#include <string>
+#include <new>
 
 struct CFastDB::IndexView {
   FDB_TABLE table;
@@ -25,12 +26,42 @@ bool Fits(DWORD size, unsigned long long offset, unsigned long long length) { re
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The whole file read into memory, or null. It is read, not mapped: pages of a mapping whose
+// file another process shortens fault when touched. A file that changes while it is read gives
+// whatever was read, which the attachment checks like any other bytes.
+std::unique_ptr<BYTE[]> ReadWholeFile(LPCWSTR path, DWORD* size) {
+  *size = 0;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  const DWORD length = GetFileSize(file, nullptr);
+  std::unique_ptr<BYTE[]> bytes;
+  DWORD got = 0;
+  if (length != INVALID_FILE_SIZE && length > 0) {
+    bytes.reset(new (std::nothrow) BYTE[length]);
+    while (bytes && got < length) {
+      DWORD read = 0;
+      if (!ReadFile(file, bytes.get() + got, length - got, &read, nullptr) || read == 0) break;
+      got += read;
+    }
+  }
+  CloseHandle(file);
+  if (!bytes || got == 0) return nullptr;
+  *size = got;
+  return bytes;
+}
+
 }  // namespace
 
 int FastDbCompareText(LPCWSTR a, LPCWSTR b, DWORD flags) {
   if (flags & FDB_KEY_IGNORE_CASE) return Sign(_wcsicmp(a, b));
   if (flags & FDB_KEY_KEYPAD) return Sign(KeypadCompare(a, b));
   return Sign(wcscmp(a, b));
+}
+
+int FastDbCompareTextPrefix(LPCWSTR a, LPCWSTR b, size_t length, DWORD flags) {
+  if (flags & FDB_KEY_IGNORE_CASE) return Sign(_wcsnicmp(a, b, length));
+  if (flags & FDB_KEY_KEYPAD) return Sign(KeypadCompareN(a, b, length));
+  return Sign(wcsncmp(a, b, length));
 }
 
 CFastDB::~CFastDB() { Close(); }
@@ -40,13 +71,15 @@ void CFastDB::Close() {
   m_size = 0;
   m_tableCount = m_indexCount = m_columnCount = m_keyPartCount = 0;
   m_tables = m_indexes = m_columns = m_keyParts = nullptr;
-  m_mapping.Close();
+  m_copy.reset();
 }
 
 BOOL CFastDB::Open(LPCWSTR path, const GUID& id) {
   Close();
-  if (!m_mapping.Open(path)) return FALSE;
-  if (!Attach(m_mapping.GetData(), m_mapping.GetSize(), &id)) {
+  if (!path) return FALSE;
+  DWORD size = 0;
+  m_copy = ReadWholeFile(path, &size);
+  if (!m_copy || !Attach(m_copy.get(), size, &id)) {
     Close();
     return FALSE;
   }
@@ -118,6 +151,31 @@ bool CFastDB::ValidateLayout() const {
   return true;
 }
 
+BOOL CFastDB::GetTableInfo(DWORD table, FDB_TABLE* info) const {
+  if (!m_base || !info || table >= m_tableCount) return FALSE;
+  *info = ReadDescriptor<FDB_TABLE>(m_tables, table);
+  return TRUE;
+}
+
+BOOL CFastDB::GetIndexInfo(DWORD index, FDB_INDEX* info) const {
+  if (!m_base || !info || index >= m_indexCount) return FALSE;
+  *info = ReadDescriptor<FDB_INDEX>(m_indexes, index);
+  return TRUE;
+}
+
+BOOL CFastDB::GetColumnInfo(DWORD column, FDB_COLUMN* info) const {
+  if (!m_base || !info || column >= m_columnCount) return FALSE;
+  *info = ReadDescriptor<FDB_COLUMN>(m_columns, column);
+  return TRUE;
+}
+
+BOOL CFastDB::GetKeyPartInfo(DWORD index, DWORD part, FDB_KEYPART* info) const {
+  FDB_INDEX descriptor;
+  if (!info || !GetIndexInfo(index, &descriptor) || part >= descriptor.keyPartCount) return FALSE;
+  *info = ReadDescriptor<FDB_KEYPART>(m_keyParts, descriptor.firstKeyPart + part);
+  return TRUE;
+}
+
 bool CFastDB::ResolveIndex(DWORD id, IndexView& view) const {
   if (!m_base) return false;
   if (id < m_tableCount) {
@@ -129,6 +187,13 @@ bool CFastDB::ResolveIndex(DWORD id, IndexView& view) const {
   view.index = ReadDescriptor<FDB_INDEX>(m_indexes, id - FDB_INDEX_BASE);
   view.table = ReadDescriptor<FDB_TABLE>(m_tables, view.index.table);
   return true;
+}
+
+// What a search goes through: an index as it is, a table through its default index.
+bool CFastDB::ResolveSearched(DWORD id, IndexView& view) const {
+  if (!ResolveIndex(id, view)) return false;
+  if (id >= m_tableCount) return true;
+  return view.table.defaultIndex != 0 && ResolveIndex(view.table.defaultIndex, view);
 }
 
 const BYTE* CFastDB::RecordAt(const IndexView& view, DWORD position) const {
@@ -196,13 +261,32 @@ DWORD CFastDB::Bound(const IndexView& view, const FDB_KEYPART& part, const void*
   return lo;
 }
 
+// The first position from lo on whose cell no longer begins with the prefix: the records that
+// do lie together in an index sorted by the same comparison, and every later one compares above.
+// The bound is found with the key part's own comparison, so it holds whatever the folding does
+// to the prefix's last character ("Z" against "z...", a key's last letter against the next key).
+DWORD CFastDB::PrefixEnd(const IndexView& view, const FDB_KEYPART& part, LPCWSTR prefix, size_t length, DWORD lo,
+                         DWORD hi, bool& broken) const {
+  const auto column = ReadDescriptor<FDB_COLUMN>(m_columns, part.column);
+  while (lo < hi) {
+    const DWORD mid = lo + (hi - lo) / 2;
+    const BYTE* record = RecordAt(view, mid);
+    if (!record) {
+      broken = true;
+      return lo;
+    }
+    LPCWSTR text = GetString(FdbRecordDword(record, column.offset));
+    if (FastDbCompareTextPrefix(text, prefix, length, part.flags) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 const BYTE* CFastDB::FastDbFind(DWORD id, const void* key, DWORD* position) const {
   IndexView view;
-  if (!key || !ResolveIndex(id, view)) return nullptr;
-  if (id < m_tableCount) {
-    if (!view.table.defaultIndex) return nullptr;
-    if (!ResolveIndex(view.table.defaultIndex, view)) return nullptr;
-  }
+  if (!key || !ResolveSearched(id, view)) return nullptr;
   if (view.index.keyPartCount == 0) return nullptr;
   const auto part = ReadDescriptor<FDB_KEYPART>(m_keyParts, view.index.firstKeyPart);
   bool broken = false;
@@ -217,7 +301,7 @@ const BYTE* CFastDB::FastDbFind(DWORD id, const void* key, DWORD* position) cons
 DWORD CFastDB::FastDbSearch(DWORD id, const FDB_SEARCH_KEY* keys, DWORD count, DWORD* firstOut) const {
   if (firstOut) *firstOut = 0;
   IndexView view;
-  if (!keys || count == 0 || !ResolveIndex(id, view)) return 0;
+  if (!keys || count == 0 || !ResolveSearched(id, view)) return 0;
   DWORD first = 0, last = view.table.recordCount;
   DWORD partCursor = 0;
   bool broken = false;
@@ -257,17 +341,7 @@ DWORD CFastDB::FastDbSearch(DWORD id, const FDB_SEARCH_KEY* keys, DWORD count, D
         const size_t length = wcslen(prefix);
         if (length == 0) break;
         first = std::max(first, Bound(view, part, prefix, first, last, false, broken));
-        // Everything below the prefix with its last character raised begins with the prefix.
-        char16_t small[64];
-        std::u16string large;
-        char16_t* raised = small;
-        if (length >= std::size(small)) {
-          large.resize(length + 1);
-          raised = large.data();
-        }
-        std::memcpy(raised, prefix, (length + 1) * sizeof(char16_t));
-        raised[length - 1] = static_cast<char16_t>(raised[length - 1] + 1);
-        last = std::min(last, Bound(view, part, raised, first, last, false, broken));
+        last = std::min(last, PrefixEnd(view, part, prefix, length, first, last, broken));
         break;
       }
       default:

@@ -1,6 +1,7 @@
-// The reader of fast database files: the whole file is mapped read-only and searched in place.
-// Records and strings handed out are addresses into the mapping, valid while the database stays
-// open; no lookup copies a record or allocates.
+// The reader of fast database files: the whole file is read into memory once and searched in
+// place. Records and strings handed out are addresses into that copy, valid while the database
+// stays open; no lookup copies a record or allocates. The file is read rather than mapped, so a
+// file that another process shortens or replaces while it is open changes nothing here.
 //
 // The file is outside input: Attach checks, besides the header, that every descriptor, table,
 // order array and key part lies inside the file, and every access checks the record offset and
@@ -8,9 +9,10 @@
 #pragma once
 
 #include "citydb/fast_db_format.h"
-#include "streams/file_mapping.h"
 
 #include <win/cstring.h>
+
+#include <memory>
 
 class CFastDB {
  public:
@@ -19,7 +21,7 @@ class CFastDB {
   CFastDB(const CFastDB&) = delete;
   CFastDB& operator=(const CFastDB&) = delete;
 
-  // Maps the file and attaches it; on failure nothing stays open.
+  // Reads the file and attaches the copy; on failure nothing stays open.
   BOOL Open(LPCWSTR path, const GUID& id);
   // Accepts a file image already in memory (not copied; it must outlive the attachment).
   BOOL Attach(const BYTE* base, DWORD size, const GUID* id);
@@ -33,7 +35,9 @@ class CFastDB {
   // The first record, in index order, whose first key-part column equals the key (a table
   // searches through its default index). The key points at a 32-bit integer or a string.
   const BYTE* FastDbFind(DWORD id, const void* key, DWORD* position) const;
-  // Number of records matching every key; they are positions *first ... *first + n - 1.
+  // Number of records matching every key; they are positions *first ... *first + n - 1. A table
+  // is searched through its default index (whose positions those are; none: 0). A prefix ends
+  // where the records stop beginning with it as the key part compares them.
   DWORD FastDbSearch(DWORD id, const FDB_SEARCH_KEY* keys, DWORD count, DWORD* first) const;
   // Copies the 172-byte block of a time-zone record (table 5).
   BOOL FastDbGetTimeZone(DWORD timezoneId, TIME_ZONE_INFORMATION* zone) const;
@@ -44,19 +48,30 @@ class CFastDB {
     return GetString(record ? FdbRecordDword(record, offset) : 0);
   }
   DWORD GetTableCount() const { return m_tableCount; }
+  DWORD GetIndexCount() const { return m_indexCount; }
+  DWORD GetColumnCount() const { return m_columnCount; }
+  // Copies of the descriptors (an index by its number, not its identifier; a key part by its
+  // number within its index); FALSE when there is none.
+  BOOL GetTableInfo(DWORD table, FDB_TABLE* info) const;
+  BOOL GetIndexInfo(DWORD index, FDB_INDEX* info) const;
+  BOOL GetColumnInfo(DWORD column, FDB_COLUMN* info) const;
+  BOOL GetKeyPartInfo(DWORD index, DWORD part, FDB_KEYPART* info) const;
   const BYTE* GetBase() const { return m_base; }
   DWORD GetSize() const { return m_size; }
 
  private:
   struct IndexView;
   bool ResolveIndex(DWORD id, IndexView& view) const;
+  bool ResolveSearched(DWORD id, IndexView& view) const;
   bool ValidateLayout() const;
   const BYTE* RecordAt(const IndexView& view, DWORD position) const;
   int CompareCell(const BYTE* record, const FDB_COLUMN& column, DWORD flags, const void* key) const;
   DWORD Bound(const IndexView& view, const FDB_KEYPART& part, const void* key, DWORD lo, DWORD hi, bool upper,
               bool& broken) const;
+  DWORD PrefixEnd(const IndexView& view, const FDB_KEYPART& part, LPCWSTR prefix, size_t length, DWORD lo, DWORD hi,
+                  bool& broken) const;
 
-  CFileMapping m_mapping;
+  std::unique_ptr<BYTE[]> m_copy;  // the file's bytes when it was opened from a path
   const BYTE* m_base = nullptr;
   DWORD m_size = 0;
   DWORD m_tableCount = 0;
@@ -74,9 +89,14 @@ class CCitiesDB : public CFastDB {
  public:
   ~CCitiesDB() override;
   // Opens the file below the program folder; on success the program-wide base is this file's.
+  // Besides the checks of every fast database, the file must have the cities schema: its record
+  // sizes, column offsets and types, the tables and key columns of its indexes and the tables'
+  // default indexes are the ones the program reads and searches with.
   BOOL Open();
   // The same for a file at a given device path (tools and tests).
   BOOL OpenFile(LPCWSTR path);
+  // The same for a file image in memory (not copied; it must outlive the attachment).
+  BOOL AttachImage(const BYTE* base, DWORD size);
   void Close() override;
 };
 
@@ -118,6 +138,13 @@ int CompareRecordNames(const BYTE* a, const BYTE* b);
 // The string comparison of a key part with these flags (ignore case wins over keypad): what
 // every search compares with, so a writer sorts its order arrays with it too.
 int FastDbCompareText(LPCWSTR a, LPCWSTR b, DWORD flags);
+// The same comparison of at most the first `length` characters of each text: zero when `a`
+// begins with `b` (of that length) as the flags see text.
+int FastDbCompareTextPrefix(LPCWSTR a, LPCWSTR b, size_t length, DWORD flags);
+// True when the fast database has the cities schema (see CCitiesDB::Open).
+bool HasCitiesSchema(const CFastDB& db);
 // Compares two texts by telephone keypad weight: letters weigh their key's digit, digits
 // themselves, the blank "0", ':' itself, everything else "1".
 int KeypadCompare(LPCWSTR a, LPCWSTR b);
+// The same over at most the first `length` characters.
+int KeypadCompareN(LPCWSTR a, LPCWSTR b, size_t length);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,78 @@ TEST(FastDbSearch, PrefixesFollowTheKeyPartsFlags) {
   EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, longPrefix.c_str()).size(), 0u);
 }
 
+// A prefix is bounded by the index's own comparison. Raising its last character ("Z" -> "[",
+// "\u0141" -> "\u0142") gives a bound that a case-folding index sorts below the names it should
+// keep, and for a keypad index a letter raised to the next letter of its own key.
+TEST(FastDbSearch, CaseIgnoringPrefixesFindEveryName) {
+  WordsDb words({{1, u"Zagreb"}, {2, u"zebra"}, {3, u"Z\u00fcrich"}, {4, u"Santa Cruz"}, {5, u"Santa Cruz de Tenerife"},
+                 {6, u"Santa Clara"}, {7, u"\u0141\u00f3d\u017a"}, {8, u"\u0142eba"}, {9, u"\u017dilina"},
+                 {10, u"\u017eatec"}, {11, u"\u0160iauliai"}, {12, u"Lz\u00e9"}, {13, u"LZIB"}, {14, u"Yverdon"},
+                 {15, u"["}, {16, u"Mosbach"}});
+  struct Case {
+    const char16_t* prefix;
+    Words found;
+  };
+  const Case cases[] = {
+      {u"Z", {u"Zagreb", u"zebra", u"Z\u00fcrich"}},
+      {u"z", {u"Zagreb", u"zebra", u"Z\u00fcrich"}},
+      {u"Z\u00fc", {u"Z\u00fcrich"}},
+      {u"Z\u00dc", {u"Z\u00fcrich"}},
+      {u"SANTA CRUZ", {u"Santa Cruz", u"Santa Cruz de Tenerife"}},
+      {u"santa c", {u"Santa Clara", u"Santa Cruz", u"Santa Cruz de Tenerife"}},
+      {u"LZ", {u"Lz\u00e9", u"LZIB"}},
+      {u"\u0141", {u"\u0142eba", u"\u0141\u00f3d\u017a"}},
+      {u"\u017d", {u"\u017eatec", u"\u017dilina"}},
+      {u"\u0160", {u"\u0160iauliai"}},
+      {u"Y", {u"Yverdon"}},
+      {u"[", {u"["}},
+      {u"Zx", {}},
+  };
+  for (const Case& c : cases) {
+    Words found = words.Search(words.byTextNoCase, FDB_MATCH_PREFIX, 1, c.prefix);
+    Words expected = c.found;
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << std::string(c.prefix, c.prefix + std::char_traits<char16_t>::length(c.prefix));
+  }
+  // Ordinal: case counts, and "Z" still keeps "Z\u00fcrich" and "Zagreb" but not "zebra".
+  EXPECT_EQ(words.Search(words.byText, FDB_MATCH_PREFIX, 1, u"Z"), (Words{u"Zagreb", u"Z\u00fcrich"}));
+}
+
+// Every key of the keypad, typed as its digit or as any of its letters in either case, finds the
+// names whose first letter is on that key.
+TEST(FastDbSearch, KeypadPrefixesForEveryKey) {
+  const std::vector<std::pair<LONG, std::u16string>> towns = {
+      {1, u"Aachen"}, {2, u"Bonn"},    {3, u"Chur"},   {4, u"Dover"},  {5, u"Essen"},  {6, u"Faro"},   {7, u"Genf"},
+      {8, u"Hull"},   {9, u"Ingolstadt"}, {10, u"Jena"}, {11, u"Kiel"}, {12, u"Lyon"},  {13, u"Mainz"}, {14, u"Nice"},
+      {15, u"Oslo"},  {16, u"Paris"},  {17, u"Quito"}, {18, u"Rome"},   {19, u"Sion"},  {20, u"Turin"}, {21, u"Ulm"},
+      {22, u"Vaduz"}, {23, u"Wien"},   {24, u"Xanten"}, {25, u"York"},  {26, u"Zug"},   {27, u" Space"}, {28, u"1st"}};
+  WordsDb words(towns);
+  const char* const keys[] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+  for (int k = 0; k < 8; ++k) {
+    Words expected;
+    for (const auto& town : towns)
+      if (std::strchr(keys[k], std::tolower(static_cast<char>(town.second[0])))) expected.push_back(town.second);
+    std::sort(expected.begin(), expected.end());
+    std::u16string typed;
+    typed += static_cast<char16_t>(u'2' + k);
+    for (const char* c = keys[k]; *c; ++c) {
+      typed += static_cast<char16_t>(*c);
+      typed += static_cast<char16_t>(*c - 'a' + 'A');
+    }
+    for (char16_t one : typed) {
+      const char16_t prefix[] = {one, 0};
+      Words found = words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, prefix);
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected) << "key " << (k + 2) << " typed as " << static_cast<char>(one);
+    }
+  }
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"98"), (Words{u"Zug"}));
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"Zu"), (Words{u"Zug"}));
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"0"), (Words{u" Space"}));
+  EXPECT_EQ(words.Search(words.byKeypad, FDB_MATCH_PREFIX, 1, u"1"), (Words{u"1st"}));
+}
+
 TEST(FastDbKeypad, WeightsOfLettersDigitsAndPunctuation) {
   EXPECT_EQ(KeypadCompare(u"Mos", u"667"), 0);
   EXPECT_EQ(KeypadCompare(u"St. Louis", u"781056847"), 0);
@@ -221,6 +295,28 @@ TEST_F(CitiesDbTest, TablesFoundByIdThroughTheirDefaultIndex) {
   EXPECT_EQ(zone.DaylightBias, -60);
   EXPECT_FALSE(db_.FastDbGetTimeZone(0, &zone));
   EXPECT_FALSE(db_.FastDbGetTimeZone(missing, &zone));
+}
+
+// A table number is searched through the table's default index, as FastDbFind finds by it.
+TEST_F(CitiesDbTest, ASearchGivenATableGoesThroughItsDefaultIndex) {
+  const DWORD munich = 6, us = 214, fromId = 10;
+  DWORD first = 99;
+  const FDB_SEARCH_KEY city{FDB_MATCH_EQUAL, CITYDB_COL_CITY_ID, &munich};
+  ASSERT_EQ(db_.FastDbSearch(CITYDB_TABLE_CITIES, &city, 1, &first), 1u);
+  EXPECT_EQ(db_.FastDbGetRecord(CITYDB_TABLE_CITIES, first), db_.FastDbFind(CITYDB_TABLE_CITIES, &munich, nullptr));
+  EXPECT_EQ(db_.GetRecordString(db_.FastDbGetRecord(CITYDB_TABLE_CITIES, first), CITY_NAME), std::u16string(u"Munich"));
+  const FDB_SEARCH_KEY later{FDB_MATCH_AT_LEAST, CITYDB_COL_CITY_ID, &fromId};
+  ASSERT_EQ(db_.FastDbSearch(CITYDB_TABLE_CITIES, &later, 1, &first), 4u);  // 10 to 13
+  EXPECT_EQ(FdbRecordDword(db_.FastDbGetRecord(CITYDB_TABLE_CITIES, first), CITY_ID), 10u);
+  const FDB_SEARCH_KEY country{FDB_MATCH_EQUAL, CITYDB_COL_COUNTRY_ID, &us};
+  ASSERT_EQ(db_.FastDbSearch(CITYDB_TABLE_COUNTRIES, &country, 1, &first), 1u);
+  EXPECT_EQ(db_.GetRecordString(db_.FastDbGetRecord(CITYDB_TABLE_COUNTRIES, first), COUNTRY_NAME),
+            std::u16string(u"United States"));
+  // A table without a default index, and a column its default index does not sort by.
+  const FDB_SEARCH_KEY name{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"M"};
+  EXPECT_EQ(db_.FastDbSearch(CITYDB_TABLE_CITY_NAMES, &name, 1, &first), 0u);
+  const FDB_SEARCH_KEY byName{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME, u"M"};
+  EXPECT_EQ(db_.FastDbSearch(CITYDB_TABLE_CITIES, &byName, 1, &first), 0u);
 }
 
 TEST_F(CitiesDbTest, NamedIndexesOfTheSchema) {
@@ -292,6 +388,71 @@ TEST_F(CitiesDbTest, OpenFindsTheProgramsFileAndRefusesAForeignOne) {
   std::fclose(f);
   EXPECT_FALSE(cities.Open());
   EXPECT_FALSE(cities.IsOpen());
+}
+
+// Where the descriptors of a file with the cities schema lie: 7 tables, 17 indexes, 20 columns.
+constexpr size_t kTableAt = 40, kIndexAt = kTableAt + 16 * 7, kColumnAt = kIndexAt + 16 * 17,
+                 kKeyPartAt = kColumnAt + 8 * 20;
+
+// The program reads records by the schema's offsets and passes integer keys for the integer
+// columns: a file that says otherwise is not opened, however sound its layout is.
+TEST_F(CitiesDbTest, OpenRefusesAFileThatDiffersFromTheSchemaItIsReadBy) {
+  struct Case {
+    const char* what;
+    size_t at;
+    DWORD value;
+  };
+  const DWORD keyParts9 = FdbReadDword(image_.data() + kIndexAt + 16 * 9 + 8);
+  const Case cases[] = {
+      {"the city's country id column declared a string", kColumnAt + 8 * 1 + 4, FDB_TYPE_STRING},
+      {"the city name column declared a number", kColumnAt + 8 * 2 + 4, FDB_TYPE_UINT},
+      {"the city name column at another offset", kColumnAt + 8 * 2, 0},
+      {"city records shorter than 52 bytes", kTableAt + 4, 32},
+      {"airport records shorter than 28 bytes", kTableAt + 16 * 6 + 4, 20},
+      {"the names-by-text index over the code numbers", kIndexAt + 16 * 7 + 4, CITYDB_TABLE_CODE_NUMBERS},
+      {"the cities' default index by name", kTableAt + 12, CITYDB_CITIES_BY_NAME},
+      {"the code numbers' city index keyed by a string", kKeyPartAt + 12 * keyParts9 + 4, CITYDB_COL_CITY_NAME_TEXT},
+  };
+  {
+    CCitiesDB sound;
+    EXPECT_TRUE(sound.AttachImage(image_.data(), static_cast<DWORD>(image_.size())));
+  }
+  for (const Case& c : cases) {
+    std::vector<BYTE> image = image_;
+    PutDword(image, c.at, c.value);
+    CCitiesDB cities;
+    EXPECT_FALSE(cities.AttachImage(image.data(), static_cast<DWORD>(image.size()))) << c.what;
+    EXPECT_FALSE(cities.IsOpen()) << c.what;
+    EXPECT_EQ(GetCitiesDbBase(), nullptr) << c.what;
+    const auto path = device_.Root() / "Windows" / "data" / "Weather.db";
+    std::filesystem::create_directories(path.parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    EXPECT_FALSE(cities.Open()) << c.what;
+  }
+}
+
+// The file is read once: shortening or rewriting it while the database is open changes nothing
+// the program reads.
+TEST_F(CitiesDbTest, AFileCutShortOrRewrittenWhileOpenIsStillRead) {
+  const auto path = qor::test::WriteProgramCitiesDb(device_.Root(), qor::test::SmallCitiesDb());
+  CCitiesDB cities;
+  ASSERT_TRUE(cities.Open());
+  const DWORD munich = 6;
+  std::filesystem::resize_file(path, 0);
+  const BYTE* city = cities.FastDbFind(CITYDB_TABLE_CITIES, &munich, nullptr);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(cities.GetRecordString(city, CITY_NAME), std::u16string(u"Munich"));
+  std::filesystem::resize_file(path, image_.size());  // zeros where the records were
+  FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"m"};
+  DWORD first = 0;
+  EXPECT_EQ(cities.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first), 3u);
+  EXPECT_EQ(cities.GetRecordString(cities.FastDbGetRecord(CITYDB_CITY_NAMES_BY_TEXT, first), CITY_NAME_TEXT),
+            std::u16string(u"Mosbach"));
+  TIME_ZONE_INFORMATION zone{};
+  ASSERT_TRUE(cities.FastDbGetTimeZone(FdbRecordDword(city, CITY_TIMEZONE), &zone));
+  EXPECT_EQ(zone.Bias, -60);
 }
 
 }  // namespace
