@@ -7,9 +7,10 @@
 #include <vector>
 
 namespace {
-// Entries claiming more than this are read through a bounded buffer instead of a whole-size
-// allocation, so a forged size doesn't turn into a multi-gigabyte allocation here.
-constexpr DWORD kWholeEntryLimit = 1u << 20;
+// Entries up to this size are extracted whole, through the buffer that grows with the bytes
+// that really arrive; larger ones are asked for with this as the limit (refused before any
+// allocation) and read through a bounded buffer.
+constexpr DWORD kWholeEntryLimit = 1u << 24;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (const char* name = zip.GetNextEntry(&cursor)) {
     DWORD entrySize = 0;
     if (!zip.GetFileSize(name, &entrySize)) continue;
-    if (entrySize <= kWholeEntryLimit) {
-      DWORD got = 0;
-      std::free(zip.ExtractFileAlloc(name, &got));
-    } else {
-      zip.ExtractFile(name, head.data(), static_cast<DWORD>(head.size()));
-    }
+    DWORD got = 0;
+    BYTE* whole = zip.ExtractFileAlloc(name, &got, kWholeEntryLimit);
+    if (whole && got != entrySize) std::abort();
+    std::free(whole);
+    if (entrySize > kWholeEntryLimit) zip.ExtractFile(name, head.data(), static_cast<DWORD>(head.size()));
+    // A frame's limit below the entry's size: refused whatever the data holds.
+    if (entrySize > 0 && zip.ExtractFileAlloc(name, &got, entrySize - 1)) std::abort();
   }
   return 0;
 }

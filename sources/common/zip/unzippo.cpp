@@ -11,6 +11,8 @@ namespace {
 constexpr DWORD kMaxNameLength = 259;
 constexpr int kIndexBaseExponent = 5;
 constexpr DWORD kEntriesForBaseExponent = 16;
+// The first block a deflated entry is inflated into, when its stored bytes are fewer.
+constexpr DWORD kFirstExtractBlock = 0x10000;
 
 void LowerAscii(char* text) {
   for (; *text; ++text)
@@ -147,7 +149,7 @@ BOOL CUnzippo::ExtractFile(const char* name, void* buffer, DWORD size) {
   return TRUE;
 }
 
-BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size) {
+BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size, DWORD limit) {
   DWORD entrySize = 0;
   if (!GetFileSize(name, &entrySize)) {
     m_lastError = kZipBadFormat;
@@ -157,23 +159,51 @@ BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size) {
   // before the directory, a stored entry does not grow, and deflate expands at most 1032-fold.
   const BYTE* record = FindEntry(name);
   const DWORD compressed = ReadLe32(record + dir::kCompressedSize);
-  const unsigned long long most = ReadLe16(record + dir::kMethod) == 0
-                                      ? compressed
-                                      : static_cast<unsigned long long>(compressed) * 1032 + 1032;
+  const bool stored = ReadLe16(record + dir::kMethod) == 0;
+  const unsigned long long most = stored ? compressed : static_cast<unsigned long long>(compressed) * 1032 + 1032;
   if (compressed > m_zip->directoryOffset || entrySize > most) {
     m_lastError = kZipBadFormat;
     return nullptr;
   }
-  BYTE* buffer = static_cast<BYTE*>(std::malloc(std::max<DWORD>(entrySize, 1)));
+  if (entrySize > limit) {
+    m_lastError = kZipMoreData;
+    return nullptr;
+  }
+  // Even so a deflated entry is read into a buffer that grows as its bytes come: a forged size
+  // up to 1032 times the stored bytes costs only what the data really inflates to.
+  DWORD capacity = stored ? entrySize : std::min<DWORD>(entrySize, std::max<DWORD>(kFirstExtractBlock, compressed));
+  BYTE* buffer = static_cast<BYTE*>(std::malloc(std::max<DWORD>(capacity, 1)));
   if (!buffer) {
     m_lastError = kZipNoMemory;
     return nullptr;
   }
-  if (!ExtractFile(name, buffer, entrySize)) {
+  auto fail = [&](int error) -> BYTE* {
+    if (m_zip->entryOpen) ZipCloseCurrentEntry(m_zip);
     std::free(buffer);
+    m_lastError = error;
     return nullptr;
+  };
+  if (entrySize > 0) {
+    if (int error = ZipOpenCurrentEntry(m_zip, record)) return fail(error);
+    DWORD filled = 0;
+    for (;;) {
+      filled += ZipReadCurrentEntry(m_zip, buffer + filled, capacity - filled);
+      const int error = m_zip->lastError;
+      if (error != kZipMoreData || filled < capacity) {
+        if (error != kZipOk) return fail(error);
+        if (filled != entrySize) return fail(kZipMoreData);
+        break;
+      }
+      // The block is full and the entry goes on: twice the room, at most the entry's size.
+      const DWORD grown = capacity > entrySize / 2 ? entrySize : capacity * 2;
+      BYTE* larger = static_cast<BYTE*>(std::realloc(buffer, grown));
+      if (!larger) return fail(kZipNoMemory);
+      buffer = larger;
+      capacity = grown;
+    }
   }
   if (size) *size = entrySize;
+  m_lastError = kZipOk;
   return buffer;
 }
 

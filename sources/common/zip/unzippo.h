@@ -35,8 +35,11 @@ class CUnzippo {
   // with the entry's first bytes.
   BOOL ExtractFile(const char* name, void* buffer, DWORD size);
   // The whole entry in a new buffer freed by the caller with free(), or null; null with
-  // kZipBadFormat for an entry claiming more than its stored bytes can hold.
-  BYTE* ExtractFileAlloc(const char* name, DWORD* size);
+  // kZipBadFormat for an entry claiming more than its stored bytes can hold, and with
+  // kZipMoreData for one claiming more than `limit` bytes (refused before anything is read or
+  // allocated). The buffer grows with the bytes that actually arrive, so a size the entry only
+  // claims is never allocated ahead of them.
+  BYTE* ExtractFileAlloc(const char* name, DWORD* size, DWORD limit = 0xFFFFFFFFu);
   // Entry names in index order, lower-cased: start with cursor 1; null (cursor 0) at the end.
   const char* GetNextEntry(DWORD* cursor) const;
 

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 
@@ -315,6 +320,66 @@ TEST_F(UnzippoTest, AnEntryClaimingMoreThanItsBytesCanHoldIsRefusedBeforeAllocat
   EXPECT_EQ(zip.GetLastZipError(), kZipBadFormat);
   EXPECT_EQ(zip.ExtractFileAlloc("stored", &size), nullptr);
   EXPECT_EQ(zip.GetLastZipError(), kZipBadFormat);
+}
+
+// Patches the uncompressed size (zip offset 24) of every directory record.
+void ClaimSize(std::vector<uint8_t>& archive, DWORD claim) {
+  for (size_t i = 0; i + 28 <= archive.size(); ++i)
+    if (archive[i] == 'P' && archive[i + 1] == 'K' && archive[i + 2] == 1 && archive[i + 3] == 2)
+      for (int b = 0; b < 4; ++b) archive[i + 24 + b] = static_cast<uint8_t>(claim >> (8 * b));
+}
+
+TEST_F(UnzippoTest, ALimitRefusesLargerEntriesBeforeReadingThem) {
+  const auto data = SampleData(70000, 9);
+  const auto archive = BuildZip({{"frame.bmp", data, true, "47C21F80"}, {"small.bmp", SampleData(10, 1), false}});
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), "47C21F80"));
+  DWORD size = 0;
+  EXPECT_EQ(zip.ExtractFileAlloc("frame.bmp", &size, 69999), nullptr);
+  EXPECT_EQ(zip.GetLastZipError(), kZipMoreData);
+  BYTE* whole = zip.ExtractFileAlloc("frame.bmp", &size, 70000);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(whole, whole + size), data);
+  std::free(whole);
+  // With a limit of 0 only empty entries come out; the limit leaves a sound archive sound.
+  EXPECT_EQ(zip.ExtractFileAlloc("small.bmp", &size, 0), nullptr);
+  EXPECT_EQ(Extract(zip, "small.bmp").size(), 10u);
+}
+
+// An entry's size is a claim until its data bears it out. One MiB of data that does not
+// compress may claim up to about a thousand times as much; extracting it must cost what the data
+// holds, not the claim. A child process with 256 MiB of address space to spare extracts an entry
+// claiming 900 MiB: the data runs short (kZipMoreData), where allocating the claim first would
+// run out of memory (kZipNoMemory).
+TEST_F(UnzippoTest, AClaimedSizeIsNotAllocatedAheadOfTheData) {
+  std::vector<uint8_t> noise(1 << 20);
+  std::mt19937 random(7);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  auto archive = BuildZip({{"frame.bmp", noise, true}});
+  ClaimSize(archive, 900u << 20);
+  CUnzippo zip;
+  ASSERT_TRUE(zip.Open(archive.data(), static_cast<DWORD>(archive.size()), nullptr));
+  DWORD claimed = 0;
+  ASSERT_TRUE(zip.GetFileSize("frame.bmp", &claimed));
+  ASSERT_EQ(claimed, 900u << 20);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t spare = 256ull << 20;
+    const rlimit limit{static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + spare,
+                       RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+    DWORD size = 0;
+    BYTE* data = zip.ExtractFileAlloc("frame.bmp", &size);
+    _exit(data ? 101 : zip.GetLastZipError());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kZipMoreData) << "2 is kZipNoMemory";
 }
 
 }  // namespace
