@@ -25,6 +25,12 @@ const char kArchivePassword[] = "47C21F80";
 constexpr UINT kStartNotifyTimer = WM_APP + 1;
 
 
+// Bits per pixel of a layer's frames: coverage masks, and RGB565 pictures for temperatures.
+constexpr DWORD kFrameDepth[WEATHER_LAYER_KINDS] = {8, 8, 16, 8};
+// A BMP file's headers at their largest: file header, a version 5 info header, a full colour
+// table and three colour masks.
+constexpr unsigned long long kLargestBmpHeaders = 14 + 124 + 256 * 4 + 3 * 4;
+
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
 // An expiry that does not make a valid time (a damaged index) counts as passed.
@@ -49,6 +55,13 @@ bool FrameTime(const std::string& name, SYSTEMTIME* time) {
 }
 
 }  // namespace
+
+DWORD WeatherFrameLimit(DWORD layerId, DWORD kind) {
+  if (kind >= WEATHER_LAYER_KINDS) return 0;
+  const unsigned long long width = 6ull * layerId;
+  const unsigned long long stride = (width * kFrameDepth[kind] + 31) / 32 * 4;
+  return static_cast<DWORD>(std::min<unsigned long long>(kLargestBmpHeaders + stride * layerId, 0xFFFFFFFFu));
+}
 
 void ForceConnectionAnswer() {
   CVORegistry key(HKEY_LOCAL_MACHINE, u"\\Software\\Qor Software House\\Shared\\Weather", TRUE, TRUE);
@@ -320,7 +333,9 @@ BOOL CWeatherPlanesCache::GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time
     if (m_frameIndex >= m_frames.size()) m_frameIndex = 0;
     const std::string& name = m_frames[m_frameIndex];
     if (time) FrameTime(name, time);
-    data = m_archive.ExtractFileAlloc(name.c_str(), &size);
+    // An entry larger than a frame of this layer can be is passed over unread, like data that
+    // is no BMP: an archive's directory would otherwise decide what is allocated here.
+    data = m_archive.ExtractFileAlloc(name.c_str(), &size, WeatherFrameLimit(m_layerId, m_kind));
     m_frameIndex = (m_frameIndex + 1) % static_cast<DWORD>(m_frames.size());
   }
   BOOL result = TRUE;

@@ -52,7 +52,8 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   // Fetches the index when its expiry passed (or at once when forced).
   void Update(BOOL force);
   BOOL LoadFile(DWORD number, DWORD variant, BOOL notify);
-  // The next frame into the bitmap (which then owns it) and its time; FALSE without frames.
+  // The next frame into the bitmap (which then owns it) and its time; FALSE without frames. A
+  // frame larger than the layer's frames can be is skipped (it counts as taken).
   BOOL GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time);
   // The download time of the layer's cached archive.
   BOOL GetLayerTime(DWORD layerId, DWORD kind, SYSTEMTIME* time);
@@ -100,6 +101,10 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   std::unique_ptr<CUniqueWindowClass> m_windowClass;
   HWND m_window = nullptr;
 };
+
+// The most bytes a frame of a layer can be as a BMP file: 6 x height wide (the height is the
+// layer id), height high, at the kind's depth (8 bits, 16 for temperatures); 0 for a bad kind.
+DWORD WeatherFrameLimit(DWORD layerId, DWORD kind);
 
 // Tells the connection prompt that the user allowed connections ("ConnAnswer" = 2).
 void ForceConnectionAnswer();

@@ -220,4 +220,36 @@ TEST_F(WeatherPlanesTest, ArchivesThatDoNotOpenGiveNoFrames) {
   }
 }
 
+// A frame is at most what a frame of its layer can be: 6 x height by height pixels at the kind's
+// depth, with the largest BMP headers. A larger entry is passed over unread (counted as taken),
+// whatever the archive's directory claims.
+TEST_F(WeatherPlanesTest, AFrameLargerThanItsLayerIsSkippedUnread) {
+  EXPECT_EQ(WeatherFrameLimit(8, 0), 14u + 124 + 1024 + 12 + 48 * 8);
+  EXPECT_EQ(WeatherFrameLimit(256, 2), 14u + 124 + 1024 + 12 + 3072 * 256);
+  EXPECT_EQ(WeatherFrameLimit(256, 3), 14u + 124 + 1024 + 12 + 1536 * 256);
+  EXPECT_EQ(WeatherFrameLimit(256, 4), 0u);
+  EXPECT_EQ(cache_->GetMaxTotalSize(), 0x1400000u);
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    // Layer 8: frames of 48 x 8. The second is four times as tall.
+    const auto bytes = zipwrite::BuildZip(
+        {{"clouds-2009031512.bmp", skinpack::WriteRgb565Bmp(48, 8, std::vector<uint8_t>(48 * 8 * 4, 0x80)), true, "47C21F80"},
+         {"clouds-2009031513.bmp", skinpack::WriteRgb565Bmp(48, 32, std::vector<uint8_t>(48 * 32 * 4, 0x80)), true,
+          "47C21F80"}},
+        "", [](int i) { return static_cast<uint8_t>(i * 7 + 1); });
+    archive_.assign(bytes.begin(), bytes.end());
+  }
+  ASSERT_TRUE(cache_->SetLayer(8, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending(); }));
+  const WORD hours[] = {12, 13, 12};
+  const int heights[] = {8, 0, 8};
+  for (int i = 0; i < 3; ++i) {
+    CBitmapBuffer frame;
+    SYSTEMTIME time{};
+    ASSERT_TRUE(cache_->GetFrameBitmap(&frame, &time)) << i;
+    EXPECT_EQ(time.wHour, hours[i]) << i;
+    EXPECT_EQ(frame.GetHeight(), heights[i]) << i;
+  }
+}
+
 }  // namespace
