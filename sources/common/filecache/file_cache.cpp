@@ -129,6 +129,11 @@ DWORD CFileCache::GetTotalSize() const {
   return m_totalSize;
 }
 
+DWORD CFileCache::GetMaxTotalSize() const {
+  CLockScope lock(*this);
+  return m_maxTotalSize;
+}
+
 BOOL CFileCache::IsEnabled() const {
   CLockScope lock(*this);
   return m_enabled;

@@ -62,6 +62,8 @@ class CFileCache {
   // Folder followed by the number in decimal; empty for 0 or without a folder.
   CString GetFileName(DWORD number) const;
   DWORD GetTotalSize() const;
+  // The size limit of SetLimits (0 = none).
+  DWORD GetMaxTotalSize() const;
   BOOL IsEnabled() const;
 
   // Deletes the file and its record, and saves the index.

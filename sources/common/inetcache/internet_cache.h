@@ -1,7 +1,9 @@
 // A file cache that fills itself from the network. An owner asks for a URL; the download is
 // queued with the process's HTTP request queue, written into "00000" in the cache folder while
 // it arrives, stored under a number with the URL as its name, and announced to the receivers.
-// The queue serves one request at a time, so one download file serves every download.
+// The queue serves one request at a time, so one download file serves every download. An
+// answer is refused as soon as it passes the cache's size limit (it could never be kept) or the
+// length its server announced.
 //
 // Events arrive on the queue's worker thread and the receivers are called there; owners call
 // from their own thread. The cache's lock guards the maps and the download file; the file
@@ -74,6 +76,9 @@ class CInternetCache : public CFileCache, public IHttpClientCallback, public IIn
   CFileStream m_download;
   CString m_downloadPath;
   DWORD m_downloadId = 0;
+  DWORD m_downloadSize = 0;       // bytes written to "00000" so far
+  DWORD m_downloadLimit = 0;      // the cache's size limit when the download began; 0 = none
+  DWORD m_announcedLength = 0;    // the answer's Content-Length; 0 = not announced
   CString m_contentType;
   mutable CRITICAL_SECTION m_lock;
 };

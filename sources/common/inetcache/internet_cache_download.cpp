@@ -14,7 +14,7 @@ namespace {
 constexpr int kRegistrationWaitMs = 1000;
 }  // namespace
 
-BOOL CInternetCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD, DWORD, const void* data,
+BOOL CInternetCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD, const void* data,
                                  DWORD size) {
   switch (event) {
     case HTTP_EVENT_START:
@@ -31,6 +31,7 @@ BOOL CInternetCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWO
       return FALSE;
     case HTTP_EVENT_CONTENT_TYPE: {
       CScope lock(m_lock);
+      if (requestId == m_downloadId) m_announcedLength = value1;
       m_contentType.Empty();
       const WCHAR* text = static_cast<const WCHAR*>(data);
       for (DWORD i = 0; text && i < size / sizeof(WCHAR) && text[i]; ++i) m_contentType += text[i];
@@ -74,12 +75,16 @@ BOOL CInternetCache::BeginDownload(DWORD id) {
   // The folder is read before the cache's lock is taken: the file cache's lock is never taken
   // inside this one's, so an owner holding the file cache's lock cannot deadlock with us.
   const CString folder = GetFolder();
+  const DWORD limit = GetMaxTotalSize();
   CScope lock(m_lock);
   if (!WaitUntilKnown(id) || folder.IsEmpty() || !CreateFolderPath(folder)) return FALSE;
   DiscardDownload();
   m_downloadPath = folder + u"00000";
   if (!m_download.Open(m_downloadPath, QOR_STREAM_WRITE, 0)) return FALSE;
   m_downloadId = id;
+  m_downloadSize = 0;
+  m_downloadLimit = limit;
+  m_announcedLength = 0;
   m_contentType.Empty();
   return TRUE;
 }
@@ -87,7 +92,13 @@ BOOL CInternetCache::BeginDownload(DWORD id) {
 BOOL CInternetCache::WriteChunk(DWORD id, const void* data, DWORD size) {
   CScope lock(m_lock);
   if (id != m_downloadId || m_download.GetHandle() == INVALID_HANDLE_VALUE) return FALSE;
-  return size == 0 || m_download.Write(data, size);
+  // Bytes past what the cache may hold, or past what the server announced, are not written: a
+  // chunked or endless answer would otherwise fill the device's storage.
+  const unsigned long long total = static_cast<unsigned long long>(m_downloadSize) + size;
+  if ((m_downloadLimit && total > m_downloadLimit) || (m_announcedLength && total > m_announcedLength)) return FALSE;
+  if (size != 0 && !m_download.Write(data, size)) return FALSE;
+  m_downloadSize = static_cast<DWORD>(total);
+  return TRUE;
 }
 
 void CInternetCache::EndDownload(DWORD id, DWORD status) {

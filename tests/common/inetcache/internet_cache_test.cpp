@@ -101,6 +101,19 @@ class InternetCacheTest : public qor::test::DeviceTest {
       gate_.Enter();
       res.set_content("slow answer", "text/plain");
     });
+    // A chunked answer without a length: 64 MiB, or until the client hangs up.
+    server_.Routes().Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/zip", [this](size_t, httplib::DataSink& sink) {
+        static const std::string block(64 * 1024, 'z');
+        if (sent_ >= (64u << 20)) {
+          sink.done();
+          return true;
+        }
+        if (!sink.write(block.data(), block.size())) return false;
+        sent_ += block.size();
+        return true;
+      });
+    });
     ASSERT_TRUE(server_.Start());
     cache_ = std::make_unique<CInternetCache>();
     cache_->SetFolder(u"\\Cache\\");
@@ -140,6 +153,7 @@ class InternetCacheTest : public qor::test::DeviceTest {
   std::unique_ptr<CInternetCache> cache_;
   std::mutex lock_;
   std::map<std::string, std::string> bodies_;
+  std::atomic<size_t> sent_{0};
 };
 
 TEST_F(InternetCacheTest, ANewFileIsStoredUnderItsUrlAndAnnounced) {
@@ -174,6 +188,32 @@ TEST_F(InternetCacheTest, ANewFileIsStoredUnderItsUrlAndAnnounced) {
   const auto own = receiver_.Notices()[1];
   EXPECT_EQ(own.group, own.number);
   EXPECT_FALSE(cache_->RequestFile(0, 0, 0, u""));
+}
+
+// An answer that passes the cache's size limit could never be kept: it is cut off there rather
+// than written to the end (a chunked answer announces no length, an endless one has none).
+TEST_F(InternetCacheTest, AnAnswerPastTheSizeLimitIsCutOffAndNotKept) {
+  cache_->SetLimits(0, 256 * 1024);
+  ASSERT_TRUE(cache_->RequestFile(0, 7, 0, U(Url("/endless"))));
+  ASSERT_TRUE(receiver_.WaitFor(1));
+  const auto notice = receiver_.Notices()[0];
+  EXPECT_EQ(notice.number, 0u);
+  EXPECT_EQ(notice.result, 2u);  // refused
+  // What the server managed to send before the client hung up: the limit and what the sockets
+  // hold, not the whole answer.
+  EXPECT_LT(sent_.load(), 16u << 20);
+  std::vector<DWORD> numbers;
+  cache_->GetFileNumbers(numbers, 0);
+  EXPECT_TRUE(numbers.empty());
+  EXPECT_EQ(cache_->GetTotalSize(), 0u);
+  EXPECT_FALSE(DownloadFileLeft());
+
+  // Up to the limit an answer is kept.
+  SetBody("a", std::string(256 * 1024, 'a'));
+  ASSERT_TRUE(cache_->RequestFile(0, 7, 0, U(Url("/file/a"))));
+  ASSERT_TRUE(receiver_.WaitFor(2));
+  EXPECT_EQ(receiver_.Notices()[1].result, 0u);
+  EXPECT_EQ(Cached(receiver_.Notices()[1].number).size(), 256u * 1024);
 }
 
 TEST_F(InternetCacheTest, ARefreshKeepsNumberGroupAndExtraWord) {
