@@ -105,9 +105,14 @@ void AddSetupCity(const CFastDB* db, LPCWSTR shortCountry, LPCWSTR shortState, L
                        {FDB_MATCH_EQUAL, CITYDB_COL_CITY_NAME, cityName}});
   }
   if (!city) return;
+  // The favourites' limit and their uniqueness hold for seeded cities as for chosen ones: a
+  // city past the limit or already a favourite gets no record and no service requests.
+  const DWORD cityId = FdbRecordDword(city, CITY_ID);
+  CFavoritesList& favorites = GetFavoritesList();
+  if (favorites.GetCount() >= MAX_FAVORITES || favorites.FindById(cityId)) return;
   std::unique_ptr<CFavoriteCity> favorite(new (std::nothrow) CFavoriteCity);
   if (!favorite) return;
-  FillCityFromDatabase(db, FdbRecordDword(city, CITY_ID), favorite.get());
+  FillCityFromDatabase(db, cityId, favorite.get());
   if (SetDefaultSource(favorite.get()) && favorite->SendRequests()) GetFavoritesList().Add(favorite.release());
 }
 

@@ -129,4 +129,44 @@ TEST_F(SetupXmlTest, PreviousVersionFavoritesThenAnUpdate) {
   EXPECT_FALSE(ApplySetupXml(&closed));
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Seeded cities obey the favourites' rules: a city once, and at most ten of them, each with
+// its service requests and no more.
+TEST_F(SetupXmlTest, ImportedCitiesAreTenAtMostAndEachOnce) {
+  std::string copies = "<setup><cities>";
+  for (int i = 0; i < 500; ++i) copies += "<city country=\"DE\" city=\"Bonn\"/>";
+  copies += "</cities></setup>";
+  WriteSetup(copies);
+  ASSERT_TRUE(Import());
+  EXPECT_EQ(Favorites(), (std::vector<DWORD>{8}));
+  EXPECT_EQ(TakeLog(), "add 1 00008\n");
+
+  GetFavoritesList().RemoveById(8);
+  TakeLog();
+  // Twelve cities the database has (Bonn twice among them): the first ten distinct ones.
+  WriteSetup(
+      "<setup><cities>"
+      "<city country=\"DE\" city=\"Bonn\"/><city country=\"US\" state=\"NY\" city=\"New York\"/>"
+      "<city country=\"US\" state=\"NY\" city=\"Albany\"/><city country=\"DE\" city=\"bonn\"/>"
+      "<city country=\"US\" state=\"MO\" city=\"St. Louis\"/><city country=\"US\" state=\"MO\" city=\"Kansas City\"/>"
+      "<city country=\"DE\" city=\"Berlin\"/><city country=\"DE\" city=\"Munich\"/>"
+      "<city country=\"DE\" city=\"Mosbach\"/><city country=\"DE\" city=\"Aachen\"/>"
+      "<city country=\"DE\" city=\"Augsburg\"/><city country=\"DE\" city=\"Bremen\"/>"
+      "<city country=\"AU\" city=\"Sydney\"/>"
+      "</cities></setup>");
+  ASSERT_TRUE(Import());
+  EXPECT_EQ(Favorites(), (std::vector<DWORD>{8, 1, 2, 3, 4, 5, 6, 7, 9, 10}));
+  const std::string log = TakeLog();
+  EXPECT_EQ(Count(log, "add "), 10u) << log;
+  CVORegistry order(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities", FALSE, FALSE);
+  DWORD type = 0, size = 0;
+  ASSERT_EQ(RegQueryValueExW(order.GetKey(), u"Order", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 40u) << "ten identifiers stored";
+}
+
 }  // namespace
