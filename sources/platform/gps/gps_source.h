@@ -4,6 +4,8 @@
 #include <win/types.h>
 
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,20 @@ struct Reading {
   SYSTEMTIME utc{};     // when the position was taken
   DWORD ageMs = 0;      // how old the position already is when it arrives
 };
+
+// Whether a fix's position can be a place on earth (latitude -90..90, longitude -180..180,
+// finite); an altitude that is not a finite number, or too large for the position record's
+// float, is dropped. Every source checks its readings with this before handing them on.
+inline bool CheckReading(Reading& reading) {
+  if (!std::isfinite(reading.latitude) || !std::isfinite(reading.longitude) || reading.latitude < -90 ||
+      reading.latitude > 90 || reading.longitude < -180 || reading.longitude > 180)
+    return false;
+  if (reading.hasAltitude && !(std::fabs(reading.altitude) <= FLT_MAX)) {
+    reading.hasAltitude = false;
+    reading.altitude = 0;
+  }
+  return true;
+}
 
 class Source {
  public:

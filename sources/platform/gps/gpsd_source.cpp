@@ -26,13 +26,15 @@ class GpsdReadings : public Source {
       reading = Reading{};
       if (data_.fix.mode < MODE_2D || !std::isfinite(data_.fix.latitude) || !std::isfinite(data_.fix.longitude))
         return false;
-      reading.fix = true;
       reading.latitude = data_.fix.latitude;
       reading.longitude = data_.fix.longitude;
       if (data_.fix.mode >= MODE_3D && std::isfinite(data_.fix.altHAE)) {
         reading.hasAltitude = true;
         reading.altitude = data_.fix.altHAE;
       }
+      // The daemon passes on what its receiver (or whatever speaks its protocol) says.
+      if (!CheckReading(reading)) return false;
+      reading.fix = true;
       const time_t seconds = data_.fix.time.tv_sec;
       std::tm utc{};
       gmtime_r(&seconds, &utc);

@@ -64,9 +64,9 @@ class SettingsReadings : public Source {
     reading = Reading{};
     if (!settings.Dword(u"Fix", &fix) || fix == 0) return false;
     if (!settings.Number(u"Latitude", &reading.latitude) || !settings.Number(u"Longitude", &reading.longitude)) return false;
-    if (reading.latitude < -90 || reading.latitude > 90 || reading.longitude < -180 || reading.longitude > 180) return false;
-    reading.fix = true;
     reading.hasAltitude = settings.Number(u"Altitude", &reading.altitude);
+    if (!CheckReading(reading)) return false;
+    reading.fix = true;
     settings.Dword(u"Age", &reading.ageMs);
     GetSystemTime(&reading.utc);
     return true;

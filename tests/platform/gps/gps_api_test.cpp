@@ -141,4 +141,48 @@ TEST_F(GpsApiTest, PositionsFromAGpsDaemonFedARecordedTrack) {
   EXPECT_EQ(position.stUTCTime.wMinute, 35);
 }
 
+// What the daemon reports is checked as the device settings are: a position off the earth is no
+// fix (the fix is lost instead), and an altitude too large for the record is left out.
+TEST_F(GpsApiTest, OutOfRangeReadingsFromTheDaemonGiveNoPosition) {
+  qor::test::FakeGpsd gpsd;
+  ASSERT_TRUE(gpsd.Listening());
+  const std::string address = gpsd.Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  SetGpsSetting(u"Fix", 0u);
+  using Tpv = qor::test::FakeGpsd;
+  const std::string good = Tpv::Tpv("52.52", "13.40");
+  GPS_POSITION position{};
+  auto goodFix = [&] { return Read(position) == ERROR_SUCCESS && position.dblLatitude == 52.52; };
+  gpsd.Send(good);
+  Open();
+  ASSERT_TRUE(WaitForReading(goodFix));
+
+  const std::pair<const char*, const char*> offTheEarth[] = {
+      {"1e308", "13.40"}, {"-1e308", "13.40"}, {"90.5", "13.40"}, {"-91", "13.40"}, {"52.52", "180.25"}, {"52.52", "-1e300"}};
+  for (const auto& [latitude, longitude] : offTheEarth) {
+    SCOPED_TRACE(std::string(latitude) + "," + longitude);
+    ResetEvent(state_);  // the fix was had: no change is pending
+    gpsd.Send(Tpv::Tpv(latitude, longitude));
+    // Until the fix is lost, every position handed out is the last good one.
+    bool lost = false;
+    const HANDLE events[] = {position_, state_};
+    for (int i = 0; i < 40 && !lost; ++i) {
+      const DWORD woke = WaitForMultipleObjects(2, events, FALSE, 1000);
+      if (woke == WAIT_OBJECT_0 + 1) lost = true;
+      if (woke == WAIT_OBJECT_0 && Read(position) == ERROR_SUCCESS) {
+        ASSERT_EQ(position.dblLatitude, 52.52);
+        ASSERT_EQ(position.dblLongitude, 13.40);
+      }
+    }
+    EXPECT_TRUE(lost);
+    gpsd.Send(good);
+    ASSERT_TRUE(WaitForReading(goodFix));
+  }
+
+  gpsd.Send(Tpv::Tpv("48.1", "11.5", "1e300"));
+  ASSERT_TRUE(WaitForReading([&] { return Read(position) == ERROR_SUCCESS && position.dblLatitude == 48.1; }));
+  EXPECT_EQ(position.dwValidFields & GPS_VALID_ALTITUDE_WRT_ELLIPSOID, 0u);
+  EXPECT_EQ(position.flAltitudeWRTEllipsoid, 0.0f);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <fstream>
 #include <vector>
@@ -121,6 +123,69 @@ bool GpsdFeeder::WaitReady(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+FakeGpsd::FakeGpsd() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    return;
+  }
+  port_ = ntohs(address.sin_port);
+  acceptor_ = std::thread([this] {
+    std::vector<std::thread> clients;
+    while (!stop_) {
+      pollfd wait{listener_, POLLIN, 0};
+      if (::poll(&wait, 1, 50) <= 0) continue;
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client >= 0) clients.emplace_back([this, client] { Serve(client); });
+    }
+    for (std::thread& client : clients) client.join();
+  });
+}
+
+FakeGpsd::~FakeGpsd() {
+  stop_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
+  if (listener_ >= 0) ::close(listener_);
+}
+
+void FakeGpsd::Send(const std::string& line) {
+  std::lock_guard<std::mutex> guard(lock_);
+  line_ = line;
+}
+
+std::string FakeGpsd::Tpv(const std::string& latitude, const std::string& longitude, const std::string& altitude) {
+  return R"({"class":"TPV","device":"/dev/ttyFAKE","mode":3,"time":"2026-12-13T12:35:00.000Z","lat":)" + latitude +
+         R"(,"lon":)" + longitude + R"(,"altHAE":)" + altitude + "}";
+}
+
+void FakeGpsd::Serve(int client) {
+  const std::string version =
+      R"({"class":"VERSION","release":"3.22","rev":"3.22","proto_major":3,"proto_minor":14})" "\r\n";
+  bool ok = ::send(client, version.data(), version.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(version.size());
+  while (ok && !stop_) {
+    char discard[512];
+    while (::recv(client, discard, sizeof(discard), MSG_DONTWAIT) > 0) {
+    }
+    std::string line;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      line = line_;
+    }
+    if (!line.empty()) {
+      line += "\r\n";
+      ok = ::send(client, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ::close(client);
 }
 
 }  // namespace qor::test

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,29 @@ class GpsdFeeder {
   std::filesystem::path socket_;
   std::atomic<bool> stop_{false};
   std::thread feeder_;
+};
+
+// A stand-in for the GPS daemon on 127.0.0.1, speaking its JSON protocol: to every client it
+// sends a version line, then the current report line every 100 ms, whatever the client asks.
+class FakeGpsd {
+ public:
+  FakeGpsd();
+  ~FakeGpsd();
+  bool Listening() const { return listener_ >= 0; }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // The line sent from now on (without its line end).
+  void Send(const std::string& line);
+  // A position report: mode 3, a fixed time, the numbers as written.
+  static std::string Tpv(const std::string& latitude, const std::string& longitude, const std::string& altitude = "80.9");
+
+ private:
+  void Serve(int client);
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::string line_;
+  std::thread acceptor_;
 };
 
 }  // namespace qor::test
