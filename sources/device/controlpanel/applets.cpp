@@ -6,9 +6,41 @@
 #include <win/structure_sizes.h>
 #include <win/text.h>
 
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
 #include <algorithm>
 
+namespace {
+
+// True when the address is where a function symbol of a loaded library begins; a data symbol
+// under the applet's entry name would be jumped into as code.
+bool IsFunction(const void* address) {
+  Dl_info info{};
+  void* found = nullptr;
+  if (!address || !dladdr1(address, &info, &found, RTLD_DL_SYMENT) || !found ||
+      info.dli_saddr != address)
+    return false;
+  const unsigned type = ELF64_ST_TYPE(static_cast<const ElfW(Sym)*>(found)->st_info);
+  return type == STT_FUNC || type == STT_GNU_IFUNC;
+}
+
+}  // namespace
+
 CControlPanelApplets::~CControlPanelApplets() { Unload(); }
+
+BOOL CControlPanelApplets::Call(APPLET_PROC proc, UINT message, LPARAM first, LPARAM second, LONG* answer) const {
+  LONG result = 0;
+  BOOL returned = TRUE;
+  try {
+    result = proc(m_owner, message, first, second);
+  } catch (...) {
+    returned = FALSE;
+  }
+  if (answer) *answer = returned ? result : 0;
+  return returned;
+}
 
 void CControlPanelApplets::Load(HWND owner) {
   m_owner = owner;
@@ -27,8 +59,10 @@ void CControlPanelApplets::Load(HWND owner) {
     applet.path = path;
     applet.module = LoadLibraryW(path);
     if (applet.module == nullptr) continue;
-    applet.proc = reinterpret_cast<APPLET_PROC>(GetProcAddressW(applet.module, u"CPlApplet"));
-    if (applet.proc == nullptr || applet.proc(m_owner, CPL_INIT, 0, 0) == 0) {
+    const FARPROC entry = GetProcAddressW(applet.module, u"CPlApplet");
+    applet.proc = IsFunction(reinterpret_cast<const void*>(entry)) ? reinterpret_cast<APPLET_PROC>(entry) : nullptr;
+    LONG initialised = 0;
+    if (applet.proc == nullptr || !Call(applet.proc, CPL_INIT, 0, 0, &initialised) || initialised == 0) {
       FreeLibrary(applet.module);
       continue;
     }
@@ -39,11 +73,13 @@ void CControlPanelApplets::Load(HWND owner) {
 
 void CControlPanelApplets::Inquire(size_t appletIndex) {
   const APPLET& applet = m_applets[appletIndex];
-  const LONG count = applet.proc(m_owner, CPL_GETCOUNT, 0, 0);
+  LONG count = 0;
+  Call(applet.proc, CPL_GETCOUNT, 0, 0, &count);
   for (LONG i = 0; i < count && i < 64; ++i) {
     NEWCPLINFO info{};
     info.dwSize = sizeof(info);
-    applet.proc(m_owner, CPL_NEWINQUIRE, i, reinterpret_cast<LPARAM>(&info));
+    // An entry whose inquiry threw is left out; what it wrote before is not believed.
+    if (!Call(applet.proc, CPL_NEWINQUIRE, i, reinterpret_cast<LPARAM>(&info), nullptr)) continue;
     if (!qor::sizes::Accepted(info.dwSize, NEWCPLINFO_DEVICE_SIZE, sizeof(info))) continue;
     // The texts are not trusted to be terminated.
     info.szName[31] = 0;
@@ -63,17 +99,17 @@ void CControlPanelApplets::Inquire(size_t appletIndex) {
 void CControlPanelApplets::Open(size_t entry) {
   if (entry >= m_entries.size()) return;
   const CONTROL_PANEL_ENTRY& e = m_entries[entry];
-  m_applets[e.applet].proc(m_owner, CPL_DBLCLK, e.index, e.data);
+  Call(m_applets[e.applet].proc, CPL_DBLCLK, e.index, e.data, nullptr);
 }
 
 void CControlPanelApplets::Unload() {
   for (const CONTROL_PANEL_ENTRY& e : m_entries) {
-    m_applets[e.applet].proc(m_owner, CPL_STOP, e.index, e.data);
+    Call(m_applets[e.applet].proc, CPL_STOP, e.index, e.data, nullptr);
     if (e.icon != nullptr) DestroyIcon(e.icon);
   }
   m_entries.clear();
   for (APPLET& applet : m_applets) {
-    applet.proc(m_owner, CPL_EXIT, 0, 0);
+    Call(applet.proc, CPL_EXIT, 0, 0, nullptr);
     FreeLibrary(applet.module);
   }
   m_applets.clear();

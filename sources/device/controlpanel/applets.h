@@ -1,5 +1,7 @@
 // The Control Panel's applets: every "*.cpl" library in \Windows that exports CPlApplet, asked
-// for its entries when loaded and told to stop and exit before it is unloaded.
+// for its entries when loaded and told to stop and exit before it is unloaded. An applet is
+// someone else's code running in the panel's process: a CPlApplet that is not a function is no
+// applet, and an exception thrown out of a call ends that call (it answers 0), not the panel.
 #pragma once
 
 #include <win/cpl.h>
@@ -43,6 +45,8 @@ class CControlPanelApplets {
     APPLET_PROC proc = nullptr;
   };
   void Inquire(size_t applet);
+  // Calls the applet; FALSE (and *answer 0) when the call threw.
+  BOOL Call(APPLET_PROC proc, UINT message, LPARAM first, LPARAM second, LONG* answer) const;
 
   HWND m_owner = nullptr;
   std::vector<APPLET> m_applets;

@@ -1,0 +1,75 @@
+// The Control Panel program with applets that misbehave: a CPlApplet that is a data symbol, and
+// applets that throw from their calls. The panel lists what the sound calls gave and lives on.
+#include "screen_session.h"
+#include "temp_device.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ControlPanelApplets : public ScreenSession {
+ protected:
+  void Install(const std::string& library, const std::string& name) {
+    fs::create_directories(device_.HostPath("Windows"));
+    fs::copy_file(BuildOutput(library), device_.HostPath("Windows/" + name), fs::copy_options::overwrite_existing);
+  }
+  // Starts the panel; true once it has written its entries, or false when it ended first.
+  bool StartPanel(pid_t* pid, int* status) {
+    fs::copy_file(BuildOutput("ctlpnl.exe"), device_.HostPath("Windows/ctlpnl.exe"), fs::copy_options::overwrite_existing);
+    report_ = device_.Root() / "entries.txt";
+    *pid = Spawn(device_.HostPath("Windows/ctlpnl.exe").string(), {"--report", report_.string()});
+    if (*pid <= 0) return false;
+    for (int i = 0; i < 400; ++i) {
+      if (fs::exists(report_)) return true;
+      if (waitpid(*pid, status, WNOHANG) == *pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  fs::path report_;
+};
+
+TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortThePanel) {
+  // Loaded in name order: a CPlApplet that is data, one that throws from CPL_INIT, then one whose
+  // first inquiry throws and whose CPL_STOP and CPL_EXIT throw.
+  Install("data_entry_applet.cpl", "A_DataEntry.cpl");
+  Install("hostile_applet.cpl", "B_ThrowsOnInit.cpl");
+  Install("hostile_applet.cpl", "C_ThrowsOnInquire.cpl");
+  ASSERT_TRUE(StartScreen());
+  pid_t panel = 0;
+  int status = 0;
+  ASSERT_TRUE(StartPanel(&panel, &status)) << "the panel ended: status " << status;
+  // Only the entry whose inquiry returned: nothing of the half-written one, nothing of the others.
+  for (int i = 0; i < 200 && Lines(report_).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(Lines(report_), (std::vector<std::string>{"entry Second|Still listed|0x0|468"}));
+
+  // Closing unloads the applets (CPL_STOP and CPL_EXIT throw): the panel still ends normally.
+  ASSERT_EQ(kill(panel, SIGTERM), 0);
+  ASSERT_EQ(waitpid(panel, &status, 0), panel);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+}  // namespace
+}  // namespace qor::test
