@@ -4,6 +4,8 @@
 #include "temp_device.h"
 #include "test_paths.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -56,6 +58,7 @@ TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortTheP
   Install("data_entry_applet.cpl", "A_DataEntry.cpl");
   Install("hostile_applet.cpl", "B_ThrowsOnInit.cpl");
   Install("hostile_applet.cpl", "C_ThrowsOnInquire.cpl");
+  ASSERT_TRUE(SetScreen(240, 320, 96));
   ASSERT_TRUE(StartScreen());
   pid_t panel = 0;
   int status = 0;
@@ -63,6 +66,15 @@ TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortTheP
   // Only the entry whose inquiry returned: nothing of the half-written one, nothing of the others.
   for (int i = 0; i < 200 && Lines(report_).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   EXPECT_EQ(Lines(report_), (std::vector<std::string>{"entry Second|Still listed|0x0|468"}));
+  // The one entry, selected, in the first cell below the task bar; the rest of the panel empty.
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(Call("idle 300 3000"));
+  ASSERT_TRUE(Call("screen", nullptr, &png));
+  Keep(png, "control_panel_hostile_applets.png");
+  Picture screen;
+  ASSERT_TRUE(DecodePng(png, &screen));
+  EXPECT_EQ(screen.At(76, 38), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(screen.At(120, 60), GetSysColor(COLOR_WINDOW)) << "one entry only";
 
   // Closing unloads the applets (CPL_STOP and CPL_EXIT throw): the panel still ends normally.
   ASSERT_EQ(kill(panel, SIGTERM), 0);
