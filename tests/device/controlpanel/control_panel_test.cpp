@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,8 +74,14 @@ TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortTheP
   Keep(png, "control_panel_hostile_applets.png");
   Picture screen;
   ASSERT_TRUE(DecodePng(png, &screen));
-  EXPECT_EQ(screen.At(76, 38), GetSysColor(COLOR_HIGHLIGHT));
-  EXPECT_EQ(screen.At(120, 60), GetSysColor(COLOR_WINDOW)) << "one entry only";
+  // The screen is 16-bit: colours come back to within a few steps per channel.
+  auto near = [](COLORREF a, COLORREF b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(screen.At(76, 38), GetSysColor(COLOR_HIGHLIGHT)));
+  EXPECT_TRUE(near(screen.At(120, 60), GetSysColor(COLOR_WINDOW))) << "one entry only";
 
   // Closing unloads the applets (CPL_STOP and CPL_EXIT throw): the panel still ends normally.
   ASSERT_EQ(kill(panel, SIGTERM), 0);
