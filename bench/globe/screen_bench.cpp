@@ -140,4 +140,35 @@ void BM_SurfaceForLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceForLayer)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// A minute of touring on the clock of the screen's 50 ms timer: the globe levels, flies from
+// city to city, shows each (the five cities, Night on, the Animation option touring), and the
+// layout is painted whenever the globe asks for it, as the program's window would be. One
+// iteration is one minute of touring: its time is the CPU the tour costs a minute on this
+// machine, without the screen program's composing. Counters: frames drawn and paints a minute.
+void BM_TourMinute(benchmark::State& state) {
+  ScreenFixture fixture;
+  if (!fixture.globe) return state.SkipWithError("no globe");
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT | GLOBE_OPTION_ANIMATION;
+  DWORD now = 1000;
+  fixture.globe->SetClock([&now] { return now; });
+  CBaseGlobeScreenPlugin& globe = *fixture.globe;
+  XmlLayouts::CDialogManager& manager = *fixture.manager;
+  manager.ProcessPaint();
+  size_t paints = 0;
+  const size_t framesBefore = globe.FramesDrawn();
+  for (auto _ : state) {
+    for (int tick = 0; tick < 60000 / static_cast<int>(kGlobeTickMs); ++tick) {
+      now += kGlobeTickMs;
+      globe.OnTimer(0);
+      if (manager.IsDirty()) {
+        manager.ProcessPaint();
+        ++paints;
+      }
+    }
+  }
+  state.counters["frames_per_minute"] = benchmark::Counter(static_cast<double>(globe.FramesDrawn() - framesBefore), benchmark::Counter::kAvgIterations);
+  state.counters["paints_per_minute"] = benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TourMinute)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 }  // namespace

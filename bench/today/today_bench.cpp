@@ -132,6 +132,7 @@ class TodayBench {
 
   CTodayView* View() const { return CTodayView::Current(); }
   HWND Item() const { return m_item; }
+  HWND Parent() const { return m_parent; }
   IWeatherData* Data(int i) const { return m_data[i]; }
 
  private:
@@ -223,5 +224,34 @@ void ForecastToRepaintedItem(benchmark::State& state) {
   state.counters["repaints"] = benchmark::Counter(static_cast<double>(repaints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ForecastToRepaintedItem)->Unit(benchmark::kMicrosecond);
+
+// A service notice (the end of an update run) reaching the item: the sink posts the reload and
+// the window handles it. Argument 1: the Today screen is hidden (a program covers it), 0: shown.
+void ServiceNoticeToItem(benchmark::State& state) {
+  TodayBench bench;
+  CTodayView* view = bench.View();
+  CWeatherClient* sink = GetWeatherGlobals().GetClient();
+  if (!view || !sink) {
+    state.SkipWithError("no item view or sink");
+    return;
+  }
+  UseMode(0x10);
+  view->Reload(false);
+  view->RepaintNow();
+  const bool hidden = state.range(0) != 0;
+  if (hidden) ShowWindow(bench.Parent(), SW_HIDE);
+  size_t notices = 0;
+  for (auto _ : state) {
+    sink->OnNotice(1);
+    MSG msg;
+    while (PeekMessageW(&msg, bench.Item(), 0, 0, PM_REMOVE)) {
+      notices += msg.message == WM_TODAY_RELOAD;
+      DispatchMessageW(&msg);
+    }
+  }
+  state.counters["notices"] = benchmark::Counter(static_cast<double>(notices), benchmark::Counter::kAvgIterations);
+  state.SetLabel(hidden ? "hidden" : "shown");
+}
+BENCHMARK(ServiceNoticeToItem)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -267,6 +267,7 @@ void CBaseGlobeScreenPlugin::Redraw() {
   if (TripListShown()) inputs.trips = m_trips;
   CitiesView cities(*this);
   m_scene.RenderGlobe(*m_frame, m_view, cities, inputs);
+  ++m_framesDrawn;
 }
 
 HRESULT CBaseGlobeScreenPlugin::Paint(HDC dc, void*, int) {

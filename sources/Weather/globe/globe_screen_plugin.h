@@ -86,6 +86,8 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   const CBitmapBufferPtr& Frame() const { return m_frame; }
   // The frame drawn again now (as the timer does when a redraw is due).
   void Redraw();
+  // Frames drawn since the screen was made.
+  size_t FramesDrawn() const { return m_framesDrawn; }
 
   static CBaseGlobeScreenPlugin* Current();
 
@@ -178,6 +180,7 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   int m_savedRadius = 0;
 
   bool m_redraw = true;
+  size_t m_framesDrawn = 0;
   DWORD m_lastRedrawTick = 0;
   DWORD m_lastRepaintTick = 0;
   DWORD m_lastFrameStep = 0;
