@@ -44,8 +44,10 @@ class Device:
         self.build = os.path.abspath(build)
         self.out = os.path.join(self.build, "out")
         self.root = os.path.abspath(root)
+        # The build's own libraries first, also for a copy of a build's out/ folder kept elsewhere.
+        libraries = self.out + (":" + os.environ["LD_LIBRARY_PATH"] if os.environ.get("LD_LIBRARY_PATH") else "")
         self.env = dict(os.environ, QOR_DEVICE_ROOT=self.root, QOR_SERVICE_TRACE="1",
-                        SDL_VIDEODRIVER="offscreen")
+                        SDL_VIDEODRIVER="offscreen", LD_LIBRARY_PATH=libraries)
         self.env.pop("DISPLAY", None)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.starter = None
@@ -292,15 +294,15 @@ def report(rows, phases):
 # ---- the run ------------------------------------------------------------------------------
 
 def cycle_screens(device, step):
-    """One round of the weather program's screens: the city list and back, the next and the
-    previous page, the page's menu opened and closed."""
-    rounds = [("f1",), ("escape",), ("right",), ("left",), ("f2",), ("escape",), ("down",), ("up",)]
+    """One round of the weather program's screens, each ending back on the weather page: the
+    city list and back, the next page and the previous one, the page's menu opened and closed."""
+    rounds = [("f1", "escape"), ("right", "left"), ("f2", "escape"), ("down", "up")]
     device.keys(*rounds[step % len(rounds)])
 
 
 def open_globe(device):
     """The globe from the page's menu (its last entry)."""
-    device.keys("escape", "escape", "f2", "up", "action")
+    device.keys("f2", "up", "action")
 
 
 def main():
