@@ -69,7 +69,28 @@ void CTodayView::ReadColours() {
   m_lineColour = ReadLineColour();
 }
 
+bool CTodayView::IsShown() const { return m_window && IsWindowVisible(m_window); }
+
+void CTodayView::ReloadAndRepaint(bool favouritesChanged) {
+  if (!IsShown()) {
+    m_reloadPending = true;
+    m_favouritesPending |= favouritesChanged;
+    return;
+  }
+  Reload(favouritesChanged);
+  RepaintNow();
+}
+
+void CTodayView::OnSettingChange() {
+  RefreshDayNames();
+  RepaintNow();
+}
+
 void CTodayView::RepaintNow() {
+  if (!IsShown()) {
+    m_renderPending = true;
+    return;
+  }
   if (HDC dc = GetDC(m_window)) {
     Paint(dc, true);
     ReleaseDC(m_window, dc);
@@ -78,6 +99,20 @@ void CTodayView::RepaintNow() {
 
 void CTodayView::Paint(HDC dc, bool forced) {
   if (!m_window || !dc) return;
+  if (!IsShown()) {
+    m_renderPending = true;
+    return;
+  }
+  if (m_reloadPending) {
+    const bool favouritesChanged = m_favouritesPending;
+    m_reloadPending = m_favouritesPending = false;
+    Reload(favouritesChanged);
+    forced = true;
+  }
+  if (m_renderPending) {
+    m_renderPending = false;
+    forced = true;
+  }
   const HWND parent = GetParent(m_window);
   const int scroll = parent && (GetWindowLongW(parent, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   const bool scrollChanged = scroll != g_lastScroll;
@@ -113,7 +148,6 @@ void CTodayView::Render() {
   CTodayUpdateLock lock;
   m_downloading = GetSinkState().downloading;
   CheckAnimationTimer();
-  RefreshDayNames();
   ReadColours();
   Layout();
   UpdateSinkState();

@@ -36,10 +36,13 @@ int NormaliseFirstDay(LPCWSTR text) {
 
 namespace {
 
+// The process's day names: read at first use and again only when the locale changes, always
+// under the lock, so that a paint never reads a half-written record.
+std::mutex g_dayNamesLock;
 CDayNames g_dayNames;
-std::once_flag g_dayNamesOnce;
+bool g_dayNamesRead = false;
 
-void ReadDayNames() {
+CDayNames ReadDayNames() {
   CDayNames names{};
   for (int i = 0; i < 7; ++i) {
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME1 + i, names.full[i], 50);
@@ -53,30 +56,45 @@ void ReadDayNames() {
     for (const auto& name : names.abbreviated)
       if (name[0] < 128) names.uiLanguage = 9;  // a Chinese interface over Latin names reads as English
   }
-  g_dayNames = names;
+  return names;
+}
+
+// Runs `use` on the record under the lock, reading it first when it never was.
+template <typename Use>
+auto WithDayNames(Use use) {
+  std::lock_guard<std::mutex> guard(g_dayNamesLock);
+  if (!g_dayNamesRead) {
+    g_dayNames = ReadDayNames();
+    g_dayNamesRead = true;
+  }
+  return use(static_cast<const CDayNames&>(g_dayNames));
 }
 
 }  // namespace
 
-const CDayNames& GetDayNames() {
-  std::call_once(g_dayNamesOnce, ReadDayNames);
-  return g_dayNames;
+CDayNames GetDayNames() {
+  return WithDayNames([](const CDayNames& names) { return names; });
 }
 
 void RefreshDayNames() {
-  std::call_once(g_dayNamesOnce, [] {});
-  ReadDayNames();
+  // Read outside the lock: the locale layer may take its time, and a paint must not wait on it.
+  const CDayNames names = ReadDayNames();
+  std::lock_guard<std::mutex> guard(g_dayNamesLock);
+  g_dayNames = names;
+  g_dayNamesRead = true;
 }
 
 CString DayShortName(int weekday) {
   int index = (weekday - 1) % 7;
   if (index < 0) index += 7;
-  const CDayNames& names = GetDayNames();
-  if (names.uiLanguage == 4) {
-    const WCHAR third[2] = {names.abbreviated[index][0] && names.abbreviated[index][1] ? names.abbreviated[index][2] : u'\0', 0};
-    return CString(third);
-  }
-  return CString(names.abbreviated[index]);
+  return WithDayNames([index](const CDayNames& names) {
+    const WCHAR* name = names.abbreviated[index];
+    if (names.uiLanguage == 4) {
+      const WCHAR third[2] = {name[0] && name[1] ? name[2] : u'\0', 0};
+      return CString(third);
+    }
+    return CString(name);
+  });
 }
 
 CString DayPartName(int index) {

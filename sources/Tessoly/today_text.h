@@ -15,8 +15,10 @@ struct CDayNames {
   int firstDayOfWeek;
   LANGID uiLanguage;  // primary language of the user interface
 };
-// The process's record; Refresh reads the locale again.
-const CDayNames& GetDayNames();
+// A copy of the process's record, read from the locale at first use. RefreshDayNames reads the
+// locale again: the item calls it when the device's settings change (WM_SETTINGCHANGE), as
+// the names change only with the locale.
+CDayNames GetDayNames();
 void RefreshDayNames();
 // Brings LOCALE_IFIRSTDAYOFWEEK's number into 0-6 (0 when it does not parse).
 int NormaliseFirstDay(LPCWSTR text);

@@ -281,7 +281,7 @@ void CTodayView::OnTimer(UINT_PTR id) {
         m_downloading = GetSinkState().downloading;
       }
       CheckAnimationTimer();
-      PaintTodayIcon(true);
+      if (IsShown()) PaintTodayIcon(true);
       break;
     }
     case TIMER_CLOCK: {

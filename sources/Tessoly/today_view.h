@@ -54,10 +54,17 @@ class CTodayView {
   IWeatherInfo* GetCityInfo();
   int ItemHeight() const { return m_itemHeight; }
 
-  // Painting.
+  // Painting. While the item can't be seen (its window or a parent hidden) nothing is drawn:
+  // a repaint, a reload or a new locale waits for the next paint, which the item gets when it
+  // is shown again.
+  bool IsShown() const;
   void Paint(HDC dc, bool forced);
   void RepaintNow();
   void Render();
+  // A service notice or a settings change (WM_USER+5): reload and repaint.
+  void ReloadAndRepaint(bool favouritesChanged);
+  // WM_SETTINGCHANGE: the locale may have changed, and the day names with it.
+  void OnSettingChange();
 
   // Selection, keys and taps.
   void OnReceivedSelection(UINT key);
@@ -152,6 +159,8 @@ class CTodayView {
   int m_imageRetries = -1;
   SYSTEMTIME m_clockReference{};
   POINT m_menuPoint{};
+  // What waits for the item to be shown.
+  bool m_reloadPending = false, m_favouritesPending = false, m_renderPending = false;
 };
 
 // The hands' turns in whole degrees for a time, the images' own quarter turn included.

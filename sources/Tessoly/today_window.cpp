@@ -13,6 +13,7 @@
 #include "window_constants.h"
 
 #include <win/scroll_bars.h>
+#include <win/shell.h>
 #include <win/today.h>
 
 #include <memory>
@@ -232,10 +233,11 @@ LRESULT CALLBACK TodayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (view) view->OnTap(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
     case WM_TODAY_RELOAD:
-      if (view) {
-        view->Reload((wParam & 1) != 0);
-        view->RepaintNow();
-      }
+      if (view) view->ReloadAndRepaint((wParam & 1) != 0);
+      break;
+    case WM_SETTINGCHANGE:
+      // The input panel's own changes leave the locale as it was.
+      if (view && wParam != SPI_SETSIPINFO) view->OnSettingChange();
       break;
     case TODAY_QUERY_RANGE:
     case TODAY_QUERY_DAY_ICON:

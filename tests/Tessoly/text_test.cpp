@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <win/locale.h>
+
 namespace {
 
 class Texts : public qor::test::DeviceTest {
@@ -55,6 +57,28 @@ TEST_F(Texts, SundayIsTheSeventhName) {
   EXPECT_EQ(DayShortName(7), CString(names.abbreviated[6]));
   EXPECT_EQ(DayPartName(3), CString(u"Evening"));
   EXPECT_EQ(DayPartName(4), CString(u""));
+}
+
+// The names are the locale's, read once: a new locale shows only once the item reads them again
+// (as it does when the device announces a setting change).
+TEST_F(Texts, DayNamesChangeWithTheLocaleOnlyWhenReadAgain) {
+  RefreshDayNames();
+  EXPECT_EQ(DayShortName(1), CString(u"Mon"));
+  EXPECT_EQ(CString(GetDayNames().full[6]), CString(u"Sunday"));
+  ASSERT_TRUE(qor::locale::SetDeviceLocale(0x0407));  // German
+  EXPECT_EQ(DayShortName(1), CString(u"Mon")) << "not read at every use";
+  RefreshDayNames();
+  EXPECT_EQ(CString(GetDayNames().full[0]), CString(u"Montag"));
+  EXPECT_EQ(CString(GetDayNames().full[6]), CString(u"Sonntag"));
+  EXPECT_EQ(GetDayNames().firstDayOfWeek, 0) << "Monday";
+  WCHAR monday[32] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1, monday, 32);
+  EXPECT_EQ(DayShortName(1), CString(monday));
+  EXPECT_NE(DayShortName(1), CString(u"Mon"));
+  // Back to the device's default for the tests after this one (the names are the process's).
+  ASSERT_TRUE(qor::locale::SetDeviceLocale(0x0409));
+  RefreshDayNames();
+  EXPECT_EQ(DayShortName(0), CString(u"Sun"));
 }
 
 }  // namespace
