@@ -20,6 +20,8 @@ constexpr const WCHAR* kDesktopClass = u"DesktopExplorerWindow";
 constexpr const WCHAR* kDesktopTitle = u"Desktop";
 constexpr COLORREF kDesktopColour = RGB(30, 78, 140);
 
+CTodayScreen* g_today = nullptr;
+
 LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UINT startMenuMessage = RegisterWindowMessageW(QOR_START_MENU_MESSAGE);
   if (message == startMenuMessage) {
@@ -33,6 +35,11 @@ LRESULT CALLBACK DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_ACTIVATE:
+      // The desktop comes to the front (a program ended, or it was brought there): the Today
+      // screen stays over it, shown, and takes the keys.
+      if (LOWORD(wParam) != WA_INACTIVE && g_today && g_today->Window()) g_today->ComeForward();
+      return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -71,9 +78,11 @@ int main() {
     SetWindowPos(today.Window(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateWindow(today.Window());
+    g_today = &today;
   }
 
   qor::device::RunUntilClosed(endSignals, desktop);
+  g_today = nullptr;
   if (today.Window() && IsWindow(today.Window())) DestroyWindow(today.Window());
   DeleteObject(wc.hbrBackground);
   return 0;

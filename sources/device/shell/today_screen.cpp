@@ -50,6 +50,32 @@ void CTodayScreen::Reload() {
   PollHeights(true);
 }
 
+bool CTodayScreen::Covered() const {
+  HWND front = GetForegroundWindow();
+  if (!front || front == m_window || !IsWindowVisible(front)) return false;
+  // The items' menus and dialogs, and the desktop, are this program's own.
+  DWORD process = 0;
+  GetWindowThreadProcessId(front, &process);
+  if (process == GetCurrentProcessId()) return false;
+  RECT mine{}, theirs{};
+  GetWindowRect(m_window, &mine);
+  GetWindowRect(front, &theirs);
+  return theirs.left <= mine.left && theirs.top <= mine.top && theirs.right >= mine.right && theirs.bottom >= mine.bottom;
+}
+
+void CTodayScreen::FollowCover() {
+  const bool covered = Covered();
+  const bool shown = IsWindowVisible(m_window) != FALSE;
+  if (covered && shown) ShowWindow(m_window, SW_HIDE);
+  else if (!covered && !shown) ShowWindow(m_window, SW_SHOWNOACTIVATE);
+}
+
+void CTodayScreen::ComeForward() {
+  if (!m_window) return;
+  if (!IsWindowVisible(m_window)) ShowWindow(m_window, SW_SHOWNOACTIVATE);
+  SetForegroundWindow(m_window);
+}
+
 int CTodayScreen::ContentHeight() const {
   int height = 0;
   for (const auto& item : const_cast<CTodayItems&>(m_items).Items()) height += static_cast<int>(item->record.cyp);
@@ -201,7 +227,12 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // The items stay while an item's options dialog runs: its procedure is in the library.
         if (!g_optionsProc && CTodayItems::Signature() != m_signature) Reload();
         else PollHeights(false);
+        FollowCover();
       }
+      return 0;
+    case WM_SETTINGCHANGE:
+      // The items hear of the device's setting changes (a new locale among them) through the screen.
+      for (auto& item : m_items.Items()) SendMessageW(item->record.hwndCustom, WM_SETTINGCHANGE, wParam, lParam);
       return 0;
     case WM_KEYDOWN: OnKey(static_cast<UINT>(wParam)); return 0;
     case WM_VSCROLL: {

@@ -19,11 +19,17 @@ class CTodayScreen {
   // The window at the rectangle (screen coordinates) on the background colour, the items loaded.
   bool Create(const RECT& rect, COLORREF background);
   HWND Window() const { return m_window; }
+  // The desktop came to the front: the screen is shown over it and takes the keys.
+  void ComeForward();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Reload();
+  // Another program's window in front covers the whole screen: nothing of it can be seen.
+  bool Covered() const;
+  // Hidden while covered, so that its items draw nothing nobody sees; shown again when not.
+  void FollowCover();
   // Asks each item its height; lays them out again when one changed.
   void PollHeights(bool force);
   void Layout();
