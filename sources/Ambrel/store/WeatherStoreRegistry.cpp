@@ -14,6 +14,7 @@
 #include <win/text.h>
 
 #include <new>
+#include <vector>
 
 using namespace qor::ambrel;
 
@@ -125,36 +126,96 @@ void CWeatherStore::LoadForecasts() {
   }
 }
 
+namespace {
+
+// Values as they are stored, read without writing anything back.
+bool StoredDword(HKEY key, LPCWSTR name, DWORD* value) {
+  DWORD type = 0, size = sizeof(*value);
+  return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+         type == REG_DWORD && size == sizeof(*value);
+}
+
+bool StoredTextIs(HKEY key, LPCWSTR name, const CString& text) {
+  const DWORD wanted = static_cast<DWORD>((text.GetLength() + 1) * sizeof(WCHAR));
+  std::vector<WCHAR> buffer(text.GetLength() + 2, 0);
+  DWORD type = 0, size = static_cast<DWORD>(buffer.size() * sizeof(WCHAR));
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
+      type != REG_SZ || size != wanted)
+    return false;
+  return wcscmp(buffer.data(), text) == 0;
+}
+
+std::vector<CString> SubkeyNames(CVORegistry& key) {
+  std::vector<CString> names;
+  CString name;
+  for (BOOL more = key.EnumFirstKey(name); more; more = key.EnumNextKey(name)) names.push_back(name);
+  return names;
+}
+
+// Sets each value that differs from what is stored; true when something was written.
+bool PutDword(CVORegistry& key, LPCWSTR name, DWORD value) {
+  DWORD stored = 0;
+  if (StoredDword(key.GetKey(), name, &stored) && stored == value) return false;
+  key.SetDWORD(name, value);
+  return true;
+}
+
+bool PutText(CVORegistry& key, LPCWSTR name, const CString& text) {
+  if (StoredTextIs(key.GetKey(), name, text)) return false;
+  key.SetString(name, text);
+  return true;
+}
+
+}  // namespace
+
+// Brings the two trees to what memory holds, writing only what differs: a save that changes one
+// request touches that request's key and the pairs that moved, and a save that changes nothing
+// writes nothing. The layout stays what readers know: one subkey per request named by its id,
+// one per pair named by its index from 0.
 void CWeatherStore::SaveRequests() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CMutexLock mutex(kRequestsMutex);
-  CVORegistry component(HKEY_LOCAL_MACHINE, kComponentKey, TRUE);
+  CVORegistry component(HKEY_LOCAL_MACHINE, kComponentKey, TRUE, FALSE);
   if (!component.GetKey()) return;
+  bool wrote = component.GetDisposition() == REG_CREATED_NEW_KEY;
 
-  DeleteKeyTree(component.GetKey(), kRequestsName);
-  CVORegistry requests(component.GetKey(), kRequestsName, TRUE);
+  CVORegistry requests(component.GetKey(), kRequestsName, TRUE, FALSE);
   if (requests.GetKey()) {
+    wrote |= requests.GetDisposition() == REG_CREATED_NEW_KEY;
+    for (const CString& name : SubkeyNames(requests)) {
+      unsigned int id = 0;
+      // Only the key a request of memory would have stays; anything else under the tree goes.
+      const bool kept = swscanf(name, u"%u", &id) == 1 && NumberName(id) == name && m_requests.LookupPtr(id) != nullptr;
+      if (!kept) wrote |= DeleteKeyTree(requests.GetKey(), name) != FALSE;
+    }
     for (DWORD cursor = m_requests.GetStartPosition(); cursor != 0;) {
       const CRequestMap::CEntry* entry = m_requests.NextEntry(cursor);
       if (entry == nullptr) break;
-      CVORegistry key(requests.GetKey(), NumberName(entry->key), TRUE);
+      CVORegistry key(requests.GetKey(), NumberName(entry->key), TRUE, FALSE);
       if (!key.GetKey()) continue;
-      key.SetDWORD(u"source", entry->value.sourceId);
-      key.SetString(u"code", entry->value.cityCode);
+      wrote |= key.GetDisposition() == REG_CREATED_NEW_KEY;
+      wrote |= PutDword(key, u"source", entry->value.sourceId);
+      wrote |= PutText(key, u"code", entry->value.cityCode);
     }
   }
 
-  DeleteKeyTree(component.GetKey(), kRequestClientsName);
-  CVORegistry pairs(component.GetKey(), kRequestClientsName, TRUE);
+  CVORegistry pairs(component.GetKey(), kRequestClientsName, TRUE, FALSE);
   if (pairs.GetKey()) {
+    wrote |= pairs.GetDisposition() == REG_CREATED_NEW_KEY;
+    for (const CString& name : SubkeyNames(pairs)) {
+      unsigned int index = 0;
+      const bool kept = swscanf(name, u"%u", &index) == 1 && NumberName(index) == name && index < m_requestClients.size();
+      if (!kept) wrote |= DeleteKeyTree(pairs.GetKey(), name) != FALSE;
+    }
     for (size_t index = 0; index < m_requestClients.size(); ++index) {
-      CVORegistry key(pairs.GetKey(), NumberName(static_cast<UINT32>(index)), TRUE);
+      CVORegistry key(pairs.GetKey(), NumberName(static_cast<UINT32>(index)), TRUE, FALSE);
       if (!key.GetKey()) continue;
-      key.SetDWORD(u"RequestID", m_requestClients[index].requestId);
-      key.SetDWORD(u"ClientID", m_requestClients[index].clientId);
+      wrote |= key.GetDisposition() == REG_CREATED_NEW_KEY;
+      wrote |= PutDword(key, u"RequestID", m_requestClients[index].requestId);
+      wrote |= PutDword(key, u"ClientID", m_requestClients[index].clientId);
     }
   }
-  RegFlushKey(component.GetKey());
+  if (wrote) RegFlushKey(component.GetKey());
 }
 
 void CWeatherStore::WriteClientKey(const CString& name, UINT32 id, const CString& group) {

@@ -143,6 +143,57 @@ TEST_F(WeatherStoreTest, RegistryLayoutAfterASequenceOfChanges) {
   EXPECT_EQ(KeyView(u"RequestClients\\1").Dword(u"ClientID"), tessoly);
 }
 
+// A save brings the two trees to what memory holds and writes nothing else: the key of a
+// request or pair that did not change is left as it is (a value put there by hand survives),
+// while the layout stays one key per request by id and one per pair by index from 0.
+TEST_F(WeatherStoreTest, ASaveLeavesWhatDidNotChangeAlone) {
+  const UINT32 nimbra = store_.RegisterClient(u"Nimbra", u"");
+  const UINT32 tessoly = store_.RegisterClient(u"Tessoly", u"");
+  const UINT32 berlin = store_.AddRequest(nimbra, Request(1, u"berlin"));
+  const UINT32 oslo = store_.AddRequest(nimbra, Request(1, u"oslo"));
+  const UINT32 lima = store_.AddRequest(tessoly, Request(2, u"lima"));
+  ASSERT_EQ((std::vector<UINT32>{berlin, oslo, lima}), (std::vector<UINT32>{1, 2, 3}));
+  const std::vector<std::u16string> keys = {u"Requests\\1",       u"Requests\\2",       u"Requests\\3",
+                                             u"RequestClients\\0", u"RequestClients\\1", u"RequestClients\\2"};
+  for (const auto& key : keys) qor::test::PutDword(key, u"mark", 7);
+  auto marked = [](const std::u16string& key) { return KeyView(key).Dword(u"mark") == std::optional<DWORD>(7); };
+  qor::test::PutDword(u"Requests\\junk", u"source", 1);
+
+  // Nothing new: the same request added again.
+  EXPECT_EQ(store_.AddRequest(nimbra, Request(1, u"oslo")), oslo);
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(marked(keys[i])) << "rewritten without a change: key " << i;
+  EXPECT_EQ(KeyView(u"Requests").Subkeys(), (std::vector<std::u16string>{u"1", u"2", u"3"})) << "a key no request has goes";
+
+  // One request more: its key and its pair are written, the others stay.
+  const UINT32 rome = store_.AddRequest(tessoly, Request(2, u"rome"));
+  EXPECT_TRUE(marked(u"Requests\\1"));
+  EXPECT_TRUE(marked(u"RequestClients\\2"));
+  EXPECT_EQ(KeyView(u"Requests\\4").Dword(u"source"), 2u);
+  EXPECT_EQ(KeyView(u"Requests\\4").String(u"code"), u"rome");
+  EXPECT_EQ(KeyView(u"RequestClients\\3").Dword(u"RequestID"), rome);
+  EXPECT_EQ(KeyView(u"RequestClients\\3").Dword(u"ClientID"), tessoly);
+
+  // The second of four pairs goes: the pairs behind it move up one index, the first stays.
+  store_.RemoveRequest(nimbra, oslo);
+  EXPECT_EQ(KeyView(u"Requests").Subkeys(), (std::vector<std::u16string>{u"1", u"3", u"4"}));
+  EXPECT_TRUE(marked(u"Requests\\1"));
+  EXPECT_TRUE(marked(u"Requests\\3"));
+  EXPECT_TRUE(marked(u"RequestClients\\0"));
+  EXPECT_EQ(KeyView(u"RequestClients").Subkeys(), (std::vector<std::u16string>{u"0", u"1", u"2"}));
+  const std::pair<UINT32, UINT32> pairs[3] = {{berlin, nimbra}, {lima, tessoly}, {rome, tessoly}};
+  for (int i = 0; i < 3; ++i) {
+    const std::u16string key = u"RequestClients\\" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+    EXPECT_EQ(KeyView(key).Dword(u"RequestID"), pairs[i].first) << i;
+    EXPECT_EQ(KeyView(key).Dword(u"ClientID"), pairs[i].second) << i;
+  }
+
+  // What a reader of the registry finds is what the store holds.
+  CWeatherStore reader;
+  reader.Load();
+  EXPECT_EQ(ClientRequests(reader, nimbra), (Ids{berlin}));
+  EXPECT_EQ(ClientRequests(reader, tessoly), (Ids{lima, rome}));
+}
+
 TEST_F(WeatherStoreTest, ARestartedStoreReadsEverythingBackAndCountsOn) {
   const UINT32 a = store_.RegisterClient(u"A", u"g");
   const UINT32 b = store_.RegisterClient(u"B", u"g");
