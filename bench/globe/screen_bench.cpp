@@ -112,7 +112,10 @@ void BM_ScreenFrame(benchmark::State& state) {
   if (!fixture.globe) return state.SkipWithError("no globe");
   fixture.globe->Redraw();
   state.counters["markers"] = static_cast<double>(fixture.globe->Scene().Markers().size());
+  // The globe turned a little each time, so that every frame is drawn whole.
+  int step = 0;
   for (auto _ : state) {
+    SetViewLatLon(fixture.globe->View(), MinutesToAngle(40 * 60), MinutesToAngle(10 * 60 + (++step & 1)));
     fixture.globe->Redraw();
     benchmark::ClobberMemory();
   }

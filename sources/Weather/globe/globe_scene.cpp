@@ -219,18 +219,21 @@ void CGlobeScene::DrawLegs(CBitmapBuffer& frame, const GlobeView& view, const CG
 }
 
 void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& in) {
+  RenderBase(frame, view, cities, in);
+  RenderOverlay(frame, in);
+}
+
+void CGlobeScene::RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& in) {
   if (!m_labelsBuilt) BuildLabels(cities, in.highResolution, in.margin);
   m_markers.clear();
-  m_bubbleCity = -1;
-  m_bubbleRect = RECT{0, 0, 0, 0};
   const RECT site{0, 0, frame.GetWidth(), frame.GetHeight()};
 
   if (in.trips) DrawLegs(frame, view, *in.trips);
 
   const int count = cities.Count();
-  std::vector<GlobeCity> shown(static_cast<size_t>(std::max(count, 0)));
+  m_shown.assign(static_cast<size_t>(std::max(count, 0)), GlobeCity{});
   for (int i = 0; i < count; ++i) {
-    GlobeCity& city = shown[i];
+    GlobeCity& city = m_shown[i];
     if (!cities.Get(i, city)) continue;
     POINT point;
     if (!ProjectToScreen(view, MinutesToAngle(city.latitude), MinutesToAngle(city.longitude), point)) continue;
@@ -246,14 +249,31 @@ void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlob
     m_atmosphereRadius = radius;
   }
   m_atmosphere.Draw(frame, view.fullCentreX, view.fullCentreY, &site);
+}
 
+CGlobeScene::Overlay CGlobeScene::OverlayAt(int state, bool highlighted, bool zooming, DWORD now) const {
+  // In flight, drag and spin both name tweens start again at every frame; otherwise the
+  // highlighted name's does while a city is highlighted: a tween held at its start.
+  const bool moving = state == 3 || state == 5 || state == 7;
+  Overlay overlay;
+  overlay.label = moving ? labelFade.from : labelFade.Value(now);
+  overlay.selected = moving || highlighted ? selectedFade.from : selectedFade.Value(now);
+  overlay.zoom = std::max(zooming ? zoomFade.from : zoomFade.Value(now), startupFade.Value(now));
+  return overlay;
+}
+
+void CGlobeScene::RenderOverlay(CBitmapBuffer& frame, const SceneInputs& in) {
+  m_bubbleCity = -1;
+  m_bubbleRect = RECT{0, 0, 0, 0};
   if (in.state == 3 || in.state == 5 || in.state == 7) {
     labelFade.Start(in.now);
     selectedFade.Start(in.now);
   } else if (in.highlighted) {
     selectedFade.Start(in.now);
   }
-  const int labelAlpha = labelFade.Value(in.now);
+  if (in.zooming) zoomFade.Start(in.now);
+  m_drawnOverlay = OverlayAt(in.state, in.highlighted, in.zooming, in.now);
+  const int labelAlpha = m_drawnOverlay.label;
   const GlobeMarker* current = nullptr;
   for (const GlobeMarker& marker : m_markers) {
     if (marker.city == in.currentCity && in.highlighted) {
@@ -266,20 +286,19 @@ void CGlobeScene::RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlob
     CBitmapBuffer::BlendMasked(frame, marker.x, marker.y - label.GetHeight(), label.GetWidth(), label.GetHeight(),
                                *label.Image(), 0, 0, *label.Mask(), labelAlpha);
   }
-  if (current) {
+  if (current && static_cast<size_t>(current->city) < m_shown.size()) {
     if (in.sky || in.state == 5) {
       if (static_cast<size_t>(current->city) < m_selectedLabels.size() && !m_selectedLabels[current->city].IsEmpty()) {
         const CSkinImage& label = m_selectedLabels[current->city];
         CBitmapBuffer::BlendMasked(frame, current->x, current->y - label.GetHeight(), label.GetWidth(),
-                                   label.GetHeight(), *label.Image(), 0, 0, *label.Mask(), selectedFade.Value(in.now));
+                                   label.GetHeight(), *label.Image(), 0, 0, *label.Mask(), m_drawnOverlay.selected);
       }
     } else {
-      DrawBubble(frame, shown[current->city], current->city, in, current->x, current->y, 255);
+      DrawBubble(frame, m_shown[current->city], current->city, in, current->x, current->y, 255);
     }
   }
 
-  if (in.zooming) zoomFade.Start(in.now);
-  const int zoomAlpha = std::max(zoomFade.Value(in.now), startupFade.Value(in.now));
+  const int zoomAlpha = m_drawnOverlay.zoom;
   if (zoomAlpha > 0 && !m_zoomControl.IsEmpty()) {
     const int w = m_zoomControl.GetWidth(), h = m_zoomControl.GetHeight();
     const int x = frame.GetWidth() - w, y = (frame.GetHeight() - h) / 2;

@@ -87,8 +87,20 @@ class CGlobeScene {
 
   // The background over the whole frame: the theme's gradient, or black without a theme hue.
   static void FillBackground(CBitmapBuffer& frame);
-  // Markers, labels, halo, bubble and zoom control after the sphere.
+  // Markers, labels, halo, bubble and zoom control after the sphere: RenderBase then RenderOverlay.
   void RenderGlobe(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& inputs);
+  // What stays while the globe stands still: flight legs, markers, halo.
+  void RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobeCities& cities, const SceneInputs& inputs);
+  // What fades over it: the names, the current city's bubble or name, the zoom control.
+  void RenderOverlay(CBitmapBuffer& frame, const SceneInputs& inputs);
+
+  // The alphas the fading parts have: as drawn last, and as the next frame would draw them.
+  struct Overlay {
+    int label = -1, selected = -1, zoom = -1;
+    bool operator==(const Overlay&) const = default;
+  };
+  Overlay DrawnOverlay() const { return m_drawnOverlay; }
+  Overlay OverlayAt(int state, bool highlighted, bool zooming, DWORD now) const;
 
   void InvalidateLabels() { m_labelsBuilt = false; }
   void InvalidateBubble() { m_bubbleCity = -1, m_bubbleBuiltFor = -1; }
@@ -138,6 +150,8 @@ class CGlobeScene {
 
   CAtmosphere m_atmosphere;
   int m_atmosphereRadius = -1;
+  std::vector<GlobeCity> m_shown;  // the cities of the last base, by index
+  Overlay m_drawnOverlay;
 
   bool m_labelsBuilt = false;
   std::vector<CSkinImage> m_labels, m_selectedLabels;

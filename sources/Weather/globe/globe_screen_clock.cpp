@@ -129,10 +129,9 @@ void CBaseGlobeScreenPlugin::OnTimer(UINT) {
     } else if (m_zooming && Elapsed(now, m_lastPenTick, 1500)) {
       m_zooming = false;
     }
-    if (m_scene.zoomFade.Running(now) || m_scene.startupFade.Running(now) ||
-        ((m_state == kStateIdle || m_state == kStateShowingCity) &&
-         (m_scene.labelFade.Running(now) || m_scene.selectedFade.Running(now))))
-      m_redraw = true;
+    // A fade draws a frame when its value moved since the last frame, not merely while it runs:
+    // a highlighted name's fade is held at its start for as long as the city is highlighted.
+    if (m_scene.OverlayAt(m_state, IsCityHighlighted(), m_zooming, now) != m_scene.DrawnOverlay()) m_redraw = true;
     if (!m_tripMode && SkyOption() && (m_state == kStateIdle || m_state == kStateShowingCity)) FetchFrame(now);
     if (CityCount() == 0 && m_state != kStateLevelling && m_state != kStateSpinning) return S_OK;
 

@@ -225,8 +225,8 @@ bool CBaseGlobeScreenPlugin::UpdateFrameDate() {
   return m_scene.HasLayerFrame();
 }
 
-void CBaseGlobeScreenPlugin::ComposeSurface() {
-  if (!m_scene.IsLoaded()) return;
+bool CBaseGlobeScreenPlugin::ComposeSurface() {
+  if (!m_scene.IsLoaded()) return false;
   const int layer = static_cast<int>(std::min<DWORD>(GetClientConfig().m_dwGlobeWeather, kLayerCount - 1));
   if (layer != m_layer) SelectWeatherLayer();
   SurfaceInputs inputs;
@@ -237,7 +237,22 @@ void CBaseGlobeScreenPlugin::ComposeSurface() {
   inputs.cacheChange = m_layerChange;
   inputs.night = NightOption() && !m_tripMode;
   GetSystemTime(&inputs.clockUtc);
-  m_scene.ComposeSurface(inputs, m_view);
+  return m_scene.ComposeSurface(inputs, m_view);
+}
+
+CBaseGlobeScreenPlugin::BaseKey CBaseGlobeScreenPlugin::CurrentBaseKey() const {
+  BaseKey key;
+  key.matrix = m_view.matrix;
+  key.halfResolution = m_view.halfResolution;
+  key.centreX = m_view.fullCentreX, key.centreY = m_view.fullCentreY, key.radius = m_view.fullRadius;
+  key.night = m_view.night;
+  key.sun = m_view.sun;
+  key.texture = m_view.texture.get();
+  key.highlighted = IsCityHighlighted();
+  key.currentCity = WrapCity(m_currentCity);
+  key.cityCount = CityCount();
+  key.trips = TripListShown() ? m_trips : nullptr;
+  return key;
 }
 
 void CBaseGlobeScreenPlugin::Redraw() {
@@ -249,11 +264,9 @@ void CBaseGlobeScreenPlugin::Redraw() {
       m_frame.reset();
       CQorException::ThrowCheckFailed();
     }
+    m_base.reset();
   }
-  CGlobeScene::FillBackground(*m_frame);
-  ComposeSurface();
-  m_view.target = m_frame;
-  RenderSphere(m_view, nullptr);
+  const bool surfaceRebuilt = ComposeSurface();
   SceneInputs inputs;
   inputs.state = m_state;
   inputs.highlighted = IsCityHighlighted();
@@ -265,8 +278,26 @@ void CBaseGlobeScreenPlugin::Redraw() {
   inputs.margin = ByScreen(8, 5, 4);
   inputs.bubble = m_tripMode ? BubbleKind::kTripCity : TripListShown() ? BubbleKind::kTripEntry : BubbleKind::kForecast;
   if (TripListShown()) inputs.trips = m_trips;
-  CitiesView cities(*this);
-  m_scene.RenderGlobe(*m_frame, m_view, cities, inputs);
+  // The background, the sphere, the markers and the halo change only when the globe moves or
+  // its surface, sun or cities do: while they stand, a frame is the kept base with the fading
+  // names over it.
+  const BaseKey key = CurrentBaseKey();
+  if (!surfaceRebuilt && m_base && key == m_baseKey) {
+    CBitmapBuffer::Copy(*m_frame, 0, 0, width, height, *m_base, 0, 0);
+  } else {
+    CGlobeScene::FillBackground(*m_frame);
+    m_view.target = m_frame;
+    RenderSphere(m_view, nullptr);
+    CitiesView cities(*this);
+    m_scene.RenderBase(*m_frame, m_view, cities, inputs);
+    if (!m_base) {
+      m_base = std::make_shared<CBitmapBuffer>();
+      if (!m_base->Create(width, height, BB_FORMAT_RGB565)) m_base.reset();
+    }
+    if (m_base) CBitmapBuffer::Copy(*m_base, 0, 0, width, height, *m_frame, 0, 0);
+    m_baseKey = key;
+  }
+  m_scene.RenderOverlay(*m_frame, inputs);
   ++m_framesDrawn;
 }
 

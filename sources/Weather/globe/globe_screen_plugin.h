@@ -126,7 +126,8 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   void OpenOptions(LPCWSTR layout);
   void SelectWeatherLayer();
   bool UpdateFrameDate();
-  void ComposeSurface();
+  // True when the surface was built again.
+  bool ComposeSurface();
   HRESULT OnCommand(int command);
   IGlobeWeatherLayers& Layers();
   void FetchFrame(DWORD now);
@@ -181,6 +182,29 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
 
   bool m_redraw = true;
   size_t m_framesDrawn = 0;
+  // What the kept base (background, sphere, markers, halo) was drawn for.
+  struct BaseKey {
+    GlobeMatrix matrix;
+    bool halfResolution = false;
+    int centreX = 0, centreY = 0, radius = 0;
+    bool night = false;
+    GlobeVector sun;
+    const void* texture = nullptr;
+    bool highlighted = false;
+    int currentCity = 0, cityCount = 0;
+    const void* trips = nullptr;
+    bool operator==(const BaseKey& other) const {
+      for (int i = 0; i < 3; ++i)
+        if (!(matrix.m[i] == other.matrix.m[i])) return false;
+      return halfResolution == other.halfResolution && centreX == other.centreX && centreY == other.centreY &&
+             radius == other.radius && night == other.night && sun == other.sun && texture == other.texture &&
+             highlighted == other.highlighted && currentCity == other.currentCity && cityCount == other.cityCount &&
+             trips == other.trips;
+    }
+  };
+  BaseKey CurrentBaseKey() const;
+  CBitmapBufferPtr m_base;
+  BaseKey m_baseKey;
   DWORD m_lastRedrawTick = 0;
   DWORD m_lastRepaintTick = 0;
   DWORD m_lastFrameStep = 0;
