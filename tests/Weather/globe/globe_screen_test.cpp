@@ -225,6 +225,34 @@ TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
   EXPECT_EQ(kFaceColours[2], PixelAt(after, kCentre.x + 30, kCentre.y + 30));
 }
 
+// A frame is drawn when something on it changed: a tapped city stays highlighted while the
+// globe stands in its dwell, its name's fade held at its start, and no frame is drawn for it;
+// a frame drawn over the kept sphere is the frame drawn whole.
+TEST_F(GlobeScreenTest, AStillHighlightedGlobeDrawsNoFrameUntilSomethingMoves) {
+  cities_ = {City(7, u"Lomé", 10, -20, kWestCountry, u"tg")};
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  Tick(80);  // the start-up fade over
+  ASSERT_EQ(1u, globe_->Scene().Markers().size());
+  const GlobeMarker marker = globe_->Scene().Markers()[0];
+  input_.Pen(WM_LBUTTONUP, marker.x + 4, marker.y + 4, input_.now + 40);
+  manager_->OnPenDown(marker.x + 4, marker.y + 4, 0);
+  ASSERT_TRUE(globe_->IsTouring());
+  Tick();  // the frame the tap asked for
+  ASSERT_EQ(kStateIdle, globe_->GetState());
+  const size_t drawn = globe_->FramesDrawn();
+  const auto pixels = [&] {
+    const CBitmapBuffer& frame = *globe_->Frame();
+    return std::vector<BYTE>(frame.GetBits(), frame.GetBits() + static_cast<size_t>(frame.GetStride()) * frame.GetHeight());
+  };
+  const std::vector<BYTE> whole = pixels();
+  Tick(15);  // most of the 1000 ms dwell of a tapped city
+  EXPECT_EQ(kStateIdle, globe_->GetState());
+  EXPECT_EQ(drawn, globe_->FramesDrawn()) << "nothing on the globe changed";
+  globe_->Redraw();  // over the kept sphere, markers and halo
+  EXPECT_TRUE(whole == pixels()) << "the kept base with the names over it is the frame drawn whole";
+}
+
 TEST_F(GlobeScreenTest, ABubbleNearTheEdgeStaysWhollyOnTheScreen) {
   // Cities whose marker lies close to the rim of the globe: the bubble (120 x 60, tip 10 px from
   // its left and at its bottom) would stick out to the right, above or to the left.
