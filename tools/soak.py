@@ -94,9 +94,11 @@ class Device:
             return None
 
     def keys(self, *names):
+        # Each key once the screen has been quiet for a while: a loaded machine may take seconds
+        # to open a list or a menu, and a key sent before it is up goes to the screen under it.
         for name in names:
             self.screenctl("key", name)
-            self.screenctl("idle", "300", "3000")
+            self.screenctl("idle", "800", "15000")
 
     def client(self, *steps, timeout=120):
         try:
@@ -343,7 +345,9 @@ def main():
             if phase == "screens" and now >= globe_at:
                 phase = "globe"
                 open_globe(device)
-                log("globe shown")
+                shown = os.path.join(os.path.dirname(device.root), os.path.basename(device.root) + "-globe.png")
+                device.screenctl("screenshot", shown)
+                log(f"globe asked for (the screen then: {shown})")
             if phase == "screens":
                 cycle_screens(device, step)
                 step += 1
