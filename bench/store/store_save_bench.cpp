@@ -3,7 +3,6 @@
 // into the registry's database (keys made or deleted, values added, changed or deleted) are
 // counted by comparing the database before and after it through a second connection, with the
 // highest key id, which grows with every key made.
-#include "store/StoreKeys.h"
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 
