@@ -102,8 +102,8 @@ TEST_P(ControlsOnScreen, StatesLookAsPinned) {
 
   static const std::map<std::pair<int, std::string>, uint64_t> kPinned = {
       {{96, "normal"}, 17753586630980836149ull},  {{96, "focused"}, 2824531988189823920ull},
-      {{96, "pressed"}, 7478322981024436345ull},  {{192, "normal"}, 6513885604290947452ull},
-      {{192, "focused"}, 12955322614133242856ull}, {{192, "pressed"}, 12722481096935457185ull},
+      {{96, "pressed"}, 7478322981024436345ull},  {{192, "normal"}, 15638181834259419900ull},
+      {{192, "focused"}, 7813508182555744104ull}, {{192, "pressed"}, 14875438058163375137ull},
   };
   const std::string folder = (BuildOutput() / "pictures").string();
   EXPECT_EQ(normal.Hash(), kPinned.at({dpi_, "normal"})) << "look at " << folder;

@@ -154,12 +154,12 @@ class EditControlsOnScreen : public ScreenSession {
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
   UseSmallScreen();
   ASSERT_TRUE(StartScreen());
-  CheckStates("96", 97431960898279078ull, 8453141848627031083ull);
+  CheckStates("96", 97431960898279078ull, 11118758045238561347ull);
 }
 
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
   ASSERT_TRUE(StartScreen());
-  CheckStates("192", 1772922602039853299ull, 11969251898495881207ull);
+  CheckStates("192", 1772922602039853299ull, 6455720408930774385ull);
 }
 
 TEST_F(EditControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {

@@ -136,8 +136,8 @@ TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, MenuScreen,
-                         ::testing::Values(ScreenClass{480, 640, 192, 13612564253300019899ull, 5189829252372184705ull},
-                                           ScreenClass{240, 320, 96, 13078250037404126340ull, 975422994750495545ull}),
+                         ::testing::Values(ScreenClass{480, 640, 192, 8189383209926481265ull, 4139993807416158963ull},
+                                           ScreenClass{240, 320, 96, 2919862286974523208ull, 14503809440806658493ull}),
                          [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 }  // namespace

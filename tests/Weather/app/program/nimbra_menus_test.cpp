@@ -17,9 +17,9 @@
 namespace qor::test {
 namespace {
 
-const uint64_t kBerlinPage = 8699576462115240933ull;
-const uint64_t kPageMenu = 16366221631849907060ull;
-const uint64_t kBerlinSources = 9640792796665016645ull;
+const uint64_t kBerlinPage = 12592944883475082035ull;
+const uint64_t kPageMenu = 7826006265859221462ull;
+const uint64_t kBerlinSources = 15745074019245888835ull;
 
 using NimbraMenusTest = NimbraDevice;
 

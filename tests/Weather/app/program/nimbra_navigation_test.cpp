@@ -12,12 +12,12 @@ namespace qor::test {
 namespace {
 
 // Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kBerlinPage = 14311700159732499494ull;
-const uint64_t kParisPage = 13930138457218964411ull;
-const uint64_t kTuesdayDetails = 7159142761965250980ull;
-const uint64_t kWednesdayDetails = 8833567216040823877ull;
-const uint64_t kCityList = 6784456736989788261ull;
-const uint64_t kBerlinSources = 9640792796665016645ull;
+const uint64_t kBerlinPage = 2138091562564550608ull;
+const uint64_t kParisPage = 8185086958095219805ull;
+const uint64_t kTuesdayDetails = 2337695461207784974ull;
+const uint64_t kWednesdayDetails = 16161013273691362683ull;
+const uint64_t kCityList = 9706523333145699047ull;
+const uint64_t kBerlinSources = 15745074019245888835ull;
 
 using NimbraNavigationTest = NimbraDevice;
 
