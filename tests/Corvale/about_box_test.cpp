@@ -71,8 +71,8 @@ TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,
-                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 284733011286319412ull},
-                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 12699822212288500950ull}),
+                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 12797549423067790104ull},
+                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 13866904292479624544ull}),
                          [](const ::testing::TestParamInfo<AboutCase>& info) { return std::to_string(info.param.width); });
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
   Keep(png, "service_options_sync_240x320.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 6541996278573434422u) << "picture changed: see pictures/service_options_sync_240x320.png";
+  EXPECT_EQ(picture.Hash(), 1954530053515468882u) << "picture changed: see pictures/service_options_sync_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(g_reloads, 0) << "nothing changed: nothing written, nobody told";
@@ -96,7 +96,7 @@ TEST_F(ServiceOptionsSheet, ManualUpdatesConfirmedAreStoredWithTheOtherBitsAndTh
   Keep(png, "service_options_sync_480x640.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 13395066136402257830u) << "picture changed: see pictures/service_options_sync_480x640.png";
+  EXPECT_EQ(picture.Hash(), 935686740953145360u) << "picture changed: see pictures/service_options_sync_480x640.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x80040000u);

@@ -207,11 +207,11 @@ TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, AddCityPagesTest,
                          ::testing::Values(ScreenCase{480, 640, 192, "480x640",
-                                                      {18061742972895823447ull, 13049223304260260883ull,
-                                                       3997339234457256681ull, 1856040652768523876ull}},
+                                                      {16008452678301049750ull, 1045385327028422166ull,
+                                                       7362270804071620716ull, 11407969340506036954ull}},
                                            ScreenCase{240, 320, 96, "240x320",
-                                                      {12026620574532287251ull, 10888482985299402425ull,
-                                                       15942613761626891390ull, 10464360351413139143ull}}),
+                                                      {17105409934155404413ull, 12250239078033695607ull,
+                                                       11712955517863832152ull, 688950813085635535ull}}),
                          [](const auto& info) { return std::string(info.param.width == 480 ? "Vga" : "Qvga"); });
 
 }  // namespace

@@ -178,8 +178,8 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscape, AddCityScrollingTest,
-                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 2455321871359785570ull},
-                                           LandscapeCase{320, 240, 96, "320x240", 8636103369192048287ull}),
+                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 4626916785256945201ull},
+                                           LandscapeCase{320, 240, 96, "320x240", 11804673000450793003ull}),
                          [](const auto& info) { return std::string(info.param.width == 640 ? "Vga" : "Qvga"); });
 
 }  // namespace
