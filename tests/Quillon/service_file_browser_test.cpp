@@ -122,7 +122,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_TRUE(TapItem(tree, ChildNamed(tree, documents, u"Work")));
   const Picture picture = Screen();
   Keep(ScreenPng(), "service_options_select_folder_240x320.png");
-  EXPECT_EQ(picture.Hash(), 3914957964431731970u) << "picture changed: see pictures/service_options_select_folder_240x320.png";
+  EXPECT_EQ(picture.Hash(), 1656929514675769014u) << "picture changed: see pictures/service_options_select_folder_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Call("idle 300 3000"));
   EXPECT_FALSE(IsWindow(browse));
@@ -132,7 +132,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
 
   const Picture savePicture = Screen();
   Keep(ScreenPng(), "service_options_save_as_240x320.png");
-  EXPECT_EQ(savePicture.Hash(), 5643592095257261174u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 7209496017539391078u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());

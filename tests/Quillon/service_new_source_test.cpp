@@ -153,8 +153,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 17516966500819735849u, 4398155833990654222u},
-                                           ScreenCase{"480x640", 480, 640, 192, 17068822160934138238u, 12599139175168795602u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 1317743698796821947u, 9482833819028912326u},
+                                           ScreenCase{"480x640", 480, 640, 192, 8878221604282291593u, 4052834563897567288u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {

@@ -41,7 +41,7 @@ TEST_F(ScreenProgram, ComposesTheWindowsOfSeveralProgramsInStackingOrder) {
   EXPECT_EQ(p.At(445, 450), kRed) << "the child is clipped at B's right edge";
   EXPECT_EQ(p.At(380, 505), kRed) << "and at its bottom edge";
   EXPECT_EQ(p.At(339, 450), kBlue);
-  EXPECT_EQ(p.Hash(), 1550798746609394486ull) << "picture changed: see " << (BuildOutput() / "pictures/screen_two_programs.png");
+  EXPECT_EQ(p.Hash(), 4962407067718560996ull) << "picture changed: see " << (BuildOutput() / "pictures/screen_two_programs.png");
 
   // Hidden, shown again, then gone: what B covered shows A again.
   PostMessageW(b, WM_APP + 1, 0, 0);
