@@ -2,9 +2,11 @@
 // process, apart from the sending threads' connections, and are written without ever waiting:
 // what the peer's socket cannot take at once waits here, in order, up to kMostWaiting messages per
 // peer. A peer with that many waiting is known not to read (stopped, or wedged): posts to it fail
-// at once with ERROR_NOT_ENOUGH_QUOTA, as a full queue's do, until it has read again. One thread
-// of the process writes what waits as the peers make room, and closes the connections of peers
-// that ended.
+// at once with ERROR_NOT_ENOUGH_QUOTA, as a full queue's do, until it has read again. A thread of
+// the process writes what waits as the peers make room; it runs only while something waits, so a
+// process whose posts all went at once (a library's, long unloaded) keeps no thread for them. The
+// connections of peers that ended are let go when a post finds them closed or when a connection
+// to another peer is made.
 #include "transport.h"
 
 #include "device_state.h"
@@ -47,7 +49,7 @@ struct Posts {
   unsigned generation = 0;
   std::unordered_map<pid_t, std::unique_ptr<Peer>> peers;
   int wakeFd = -1;
-  bool writerStarted = false;
+  bool writerRuns = false;
 };
 
 Posts& State() {
@@ -88,6 +90,15 @@ bool HungUp(int fd) {
   return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
 }
 
+// Whether any peer has posts waiting for room in its socket.
+bool AnythingWaits(const Posts& posts) {
+  for (const auto& [pid, peer] : posts.peers)
+    if (!peer->waiting.empty()) return true;
+  return false;
+}
+
+// Writes what waits as the peers make room, and ends once nothing waits (under the lock, so a
+// post that finds it gone starts another).
 void WriterMain() {
   pthread_setname_np(pthread_self(), "qor-posts");
   Posts& posts = State();
@@ -98,13 +109,20 @@ void WriterMain() {
     pids.assign({0});
     {
       std::lock_guard<std::mutex> guard(posts.lock);
+      if (!AnythingWaits(posts)) {
+        posts.writerRuns = false;
+        return;
+      }
       for (const auto& [pid, peer] : posts.peers) {
-        fds.push_back({peer->fd, static_cast<short>(POLLIN | (peer->waiting.empty() ? 0 : POLLOUT)), 0});
+        if (peer->waiting.empty()) continue;
+        fds.push_back({peer->fd, static_cast<short>(POLLIN | POLLOUT), 0});
         pids.push_back(pid);
       }
     }
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
+      std::lock_guard<std::mutex> guard(posts.lock);
+      posts.writerRuns = false;
       return;
     }
     if (fds[0].revents) {
@@ -121,6 +139,29 @@ void WriterMain() {
       const bool gone = (fds[i].revents & (POLLERR | POLLHUP)) || ((fds[i].revents & POLLIN) && HungUp(peer.fd));
       if (gone || ((fds[i].revents & POLLOUT) && Drain(peer) == Write::Broken)) posts.peers.erase(it);
     }
+  }
+}
+
+// Starts the writer for what now waits, unless it runs; false when no thread can be made.
+bool StartWriter(Posts& posts) {
+  if (posts.writerRuns) {
+    Wake(posts);  // it watches the peer from its next round
+    return true;
+  }
+  try {
+    std::thread(WriterMain).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  posts.writerRuns = true;
+  return true;
+}
+
+// Lets go of the connections of peers that ended.
+void ForgetEndedPeers(Posts& posts) {
+  for (auto it = posts.peers.begin(); it != posts.peers.end();) {
+    if (it->second->waiting.empty() && HungUp(it->second->fd)) it = posts.peers.erase(it);
+    else ++it;
   }
 }
 
@@ -167,14 +208,6 @@ bool PostFrame(pid_t pid, const Frame& frame) {
     posts.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (posts.wakeFd < 0) return Refuse(ERROR_NOT_ENOUGH_MEMORY);
   }
-  if (!posts.writerStarted) {
-    try {
-      std::thread(WriterMain).detach();
-    } catch (const std::system_error&) {
-      return Refuse(ERROR_NOT_ENOUGH_MEMORY);
-    }
-    posts.writerStarted = true;
-  }
   const unsigned generation = CurrentGeneration();
   if (posts.generation != generation) {
     posts.peers.clear();  // the peers of another device
@@ -186,25 +219,31 @@ bool PostFrame(pid_t pid, const Frame& frame) {
     auto it = posts.peers.find(pid);
     const bool kept = it != posts.peers.end();
     if (!kept) {
+      ForgetEndedPeers(posts);
       const int fd = ConnectNow(pid);
       if (fd < 0) return Refuse(errno == EAGAIN ? ERROR_NOT_ENOUGH_QUOTA : ERROR_INVALID_WINDOW_HANDLE);
       it = posts.peers.emplace(pid, std::make_unique<Peer>(fd)).first;
-      Wake(posts);  // the writer watches it from now on
     }
     Peer& peer = *it->second;
     if (peer.waiting.size() >= kMostWaitingPosts) return Refuse(ERROR_NOT_ENOUGH_QUOTA);
     const bool wasEmpty = peer.waiting.empty();
     peer.waiting.push_back(frame);
-    if (!wasEmpty) return true;  // behind what waits already, in order
+    if (!wasEmpty) {
+      // Behind what waits already, in order (a writer that could not be made is tried again).
+      if (!posts.writerRuns) StartWriter(posts);
+      return true;
+    }
     switch (Drain(peer)) {
       case Write::Done:
         return true;
       case Write::Full:
-        Wake(posts);  // the writer goes on once the peer makes room
-        return true;
+        // The writer goes on once the peer makes room. Without one, a post none of which went
+        // is refused; one that went in part waits for the writer the next post tries to start.
+        if (StartWriter(posts) || peer.headWritten > 0) return true;
+        peer.waiting.pop_back();
+        return Refuse(ERROR_NOT_ENOUGH_MEMORY);
       case Write::Broken:
         posts.peers.erase(it);
-        Wake(posts);  // the writer lets go of the closed connection
         if (!kept) return Refuse(ERROR_INVALID_WINDOW_HANDLE);
         break;
     }

@@ -381,6 +381,51 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   EXPECT_GE(counted, 10000) << "-1: out of order";
 }
 
+// This process's threads of that name.
+size_t ThreadsNamed(const std::string& name) {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string line;
+    std::getline(comm, line);
+    n += line == name;
+  }
+  return n;
+}
+
+bool WaitForThreadsNamed(const std::string& name, size_t count) {
+  const auto limit = Clock::now() + std::chrono::seconds(10);
+  while (ThreadsNamed(name) != count && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return ThreadsNamed(name) == count;
+}
+
+// The thread that writes posts a peer's socket could not take runs only while some wait: a
+// process (or a library it loaded and let go) whose posts all went at once keeps no thread.
+TEST_F(HostilePeer, PostsWaitingForAPeerAreWrittenByAThreadThatEndsOnceTheyWent) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Slow");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(WaitForThreadsNamed("qor-posts", 0)) << "left running by an earlier test";
+  WPARAM posted = 0;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0));
+  EXPECT_EQ(ThreadsNamed("qor-posts"), 0u) << "posts the socket took at once";
+
+  // Stopped, the peer reads nothing: what its socket cannot hold waits for the writer.
+  ASSERT_EQ(kill(child->Pid(), SIGSTOP), 0);
+  for (int i = 0; i < 9000; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0)) << posted;
+  EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 1)) << "nothing writes what waits";
+  ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+  const auto limit = Clock::now() + std::chrono::seconds(20);
+  LRESULT counted = 0;
+  while ((counted = SendMessageW(remote, kCounted, 0, 0)) >= 0 && counted < static_cast<LRESULT>(posted) && Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(counted, static_cast<LRESULT>(posted)) << "-1: out of order";
+  EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 0)) << "nothing waits: the writer ends";
+  // A post after it needs none again.
+  ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0));
+  EXPECT_EQ(ThreadsNamed("qor-posts"), 0u);
+}
+
 // Sends `bytes` with the descriptors `fds` attached to their first byte.
 bool SendWithDescriptors(int socketFd, const std::vector<unsigned char>& bytes, const std::vector<int>& fds) {
   iovec part{const_cast<unsigned char*>(bytes.data()), bytes.size()};
