@@ -282,6 +282,18 @@ void TodayDevice::TapMenuRow(HWND menu, int rowsAbove, int separatorsAbove) {
   Call("tap " + std::to_string(rect.left + 30 * scale) + " " + std::to_string(y));
 }
 
+bool TodayDevice::ChooseFromMenu(HWND item, const std::vector<UINT>& keys) {
+  RECT rect{};
+  if (!GetWindowRect(item, &rect)) return false;
+  const int scale = dpi_ / 96;
+  const HWND menu = HoldForMenu(item, (rect.right - rect.left) * 5 / 8, rect.bottom - rect.top - 10 * scale);
+  if (!menu) return false;
+  const HWND screen = TodayScreenWindow();
+  for (UINT key : keys) PostMessageW(screen, WM_KEYDOWN, key, 0);
+  for (int i = 0; i < 500 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !IsWindow(menu);
+}
+
 bool TodayDevice::WaitForFetchesAbove(size_t before) const {
   for (int i = 0; i < 500; ++i) {
     if (ForecastFetches() > before) return true;

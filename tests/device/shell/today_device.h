@@ -47,6 +47,12 @@ class TodayDevice : public ScreenSession {
   // Taps the middle of a row of an open menu: rows of 20 device-independent pixels under a
   // one-pixel border, separators counted as rows of 7.
   void TapMenuRow(HWND menu, int rowsAbove, int separatorsAbove);
+  // Chooses from the item's context menu as a person does: holds the pen on the city's row (near
+  // the item's bottom, right of the icon column) until the menu opens, then presses the keys on
+  // the Today screen, which the open menu takes (Up from nothing highlighted goes to the last
+  // entry, Right opens a submenu with its first entry highlighted, separators and grayed entries
+  // are skipped). True once the menu has closed.
+  bool ChooseFromMenu(HWND item, const std::vector<UINT>& keys);
   // Waits (up to ten seconds) for the service to fetch more forecasts than `before`.
   bool WaitForFetchesAbove(size_t before) const;
 

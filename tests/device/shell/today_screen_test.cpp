@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -163,8 +164,7 @@ TEST_F(TodayScreen, AHeldActionOpensTheMenuAtTheSelectionAndTheKeysChooseFromIt)
   EXPECT_FALSE(IsWindow(menu));
 }
 
-// Disabled: fails on main since the day names, hidden rendering and window-command changes met; under investigation.
-TEST_F(TodayScreen, DISABLED_TheMenusCommandsAct) {
+TEST_F(TodayScreen, TheMenusCommandsAct) {
   const HWND item = StartWithBerlin(480, 640, 192);
   ASSERT_NE(item, nullptr);
   WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
@@ -187,25 +187,17 @@ TEST_F(TodayScreen, DISABLED_TheMenusCommandsAct) {
   for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(menu)) << "the menu closes on its choice";
 
-  // The same row again, by message as the menu sends it: the menu's point is kept.
-  const size_t again = ForecastFetches();
-  PostMessageW(item, WM_COMMAND, 10001, 0);  // Refresh Berlin
-  EXPECT_TRUE(WaitForFetchesAbove(again));
-
-  PostMessageW(item, WM_COMMAND, 10201, 0);  // View Mode: Wide
-  WaitForItemPicture(item, [](const Picture& p) { return p.height == 152; });
-  EXPECT_EQ(ReadSetting(u"Views options") & 0xF, 1u);
-  PostMessageW(item, WM_COMMAND, 10502, 0);  // Time View: Top
-  WaitForItemPicture(item, [](const Picture& p) { return p.height == 152 + 40; });
-  EXPECT_EQ((ReadSetting(u"Views options") >> 4) & 7, 2u);
-  PostMessageW(item, WM_COMMAND, 10402, 0);  // Header: none
-  WaitForItemPicture(item, [](const Picture& p) { return p.height == 120 + 40; });
-  EXPECT_EQ(ReadSetting(u"Today header"), 2u);
-  PostMessageW(item, WM_COMMAND, 10006, 0);  // Show Today Icon: off
-  for (int i = 0; i < 200 && ReadSetting(u"Today icon") != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(ReadSetting(u"Today icon"), 0u);
-  PostMessageW(item, WM_COMMAND, 10300, 0);  // Skin: "contrast", first of the sorted names
-  for (int i = 0; i < 200; ++i) {
+  // The other commands chosen with the keys, each in a menu of its own. Berlin's menu from the
+  // bottom up: "Run QOR Weather...", "Options...", "View"; from the top down: "Add City...",
+  // "Remove Berlin". "View" holds "View Mode", "Header", "Time View", "Skin" and, last, "Show
+  // Today Icon"; "Header" holds "All Cities (Tabs)", "Selected City", "No Header"; "Time View"
+  // holds "No Time", "Left", "Top".
+  auto itemHeight = [&] {
+    RECT r{};
+    GetWindowRect(item, &r);
+    return r.bottom - r.top;
+  };
+  auto skinName = [] {
     HKEY key = nullptr;
     WCHAR name[32] = {};
     DWORD size = sizeof(name) - 2, type = 0;
@@ -213,21 +205,44 @@ TEST_F(TodayScreen, DISABLED_TheMenusCommandsAct) {
       RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &size);
       RegCloseKey(key);
     }
-    if (std::u16string(name) == u"contrast") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return std::u16string(name);
+  };
+  auto launched = [&](const std::string& line) {
+    const auto lines = Launches();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  struct Choice {
+    const char* what;
+    std::vector<UINT> keys;
+    std::function<bool()> done;
+  };
+  const Choice choices[] = {
+      {"View Mode: Wide", {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN},
+       [&] { return (ReadSetting(u"Views options") & 0xF) == 1 && itemHeight() == 152; }},
+      {"Time View: Top", {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN},
+       [&] { return ((ReadSetting(u"Views options") >> 4) & 7) == 2 && itemHeight() == 152 + 40; }},
+      {"Header: No Header", {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN},
+       [&] { return ReadSetting(u"Today header") == 2 && itemHeight() == 120 + 40; }},
+      {"Show Today Icon: off", {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_UP, VK_RETURN},
+       [&] { return ReadSetting(u"Today icon") == 0; }},
+      {"Skin: \"contrast\", first of the sorted names", {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN},
+       [&] { return skinName() == u"contrast"; }},
+      {"Add City...", {VK_DOWN, VK_RETURN}, [&] { return launched("Nimbra.exe AddCity"); }},
+      {"Options...", {VK_UP, VK_UP, VK_RETURN}, [&] { return launched("Corvale.exe"); }},
+  };
+  for (const Choice& choice : choices) {
+    ASSERT_TRUE(ChooseFromMenu(item, choice.keys)) << choice.what << ": the menu did not open and close";
+    bool done = choice.done();
+    for (int i = 0; i < 500 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done = choice.done();
+    }
+    EXPECT_TRUE(done) << choice.what;
   }
-  PostMessageW(item, WM_COMMAND, 10003, 0);  // Add City...
-  EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity"));
-  PostMessageW(item, WM_COMMAND, 10008, 0);  // Options...
-  EXPECT_TRUE(WaitForLaunch("Corvale.exe"));
-  PostMessageW(item, WM_COMMAND, 10000, 0);  // Refresh All
-  const size_t before = ForecastFetches();
-  for (int i = 0; i < 500 && ForecastFetches() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_GT(ForecastFetches(), before);
 
   // Remove Berlin, confirmed: the list is empty and the item asks for a city.
   qor::ui::ScriptMessageBoxAnswers({IDYES});
-  PostMessageW(item, WM_COMMAND, 10004, 0);
+  ASSERT_TRUE(ChooseFromMenu(item, {VK_DOWN, VK_DOWN, VK_RETURN}));
   const Picture empty = WaitForItemPicture(item, [](const Picture& p) { return p.height == 48; });
   SavePicture(empty, "no_city");
   EXPECT_EQ(empty.height, 48);
@@ -238,8 +253,7 @@ TEST_F(TodayScreen, DISABLED_TheMenusCommandsAct) {
   RegCloseKey(cities);
 }
 
-// Disabled: fails on main since the Today item defers rendering while hidden; under investigation.
-TEST_F(TodayScreen, DISABLED_TheClockFollowsTheCitysTimeZone) {
+TEST_F(TodayScreen, TheClockFollowsTheCitysTimeZone) {
   UseScreen(480, 640, 192);
   InstallItem();
   FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
@@ -252,8 +266,9 @@ TEST_F(TodayScreen, DISABLED_TheClockFollowsTheCitysTimeZone) {
   // The time band under the 32-pixel header: 11:41 in Berlin at 9:41 UTC.
   const RECT band{0, 32, 480, 72};
   const Picture berlin = Crop(WaitForItemPicture(item, [](const Picture& p) { return p.height == 148 && WhitePixels(p) > 200; }), band);
-  // Tokyo at the same moment: 18:41.
-  PostMessageW(item, WM_COMMAND, 10101, 0);
+  // Tokyo at the same moment: 18:41. "Cities" is the fourth entry from the menu's bottom, Tokyo
+  // the second city in it.
+  ASSERT_TRUE(ChooseFromMenu(item, {VK_UP, VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}));
   const Picture early = Crop(WaitForItemPicture(item, [&](const Picture& p) { return Crop(p, band).Hash() != berlin.Hash(); }), band);
   EXPECT_NE(early.Hash(), berlin.Hash());
   // At 2:41 UTC Tokyo's clock shows what Berlin's showed at 9:41.
@@ -269,8 +284,7 @@ TEST_F(TodayScreen, DISABLED_TheClockFollowsTheCitysTimeZone) {
   EXPECT_EQ(tokyo.Hash(), berlin.Hash());
 }
 
-// Disabled: an extra thread stays after the item is taken away; under investigation.
-TEST_F(TodayScreen, DISABLED_TakingTheItemAwayLeavesNoThreadOrWindow) {
+TEST_F(TodayScreen, TakingTheItemAwayLeavesNoThreadOrWindow) {
   UseScreen(480, 640, 192);
   InstallItem();
   FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
