@@ -59,8 +59,11 @@ INT_PTR RunModal(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLG
   // The owner is enabled before the dialog goes, so that it is the window activated next.
   if (disabledOwner && IsWindow(top)) EnableWindow(top, TRUE);
   if (IsWindow(dialog)) {
-    ShowWindow(dialog, SW_HIDE);
+    // The owner comes to the front while the dialog still shows over it, and only then does the
+    // dialog go: the device is never left with no window in front, when the next window in line
+    // (another program's, over the owner) would be asked forward and could keep the front.
     if (top && IsWindowVisible(top)) SetForegroundWindow(top);
+    ShowWindow(dialog, SW_HIDE);
     DestroyWindow(dialog);
   }
   return result;

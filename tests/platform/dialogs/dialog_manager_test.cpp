@@ -174,6 +174,40 @@ TEST_F(DialogManager, ModalDialogDisablesItsOwnerUntilItEnds) {
   DestroyWindow(owner);
 }
 
+// The owner is in front before its ended dialog leaves the screen: the device is never left
+// with no window in front, when the next window in line (another program's, over the owner) would
+// be asked to come forward and could take the front from the owner.
+TEST_F(DialogManager, AnEndedModalDialogLeavesItsOwnerInFrontWithoutAGap) {
+  HWND owner = MakeOwner();
+  ASSERT_NE(owner, nullptr);
+  // Another window over the owner, in front until the dialog opens.
+  static int activations = 0;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ++activations;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  wc.lpszClassName = u"OverTheOwner";
+  RegisterClassW(&wc);
+  HWND other = CreateWindowExW(0, u"OverTheOwner", u"Other", WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(SetForegroundWindow(other));
+  ASSERT_EQ(GetForegroundWindow(), other);
+  qor::ui::SetOpenedHook([&](const qor::ui::Opened&) { PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0); });
+  activations = 0;
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCE(kSampleDialog), owner, &RecordingProc, 0), IDOK);
+  EXPECT_TRUE(recorder_.hidden);
+  EXPECT_EQ(recorder_.frontWhenHidden, owner) << "the owner was not in front when the dialog left";
+  EXPECT_EQ(GetForegroundWindow(), owner);
+  // What the platform posted meanwhile is handled: nothing brings the other window forward.
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(GetForegroundWindow(), owner);
+  EXPECT_EQ(activations, 0);
+  DestroyWindow(other);
+  DestroyWindow(owner);
+}
+
 TEST_F(DialogManager, ModalDialogEndedDuringInitIsNeverShownAndQuitEndsTheLoop) {
   HWND owner = MakeOwner();
   int opened = 0;

@@ -23,6 +23,8 @@ struct Recorder {
   bool focusFirst = true;      // what WM_INITDIALOG returns
   bool endOnCommand = true;    // IDOK and IDCANCEL end the dialog with their id
   int endDuringInit = 0;       // nonzero: EndDialog with this from WM_INITDIALOG
+  bool hidden = false;         // the dialog was hidden (WM_SHOWWINDOW FALSE)
+  HWND frontWhenHidden = nullptr;  // the device's window in front at that moment
 };
 
 inline Recorder*& CurrentRecorder() {
@@ -39,6 +41,12 @@ inline INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, 
       r->initFocus = reinterpret_cast<HWND>(wParam);
       if (r->endDuringInit) EndDialog(dialog, r->endDuringInit);
       return r->focusFirst ? TRUE : FALSE;
+    case WM_SHOWWINDOW:
+      if (!wParam) {
+        r->hidden = true;
+        r->frontWhenHidden = GetForegroundWindow();
+      }
+      return FALSE;
     case WM_COMMAND:
       // An edit's focus and change notices are not commands the keys gave.
       if (HIWORD(wParam) == BN_CLICKED) r->commands.push_back(LOWORD(wParam));
