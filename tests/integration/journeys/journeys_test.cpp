@@ -64,6 +64,19 @@ class Journeys : public JourneyDevice {
     for (; text && *text; ++text) out += static_cast<char>(*text);
     return out;
   }
+  // Holds the pen on the Today item's day row near its left until the item's menu opens, then
+  // chooses with the keys (the screen gives them to the menu): true once the menu has closed.
+  bool ChooseFromItemMenu(HWND item, const std::string& keys) {
+    RECT r{};
+    if (!GetWindowRect(item, &r)) return false;
+    const std::string held = std::to_string(r.left + S(40)) + " " + std::to_string(r.bottom - S(20));
+    HWND menu = nullptr;
+    if (!Call("pen down " + held) ||
+        !WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }) ||
+        !Call("pen up " + held) || !Call("key " + keys))
+      return false;
+    return WaitUntil([&] { return !IsWindow(menu); });
+  }
   // On the open Add City sheet's first page: types the name and taps the city's row.
   bool AddByName(const std::string& typed, DWORD cityId) {
     const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
@@ -298,18 +311,36 @@ TEST_F(Journeys, J08_FavouritesReloadedWhileAScreenHoldsThem) {
 // Journey 9: the weather program started from the Today item's "Add City..." shows its sheet;
 // meanwhile the Today item saves its views (no weather window to tell); the program then adds the
 // city and saves its settings without putting the item's back.
-// Disabled: the Add City sheet from the Today item no longer comes to the front; under investigation.
-TEST_F(Journeys, DISABLED_J09_TwoProgramsSavingSettings) {
+TEST_F(Journeys, J09_TwoProgramsSavingSettings) {
   JourneyOptions options;
   options.startNimbra = false;
   ASSERT_TRUE(StartStaged(options));
   ASSERT_EQ(Setting(u"Today icon"), 1u);
   const HWND item = TodayItem();
   ASSERT_NE(item, nullptr);
-  PostMessageW(item, WM_COMMAND, 10003, 0);  // the item's menu: Add City...
+  ASSERT_TRUE(WaitUntil([&] {
+    RECT r{};
+    return GetWindowRect(item, &r) && r.bottom - r.top > S(40);
+  }));
+  // The item's menu: "Add City...", its first entry.
+  ASSERT_TRUE(ChooseFromItemMenu(item, "down return"));
   ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
-  PostMessageW(item, WM_COMMAND, 10006, 0);  // the item's menu: Show Today Icon, now off
+  EXPECT_TRUE(WaitUntil([&] { return Front() == sheet_; })) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  Look("09_sheet_from_today");
+  // Back on the home screen (the Start menu's first entry, "Today") while the sheet stays open,
+  // the item's menu: "View" (third from the bottom), its last entry "Show Today Icon", now off.
+  const int bar = screen_link::TaskBarHeight();
+  ASSERT_TRUE(Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2)));
+  ASSERT_TRUE(Call("idle 200 10000"));
+  ASSERT_TRUE(Call("tap " + std::to_string(S(30)) + " " + std::to_string(bar + S(1) + S(10))));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(item) && Front() != sheet_; }));
+  ASSERT_TRUE(ChooseFromItemMenu(item, "up up up right up return"));
   ASSERT_TRUE(WaitUntil([&] { return Setting(u"Today icon") == 0; }));
+  // And back to the sheet, as the device's task switcher brings a program (started for its
+  // sheet alone, the program has no window of its own that a second start could bring forward).
+  ASSERT_TRUE(SetForegroundWindow(sheet_));
+  ASSERT_TRUE(WaitUntil([&] { return Front() == sheet_; }));
+  ASSERT_TRUE(Call("idle 300 10000"));
 
   const DWORD tokyo = CityId(u"Tokyo", u"JP");
   ASSERT_TRUE(AddByName("tokyo", tokyo));
@@ -317,6 +348,29 @@ TEST_F(Journeys, DISABLED_J09_TwoProgramsSavingSettings) {
   ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == tokyo; }));
   EXPECT_EQ(Setting(u"Today icon"), 0u) << "the program wrote the item's setting back";
   Look("09_tokyo_added");
+}
+
+// Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
+// weather program is in front, over the desktop, and keeps the keys.
+TEST_F(Journeys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
+  ASSERT_TRUE(StartStaged());
+  const HWND program = ProgramWindow();
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  const DWORD tokyo = CityId(u"Tokyo", u"JP");
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+  ASSERT_TRUE(edit && list && TapAt(edit) && Type("tokyo"));
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0) >= 0 || SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0; }));
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(SheetClosed());
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == tokyo; }));
+  ASSERT_TRUE(Call("idle 500 10000"));
+  EXPECT_EQ(Front(), program) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  EXPECT_TRUE(IsWindowVisible(program));
+  const Picture shot = Look("addcity_ok_program_in_front");
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(program, &window));
+  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
 }
 
 // Journey 10: observations from the local observation server, two hours old: the page shows
