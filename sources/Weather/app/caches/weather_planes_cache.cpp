@@ -317,9 +317,11 @@ void CWeatherPlanesCache::OnFileReceived(DWORD number, DWORD, DWORD, DWORD resul
 
 BOOL CWeatherPlanesCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2,
                                       const void* data, DWORD size) {
+  // The client reports the announced total (or the bytes so far, when more) first and the bytes
+  // received second.
   if (event != 3) {
-    m_received = value1;
-    m_total = value2;
+    m_total = value1;
+    m_received = value2;
   }
   return CInternetCache::OnHttpEvent(result, requestId, event, value1, value2, data, size);
 }

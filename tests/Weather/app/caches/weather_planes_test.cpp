@@ -175,6 +175,28 @@ TEST_F(WeatherPlanesTest, AnUnchangedExpiryFetchesNoArchive) {
   cache_->Unadvise(&ready);
 }
 
+// The progress the globe shows is what the download's events report: the announced size (or the
+// bytes so far, when more) as their first value and the bytes received as their second, from
+// every event but the last.
+TEST_F(WeatherPlanesTest, ProgressIsTheReceivedBytesOfTheAnnouncedTotal) {
+  struct Event {
+    DWORD event, first, second, received, total;
+  } const events[] = {
+      {HTTP_EVENT_START, 0, 0, 0, 0},
+      {HTTP_EVENT_CONTENT_TYPE, 307200, 0, 0, 307200},   // Content-Length 300 KB
+      {HTTP_EVENT_CHUNK, 307200, 4096, 4096, 307200},    // the first 4 KB of it
+      {HTTP_EVENT_CHUNK, 409600, 409600, 409600, 409600},  // more than announced
+      {HTTP_EVENT_FINISHED, 0, 0, 409600, 409600},        // the last event leaves them
+  };
+  for (const Event& e : events) {
+    cache_->OnHttpEvent(HTTP_STATUS_DONE, 0x7777, e.event, e.first, e.second, nullptr, 0);
+    DWORD received = 1, total = 1;
+    cache_->GetProgress(&received, &total);
+    EXPECT_EQ(received, e.received) << "event " << e.event << " " << e.first << "/" << e.second;
+    EXPECT_EQ(total, e.total) << "event " << e.event << " " << e.first << "/" << e.second;
+  }
+}
+
 TEST_F(WeatherPlanesTest, LayersAndKinds) {
   EXPECT_FALSE(cache_->SetLayer(0, 0));
   EXPECT_FALSE(cache_->SetLayer(64, 4));
