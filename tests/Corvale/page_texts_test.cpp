@@ -1,10 +1,12 @@
 // The Units and Sync pages' labels and buttons show their whole text on the small and the
 // high-density screen: the text measured in the control's own font fits inside the control
-// (a push button keeps its frame clear).
+// (a push button keeps its frame clear). The pages' fonts in normal and large-fonts mode.
 #include "options_screen.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -59,6 +61,53 @@ TEST_P(PageTexts, LabelsAndButtonsShowTheirWholeText) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, PageTexts,
                          ::testing::Values(Shape{"Qvga", 240, 320, 96}, Shape{"Vga", 480, 640, 192}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+// The pages' fonts: Tahoma 13 pixels at 96 dpi, 14 in large-fonts mode (the language file maps
+// "_LARGE_SMALL_FONTS" to "1"), scaled to the screen; push buttons bold (700) except in
+// large-fonts mode, where every font is of normal weight (400). The large size is 14, not 14
+// grown once more.
+struct FontCase {
+  const char* name;
+  int width, height, dpi;
+  bool large;
+  int fontHeight, buttonWeight;
+};
+
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
+
+class PageFontSizes : public OptionsScreen, public ::testing::WithParamInterface<FontCase> {
+ protected:
+  static LOGFONTW FontOf(HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font;
+  }
+};
+
+TEST_P(PageFontSizes, LabelsAndButtonsGetTheProgramsFonts) {
+  const FontCase& c = GetParam();
+  UseScreen(c.width, c.height, c.dpi);
+  if (c.large) {
+    std::ofstream language(device_.HostPath("Program Files/Qor Weather/Nimbra.txt"), std::ios::binary | std::ios::app);
+    language << "\n_LARGE_SMALL_FONTS|1\n";
+  }
+  Open(2);  // the Cache page: the size label and the Clear button
+  const LOGFONTW label = FontOf(PageControl(1218)), button = FontOf(PageControl(1221));
+  EXPECT_EQ(std::u16string(label.lfFaceName), u"Tahoma");
+  EXPECT_EQ(label.lfHeight, c.fontHeight);
+  EXPECT_EQ(label.lfWeight, FW_NORMAL);
+  EXPECT_EQ(button.lfHeight, c.fontHeight);
+  EXPECT_EQ(button.lfWeight, c.buttonWeight);
+  EXPECT_EQ(Text(PageControl(1221)), u"Clear") << "the language file still translates";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PageFontSizes,
+                         ::testing::Values(FontCase{"Qvga", 240, 320, 96, false, 13, FW_BOLD},
+                                           FontCase{"QvgaLarge", 240, 320, 96, true, 14, FW_NORMAL},
+                                           FontCase{"Vga", 480, 640, 192, false, 26, FW_BOLD},
+                                           FontCase{"VgaLarge", 480, 640, 192, true, 28, FW_NORMAL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

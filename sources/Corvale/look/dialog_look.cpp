@@ -7,6 +7,7 @@
 
 #include <win/gdi.h>
 #include <win/painting.h>
+#include <win/device.h>
 #include <win/scroll_bars.h>
 
 #include <mutex>
@@ -33,8 +34,42 @@ void SetFontsBelow(HWND parent, HFONT normal, HFONT bold) {
 
 }  // namespace
 
+HFONT GetOptionsFont(bool bold) {
+  // Made once a process (again on another device's screen, as a test moves between devices) and
+  // released at exit. The large size is the whole growth: it is not grown again.
+  struct Fonts {
+    HFONT normal = nullptr, bold = nullptr;
+    unsigned generation = 0;
+    void Release() {
+      for (HFONT* f : {&normal, &bold}) {
+        if (*f) DeleteObject(*f);
+        *f = nullptr;
+      }
+    }
+    ~Fonts() { Release(); }
+  };
+  static Fonts fonts;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  if (fonts.generation != qor::device::RootGeneration()) {
+    fonts.Release();
+    fonts.generation = qor::device::RootGeneration();
+  }
+  HFONT& slot = bold ? fonts.bold : fonts.normal;
+  if (!slot) {
+    const bool large = UseLargeFonts() != FALSE;
+    LOGFONTW lf{};
+    lf.lfHeight = corvale::ScaleY(large ? 14 : 13);
+    lf.lfWeight = bold && !large ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    wcscpy(lf.lfFaceName, u"Tahoma");
+    slot = CreateFontIndirectW(&lf);
+  }
+  return slot;
+}
+
 void SetDialogFonts(HWND dialog) {
-  HFONT normal = GetDialogFont(FALSE), bold = GetDialogFont(TRUE);
+  HFONT normal = GetOptionsFont(false), bold = GetOptionsFont(true);
   SetWindowFont(dialog, normal, FALSE);
   SetFontsBelow(dialog, normal, bold);
 }
@@ -123,7 +158,7 @@ void CDialogLook::PaintTitle(HWND dialog, HDC dc) const {
   GetClientRect(dialog, &client);
   const int width = client.right - client.left;
   const int line = corvale::ScaleY(24) + m_scrollOffset;
-  HGDIOBJ oldFont = SelectObject(dc, GetDialogFont(TRUE));
+  HGDIOBJ oldFont = SelectObject(dc, GetOptionsFont(true));
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkMode(dc, TRANSPARENT);
   RECT text{corvale::ScaleX(8), m_scrollOffset, width - corvale::ScaleX(8), line};

@@ -51,6 +51,9 @@ class CDialogLook {
   HDC m_paintDc = nullptr;
 };
 
+// The program's dialog fonts: Tahoma 13 pixels (14 in large-fonts mode) scaled to the screen,
+// bold 700 (400 in large-fonts mode) or normal 400.
+HFONT GetOptionsFont(bool bold);
 // Gives every window below `dialog` (and the dialog) the normal dialog font, push buttons the
 // bold one.
 void SetDialogFonts(HWND dialog);
