@@ -7,7 +7,9 @@
 
 #include <windows.h>
 #include <win/open_hook.h>
+#include <win/painting.h>
 #include <win/property_sheet.h>
+#include <win/scroll_bars.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
 
@@ -114,6 +116,43 @@ TEST_F(ServiceOptionsSheet, ClosedWithoutOKNothingIsWritten) {
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x1003Cu);
   EXPECT_FALSE(KeyView(u"Settings").Binary(u"Proxy").has_value());
   EXPECT_EQ(g_reloads, 0);
+}
+
+// The page's header strip (the sheet's title over a black line 23 pixels down) scrolls with the
+// page's content: scrolled by 10 pixels it is drawn 10 pixels higher, by 23 or more it is gone.
+TEST_F(ServiceOptionsSheet, TheHeaderStripScrollsWithThePage) {
+  UseScreen(240, 320, 96);
+  Start(0x1003C);
+  RECT page{};
+  ASSERT_TRUE(GetWindowRect(page_, &page));
+  // The rows of the page's top 30 pixels that are black from x = 4 to 100 of the page.
+  auto blackRows = [&](const std::string& name) {
+    std::vector<int> rows;
+    Picture picture;
+    const std::vector<uint8_t> png = ScreenPng();
+    Keep(png, name);
+    if (!DecodePng(png, &picture)) return std::vector<int>{-1};
+    for (int y = 0; y < 30; ++y) {
+      bool black = true;
+      for (int x = 4; x < 100 && black; ++x) black = picture.At(page.left + x, page.top + y) == RGB(0, 0, 0);
+      if (black) rows.push_back(y);
+    }
+    return rows;
+  };
+  EXPECT_EQ(blackRows("service_options_strip_0.png"), std::vector<int>{23});
+  struct Scrolled {
+    int position;
+    std::vector<int> rows;
+  } const cases[] = {{10, {13}}, {22, {1}}, {23, {}}, {40, {}}, {0, {23}}};
+  for (const Scrolled& c : cases) {
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 20, c.position, 0};
+    SetScrollInfo(page_, SB_VERT, &info, FALSE);
+    InvalidateRect(page_, nullptr, TRUE);
+    EXPECT_EQ(blackRows("service_options_strip_" + std::to_string(c.position) + ".png"), c.rows)
+        << "scrolled by " << c.position;
+  }
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
 }
 
 TEST_F(ServiceOptionsSheet, HelpOpensTheServicesHelpFileOnTheShownPagesTopic) {

@@ -9,6 +9,8 @@
 
 #include <window_library.h>
 
+#include <win/scroll_bars.h>
+
 template <class T>
 class CServicePage : public CPropertyPageImpl<T> {
  public:
@@ -36,7 +38,8 @@ class CServicePage : public CPropertyPageImpl<T> {
     HDC dc = ::BeginPaint(this->m_hWnd, &paint);
     WCHAR title[128] = {};
     ::GetWindowTextW(::GetParent(this->m_hWnd), title, 128);
-    DrawDialogTitle(dc, title, (kHeaderHeight * GetScreenDpiY() + 48) / 96, 0, TRUE);
+    // The strip scrolls with the page's content: a page scrolled down draws it higher.
+    DrawDialogTitle(dc, title, (kHeaderHeight * GetScreenDpiY() + 48) / 96, -::GetScrollPos(this->m_hWnd, SB_VERT), TRUE);
     ::EndPaint(this->m_hWnd, &paint);
     return 0;
   }
