@@ -157,6 +157,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
                                            ScreenCase{"480x640", 480, 640, 192, 8878221604282291593u, 4052834563897567288u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
+// The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
+// selected again), does nothing at the root, and Down and Enter open a folder.
+TEST_F(NewSource, TheLeftKeyGoesUpAFolderLikeUp) {
+  const HWND dialog = OpenDialog(240, 320, 96);
+  ASSERT_NE(dialog, nullptr);
+  const HWND browser = Browse(dialog);
+  ASSERT_NE(browser, nullptr);
+  const HWND files = GetDlgItem(browser, 102);
+  const int documentsCount = ListView_GetItemCount(files);
+  ASSERT_TRUE(Key("left"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(UpButtonText(browser), u"<greyed>") << "Left went to the root";
+  const int documentsRow = RowOf(files, u"My Documents");
+  ASSERT_GE(documentsRow, 0);
+  EXPECT_EQ(ListView_GetNextItem(files, -1, LVNI_SELECTED), documentsRow) << "the folder left is selected";
+  const int rootCount = ListView_GetItemCount(files);
+  ASSERT_TRUE(Key("left"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(ListView_GetItemCount(files), rootCount) << "at the root Left does nothing";
+  EXPECT_EQ(UpButtonText(browser), u"<greyed>");
+  // Back into My Documents by keys, then up again by Left.
+  ASSERT_TRUE(Key("return"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(UpButtonText(browser), u"Up");
+  EXPECT_EQ(ListView_GetItemCount(files), documentsCount);
+  ASSERT_TRUE(Key("left"));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(ListView_GetNextItem(files, -1, LVNI_SELECTED), documentsRow);
+  EXPECT_EQ(UpButtonText(browser), u"<greyed>");
+  ASSERT_TRUE(Key("escape"));
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(browser));
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
 TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
   session_->AddSource(u"Spare", u"\\My Documents\\Sources\\Foo.tpl");
   const HWND dialog = OpenDialog(240, 320, 96);
