@@ -1,5 +1,6 @@
 #include "add_city_screen.h"
 
+#include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "citydb/cities_db_schema.h"
 #include "test_paths.h"
@@ -263,10 +264,19 @@ std::u16string AddCityScreen::Text(HWND window) {
 }
 
 std::vector<DWORD> AddCityScreen::Favourites() {
-  CFavoritesList list;
-  list.Load();
+  // A favourite is read with its sources, so the service library must be loaded; an earlier
+  // test of this process (FollowCity) may have unloaded it, and a list read without it is empty.
+  if (GetWeatherGlobals().Load() != S_OK) {
+    ADD_FAILURE() << "the service library does not load";
+    return {};
+  }
   std::vector<DWORD> ids;
-  for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetAt(i)->id);
+  {
+    CFavoritesList list;
+    list.Load();
+    for (int i = 0; i < list.GetCount(); ++i) ids.push_back(list.GetAt(i)->id);
+  }
+  GetWeatherGlobals().Unload();
   return ids;
 }
 
