@@ -16,4 +16,12 @@ std::filesystem::path SourceRoot() {
   return (env && *env) ? std::filesystem::path(env) : std::filesystem::path(QOR_SOURCE_ROOT);
 }
 
+std::filesystem::path PictureFolder() {
+  const char* env = std::getenv("QOR_TEST_PICTURES");
+  const std::filesystem::path folder = (env && *env) ? std::filesystem::path(env) : std::filesystem::path(QOR_TEST_PICTURES_DIR);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return folder;
+}
+
 }  // namespace qor::test

@@ -63,7 +63,7 @@ uint64_t PictureHash(const CBitmapBuffer& buffer) {
 }
 
 std::string SavePicture(const CBitmapBuffer& buffer, const std::string& name) {
-  const std::filesystem::path folder = qor::test::BuildOutput() / "layout_pictures";
+  const std::filesystem::path folder = qor::test::PictureFolder() / "layout";
   std::filesystem::create_directories(folder);
   const int w = buffer.GetWidth(), h = buffer.GetHeight();
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);

@@ -18,7 +18,7 @@ uint32_t PixelAt(const CBitmapBuffer& buffer, int x, int y);
 void SetPixel(CBitmapBuffer& buffer, int x, int y, uint32_t value);
 // FNV-1a over the rows' pixel bytes, top row first, padding left out.
 uint64_t PictureHash(const CBitmapBuffer& buffer);
-// Writes <build>/out/layout_pictures/<name>.png and returns its path.
+// Writes <build>/Testing/pictures/layout/<name>.png (see PictureFolder) and returns its path.
 std::string SavePicture(const CBitmapBuffer& buffer, const std::string& name);
 
 }  // namespace layout_test

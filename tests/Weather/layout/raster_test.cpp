@@ -410,7 +410,7 @@ TEST(PinnedPictureTest, EveryMaskFormat) {
     auto dst = Backdrop();
     ASSERT_TRUE(c.draw(*dst)) << c.name;
     layout_test::SavePicture(*dst, c.name);
-    EXPECT_EQ(c.hash, layout_test::PictureHash(*dst)) << c.name << " (picture saved under layout_pictures)";
+    EXPECT_EQ(c.hash, layout_test::PictureHash(*dst)) << c.name << " (picture saved under Testing/pictures/layout)";
   }
 }
 

@@ -1,6 +1,6 @@
 // The sample dialog of every plugin kind, laid out and painted headless at 240 x 320 (96 dpi)
 // and 480 x 640 (192 dpi): every plugin is made and laid out, keys walk its selectable plugins,
-// and the pictures are pinned by hash (PNGs under out/layout_pictures for people to look at).
+// and the pictures are pinned by hash (PNGs under Testing/pictures/layout for people to look at).
 #include "dialog_fixture.h"
 #include "picture_support.h"
 #include "sample_dialog.h"

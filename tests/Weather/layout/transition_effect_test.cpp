@@ -146,7 +146,7 @@ TEST_F(TransitionTest, ScrollHasMovedThreeQuartersAtHalfItsCurve) {
 
 TEST_F(TransitionTest, MiddleFramesArePinned) {
   // Hashes of the frames at a quarter, half and three quarters of each effect's time, checked
-  // by eye in build/out/layout_pictures/transition_*.png.
+  // by eye in build/Testing/pictures/layout/transition_*.png.
   const std::map<std::string, std::vector<uint64_t>> pinned = {
       {"sweep0", {0x1b8fc4db4090f2a3ull, 0x265228f5be848943ull, 0xc551b1b060340ba5ull}},
       {"sweep1", {0xd8e38e2a044452f9ull, 0xd4c715f6761d196dull, 0x71a425e9a073a14full}},

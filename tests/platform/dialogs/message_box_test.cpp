@@ -123,7 +123,7 @@ TEST_F(MessageBoxes, DrawnBoxLooksTheSameAtBothScreenClasses) {
         for (int x = s.iconCentre.x * 2; x < s.width / 2; ++x) dark += NearColour(GetPixel(dc, x, y), GetSysColor(COLOR_WINDOWTEXT));
       EXPECT_GT(dark, 10) << s.picture;
       ReleaseDC(what.window, dc);
-      auto png = qor::test::BuildOutput() / "pictures" / s.picture;
+      auto png = qor::test::PictureFolder() / s.picture;
       std::filesystem::create_directories(png.parent_path());
       EXPECT_TRUE(qor::gdi::SaveBitmapAsPng(qor::gdi::WindowSurface(what.window), png.string()));
       PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);

@@ -110,7 +110,7 @@ TEST_F(SampleDialog, EscapeCancelsAndTheOwnerComesBack) {
   // The dialog in front of its owner, at both sizes of the device's screen the picture is kept.
   std::vector<uint8_t> png;
   qor::test::Picture screen = ScreenWhen(240, 320, GetSysColor(COLOR_WINDOW), &png);
-  auto keep = qor::test::BuildOutput() / "pictures" / "sample_dialog_480x640.png";
+  auto keep = qor::test::PictureFolder() / "sample_dialog_480x640.png";
   std::filesystem::create_directories(keep.parent_path());
   std::ofstream(keep, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   EXPECT_TRUE(NearColour(screen.At(240, 320), GetSysColor(COLOR_WINDOW)));  // the dialog in the middle

@@ -141,7 +141,7 @@ TEST_F(FontCanvas, DrawTextPixelsArePinned) {
   SetBkMode(canvas_.dc(), TRANSPARENT);
   RECT text{8, 8, 292, 112};
   DrawTextW(canvas_.dc(), u"Qor Weather: 21\u00B0C & sunny", -1, &text, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
-  auto folder = qor::test::BuildOutput() / "pictures";
+  auto folder = qor::test::PictureFolder();
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(qor::gdi::SaveDCAsPng(canvas_.dc(), (folder / "drawtext_pinned.png").string()));
   EXPECT_EQ(qor::test::PixelHash(canvas_.bitmap()), 1020372305667334361ull) << "picture changed: see " << (folder / "drawtext_pinned.png");

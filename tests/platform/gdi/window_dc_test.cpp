@@ -90,7 +90,7 @@ TEST_F(WindowDc, ChildDrawsIntoItsPartOfTheSurface) {
   EXPECT_EQ(GetPixel(top, 9, 20), RGB(255, 255, 255));
   ReleaseDC(top_, top);
 
-  auto png = qor::test::BuildOutput() / "pictures" / "window_dc_child.png";
+  auto png = qor::test::PictureFolder() / "window_dc_child.png";
   std::filesystem::create_directories(png.parent_path());
   ASSERT_TRUE(qor::gdi::SaveBitmapAsPng(surface, png.string()));
   std::ifstream in(png, std::ios::binary);

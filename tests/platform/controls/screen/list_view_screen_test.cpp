@@ -64,7 +64,7 @@ class ListViewOnScreen : public ScreenSession, public ::testing::WithParamInterf
     Picture picture;
     if (Call("window " + std::to_string(reinterpret_cast<uintptr_t>(window)), nullptr, &png)) {
       EXPECT_TRUE(DecodePng(png, &picture));
-      const auto folder = BuildOutput() / "pictures";
+      const auto folder = PictureFolder();
       std::filesystem::create_directories(folder);
       std::ofstream(folder / file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
     }

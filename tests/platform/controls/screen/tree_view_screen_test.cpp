@@ -101,7 +101,7 @@ TEST_P(TreeViewOnScreen, KeysAndTapsOpenAndCloseBranchesAndTheParentHearsEachSte
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("window " + std::to_string(reinterpret_cast<uintptr_t>(top)), nullptr, &png));
   const std::string file = "tree_view_" + std::to_string(GetParam().dpi) + ".png";
-  const auto folder = BuildOutput() / "pictures";
+  const auto folder = PictureFolder();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   Picture picture;
