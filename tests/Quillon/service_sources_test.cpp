@@ -15,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -82,6 +84,44 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   const std::string key = std::to_string(spare);
   EXPECT_FALSE(KeyView(u"Sources\\" + std::u16string(key.begin(), key.end())).Exists());
   EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), std::min(spareRow, 1)) << "the same row, or the new last";
+}
+
+// After a removal the selection stays on the same row, or moves up to the new last row when the
+// last one went.
+TEST_F(ServiceSourcesPage, AfterARemovalTheSameRowOrTheNewLastRowIsSelected) {
+  std::vector<INT32> added;
+  for (const char16_t* name : {u"Aardvark source", u"Abacus source", u"Zebra source"}) {
+    added.push_back(session_->AddSource(name, u"\\Windows\\" + std::u16string(name, 2) + u".tpl"));
+    ASSERT_NE(added.back(), 0);
+  }
+  UseScreen(240, 320, 96);
+  Start();
+  ASSERT_NE(TurnTo(1), nullptr);
+  list_ = GetDlgItem(page_, 1023);
+  ASSERT_EQ(ListView_GetItemCount(list_), 4);
+  ASSERT_EQ(RowOf(list_, u"Abacus source"), 1) << "sorted by name";
+  ASSERT_EQ(RowOf(list_, u"Zebra source"), 3);
+
+  // A middle row: the row below moves up into the selection.
+  EXPECT_EQ(Remove(1, IDYES), "Qor Weather Service|Are you sure you want to delete the selected source?");
+  ASSERT_EQ(ListView_GetItemCount(list_), 3);
+  EXPECT_EQ(RowOf(list_, u"Abacus source"), -1);
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), 1) << "the same row";
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_FOCUSED), 1);
+
+  // The last row: the new last row is selected, and only it.
+  EXPECT_EQ(Remove(2, IDYES), "Qor Weather Service|Are you sure you want to delete the selected source?");
+  ASSERT_EQ(ListView_GetItemCount(list_), 2);
+  EXPECT_EQ(RowOf(list_, u"Zebra source"), -1);
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), 1) << "the new last row";
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_FOCUSED), 1);
+  EXPECT_EQ(ListView_GetNextItem(list_, 1, LVNI_SELECTED), -1) << "one row selected";
+  for (const INT32 id : {added[1], added[2]}) {
+    const std::string key = std::to_string(id);
+    EXPECT_FALSE(KeyView(u"Sources\\" + std::u16string(key.begin(), key.end())).Exists()) << id;
+  }
+  const std::string kept = std::to_string(added[0]);
+  EXPECT_TRUE(KeyView(u"Sources\\" + std::u16string(kept.begin(), kept.end())).Exists());
 }
 
 TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyncPage) {

@@ -144,6 +144,53 @@ TEST_F(ItemMenu, OneCityHasNoRefreshAllAndNoCitiesButItsView) {
   DestroyMenu(menu);
 }
 
+// Of the service's sources, only those the city has a code for are offered, each with the
+// command 10700 + its place in the service's list, the city's chosen one checked; choosing
+// another stores it as the city's "ChosenSource".
+TEST_F(ItemMenu, WeatherSourcesOffersOnlyTheSourcesWithACodeForTheCity) {
+  const DWORD second = tessoly_test::AddSource(u"Second", u"\\second.tpl");
+  const DWORD third = tessoly_test::AddSource(u"Third", u"\\third.tpl");
+  ASSERT_NE(second, 0u);
+  ASSERT_NE(third, 0u);
+  auto* city = new CFavoriteCity;
+  city->id = 2950159;
+  city->Name = u"Berlin";
+  ASSERT_TRUE(city->SetSource(sourceId_, TRUE, u"Berlin"));
+  ASSERT_TRUE(city->SetSource(third, TRUE, u"10382"));
+  city->ChosenSource = third;
+  GetFavoritesList().Add(city);
+  Settings(0x10);
+  CTodayView* view = Start();
+  ASSERT_NE(view, nullptr);
+  auto* manager = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
+  ASSERT_NE(manager, nullptr);
+  ASSERT_GE(manager->GetCount(), 3);
+  const UINT pages = 10700u + static_cast<UINT>(manager->FindSource(static_cast<INT32>(sourceId_)));
+
+  HMENU menu = view->BuildMenu(POINT{300, 60});
+  HMENU sources = SubMenu(menu, u"Weather Sources");
+  ASSERT_NE(sources, nullptr) << "two sources with a code";
+  const std::vector<ITEM> items = Items(sources);
+  ASSERT_EQ(items.size(), 2u) << "not Second, which has no code for Berlin";
+  EXPECT_EQ(items[0].text, u"Pages");
+  EXPECT_EQ(items[0].id, pages);
+  EXPECT_FALSE(items[0].checked);
+  EXPECT_EQ(items[1].text, u"Third");
+  EXPECT_EQ(items[1].id, 10700u + static_cast<UINT>(manager->FindSource(static_cast<INT32>(third))));
+  EXPECT_TRUE(items[1].checked);
+  DestroyMenu(menu);
+
+  view->RunCommand(pages, POINT{300, 60});
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities\\2950159", 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD chosen = 0, size = sizeof(chosen);
+  EXPECT_EQ(RegQueryValueExW(key, u"ChosenSource", nullptr, nullptr, reinterpret_cast<BYTE*>(&chosen), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(chosen, sourceId_);
+}
+
 TEST_F(ItemMenu, MultilineOffersTheNumberOfCitiesAndNoTopTime) {
   Follow(2950159, u"Berlin");
   Follow(1850147, u"Tokyo");

@@ -173,18 +173,32 @@ TEST(GlobeRender, NightDarkensToThreeEighthsWithABandAtTheTerminator) {
   EXPECT_LT(band >> 11, 31);
 }
 
+// Every pixel of the target is the ring's alpha at its distance from the centre, blended over
+// black: each quadrant mirrored once, the centre row and column once, nothing outside the target.
+void ExpectRingOverBlack(const CBitmapBuffer& target, const CAtmosphere& ring, int centreX, int centreY) {
+  for (int y = 0; y < target.GetHeight(); ++y)
+    for (int x = 0; x < target.GetWidth(); ++x) {
+      const int a = ring.AlphaAt(std::abs(x - centreX), std::abs(y - centreY));
+      ASSERT_EQ(target.Row16(y)[x], a == 0 ? 0 : layout::PackPixel(a, a, a)) << x << "," << y;
+    }
+}
+
 TEST(GlobeRender, AtmosphereRingPeaksAtTheRim) {
   CAtmosphere ring;
   ring.Build(79, 14, 6, 70);
   EXPECT_EQ(ring.AlphaAt(79, 0), 70);
   EXPECT_EQ(ring.AlphaAt(0, 79), 70);
+  EXPECT_EQ(ring.AlphaAt(56, 56), 70);    // the rim on the diagonal
   EXPECT_EQ(ring.AlphaAt(73, 0), 0);      // where the fade starts
   EXPECT_EQ(ring.AlphaAt(93, 0), 0);      // past the outer edge
-  EXPECT_GT(ring.AlphaAt(76, 0), 0);
-  EXPECT_LT(ring.AlphaAt(76, 0), 70);
-  EXPECT_GT(ring.AlphaAt(86, 0), 0);
-  EXPECT_LT(ring.AlphaAt(86, 0), 70);
-  EXPECT_EQ(ring.AlphaAt(56, 56), ring.AlphaAt(56, 56));
+  EXPECT_EQ(ring.AlphaAt(92, 0), 5);      // the outer edge's last step
+  EXPECT_EQ(ring.AlphaAt(76, 0), 33);     // fading in: 11 a pixel
+  EXPECT_EQ(ring.AlphaAt(0, 76), 33);
+  EXPECT_EQ(ring.AlphaAt(86, 0), 35);     // fading out: 5 a pixel
+  EXPECT_EQ(ring.AlphaAt(30, 70), 34);    // the same at the same distance either way round
+  EXPECT_EQ(ring.AlphaAt(70, 30), 34);
+  EXPECT_EQ(ring.AlphaAt(-1, 79), 0);
+  EXPECT_EQ(ring.AlphaAt(79, 93), 0);
   CBitmapBuffer target;
   target.Create(200, 200, BB_FORMAT_RGB565);
   for (int y = 0; y < 200; ++y) std::fill_n(target.Row16(y), 200, WORD{0});
@@ -195,10 +209,25 @@ TEST(GlobeRender, AtmosphereRingPeaksAtTheRim) {
   EXPECT_EQ(target.Row16(21)[100], expected);
   EXPECT_EQ(target.Row16(179)[100], expected);
   EXPECT_EQ(target.Row16(100)[100], 0);
-  // a ring much wider than the window is clipped, not overrun
+  ExpectRingOverBlack(target, ring, 100, 100);
+
+  // A ring much wider than the window, its centre far below it: only the arc across the window
+  // is drawn, clipped at every edge (no pixel spills into the next row).
   CAtmosphere wide;
   wide.Build(1500, 14, 6, 70);
-  wide.Draw(target, 100, 100, nullptr);
+  for (int y = 0; y < 200; ++y) std::fill_n(target.Row16(y), 200, WORD{0});
+  wide.Draw(target, 100, 1600, nullptr);
+  EXPECT_EQ(target.Row16(100)[100], expected) << "the rim, 1500 pixels above the centre";
+  EXPECT_EQ(target.Row16(50)[100], 0);
+  EXPECT_EQ(target.Row16(150)[100], 0);
+  ExpectRingOverBlack(target, wide, 100, 1600);
+  // Drawn with a clip, nothing lands outside it.
+  for (int y = 0; y < 200; ++y) std::fill_n(target.Row16(y), 200, WORD{0});
+  const RECT clip = {0, 0, 100, 200};
+  wide.Draw(target, 100, 1600, &clip);
+  EXPECT_EQ(target.Row16(100)[99], expected);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 100; x < 200; ++x) ASSERT_EQ(target.Row16(y)[x], 0) << x << "," << y;
 }
 
 TEST(GlobeRender, AntialiasedLineCoversItsWidth) {

@@ -118,9 +118,12 @@ TEST_F(FavoritesTest, ReorderingSavesTheOrder) {
   list.MoveToTop(3);
   EXPECT_EQ(ListIds(), (std::vector<DWORD>{4, 1, 2, 3}));
   list.MoveUp(2);
-  list.MoveDown(3);
   EXPECT_EQ(ListIds(), (std::vector<DWORD>{4, 2, 1, 3}));
-  EXPECT_EQ(Order(), (std::vector<DWORD>{4, 2, 1, 3}));
+  list.MoveDown(0);
+  EXPECT_EQ(ListIds(), (std::vector<DWORD>{2, 4, 1, 3}));
+  list.MoveDown(3);  // the last stays last
+  EXPECT_EQ(ListIds(), (std::vector<DWORD>{2, 4, 1, 3}));
+  EXPECT_EQ(Order(), (std::vector<DWORD>{2, 4, 1, 3}));
   SetOrder({9, 0, 0, 0});
   list.MoveUp(0);
   list.MoveDown(3);
