@@ -53,6 +53,44 @@ void DrawCell(CDibBitmap& target, const CSlicedBitmap& image, int index, int x, 
   }
 }
 
+RECT CellInk(const CSlicedBitmap& image, int index, bool doubled) {
+  RECT ink{};
+  const SLICE_CELL* cell = image.GetCell(index);
+  if (!cell) return ink;
+  const CDibBitmap& source = image.Source();
+  const int width = image.CellWidth(), scale = doubled ? 2 : 1;
+  const int height = std::min(cell->height, source.Height() - cell->top);
+  bool any = false;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      if (source.Pixel(width + column, cell->top + row)[2] == 0) continue;
+      if (!any) ink = RECT{column, row, column + 1, row + 1};
+      any = true;
+      ink.left = std::min<LONG>(ink.left, column);
+      ink.right = std::max<LONG>(ink.right, column + 1);
+      ink.top = std::min<LONG>(ink.top, row);
+      ink.bottom = std::max<LONG>(ink.bottom, row + 1);
+    }
+  return RECT{ink.left * scale, ink.top * scale, ink.right * scale, ink.bottom * scale};
+}
+
+RECT ImageInk(const CSlicedBitmap& image, bool doubled) {
+  RECT all{};
+  for (int i = 0; i < image.CellCount(); ++i) {
+    const RECT ink = CellInk(image, i, doubled);
+    if (IsRectEmpty(&ink)) continue;
+    if (IsRectEmpty(&all)) {
+      all = ink;
+      continue;
+    }
+    all.left = std::min(all.left, ink.left);
+    all.top = std::min(all.top, ink.top);
+    all.right = std::max(all.right, ink.right);
+    all.bottom = std::max(all.bottom, ink.bottom);
+  }
+  return all;
+}
+
 namespace {
 
 template <typename Action>

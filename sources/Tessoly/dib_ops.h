@@ -8,6 +8,11 @@
 // Cell `index` at (x, y): each byte becomes (d * (255 - a) + s * a) / 256 where a, the mask's
 // red byte, is not 0. `doubled` draws each source pixel over 2 x 2 destination pixels.
 void DrawCell(CDibBitmap& target, const CSlicedBitmap& image, int index, int x, int y, bool doubled = false);
+// Where cell `index` paints (its mask's pixels that are not 0), relative to the cell's top left
+// corner at the size it is drawn; an empty rectangle for an empty or missing cell.
+RECT CellInk(const CSlicedBitmap& image, int index, bool doubled = false);
+// The union of every cell's ink: what any cell of the image may paint.
+RECT ImageInk(const CSlicedBitmap& image, bool doubled = false);
 // Each colour byte x percent / 100, at most 255.
 void ScaleDibRect(CDibBitmap& target, const RECT& rect, int percent);
 void FillDibRect(CDibBitmap& target, const RECT& rect, COLORREF colour);

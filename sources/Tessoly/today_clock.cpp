@@ -6,6 +6,8 @@
 #include "dib_ops.h"
 #include "today_text.h"
 
+#include <algorithm>
+
 int HourHandAngle(const SYSTEMTIME& time) { return (((time.wHour * 60 + time.wMinute) / 4) * 2 + 270) % 360; }
 int MinuteHandAngle(const SYSTEMTIME& time) { return (((time.wMinute * 60 + time.wSecond) / 20) * 2 + 270) % 360; }
 
@@ -28,21 +30,29 @@ void CTodayView::PaintClock(bool imagePass, HDC dc, const RECT& rect, const CFav
   }
   const CString time = TimeText(now);
   if (IsMultiline()) {
-    DrawTextEllipsis(dc, time, rect, DT_RIGHT | DT_VCENTER);
+    PlaceText(dc, time, rect, DT_RIGHT | DT_VCENTER, -1, true);
     return;
   }
   if (analogue) return;
   HGDIOBJ old = SelectObject(dc, m_boldFont);
   if (TimeView() == TIME_TOP) {
     RECT box{rect.left + m, rect.top, rect.right - m, rect.bottom};
-    DrawTextW(dc, time, -1, &box, DT_VCENTER);  // not single-line: the time stays at the top
+    PlaceText(dc, time, box, DT_VCENTER, -1);  // not single-line: the time stays at the top
+    SIZE timeSize{};
+    GetTextExtentPoint32W(dc, time, time.GetLength(), &timeSize);
     SelectObject(dc, m_normalFont);
-    DrawTextEllipsis(dc, DateText(now, true), box, DT_RIGHT | DT_VCENTER);
+    // The long date where it fits beside the time, else the short one.
+    const int room = box.right - box.left - timeSize.cx - m;
+    CString date = DateText(now, true);
+    SIZE dateSize{};
+    GetTextExtentPoint32W(dc, date, date.GetLength(), &dateSize);
+    if (dateSize.cx > room) date = DateText(now, false);
+    PlaceText(dc, date, RECT{box.right - std::max(0, room), box.top, box.right, box.bottom}, DT_RIGHT | DT_VCENTER, -2, true);
   } else {
     const int middle = (rect.top + rect.bottom) / 2;
-    DrawTextEllipsis(dc, time, RECT{rect.left + m, rect.top, rect.right, middle - m}, DT_BOTTOM);
+    PlaceText(dc, time, RECT{rect.left + m, rect.top, rect.right, middle - m}, DT_BOTTOM, -1, true);
     SelectObject(dc, m_normalFont);
-    DrawTextEllipsis(dc, DateText(now, false), RECT{rect.left + m, middle + ScreenMetric(2, 1, 1), rect.right, rect.bottom}, 0);
+    PlaceText(dc, DateText(now, false), RECT{rect.left + m, middle + ScreenMetric(2, 1, 1), rect.right, rect.bottom}, 0, -2, true);
   }
   SelectObject(dc, old);
 }

@@ -146,6 +146,7 @@ void CTodayView::MarkSelection(const RECT& rect) {
 
 void CTodayView::Render() {
   CTodayUpdateLock lock;
+  m_boxes.clear();
   m_downloading = GetSinkState().downloading;
   CheckAnimationTimer();
   ReadColours();
@@ -183,7 +184,7 @@ void CTodayView::Render() {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, m_textColour);
       const RECT message{IconColumnWidth() + ScreenMetric(10, 6, 5), 0, visible, height};
-      DrawTextEllipsis(dc, GetLocalizer().Translate(u"Tap here to add city"), message, DT_VCENTER);
+      PlaceText(dc, GetLocalizer().Translate(u"Tap here to add city"), message, DT_VCENTER, -1, true);
       SelectObject(dc, old);
     }
     if (imagePass) {
@@ -201,7 +202,8 @@ void CTodayView::PaintTodayIcon(bool toScreen) {
   TODAYDRAWWATERMARKINFO watermark{dibDc, {0, 0, side, side}, m_window};
   if (HWND parent = GetParent(m_window)) SendMessageW(parent, TODAYM_DRAWWATERMARK, 0, reinterpret_cast<LPARAM>(&watermark));
   const int frame = m_downloading ? m_animationFrame : 0;
-  DrawCell(m_dib, m_todayIcon, frame, 2, 2);
+  if (toScreen) DrawCell(m_dib, m_todayIcon, frame, 2, 2);
+  else PlaceCell(m_todayIcon, frame, 2, 2, -1);
   if (m_downloading) m_animationFrame = (m_animationFrame + 1) % m_todayIcon.CellCount();
   if (toScreen) {
     if (HDC dc = GetDC(m_window)) {
@@ -231,7 +233,7 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, focused ? m_selectedTextColour : m_textColour);
     if (CFavoriteCity* city = favourites.GetAt(current))
-      DrawTextEllipsis(dc, city->GetDisplayName(), RECT{left + m, bandTop, right - m, bandBottom}, DT_LEFT | DT_VCENTER);
+      PlaceText(dc, city->GetDisplayName(), RECT{left + m, bandTop, right - m, bandBottom}, DT_LEFT | DT_VCENTER, -1, true);
     SelectObject(dc, old);
     return;
   }
@@ -251,7 +253,8 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
       LineTo(dc, x1 + (vertical ? d : 0), y1 + (vertical ? 0 : d));
     }
   };
-  if (IsIconDrawn() && ViewMode() != VIEW_DETAILED) line(left, top, left, bottom, true);
+  // No line along the item's own left edge beside the Today icon: it showed as a light strip
+  // between the icon and the screen's edge.
   const int innerY = HeaderAtBottom() ? top : bottom - ScreenMetric(2, 1, 1);
   // The Today icon is drawn over the top left corner: a header at the top keeps the first tab's
   // name clear of it.
@@ -265,7 +268,7 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
     HGDIOBJ oldFont = SelectObject(dc, i == current ? m_boldFont : m_normalFont);
     SetTextColor(dc, i == current && focused ? m_selectedTextColour : m_textColour);
     const int textLeft = i == 0 && iconOver ? std::max(tabLeft(i) + m, IconColumnWidth()) : tabLeft(i) + m;
-    DrawTextEllipsis(dc, city->GetDisplayName(), RECT{textLeft, top, tabRight(i) - m, bottom}, DT_CENTER | DT_VCENTER);
+    PlaceText(dc, city->GetDisplayName(), RECT{textLeft, top, tabRight(i) - m, bottom}, DT_CENTER | DT_VCENTER, -1, true);
     SelectObject(dc, oldFont);
   }
   SelectObject(dc, oldPen);

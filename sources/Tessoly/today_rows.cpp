@@ -65,12 +65,39 @@ const WCHAR* const kStatusMessages[15] = {
     u"No password entered",            u"Invalid password entered",
     u"Invalid URL format"};
 
-void DrawBand(HDC dc, const CString& text, int left, int top, int width, int height, UINT format) {
-  RECT rect{left, top, left + width, top + height};
-  DrawTextW(dc, text, -1, &rect, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}  // namespace
+
+int CTodayView::WidestTemperature(bool pair) const {
+  // At least two digits' room, so that the columns stay as they are for most forecasts. The
+  // tables are read as the last render built them: building one here could announce it.
+  int widest = TextWidth(m_smallFont, pair ? u"88\u00B0/88\u00B0" : u"88\u00B0");
+  for (int row = 0; row < VisibleRows(); ++row) {
+    const CFavoriteCity* city = const_cast<CTodayView*>(this)->Favorites().GetAt(RowCity(row));
+    const auto found = city ? m_dayTables.find(city->id) : m_dayTables.end();
+    if (found == m_dayTables.end()) continue;
+    const DayTable& table = *found->second;
+    for (int i = 0; i < kDayTableDays; ++i) {
+      if (!table[i].HasData()) continue;
+      const DAY_VALUES values = ValuesOfDay(table[i]);
+      if (!values.hasTemperature) continue;
+      if (pair) {
+        widest = std::max(widest, TextWidth(m_smallFont, Degrees(values.night) + u"/" + Degrees(values.day)));
+      } else {
+        widest = std::max({widest, TextWidth(m_smallFont, Degrees(values.night)), TextWidth(m_smallFont, Degrees(values.day))});
+      }
+    }
+  }
+  return widest;
 }
 
-}  // namespace
+// A text right-aligned at the day column's right edge, single line, vertically centred in a band.
+void CTodayView::Band(HDC dc, const CString& text, int left, int top, int height, int column) {
+  PlaceText(dc, text, RECT{left, top, left + m_columnWidth, top + height}, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, column);
+}
+
+// Where a day column's icon goes: what it paints starts a gap right of the column's left edge
+// (the texts are right-aligned at the column's right edge).
+int CTodayView::IconLeft(int columnLeft) const { return columnLeft + ScreenMetric(2, 1, 1) - m_weatherInk.left; }
 
 void CTodayView::PaintRows(bool imagePass, int left, int top, int right, int bottom) {
   if (IsMultiline()) {
@@ -115,7 +142,7 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
       const CString text = GetLocalizer().Translate(message);
       if (IsMultiline()) {
         RECT box{rect.left + ScreenMetric(120, 80, 60) + ClockWidth(), rect.top, rect.right, rect.bottom};
-        DrawTextEllipsis(dc, text, box, DT_CENTER | DT_VCENTER);
+        PlaceText(dc, text, box, DT_CENTER | DT_VCENTER, -1, true);
       } else {
         RECT measured = rect;
         DrawTextW(dc, text, -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
@@ -123,18 +150,17 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
         RECT box{(rect.left + rect.right - w) / 2, (rect.top + rect.bottom - h) / 2, 0, 0};
         box.right = box.left + w;
         box.bottom = box.top + h;
-        DrawTextW(dc, text, -1, &box, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        PlaceText(dc, text, box, DT_CENTER | DT_WORDBREAK, -1);
       }
     }
     SelectObject(dc, old);
   }
-  const int slack = m_columnWidth - m_minColumnWidth;
   const bool columnSelected = m_selected && !m_headerFocused;
   if (IsMultiline()) {
     if (imagePass && odd && !highlighted) ScaleDibRect(m_dib, rect, 140);
     if (!imagePass) {
       HGDIOBJ old = SelectObject(dc, m_normalFont);
-      DrawTextEllipsis(dc, city->GetDisplayName(), RECT{rect.left + m, rect.top, rect.left + m + ScreenMetric(112, 74, 56), rect.bottom}, DT_VCENTER);
+      PlaceText(dc, city->GetDisplayName(), RECT{rect.left + m, rect.top, rect.left + m + ScreenMetric(112, 74, 56), rect.bottom}, DT_VCENTER, -1, true);
       const int clockLeft = rect.left + ScreenMetric(118, 78, 59);
       PaintClock(false, dc, RECT{clockLeft, rect.top, clockLeft + ClockWidth() - ScreenMetric(2, 1, 1), rect.bottom}, *city);
       SelectObject(dc, old);
@@ -146,14 +172,14 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
       const int x = left + i * m_columnWidth;
       const DAY_VALUES values = ValuesOfDay((*table)[i]);
       if (imagePass) {
-        DrawCell(m_dib, m_weatherIcons, values.code, x + slack / 2, rect.top + m);
+        PlaceCell(m_weatherIcons, values.code, IconLeft(x), rect.top + m, i);
       } else if (values.hasTemperature) {
-        const int band = ScreenMetric(20, 13, 10), textLeft = x + slack / 2;
+        const int band = ScreenMetric(20, 13, 10), textLeft = x;
         if (values.night == values.day) {
-          DrawBand(dc, Degrees(values.day), textLeft, rect.top + m, m_minColumnWidth, rect.bottom - rect.top - m, DT_RIGHT);
+          Band(dc, Degrees(values.day), textLeft, rect.top + m, rect.bottom - rect.top - m, i);
         } else {
-          DrawBand(dc, Degrees(values.night), textLeft, rect.top + m, m_minColumnWidth, band, DT_RIGHT);
-          DrawBand(dc, Degrees(values.day), textLeft, rect.top + m + band, m_minColumnWidth, rect.bottom - rect.top - m - band, DT_RIGHT);
+          Band(dc, Degrees(values.night), textLeft, rect.top + m, band, i);
+          Band(dc, Degrees(values.day), textLeft, rect.top + m + band, rect.bottom - rect.top - m - band, i);
         }
       }
     }
@@ -171,23 +197,23 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
     const int x = rect.left + i * m_columnWidth;
     const DAY_VALUES values = ValuesOfDay((*table)[i]);
     const CString dayName = DayShortName(values.weekday);
-    const int textLeft = x + slack / 2;
+    const int textLeft = x;
     if (imagePass) {
       if (columnSelected && i == m_selectedDay) MarkSelection(RECT{x, rect.top, x + m_columnWidth, rect.bottom});
-      const int iconX = ViewMode() == VIEW_WIDE ? x + (m_columnWidth - m_iconSize) / 2 : textLeft;
-      DrawCell(m_dib, m_weatherIcons, values.code, iconX, cellTop);
+      const int iconX = ViewMode() == VIEW_WIDE ? x + (m_columnWidth - m_iconSize) / 2 : IconLeft(x);
+      PlaceCell(m_weatherIcons, values.code, iconX, cellTop, i);
       continue;
     }
     switch (ViewMode()) {
       case VIEW_NORMAL: {
         const int band = ScreenMetric(24, 16, 12);
-        DrawBand(dc, dayName, textLeft, cellTop, m_minColumnWidth, band, DT_RIGHT);
+        Band(dc, dayName, textLeft, cellTop, band, i);
         if (!values.hasTemperature) break;
         if (values.night == values.day) {
-          DrawBand(dc, Degrees(values.day), textLeft, cellTop + band, m_minColumnWidth, 2 * band, DT_RIGHT);
+          Band(dc, Degrees(values.day), textLeft, cellTop + band, 2 * band, i);
         } else {
-          DrawBand(dc, Degrees(values.night), textLeft, cellTop + band, m_minColumnWidth, band, DT_RIGHT);
-          DrawBand(dc, Degrees(values.day), textLeft, cellTop + 2 * band, m_minColumnWidth, band, DT_RIGHT);
+          Band(dc, Degrees(values.night), textLeft, cellTop + band, band, i);
+          Band(dc, Degrees(values.day), textLeft, cellTop + 2 * band, band, i);
         }
         break;
       }
@@ -197,8 +223,7 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
           if (values.night == values.day) text.AppendFormat(u"\n%d\u00B0", static_cast<int>(values.day));
           else text.AppendFormat(u"\n%d\u00B0/%d\u00B0", static_cast<int>(values.night), static_cast<int>(values.day));
         }
-        RECT box{x, cellTop + m + m_iconSize, x + m_columnWidth, rect.bottom};
-        DrawTextW(dc, text, -1, &box, DT_CENTER | DT_NOPREFIX);
+        PlaceText(dc, text, RECT{x, cellTop + m + m_iconSize, x + m_columnWidth, rect.bottom}, DT_CENTER, i);
         break;
       }
       case VIEW_NARROW: {
@@ -206,15 +231,14 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
         int y = cellTop;
         if (values.hasTemperature) {
           if (values.night == values.day) {
-            DrawBand(dc, Degrees(values.day), textLeft, y, m_minColumnWidth, big, DT_RIGHT);
+            Band(dc, Degrees(values.day), textLeft, y, big, i);
           } else {
-            DrawBand(dc, Degrees(values.night), textLeft, y, m_minColumnWidth, band, DT_RIGHT);
-            DrawBand(dc, Degrees(values.day), textLeft, y + band, m_minColumnWidth, band, DT_RIGHT);
+            Band(dc, Degrees(values.night), textLeft, y, band, i);
+            Band(dc, Degrees(values.day), textLeft, y + band, band, i);
           }
           y += big;
         }
-        RECT box{textLeft, y, textLeft + m_minColumnWidth, y + band};
-        DrawTextW(dc, dayName, -1, &box, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        PlaceText(dc, dayName, RECT{textLeft, y, textLeft + m_columnWidth, y + band}, DT_RIGHT | DT_TOP | DT_SINGLELINE, i);
         break;
       }
       default: break;
@@ -227,7 +251,6 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
   HDC dc = m_memory.DC();
   const int m = ScreenMetric(4, 2, 2);
   const int upper = ScreenMetric(80, 53, 40), dayTop = rect.top + m + ScreenMetric(76, 50, 38);
-  const int slack = m_columnWidth - m_minColumnWidth;
   const bool rowsFocused = m_selected && !m_headerFocused;
   const bool hiRes = IsHiResScreen() != FALSE;
   HPEN pen = imagePass ? nullptr : CreatePen(PS_SOLID, 1, m_lineColour);
@@ -243,25 +266,25 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
     const int x = rect.left + i * m_columnWidth;
     const int right = i == m_dayColumns - 1 ? rect.right : x + m_columnWidth;
     const DAY_VALUES values = ValuesOfDay(table[i]);
-    const int textLeft = x + slack / 2;
+    const int textLeft = x;
     if (imagePass) {
       const RECT column{x, dayTop, right, rect.bottom};
       if (i != m_selectedDay) ScaleDibRect(m_dib, column, 85);
       else if (rowsFocused) MarkSelection(column);
-      DrawCell(m_dib, m_weatherIcons, values.code, textLeft, dayTop + ScreenMetric(8, 5, 4));
+      PlaceCell(m_weatherIcons, values.code, IconLeft(x), dayTop + ScreenMetric(8, 5, 4), i);
       continue;
     }
     if (i > 0) line(x, dayTop, x, rect.bottom, true);
     if (i != m_selectedDay) line(x, dayTop, right, dayTop, false);
     const int band = ScreenMetric(24, 16, 12);
     const int nameTop = dayTop + m;
-    DrawBand(dc, DayShortName(values.weekday), textLeft, nameTop, m_minColumnWidth, band, DT_RIGHT);
+    Band(dc, DayShortName(values.weekday), textLeft, nameTop, band, i);
     if (values.hasTemperature) {
       if (values.night == values.day) {
-        DrawBand(dc, Degrees(values.day), textLeft, nameTop + band, m_minColumnWidth, 2 * band, DT_RIGHT);
+        Band(dc, Degrees(values.day), textLeft, nameTop + band, 2 * band, i);
       } else {
-        DrawBand(dc, Degrees(values.night), textLeft, nameTop + band, m_minColumnWidth, band, DT_RIGHT);
-        DrawBand(dc, Degrees(values.day), textLeft, nameTop + 2 * band, m_minColumnWidth, band, DT_RIGHT);
+        Band(dc, Degrees(values.night), textLeft, nameTop + band, band, i);
+        Band(dc, Degrees(values.day), textLeft, nameTop + 2 * band, band, i);
       }
     }
   }
@@ -273,16 +296,15 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
     const DAY_VALUES values = ValuesOf(table[selected].Part(part));
     const bool present = table[selected].Part(part) && !table[selected].Part(part)->IsEmpty();
     if (imagePass) {
-      if (present) DrawCell(m_dib, m_partIcons, values.code, x + partSlack / 2, iconTop);
+      if (present) PlaceCell(m_partIcons, values.code, x + partSlack / 2, iconTop, 100 + part);
       continue;
     }
-    DrawTextEllipsis(dc, DayPartName(part), RECT{x, rect.top, x + m_partColumnWidth, rect.top + upper}, DT_CENTER | DT_TOP);
+    PlaceText(dc, DayPartName(part), RECT{x, rect.top, x + m_partColumnWidth, rect.top + upper}, DT_CENTER | DT_TOP, 100 + part, true);
     if (present && values.hasTemperature) {
       CString text = Degrees(values.night);
       if (values.night != values.day) text.AppendFormat(u"/%d\u00B0", static_cast<int>(values.day));
       const int textLeft = x + ScreenMetric(34, 22, 17) + partSlack / 2;
-      RECT box{textLeft, iconTop, x + m_partColumnWidth, iconTop + ScreenMetric(32, 21, 16)};
-      DrawTextW(dc, text, -1, &box, DT_VCENTER);
+      PlaceText(dc, text, RECT{textLeft, iconTop, x + m_partColumnWidth, iconTop + ScreenMetric(32, 21, 16)}, DT_VCENTER, 100 + part);
     }
   }
   if (oldFont) SelectObject(dc, oldFont);

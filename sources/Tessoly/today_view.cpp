@@ -114,8 +114,8 @@ int CTodayView::HeaderHeight() const {
 int CTodayView::ClockWidth() const {
   const int time = TimeView();
   if (time == TIME_NONE) return 0;
-  if (IsMultiline()) return ScreenMetric(100, 66, 50);
-  return time == TIME_LEFT ? ScreenMetric(120, 80, 60) : 0;
+  if (IsMultiline()) return ScreenMetric(100, 66, 50) + m_clockGrowth;
+  return time == TIME_LEFT ? ScreenMetric(120, 80, 60) + m_clockGrowth : 0;
 }
 
 int CTodayView::IconColumnWidth() const {
@@ -145,13 +145,16 @@ int CTodayView::RowCity(int row) const {
 void CTodayView::Layout() {
   m_dayColumns = m_minColumnWidth = m_columnWidth = m_iconSize = m_itemHeight = 0;
   m_partColumns = m_partMinWidth = m_partColumnWidth = 0;
+  m_clockGrowth = 0;
   if (GetFavoritesList().GetCount() == 0) {
     m_itemHeight = ScreenMetric(48, 32, 24);
     return;
   }
   const HWND parent = GetParent(m_window);
   const int scroll = parent && (GetWindowLongW(parent, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-  int available = ItemWidth() - ClockWidth() - IconColumnWidth() - scroll;
+  const int m = ScreenMetric(4, 2, 2), gap = ScreenMetric(2, 1, 1);
+  // The last column keeps the margin from the item's right edge.
+  int available = ItemWidth() - ClockWidth() - IconColumnWidth() - scroll - m;
   switch (ViewMode()) {
     case VIEW_NORMAL:
       m_iconSize = ScreenMetric(64, 42, 32);
@@ -181,10 +184,44 @@ void CTodayView::Layout() {
       m_minColumnWidth = ScreenMetric(104, 69, 52);
       m_itemHeight = ScreenMetric(160, 106, 80);
       m_partMinWidth = ScreenMetric(104, 69, 52);
-      m_partColumns = std::max(0, std::min(available / m_partMinWidth, 4));
-      m_partColumnWidth = m_partColumns > 0 ? available / m_partColumns : 0;
       break;
     default: break;
+  }
+  // A column is at least as wide as what it shows: the icon where it paints, then right of it
+  // the day name and temperatures (Normal, Narrow, Multiline, Detailed), or under it the name
+  // and the two temperatures (Wide).
+  if (m_iconSize > 0) {
+    // The icon paints from a gap right of the column's left edge; the texts end at its right edge
+    // and may come up to where it paints (their letters keep their own side bearing).
+    const int icon = gap + (m_weatherIconsSize == m_iconSize ? static_cast<int>(m_weatherInk.right - m_weatherInk.left) : m_iconSize);
+    const int temperature = WidestTemperature(false), name = WidestDayName();
+    int need = 0;
+    switch (ViewMode()) {
+      case VIEW_NORMAL:
+      case VIEW_DETAILED: need = icon + std::max(temperature, name); break;
+      case VIEW_WIDE: need = std::max({m_iconSize, WidestTemperature(true), name}) + m; break;
+      case VIEW_NARROW: need = std::max(icon + temperature, name + gap); break;
+      case VIEW_MULTILINE: need = icon + temperature; break;
+      default: break;
+    }
+    m_minColumnWidth = std::max(m_minColumnWidth, need);
+  }
+  if (ViewMode() == VIEW_DETAILED) {
+    // A day part's temperatures start right of its icon.
+    m_partMinWidth = std::max(m_partMinWidth, ScreenMetric(34, 22, 17) + WidestTemperature(true) + gap);
+  }
+  // The clock column takes what its time and date need from what the day columns leave over;
+  // for the time itself it takes day columns too, while one stays.
+  const int clockNeed = ClockNeed(false), timeNeed = ClockNeed(true);
+  if (clockNeed > ClockWidth() && m_minColumnWidth > 0 && available > 0) {
+    int columns = std::min(available / m_minColumnWidth, kDayTableDays);
+    while (columns > 1 && available - columns * m_minColumnWidth < timeNeed - ClockWidth()) --columns;
+    m_clockGrowth = std::clamp(available - columns * m_minColumnWidth, 0, clockNeed - ClockWidth());
+    available -= m_clockGrowth;
+  }
+  if (ViewMode() == VIEW_DETAILED) {
+    m_partColumns = std::max(0, std::min(available / m_partMinWidth, 4));
+    m_partColumnWidth = m_partColumns > 0 ? available / m_partColumns : 0;
   }
   if (!IsMultiline() && TimeView() == TIME_LEFT && IsAnalogueClock() && m_clockFace.IsLoaded()) {
     const SLICE_CELL* face = m_clockFace.GetCell(0);
@@ -229,10 +266,16 @@ void CTodayView::LoadImages() {
     m_faceX = face ? face->anchorX * scale - (scale - 1) : 0;
     m_faceY = face ? face->anchorY * scale : 0;
   }
-  if (ViewMode() == VIEW_DETAILED && (skinChanged || !m_partIcons.IsLoaded()))
+  if (ViewMode() == VIEW_DETAILED && (skinChanged || !m_partIcons.IsLoaded())) {
     LoadIconSet(m_skin, m_partIcons, ScreenMetric(32, 21, 16));
+    m_partInk = IconInk(m_partIcons, ScreenMetric(32, 21, 16));
+  }
   if (skinChanged || m_weatherIconsSize != m_iconSize || !m_weatherIcons.IsLoaded()) {
-    if (m_iconSize > 0 && LoadIconSet(m_skin, m_weatherIcons, m_iconSize)) m_weatherIconsSize = m_iconSize;
+    if (m_iconSize > 0 && LoadIconSet(m_skin, m_weatherIcons, m_iconSize)) {
+      m_weatherIconsSize = m_iconSize;
+      m_weatherInk = IconInk(m_weatherIcons, m_iconSize);
+      Layout();  // the columns as wide as the icons paint
+    }
   }
   if (m_imageRetries < 0) {
     if (AllImagesPresent()) return;

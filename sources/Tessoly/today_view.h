@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class CFavoriteCity;
 class CFavoritesList;
@@ -24,6 +25,19 @@ enum TodayHeader { HEADER_TABS = 0, HEADER_SELECTED_CITY = 1, HEADER_NONE = 2 };
 
 // Timers of the item window.
 enum : UINT_PTR { TIMER_SHRINK = 201, TIMER_ANIMATION = 202, TIMER_CLOCK = 203, TIMER_IMAGES = 700, TIMER_BINDING = 701 };
+
+// What a render drew, element by element, in item coordinates: a text's box is where its
+// letters go (measured, aligned in the rectangle it was given), a picture's box where its cell
+// paints. Column is the day column (0...), 100 + the day part in the detailed upper band, -2 for
+// the clock's date, -1 for the time, the header, the Today icon and messages.
+enum TodayBoxKind { BOX_TEXT, BOX_PICTURE };
+struct TODAY_BOX {
+  TodayBoxKind kind;
+  int column;
+  RECT rect;
+  CString text;
+  bool cut;  // shortened with "..." to fit
+};
 
 // a on high-resolution screens, b on 320 x 320 screens, c on every other.
 int ScreenMetric(int a, int b, int c);
@@ -100,7 +114,10 @@ class CTodayView {
   int SelectedDay() const { return m_selectedDay; }
   int DayColumns() const { return m_dayColumns; }
   int ColumnWidth() const { return m_columnWidth; }
+  int MinColumnWidth() const { return m_minColumnWidth; }
   bool IsDownloading() const { return m_downloading; }
+  // The boxes of the last render.
+  const std::vector<TODAY_BOX>& DrawnBoxes() const { return m_boxes; }
   CFavoritesList& Favorites();
   // The view of this process, or null.
   static CTodayView* Current();
@@ -125,6 +142,23 @@ class CTodayView {
   void PaintDayColumns(bool imagePass, RECT rect, DayTable& table, bool highlighted);
   void PaintDetailed(bool imagePass, RECT rect, DayTable& table);
   void MarkSelection(const RECT& rect);
+  // Draws a text in the rectangle (through the ellipsis drawer when `ellipsis`) and keeps its box.
+  void PlaceText(HDC dc, LPCWSTR text, const RECT& rect, UINT format, int column, bool ellipsis = false);
+  void Band(HDC dc, const CString& text, int left, int top, int height, int column);
+  int IconLeft(int columnLeft) const;
+  // Draws a cell of an icon set at (x, y) and keeps the box it paints.
+  void PlaceCell(const CSlicedBitmap& image, int cell, int x, int y, int column, bool doubled = false);
+  // Widths the layout makes room for: a text in a font; the widest short day name; the widest
+  // temperature of the rows' forecasts (two digits at least), or pair of them as Wide and the
+  // day parts show them.
+  int TextWidth(HFONT font, LPCWSTR text) const;
+  int WidestDayName() const;
+  int WidestTemperature(bool pair) const;
+  // The clock column's width for its texts (the time in bold and the short date, or the time
+  // alone), 0 with no clock.
+  int ClockNeed(bool timeOnly) const;
+  // Where the weather icons paint, relative to a cell's corner (the cell when not loaded).
+  RECT IconInk(const CSlicedBitmap& image, int size) const;
   bool AllImagesPresent() const;
   void RemoveCity(int index);
 
@@ -138,6 +172,11 @@ class CTodayView {
   int m_dayColumns = 0, m_minColumnWidth = 0, m_columnWidth = 0;
   int m_partColumns = 0, m_partMinWidth = 0, m_partColumnWidth = 0;
   int m_iconSize = 0, m_itemHeight = 0, m_animationFrame = 0;
+  // What the clock column took beyond its base width for its texts.
+  int m_clockGrowth = 0;
+  // Where the weather and day-part icons paint in their cells (their whole cells until loaded).
+  RECT m_weatherInk{}, m_partInk{};
+  std::vector<TODAY_BOX> m_boxes;
   std::map<DWORD, std::unique_ptr<DayTable>> m_dayTables;
   HWND m_window;
   HFONT m_normalFont = nullptr, m_boldFont = nullptr, m_smallFont = nullptr;

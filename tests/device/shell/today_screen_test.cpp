@@ -64,11 +64,11 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
   ASSERT_NE(item, nullptr);
   // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
   CheckModes(item, 480,
-             {{0x10, 76 + 32, 15496587967684865809ull, "normal"},
-              {0x11, 120 + 32, 6197009170608329697ull, "wide"},
-              {0x12, 68 + 32, 6545341194477464125ull, "narrow"},
-              {0x13, 44, 14683573905641288481ull, "multiline"},
-              {0x14, 160 + 32, 8893204644619523314ull, "detailed"}},
+             {{0x10, 76 + 32, 9115647534830421025ull, "normal"},
+              {0x11, 120 + 32, 111784190238178841ull, "wide"},
+              {0x12, 68 + 32, 14791869297770972075ull, "narrow"},
+              {0x13, 44, 10629367326566347276ull, "multiline"},
+              {0x14, 160 + 32, 370358729367340622ull, "detailed"}},
              "480");
   SavePicture(Screen(), "screen_480");
 }
@@ -77,11 +77,11 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
   const HWND item = StartWithBerlin(240, 320, 96);
   ASSERT_NE(item, nullptr);
   CheckModes(item, 240,
-             {{0x10, 38 + 16, 6392938039246640206ull, "normal"},
-              {0x11, 60 + 16, 1719028203713264751ull, "wide"},
-              {0x12, 34 + 16, 7602042936829673593ull, "narrow"},
-              {0x13, 22, 4063627771990786323ull, "multiline"},
-              {0x14, 80 + 16, 13657343018113090385ull, "detailed"}},
+             {{0x10, 38 + 16, 9879754349015769934ull, "normal"},
+              {0x11, 60 + 16, 15687171662879587683ull, "wide"},
+              {0x12, 34 + 16, 3628450872910984828ull, "narrow"},
+              {0x13, 22, 8203610194479538450ull, "multiline"},
+              {0x14, 80 + 16, 17156213730287993979ull, "detailed"}},
              "240");
   SavePicture(Screen(), "screen_240");
 }
