@@ -41,16 +41,25 @@ std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
   const int height = StripHeight(s);
   const int top = AtBottom(hwnd) ? client.bottom - height : 0;
   const int margin = ScaledPixels(2);
-  std::vector<int> widths;
-  int total = 0;
-  for (const Tab& tab : s.tabs) {
-    widths.push_back(TextWidth(s, tab.text) + ScaledPixels(12));
-    total += widths.back();
-  }
   const int room = std::max(0, static_cast<int>(client.right) - 2 * margin);
+  std::vector<int> texts;
+  int totalText = 0;
+  for (const Tab& tab : s.tabs) {
+    texts.push_back(TextWidth(s, tab.text));
+    totalText += texts.back();
+  }
+  // Each tab gets its text and room either side: 12 pixels at 96 dpi where all fit, less (down to
+  // 4) where they would not, so that a narrow screen still shows every title whole; only where
+  // even that is too wide are the tabs narrowed, each by its share.
+  const int count = static_cast<int>(texts.size());
+  int padding = ScaledPixels(12);
+  if (count > 0 && totalText + count * padding > room)
+    padding = std::max(ScaledPixels(4), (room - totalText) / count);
+  const int total = totalText + count * padding;
   std::vector<RECT> rects;
   int left = margin;
-  for (int w : widths) {
+  for (int text : texts) {
+    const int w = text + padding;
     const int width = total > room && total > 0 ? w * room / total : w;
     rects.push_back(RECT{left, top, left + width, top + height});
     left += width;
@@ -97,7 +106,7 @@ void Paint(HWND hwnd, TabState& s, HDC dc) {
     LineTo(dc, r.right - 1, edge);
     SetTextColor(dc, GetSysColor(chosen ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     const Tab& tab = s.tabs[i];
-    RECT text{r.left + ScaledPixels(2), r.top, r.right - ScaledPixels(2), r.bottom};
+    RECT text{r.left + ScaledPixels(1), r.top, r.right - ScaledPixels(1), r.bottom};
     DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   }

@@ -102,6 +102,42 @@ TEST_F(TabControlTest, TabsLieInOneRowAlongTheBottomBelowThePageArea) {
   EXPECT_EQ(last.top, first.top);
 }
 
+// Four titles that fit 240 pixels when the tabs take less room around them (the Add City sheet's
+// at 96 dpi in the dialog font): each tab is wider than its title, none is cut short.
+TEST_F(TabControlTest, TitlesThatFitWithLessRoomAroundThemAreShownWhole) {
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"By GPS");
+  TabCtrl_InsertItem(tabs_, 100, &item);
+  LOGFONTW lf{};
+  lf.lfHeight = 13;
+  lf.lfWeight = FW_NORMAL;
+  lstrcpyW(lf.lfFaceName, u"Tahoma");
+  HFONT font = CreateFontIndirectW(&lf);
+  SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  HDC dc = GetDC(tabs_);
+  HGDIOBJ old = SelectObject(dc, font);
+  int left = 0, totalText = 0;
+  const char16_t* titles[] = {u"By Name", u"By Country", u"By Airport", u"By GPS"};
+  for (int i = 0; i < 4; ++i) {
+    SIZE text{};
+    GetTextExtentPoint32W(dc, titles[i], lstrlenW(titles[i]), &text);
+    totalText += text.cx;
+    RECT r{};
+    SendMessageW(tabs_, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    // Its side lines and a pixel either side of the title.
+    EXPECT_GE(r.right - r.left, text.cx + 4) << "tab " << i << " cuts its title";
+    EXPECT_GE(r.left, left) << "tab " << i;
+    left = r.right;
+  }
+  EXPECT_LE(left, 240);
+  EXPECT_GT(totalText + 4 * 12, 240 - 4) << "the titles fit with the usual room around them: the case shows nothing";
+  SelectObject(dc, old);
+  ReleaseDC(tabs_, dc);
+  SendMessageW(tabs_, WM_SETFONT, 0, FALSE);
+  DeleteObject(font);
+}
+
 TEST_F(TabControlTest, TapsAndArrowsChooseATabAndTheParentMayRefuse) {
   EXPECT_EQ(TabCtrl_SetCurSel(tabs_, 0), -1);
   EXPECT_TRUE(heard_.empty()) << "a choice by message is not told";
