@@ -67,7 +67,7 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
 
   const Picture page = Screen();
   Keep(ScreenPng(), "service_options_sources_240x320.png");
-  EXPECT_EQ(page.Hash(), 11685974745132403641u) << "picture changed: see pictures/service_options_sources_240x320.png";
+  EXPECT_EQ(page.Hash(), 5421288795101287046u) << "picture changed: see pictures/service_options_sources_240x320.png";
 
   const int builtIn = 3 - (RowOf(list_, u"Spare source") + RowOf(list_, u"Used source"));  // the row left
   EXPECT_EQ(Remove(builtIn, IDOK), "Qor Weather Service|Unable to delete the default weather source");

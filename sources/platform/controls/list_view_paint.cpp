@@ -1,5 +1,6 @@
 // Drawing the list view: the column header, the rows on the screen (only those are asked for
 // their text), the selection and the focused row.
+#include "control_look.h"
 #include "list_view_state.h"
 
 #include <algorithm>
@@ -128,6 +129,9 @@ void Paint(HWND hwnd, State& s, HDC dc, const RECT& area) {
   // Below the last row.
   const int rowsEnd = header + (std::max(lastShown, s.top - 1) - s.top + 1) * height;
   if (rowsEnd < area.bottom) FillColor(dc, RECT{area.left, std::max(rowsEnd, header), area.right, area.bottom}, look.background);
+  // A bordered list (WS_BORDER) is framed by a line round its client area, over the rows' edges
+  // and the header, so that it stands apart from the page even while it holds no rows.
+  if (Style(hwnd) & WS_BORDER) DrawOutline(dc, client, 1, GetSysColor(COLOR_WINDOWFRAME));
   if (oldFont) SelectObject(dc, oldFont);
 }
 

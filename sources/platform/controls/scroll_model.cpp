@@ -128,7 +128,9 @@ void PaintScrollBar(HDC hdc, const RECT& bar, bool vertical, const ScrollModel& 
   PaintArrow(hdc, l.down, vertical ? ArrowDirection::Down : ArrowDirection::Right, downOn,
              pressed == ScrollPart::LineDown);
   if (enabled && l.thumb.right > l.thumb.left && l.thumb.bottom > l.thumb.top) {
-    FillRect(hdc, &l.thumb, GetSysColorBrush(pressed == ScrollPart::Thumb ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    // The thumb is a button on the lighter track, as the arrows are: where it fills most of the
+    // track, the track left beside it must not read as the thumb.
+    FillRect(hdc, &l.thumb, GetSysColorBrush(pressed == ScrollPart::Thumb ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     DrawOutline(hdc, l.thumb, 1, GetSysColor(COLOR_WINDOWFRAME));
   }
 }

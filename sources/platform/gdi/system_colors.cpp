@@ -17,7 +17,7 @@ constexpr int kColorCount = COLOR_GRADIENTINACTIVECAPTION + 1;
 constexpr const WCHAR* kThemeKey = u"Software\\Microsoft\\Color";
 
 constexpr std::array<COLORREF, kColorCount> kDefaults = {
-    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(224, 224, 224),  // COLOR_SCROLLBAR: a track lighter than the thumb and arrows on it
     RGB(255, 255, 255),  // COLOR_BACKGROUND
     RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
     RGB(255, 255, 255),  // COLOR_INACTIVECAPTION

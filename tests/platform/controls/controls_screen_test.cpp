@@ -101,9 +101,9 @@ TEST_P(ControlsOnScreen, StatesLookAsPinned) {
   ASSERT_TRUE(Call("pen up " + Where(117, 70)));
 
   static const std::map<std::pair<int, std::string>, uint64_t> kPinned = {
-      {{96, "normal"}, 17753586630980836149ull},  {{96, "focused"}, 2824531988189823920ull},
-      {{96, "pressed"}, 7478322981024436345ull},  {{192, "normal"}, 15638181834259419900ull},
-      {{192, "focused"}, 7813508182555744104ull}, {{192, "pressed"}, 14875438058163375137ull},
+      {{96, "normal"}, 2061933048159618461ull},  {{96, "focused"}, 11862361522302395736ull},
+      {{96, "pressed"}, 3030865999268626705ull},  {{192, "normal"}, 7529324942930267820ull},
+      {{192, "focused"}, 4059851519970122872ull}, {{192, "pressed"}, 7666388561406767425ull},
   };
   const std::string folder = (BuildOutput() / "pictures").string();
   EXPECT_EQ(normal.Hash(), kPinned.at({dpi_, "normal"})) << "look at " << folder;
