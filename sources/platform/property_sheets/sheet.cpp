@@ -23,16 +23,31 @@ Sheet* SheetOf(HWND hwnd) { return reinterpret_cast<Sheet*>(GetWindowLongPtrW(hw
 
 void Answer(HWND hwnd, LRESULT value) { SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, value); }
 
+}  // namespace
+
+void MovePage(const Sheet& sheet, HWND page, BOOL repaint) {
+  const RECT& area = sheet.pageArea;
+  MoveWindow(page, area.left, area.top, area.right - area.left, area.bottom - area.top, repaint);
+}
+
+namespace {
+
 void Layout(Sheet& sheet) {
   RECT client{};
   GetClientRect(sheet.window, &client);
   RECT pages = client;
   TabCtrl_AdjustRect(sheet.tabs, FALSE, &pages);
-  const int stripHeight = std::max(0, static_cast<int>(client.bottom - pages.bottom));
-  MoveWindow(sheet.tabs, 0, client.bottom - stripHeight, client.right, stripHeight, TRUE);
-  sheet.pageArea = RECT{0, 0, client.right, client.bottom - stripHeight};
+  // The strip along the bottom, as the device's sheets have it, or along the top for a sheet that
+  // took TCS_BOTTOM from its tab control (one whose tabs must stay put while the input panel
+  // comes and goes).
+  const bool atBottom = (GetWindowLongW(sheet.tabs, GWL_STYLE) & TCS_BOTTOM) != 0;
+  const int stripHeight = std::max(0, static_cast<int>(atBottom ? client.bottom - pages.bottom : pages.top - client.top));
+  const int stripTop = atBottom ? client.bottom - stripHeight : 0;
+  MoveWindow(sheet.tabs, 0, stripTop, client.right, stripHeight, TRUE);
+  sheet.pageArea = atBottom ? RECT{0, 0, client.right, client.bottom - stripHeight}
+                            : RECT{0, stripHeight, client.right, std::max<LONG>(stripHeight, client.bottom)};
   for (SheetPage& page : sheet.pages)
-    if (page.window) MoveWindow(page.window, 0, 0, sheet.pageArea.right, sheet.pageArea.bottom, TRUE);
+    if (page.window) MovePage(sheet, page.window, TRUE);
 }
 
 int StartPage(Sheet& sheet) {
@@ -100,7 +115,7 @@ bool ShowPage(Sheet& sheet, int index, bool askCurrent) {
   if (!page.window) {
     page.window = MakePageWindow(*page.record, sheet.window);
     if (!page.window) return false;
-    MoveWindow(page.window, 0, 0, sheet.pageArea.right, sheet.pageArea.bottom, FALSE);
+    MovePage(sheet, page.window, FALSE);
   }
   const int previous = sheet.current;
   sheet.current = index;

@@ -37,6 +37,8 @@ struct Sheet {
   int current = -1;
 };
 
+// Puts a page window over the sheet's page area (beside the tab strip).
+void MovePage(const Sheet& sheet, HWND page, BOOL repaint);
 // Tells one page (made or not: pages never shown hear nothing); the page's answer.
 LRESULT NotifyPage(Sheet& sheet, int index, UINT code, LPARAM lParam = 0);
 // Moves to page `index`: the current page may refuse to be left (PSN_KILLACTIVE) when

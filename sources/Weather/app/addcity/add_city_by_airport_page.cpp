@@ -2,6 +2,7 @@
 
 #include "addcity/city_rows.h"
 #include "addcity/screen_metrics.h"
+#include "addcity/scrolled_layout.h"
 #include "device/screen_helpers.h"
 
 namespace {
@@ -49,8 +50,19 @@ LRESULT CAddCityByAirportPropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) 
 
 LRESULT CAddCityByAirportPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
-  StretchChild(m_edit, AddCityMargin(), false);
-  StretchChild(m_list, AddCityMargin(), true);
+  if (!m_list) return 0;
+  const int margin = AddCityMargin();
+  {
+    CScrolledLayout unscrolled(m_hWnd);
+    StretchChild(m_edit, margin, false);
+    FitListToPage(m_list, m_edit, margin);
+  }
+  // As on the By Name page: a short page shows the edit and the list, the title band scrolled away.
+  ::PostMessageW(m_hWnd, WM_ADDCITY_SHOW_AT_TOP, IDC_SEARCH_EDIT, 0);
   FitTwoColumns(m_list, 0, CodeColumnWidth());
   return 0;
+}
+
+LRESULT CAddCityByAirportPropertyPage::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  return OnWindowVScroll(m_hWnd, wParam, lParam);
 }

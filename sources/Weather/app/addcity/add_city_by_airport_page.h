@@ -17,6 +17,7 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
     COMMAND_HANDLER(IDC_SEARCH_EDIT, EN_CHANGE, OnSearchEdited)
     NOTIFY_HANDLER(IDC_RESULT_LIST, LVN_GETDISPINFOW, OnGetRowText)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByAirportPropertyPage>)
   END_MSG_MAP()
 
@@ -28,6 +29,7 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
   LRESULT OnSearchEdited(WORD, WORD, HWND, BOOL&) { Search(); return 0; }
   LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
   int CodeColumnWidth() const;
 
   HWND m_edit = nullptr;

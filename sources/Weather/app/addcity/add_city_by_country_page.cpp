@@ -111,7 +111,8 @@ LRESULT CAddCityByCountryPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handle
     const RECT r = RectInParent(combo);
     ::MoveWindow(combo, r.left, r.top, std::max<int>(0, client.right - margin - r.left), DropListTotalHeight(), TRUE);
   }
-  StretchChild(m_list, margin, true);
+  // The list and its "City:" label fill a short page scrolled to its end.
+  FitListToPage(m_list, Item(IDC_CITY_LABEL), margin);
   FitOneColumn(m_list);
   return 0;
 }

@@ -106,7 +106,7 @@ LRESULT CAddCityByGpsPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     const RECT r = RectInParent(Item(id));
     ::MoveWindow(Item(id), r.left, r.top, std::max<int>(0, client.right - margin - r.left), DropListTotalHeight(), TRUE);
   }
-  StretchChild(m_list, AddCityMargin(), true);
+  FitListToPage(m_list, nullptr, AddCityMargin());
   FitOneColumn(m_list);
   return 0;
 }

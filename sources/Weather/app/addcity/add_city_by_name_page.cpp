@@ -3,6 +3,7 @@
 #include "addcity/city_rows.h"
 #include "addcity/edit_custom_city_dialog.h"
 #include "addcity/screen_metrics.h"
+#include "addcity/scrolled_layout.h"
 #include "cities/custom_cities.h"
 #include "cities/favorites_list.h"
 #include "citydb/fast_db.h"
@@ -124,8 +125,20 @@ LRESULT CAddCityByNamePropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) 
   return 0;
 }
 
+LRESULT CAddCityByNamePropertyPage::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+  return OnWindowVScroll(m_hWnd, wParam, lParam);
+}
+
 void CAddCityByNamePropertyPage::Layout() {
-  StretchChild(m_edit, AddCityMargin(), false);
-  StretchChild(m_list, AddCityMargin(), true);
+  if (!m_list) return;
+  const int margin = AddCityMargin();
+  {
+    CScrolledLayout unscrolled(m_hWnd);
+    StretchChild(m_edit, margin, false);
+    FitListToPage(m_list, m_edit, margin);
+  }
+  // Too short for the title band, the edit and the rows (a landscape screen with the input panel
+  // up): the band scrolls out of sight and the edit and the list fill the page.
+  ::PostMessageW(m_hWnd, WM_ADDCITY_SHOW_AT_TOP, IDC_SEARCH_EDIT, 0);
   FitTwoColumns(m_list, 1, NameCountryColumnWidth());
 }

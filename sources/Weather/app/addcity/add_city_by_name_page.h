@@ -21,6 +21,7 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
     NOTIFY_HANDLER(IDC_RESULT_LIST, NM_RECOGNIZEGESTURE, OnRowGesture)
     NOTIFY_HANDLER(IDC_RESULT_LIST, GN_CONTEXTMENU, OnRowMenu)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     CHAIN_MSG_MAP(CPPCPageImpl<CAddCityByNamePropertyPage>)
   END_MSG_MAP()
 
@@ -36,6 +37,7 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
   LRESULT OnRowGesture(int, LPNMHDR header, BOOL&);
   LRESULT OnRowMenu(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
   void Layout();
   void EditCustomCity(int index);
   void DeleteCustomCity(int index);

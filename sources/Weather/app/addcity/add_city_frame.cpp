@@ -107,6 +107,20 @@ void StretchChild(HWND control, int margin, bool toBottom) {
   ::MoveWindow(control, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
 }
 
+void FitListToPage(HWND list, HWND keepAbove, int margin) {
+  if (!list) return;
+  RECT client{};
+  ::GetClientRect(::GetParent(list), &client);
+  const RECT r = RectInParent(list);
+  const int top = keepAbove ? static_cast<int>(RectInParent(keepAbove).top) : static_cast<int>(r.top);
+  // Down to the page's bottom where that leaves room for three rows and more; otherwise as tall
+  // as what shows with the page scrolled to put `keepAbove` at its top, and never less than three.
+  const int toBottom = client.bottom - margin - r.top;
+  const int scrolled = client.bottom - 2 * margin - (r.top - top);
+  const int height = toBottom >= ScaleY(60) ? toBottom : std::max({toBottom, scrolled, ScaleY(50)});
+  ::MoveWindow(list, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
+}
+
 int ColumnWidthFor(HWND list, LPCWSTR sample) {
   HDC dc = ::GetDC(list);
   if (!dc) return 0;

@@ -17,6 +17,9 @@
 #define WM_ADDCITY_GPS_DONE 1044
 // Posted to itself by the GPS reader's thread: a fix arrived (the page reads it on its own thread).
 #define WM_ADDCITY_GPS_FIX (WM_APP + 0x141)
+// Posted to itself by a page once laid out: scroll, as far as the page scrolls, to show the
+// control with the identifier wParam at its top.
+#define WM_ADDCITY_SHOW_AT_TOP (WM_APP + 0x142)
 
 #define ADDCITY_HELP_TOPIC u"add_city"
 #define ADDCITY_CAPTION u"QOR Weather"
@@ -52,6 +55,13 @@ RECT RectInParent(HWND control);
 // Stretches a control across its parent less the margin on each side; with toBottom also down
 // to the margin above the bottom (a list left with less than 10 pixels at 96 dpi gets 50).
 void StretchChild(HWND control, int margin, bool toBottom);
+
+// Stretches a page's list across the page and down to the margin above its bottom; where that
+// leaves the list fewer than three rows or so (a landscape screen, the input panel up), the list is made as tall as
+// the page less the margins and what must show with it (`keepAbove`, the search edit above it, or
+// null), and the page scrolls: scrolled to its end it shows `keepAbove` and the list whole. Done
+// on the unscrolled page (CScrolledLayout).
+void FitListToPage(HWND list, HWND keepAbove, int margin);
 
 // The width a list's column needs to show the sample text in the list's font, with room either side.
 int ColumnWidthFor(HWND list, LPCWSTR sample);

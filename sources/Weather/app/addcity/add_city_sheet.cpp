@@ -100,6 +100,12 @@ LRESULT CAddCityPropertySheet::OnSetMenuBar(UINT, WPARAM wParam, LPARAM, BOOL&) 
 }
 
 LRESULT CAddCityPropertySheet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
+  // The tabs go along the top: the pages raise and lower the input panel (By Name up, By GPS
+  // down), and a strip along the bottom would move with it, under the pen that chose the page.
+  if (HWND tabs = GetTabControl()) {
+    ::SetWindowLongW(tabs, GWL_STYLE, ::GetWindowLongW(tabs, GWL_STYLE) & ~TCS_BOTTOM);
+    ::SendMessageW(m_hWnd, WM_SIZE, 0, 0);
+  }
   m_menuBar = CreateBar(m_hWnd, 0, SHCMBF_EMPTYBAR);
   GetLocalizer().LocalizeDialog(m_hWnd);
   if (m_menuBar) GetLocalizer().LocalizeMenuBar(m_menuBar, TRUE);

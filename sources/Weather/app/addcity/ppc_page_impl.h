@@ -6,6 +6,8 @@
 #pragma once
 
 #include "addcity/add_city_frame.h"
+#include "addcity/screen_metrics.h"
+#include "addcity/scrolled_layout.h"
 
 #include "cities/qor_city.h"
 #include "device/dialog_fonts.h"
@@ -31,6 +33,7 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     MESSAGE_HANDLER(WM_ERASEBKGND, OnFrameErase)
     MESSAGE_HANDLER(m_scrollMessage, OnFrameScroll)
     MESSAGE_HANDLER(WM_ACTIVATE, OnFrameActivate)
+    MESSAGE_HANDLER(WM_ADDCITY_SHOW_AT_TOP, OnFrameShowAtTop)
     COMMAND_ID_HANDLER(IDCANCEL, OnFrameCancel)
     NOTIFY_CODE_HANDLER(NM_CLICK, OnFrameListClick)
     NOTIFY_CODE_HANDLER(NM_RECOGNIZEGESTURE, OnFrameGesture)
@@ -77,6 +80,10 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   LRESULT OnFrameActivate(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) AskForMenuBar();
     handled = FALSE;
+    return 0;
+  }
+  LRESULT OnFrameShowAtTop(UINT, WPARAM id, LPARAM, BOOL&) {
+    ScrollToShowAtTop(this->m_hWnd, Item(static_cast<int>(id)), AddCityMargin());
     return 0;
   }
   LRESULT OnFrameCancel(WORD, WORD, HWND, BOOL&) {

@@ -73,6 +73,14 @@ void ScrollControlsTo(HWND window, int position) {
   ::InvalidateRect(window, nullptr, TRUE);
 }
 
+void ScrollToShowAtTop(HWND window, HWND control, int margin) {
+  if (!control) return;
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  ScrollControlsTo(window, BarOf(window).nPos + r.top - margin);
+}
+
 LRESULT OnWindowVScroll(HWND window, WPARAM wParam, LPARAM lParam) {
   if (lParam) return 0;  // a scroll bar control of the window's own
   ScrollControlsTo(window, VerticalScrollTarget(BarOf(window), LOWORD(wParam), HIWORD(wParam)));

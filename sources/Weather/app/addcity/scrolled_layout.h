@@ -18,6 +18,9 @@ int VerticalScrollTarget(const SCROLLINFO& bar, int request, int thumb);
 // first ("PPCD_ScrollMessage", wParam) so that it can draw its title band again.
 void ScrollControlsTo(HWND window, int position);
 
+// Scrolls the window, as far as its range allows, so that the control shows `margin` below its top.
+void ScrollToShowAtTop(HWND window, HWND control, int margin);
+
 // WM_VSCROLL of the window's own bar.
 LRESULT OnWindowVScroll(HWND window, WPARAM wParam, LPARAM lParam);
 

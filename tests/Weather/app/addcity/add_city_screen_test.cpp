@@ -15,6 +15,7 @@
 #include <win/property_sheet.h>
 #include <win/registry.h>
 #include <win/screen_link.h>
+#include <win/system_info.h>
 #include <win/text.h>
 #include <win/window.h>
 
@@ -136,7 +137,19 @@ TEST_F(AddCityScreenTest, TheNearestCityToTheGpsFix) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10);
   const Picture shot = Shot("add_city_by_gps_fix_480x640");
-  EXPECT_GT(DarkPixels(shot, S(6), S(120), S(200), S(250)), S(40));  // the ten names
+  // The ten names, under the tab strip, the title band, the button and the position.
+  RECT listRect{};
+  GetWindowRect(list, &listRect);
+  EXPECT_GT(DarkPixels(shot, listRect.left, listRect.top, listRect.left + S(200), listRect.bottom), S(40));
+  // Nine rows of ten show: the list's thumb fills most of its track, from the top, and is drawn
+  // as a thumb, darker than the little track left below it (not the other way up).
+  RECT client{};
+  GetClientRect(list, &client);
+  const int barX = listRect.left + client.right + (listRect.right - listRect.left - client.right) / 2;
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const COLORREF thumb = shot.At(barX, listRect.top + arrow + S(4)), track = shot.At(barX, listRect.bottom - arrow - S(3));
+  EXPECT_LT(GetRValue(thumb) + GetGValue(thumb) + GetBValue(thumb), GetRValue(track) + GetGValue(track) + GetBValue(track))
+      << "the thumb at the top is lighter than the track below it: see " << "add_city_by_gps_fix_480x640";
   ASSERT_TRUE(TapRow(list, 0));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{nearest.CityIdAt(0)});
@@ -165,54 +178,6 @@ TEST_F(AddCityScreenTest, ADatabaseThatDoesNotOpen) {
   EXPECT_EQ(shown, (std::vector<std::string>{"QOR Weather|Error opening main database!", "QOR Weather|Please select city."}));
   EXPECT_TRUE(Favourites().empty());
 }
-
-struct ScreenCase {
-  int width, height, dpi;
-  const char* name;
-  uint64_t pinned[4];  // the pages by name, country, airport and GPS
-};
-
-class AddCityPagesTest : public AddCityScreenTest, public ::testing::WithParamInterface<ScreenCase> {};
-
-// Each page as the user first sees it, pinned: the title band, the list's rows where there are
-// any, the four tabs above the input panel and the soft keys, and no scroll bar.
-TEST_P(AddCityPagesTest, EachPageShowsItsControls) {
-  const ScreenCase& screen = GetParam();
-  ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
-  const char* pages[] = {"by_name", "by_country", "by_airport", "by_gps"};
-  for (int page = 0; page < 4; ++page) {
-    if (page > 0) {
-      ASSERT_TRUE(TapTab(page));
-    }
-    EXPECT_EQ(SendMessageW(ChildOf(sheet_, u"SysTabControl32"), TCM_GETCURSEL, 0, 0), page);
-    const Picture shot = ExpectShot(std::string("add_city_") + pages[page] + "_" + screen.name, screen.pinned[page]);
-    ASSERT_EQ(shot.width, screen.width);
-    // The title band's bold "Add City" in the highlight colour at the top left.
-    int blue = 0;
-    for (int y = S(26); y < S(26 + 23); ++y)
-      for (int x = S(6); x < S(90); ++x) blue += GetBValue(shot.At(x, y)) > 100 && GetRValue(shot.At(x, y)) < 60;
-    EXPECT_GT(blue, S(20)) << pages[page];
-    // Everything fits a portrait screen: no page scrolls.
-    EXPECT_FALSE(GetWindowLongW(PropSheet_GetCurrentPageHwnd(sheet_), GWL_STYLE) & WS_VSCROLL) << pages[page];
-    const HWND list = Control(u"SysListView32");
-    RECT r{};
-    GetWindowRect(list, &r);
-    if (page != 3) {
-      EXPECT_GT(DarkPixels(shot, r.left, r.top, r.right, r.bottom), S(100)) << pages[page];
-    }
-  }
-  ASSERT_TRUE(SoftKey(1));
-  EXPECT_EQ(WaitExit(nimbra_), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, AddCityPagesTest,
-                         ::testing::Values(ScreenCase{480, 640, 192, "480x640",
-                                                      {16008452678301049750ull, 1045385327028422166ull,
-                                                       7362270804071620716ull, 11407969340506036954ull}},
-                                           ScreenCase{240, 320, 96, "240x320",
-                                                      {17105409934155404413ull, 12250239078033695607ull,
-                                                       11712955517863832152ull, 688950813085635535ull}}),
-                         [](const auto& info) { return std::string(info.param.width == 480 ? "Vga" : "Qvga"); });
 
 }  // namespace
 }  // namespace qor::test

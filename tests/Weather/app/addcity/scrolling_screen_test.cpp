@@ -5,7 +5,9 @@
 
 #include "citydb/cities_db_schema.h"
 
+#include <win/list_view.h>
 #include <win/property_sheet.h>
+#include <win/screen_link.h>
 #include <win/system_info.h>
 #include <win/window.h>
 
@@ -82,7 +84,7 @@ class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamIn
 
 // The city list starts below the page's bottom; each tap on the line-down arrow moves every
 // control up 15 pixels together, until the list shows whole; a tap on its first row adds that
-// city. With the input panel down (the By GPS page lowers it) both pages fit and have no bar.
+// city. With the input panel down (the By GPS page lowers it) the page scrolls less.
 TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   const LandscapeCase& screen = GetParam();
   ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
@@ -93,10 +95,13 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   ASSERT_GT(ScreenRect(list).bottom, ClientBottom(page));  // out of sight
   const RECT countriesAtTop = ScreenRect(countries), listAtTop = ScreenRect(list);
   int taps = 0;
-  while (ScreenRect(list).bottom > ClientBottom(page) && taps < 40) {
+  for (bool moving = true; moving && taps < 40;) {
     const int before = ScreenRect(countries).top, listBefore = ScreenRect(list).top;
+    const bool wasOutOfSight = ScreenRect(list).bottom > ClientBottom(page);
     ASSERT_TRUE(TapLineDown(page));
     ++taps;
+    // At the bar's end a tap changes nothing.
+    if (!wasOutOfSight && ScreenRect(countries).top == before) break;
     // The controls move one after another: the tap is done once the last one has followed.
     ASSERT_TRUE(Eventually([&] {
       return ScreenRect(countries).top != before && before - ScreenRect(countries).top == listBefore - ScreenRect(list).top;
@@ -111,23 +116,25 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
     }
   }
   ASSERT_LE(ScreenRect(list).bottom, ClientBottom(page)) << "after " << taps << " taps";
-  // Everything moved by the same amount, and the page is scrolled no further than the list's end.
+  // Everything moved by the same amount, and the page is scrolled no further than the list's end
+  // and its margin.
   const int shift = countriesAtTop.top - ScreenRect(countries).top;
   EXPECT_EQ(listAtTop.top - ScreenRect(list).top, shift);
   EXPECT_GE(ClientBottom(page) - ScreenRect(list).bottom, 0);
   EXPECT_LE(ClientBottom(page) - ScreenRect(list).bottom, S(10) + 1);
+  // The list and its "City:" label fill the page: three rows and more show.
+  EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3);
   // One more tap changes nothing: the bar is at its end.
   ASSERT_TRUE(TapLineDown(page));
   EXPECT_EQ(countriesAtTop.top - ScreenRect(countries).top, shift);
   ExpectShot(std::string("add_city_by_country_scrolled_") + screen.name, screen.pinned);
 
-  // The By GPS page lowers the input panel and then fits; back on this page, the taller page
-  // fits too: its bar has gone and its controls are back where they started.
+  // The By GPS page lowers the input panel; back on this page, the taller page needs less
+  // scrolling: its controls come down, the list still whole in it.
   ASSERT_TRUE(TapTab(3));
-  EXPECT_TRUE(Eventually([&] { return !HasBar(PropSheet_GetCurrentPageHwnd(sheet_)); }));
+  EXPECT_TRUE(Eventually([&] { return !screen_link::InputPanelUp(); }));
   ASSERT_TRUE(TapTab(1));
-  EXPECT_TRUE(Eventually([&] { return !HasBar(page); }));
-  EXPECT_EQ(ScreenRect(countries).top, countriesAtTop.top);
+  EXPECT_TRUE(Eventually([&] { return countriesAtTop.top - ScreenRect(countries).top < shift; }));
   EXPECT_LE(ScreenRect(list).bottom, ClientBottom(page));
 
   // The page shows the United States, the first of the recent countries, and its first state.
@@ -178,8 +185,8 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscape, AddCityScrollingTest,
-                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 4626916785256945201ull},
-                                           LandscapeCase{320, 240, 96, "320x240", 11804673000450793003ull}),
+                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 15460668742927055688ull},
+                                           LandscapeCase{320, 240, 96, "320x240", 17240689086392442689ull}),
                          [](const auto& info) { return std::string(info.param.width == 640 ? "Vga" : "Qvga"); });
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The Add City pages at each shape of screen, with the input panel up (By Name raises it, By
+// Country keeps it) and down (By GPS lowers it, By Country keeps that too): the tab strip stays
+// put along the top whatever the panel does, the page takes everything from the strip down to
+// the panel or the soft keys, and a list shows rows to choose from, the page scrolling to bring
+// what does not fit into view. Each page is pinned as the user first sees it.
+#include "add_city_screen.h"
+
+#include <win/controls.h>
+#include <win/property_sheet.h>
+#include <win/screen_link.h>
+#include <win/system_info.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace qor::test {
+namespace {
+
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  // By Name, By Country and By Airport with the panel up, By GPS, By Country with the panel down
+  // and By Name again (the panel down until the edit is tapped).
+  uint64_t pinned[6];
+};
+
+class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInterface<Shape> {
+ protected:
+  static RECT ScreenRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  }
+  static RECT ClientOnScreen(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  static bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+  }
+  static int WorkAreaBottom() {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work.bottom;
+  }
+  HWND Page() const { return PropSheet_GetCurrentPageHwnd(sheet_); }
+  HWND Tabs() const { return ChildOf(sheet_, u"SysTabControl32"); }
+  // Waits, a few seconds at most, for the program to follow the panel (a posted setting change).
+  bool Eventually(const std::function<bool()>& reached) {
+    for (int i = 0; i < 100; ++i) {
+      if (reached()) return true;
+      Call("idle 100 10000");
+    }
+    return reached();
+  }
+  // The page in front fills the sheet below the strip, down to the panel's top or the soft keys.
+  bool PageFillsTheWorkArea() const {
+    const RECT page = ScreenRect(Page()), tabs = ScreenRect(Tabs()), sheet = ScreenRect(sheet_);
+    return sheet.bottom == WorkAreaBottom() && page.top == tabs.bottom && page.bottom == sheet.bottom;
+  }
+  // The list's rows a user sees: with the page scrolled to its end where it scrolls, the list
+  // lies whole in the page and shows at least three rows.
+  void ExpectListShowsRows(const char* page) {
+    const HWND list = Control(u"SysListView32");
+    ASSERT_NE(list, nullptr) << page;
+    if (GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL) {
+      SendMessageW(Page(), WM_VSCROLL, SB_BOTTOM, 0);
+      Call("idle 200 10000");
+    }
+    EXPECT_TRUE(Inside(ScreenRect(list), ClientOnScreen(Page()))) << page << ": the list is not whole in the page";
+    EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3) << page;
+  }
+  // Scrolls the page in front back to its top, where it scrolls.
+  void ScrollControlsToTop() {
+    if (!(GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL)) return;
+    SendMessageW(Page(), WM_VSCROLL, SB_TOP, 0);
+    Call("idle 200 10000");
+  }
+  Picture Pin(const std::string& page, int index) {
+    return ExpectShot("add_city_" + page + "_" + GetParam().name, GetParam().pinned[index]);
+  }
+};
+
+TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
+  const Shape& shape = GetParam();
+  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
+  const bool square = shape.width == shape.height;
+  ASSERT_TRUE(Eventually([&] { return screen_link::InputPanelUp() != square && PageFillsTheWorkArea(); }));
+  const RECT tabs = ScreenRect(Tabs());
+  EXPECT_EQ(tabs.top, ClientOnScreen(sheet_).top) << "the tabs lie along the top of the sheet";
+
+  // By Name: the edit and the list's rows in sight together, the title band scrolled away where
+  // the page is short.
+  const Picture byName = Pin("by_name", 0);
+  EXPECT_TRUE(Inside(ScreenRect(Control(u"Edit")), ClientOnScreen(Page()))) << "the search edit is out of sight";
+  ExpectListShowsRows("By Name");
+  // The title band's bold "Add City" where the page shows it whole.
+  if (!(GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL)) {
+    const RECT page = ClientOnScreen(Page());
+    int blue = 0;
+    for (int y = page.top + S(2); y < page.top + S(21); ++y)
+      for (int x = S(6); x < S(90); ++x) blue += GetBValue(byName.At(x, y)) > 100 && GetRValue(byName.At(x, y)) < 60;
+    EXPECT_GT(blue, S(20));
+  }
+
+  // By Country keeps the panel the By Name page raised; its list scrolls into view.
+  ASSERT_TRUE(TapTab(1));
+  EXPECT_EQ(screen_link::InputPanelUp(), !square);
+  EXPECT_TRUE(PageFillsTheWorkArea());
+  EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
+  ScrollControlsToTop();
+  Pin("by_country", 1);
+  ExpectListShowsRows("By Country");
+
+  ASSERT_TRUE(TapTab(2));
+  EXPECT_TRUE(PageFillsTheWorkArea());
+  Pin("by_airport", 2);
+  ExpectListShowsRows("By Airport");
+
+  // By GPS lowers the panel: the page grows, the tabs stay where they were.
+  ASSERT_TRUE(TapTab(3));
+  ASSERT_TRUE(Eventually([&] { return !screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
+  EXPECT_EQ(ScreenRect(Tabs()).bottom, tabs.bottom);
+  Pin("by_gps", 3);
+  ExpectListShowsRows("By GPS");
+
+  // By Country keeps the panel down too, and fits the taller page.
+  ASSERT_TRUE(TapTab(1));
+  EXPECT_FALSE(screen_link::InputPanelUp());
+  EXPECT_TRUE(PageFillsTheWorkArea());
+  EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
+  ScrollControlsToTop();
+  Pin("by_country_panel_down", 4);
+  ExpectListShowsRows("By Country, the panel down");
+
+  ASSERT_TRUE(TapTab(0));
+  EXPECT_TRUE(PageFillsTheWorkArea());
+  Pin("by_name_panel_down", 5);
+  ExpectListShowsRows("By Name, the panel down");
+  ASSERT_TRUE(SoftKey(1));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AddCityPageFitTest,
+    ::testing::Values(Shape{240, 320, 96, "240x320", {15583581585318485692ull, 11193331734736949808ull, 4512426776204347956ull, 9746067761177639199ull, 14795678051526628072ull, 16714431892618946094ull}},
+                      Shape{480, 640, 192, "480x640", {16324098511072146668ull, 6800517117997607803ull, 2881143621640431368ull, 8004827007309001462ull, 10577545841967694484ull, 8275671797484530165ull}},
+                      Shape{320, 240, 96, "320x240", {11047714359682084326ull, 11212140275699350790ull, 14091307965048665321ull, 4204531746558002153ull, 15454922181114374103ull, 1349261958835682521ull}},
+                      Shape{640, 480, 192, "640x480", {7399835769267441670ull, 2732047367065143935ull, 17517273974505545924ull, 195429713601389659ull, 1185883648896919257ull, 15587565564772836708ull}}),
+    [](const auto& info) { return std::string("s") + info.param.name; });
+
+}  // namespace
+}  // namespace qor::test
