@@ -11,6 +11,8 @@
 
 #include <win/resource_images.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLongestFolder = 255;
@@ -92,6 +94,16 @@ void CGlobalOptionsCachePage::OnSize(UINT type, int width, int height) {
   AnchorChildWindow(GetDlgItem(IDC_CACHE_FOLDER), ANCHOR_RIGHT, 0, 0, Margin(70, 46, 35), 0);
   const int margin = Margin(10, 6, 5);
   for (int id : {IDC_BROWSE, IDC_CLEAR_CACHE}) AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH, 0, 0, margin, 0);
+  // The size text ends where the Clear button begins: reaching under it, the text's background,
+  // drawn again whenever the size changes, would cover the button's left edge.
+  const HWND size = ::GetDlgItem(m_hWnd, IDC_CACHE_SIZE), clear = ::GetDlgItem(m_hWnd, IDC_CLEAR_CACHE);
+  RECT text{}, button{};
+  if (size && clear && ::GetWindowRect(size, &text) && ::GetWindowRect(clear, &button) && text.right > button.left &&
+      text.bottom > button.top && text.top < button.bottom) {
+    POINT corner{text.left, text.top};
+    ::ScreenToClient(m_hWnd, &corner);
+    ::MoveWindow(size, corner.x, corner.y, std::max<LONG>(0, button.left - text.left), text.bottom - text.top, TRUE);
+  }
 }
 
 LRESULT CGlobalOptionsCachePage::OnHelp(WPARAM, LPARAM) {
