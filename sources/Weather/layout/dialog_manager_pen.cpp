@@ -51,7 +51,12 @@ void CDialogManager::OnPenDown(int x, int y, int flag) {
     TrackPen(*top, down, downTime);
     if (m_track.quit) return;
     released = m_track.released;
-    if (m_track.cancelClick) hit = false;
+    // A drag that scrolled instead of tapping chose nothing: the entry under the pen-down is not
+    // left selected (it would stay highlighted where the pen went down).
+    if (m_track.cancelClick) {
+      if (hit) top->ClearSelection();
+      hit = false;
+    }
   }
   if (hit) {
     BOOL taken = FALSE;
