@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <thread>
 
 namespace qor::test {
@@ -133,6 +135,50 @@ class Journeys : public JourneyDevice {
       if (id == request) return true;
     return false;
   }
+  // The options program's sheet ("QOR Weather", like the weather program's own window), once shown.
+  HWND WaitForOptionsSheet() {
+    struct Search {
+      HWND program, found;
+    } search{ProgramWindow(), nullptr};
+    const bool shown = WaitUntil([&] {
+      search.found = nullptr;
+      EnumWindows(
+          [](HWND window, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (window != s->program && IsWindowVisible(window) && TitleOf(window) == u"QOR Weather" &&
+                PropSheet_GetCurrentPageHwnd(window) != nullptr)
+              s->found = window;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      return search.found != nullptr;
+    });
+    if (shown) Call("idle 300 10000");
+    return shown ? search.found : nullptr;
+  }
+  // From the weather page: the City screen's menu, "Options".
+  bool OpenOptionsFromCityScreen() {
+    if (!SoftKey(1) || !Call("idle 300 10000") || !SoftKey(2) || !Call("idle 300 10000")) return false;
+    if (!Call(Tap(u"CitiesMenu", u"Item1001"))) return false;
+    sheet_ = WaitForOptionsSheet();
+    return sheet_ != nullptr;
+  }
+  // The Start menu's first entry, Today: the home screen in front (rows of 20 device-independent
+  // pixels under the task bar).
+  bool ShowHomeScreen() {
+    const int bar = S(26), row = S(20);
+    if (!Call("idle 200 10000") || !Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2))) return false;
+    if (!Call("idle 300 10000")) return false;
+    return Call("tap " + std::to_string(S(30)) + " " + std::to_string(bar + 1 + row / 2)) && Call("idle 300 10000");
+  }
+  // Whether two pictures have the same pixels inside the rectangle.
+  static bool SameIn(const Picture& a, const Picture& b, const RECT& r) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return false;
+    for (int y = std::max<int>(0, r.top); y < std::min<int>(a.height, r.bottom); ++y)
+      for (int x = std::max<int>(0, r.left); x < std::min<int>(a.width, r.right); ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  }
   static bool Logged(size_t from, const std::string& part) {
     const auto log = qor::ui::MessageBoxLog();
     for (size_t i = from; i < log.size(); ++i)
@@ -211,6 +257,76 @@ TEST_F(Journeys, J04_TheTodayItemsHeaderTabsSelectTheirCity) {
   Look("04_berlin_again");
 }
 
+// Journey 4, the weather page: the arrows and flicks across the page move between the three
+// cities (a flick lands on the page the arrow shows, with no row left highlighted under the pen);
+// a city's details, scrolled, still take a tap on their Back, and its sources screen one on Done.
+TEST_F(Journeys, J04_ArrowsAndFlicksSwitchCitiesAndScrolledScreensKeepTheirButtons) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  ASSERT_TRUE(StartStaged(options));
+  const RECT below{0, S(26), width_, height_};  // all but the task bar and its clock
+  const std::string y = std::to_string(S(200));
+  auto flick = [&](int from, int to) {
+    return Call("drag " + std::to_string(S(from)) + " " + y + " " + std::to_string(S(to)) + " " + y + " 6") &&
+           Call("idle 300 10000");
+  };
+  const Picture berlin = Look("04_page_berlin");
+  ASSERT_TRUE(Call("key right"));
+  const Picture paris = Look("04_page_paris");
+  ASSERT_TRUE(Call("key right"));
+  const Picture tokyo = Look("04_page_tokyo");
+  EXPECT_FALSE(SameIn(berlin, paris, below));
+  EXPECT_FALSE(SameIn(paris, tokyo, below));
+  ASSERT_TRUE(Call("key left"));
+  EXPECT_TRUE(SameIn(Look("04_page_paris_by_left"), paris, below)) << "the left arrow did not go back to Paris";
+  ASSERT_TRUE(Call("key left"));
+
+  // Flicks: towards the left shows the next city, towards the right the one before.
+  ASSERT_TRUE(flick(200, 40));
+  EXPECT_TRUE(SameIn(Look("04_flicked_to_paris"), paris, below)) << "a flick to the left did not show Paris";
+  ASSERT_TRUE(flick(200, 40));
+  EXPECT_TRUE(SameIn(Look("04_flicked_to_tokyo"), tokyo, below)) << "a flick to the left did not show Tokyo";
+  ASSERT_TRUE(flick(40, 200));
+  EXPECT_TRUE(SameIn(Look("04_flicked_back_to_paris"), paris, below)) << "a flick to the right did not show Paris";
+  ASSERT_TRUE(flick(40, 200));
+  EXPECT_TRUE(SameIn(Look("04_flicked_back_to_berlin"), berlin, below)) << "a flick to the right did not show Berlin";
+
+  // The page dragged up by the pen and back down: it scrolls and no row stays highlighted.
+  {
+    const std::string x = std::to_string(width_ / 2);
+    ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(220))));
+    for (int at = 210; at >= 120; at -= 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
+    ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(120))));
+    Look("04_page_dragged_up");
+    ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(120))));
+    for (int at = 130; at <= 300; at += 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
+    ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(300))));
+    EXPECT_TRUE(SameIn(Look("04_page_dragged_back"), berlin, below)) << "the page dragged back is not as it was";
+  }
+
+  // The first day's details, scrolled down by the pen, then their Back as painted.
+  ASSERT_TRUE(Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(S(145))));
+  const Picture details = Look("04_details");
+  EXPECT_FALSE(SameIn(details, berlin, below));
+  const std::string x = std::to_string(width_ / 2);
+  ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(220))));
+  for (int at = 210; at >= 60; at -= 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
+  ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(60))));
+  const Picture scrolled = Look("04_details_scrolled");
+  EXPECT_FALSE(SameIn(scrolled, details, below)) << "the details did not scroll";
+  ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Left")));
+  EXPECT_TRUE(SameIn(Look("04_page_after_details"), berlin, below)) << "Back of the scrolled details did not lead to the page";
+
+  // The details again, their sources, and the sources' Done as painted.
+  ASSERT_TRUE(Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(S(145))));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Right")));
+  const Picture sources = Look("04_sources");
+  EXPECT_FALSE(SameIn(sources, details, below));
+  ASSERT_TRUE(Call(Tap(u"WeatherSources", u"Done")));
+  EXPECT_TRUE(SameIn(Look("04_details_after_sources"), details, below)) << "Done of the sources did not lead to the details";
+}
+
 // Journey 6, the cache folder moved: the options program stores the new folder and tells the
 // weather program (message 0x46A); the weather-image cache that the globe filled follows it as
 // the current-weather cache does, its files moving to the new folder.
@@ -240,6 +356,79 @@ TEST_F(Journeys, J06_AMovedCacheFolderIsFollowedByBothCaches) {
   EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "CurrentWeather") > 0; }))
       << "the current-weather cache stayed in the old folder";
   Look("06_globe_after_move");
+  // Once the globe's downloads are over, no download file ("00000") is left in either folder.
+  auto listing = [](const fs::path& folder) {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) names += entry.path().filename().string() + " ";
+    return names;
+  };
+  EXPECT_TRUE(WaitUntil([&] {
+    return !fs::exists(program / "Cache/SatelliteImages/00000") && !fs::exists(moved / "SatelliteImages/00000");
+  })) << "old: " << listing(program / "Cache/SatelliteImages") << "new: " << listing(moved / "SatelliteImages");
+}
+
+// Journey 6, options taking effect: the temperature unit chosen in the options program (opened
+// from the City screen's menu) shows on the running program's page and details, and on the Today
+// item, just as a program started afresh with the new settings shows them.
+TEST_F(Journeys, J06_AChangedUnitShowsOnThePageTheDetailsAndTheTodayItem) {
+  JourneyOptions options;
+  options.startNimbra = false;
+  ASSERT_TRUE(StartStaged(options));
+  ASSERT_EQ(Setting(u"Units") & 0xF, 1u) << "the staged device shows Fahrenheit";
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  RECT today{};
+  ASSERT_TRUE(GetWindowRect(item, &today));
+  const Picture todayBefore = Look("06_units_today_fahrenheit");
+  ASSERT_NE(StartProgram(), nullptr);
+  // The page's header and rows, and the details of the first row.
+  const RECT page{0, S(26), width_, height_};
+  auto details = [&](const std::string& name) {
+    Picture shot;
+    if (Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(S(145))) && Call("idle 300 10000"))
+      shot = Look(name);
+    EXPECT_TRUE(SoftKey(1));  // Back
+    EXPECT_TRUE(Call("idle 300 10000"));
+    return shot;
+  };
+  const Picture pageBefore = Look("06_units_page_fahrenheit"), detailsBefore = details("06_units_details_fahrenheit");
+
+  // The options program from the City screen's menu; on its Units page, Celsius (one above).
+  ASSERT_TRUE(OpenOptionsFromCityScreen()) << "the options program did not show";
+  const HWND temperature = Control(u"ComboBox", 0);
+  ASSERT_NE(temperature, nullptr);
+  ASSERT_TRUE(ChooseFromDropList(temperature, -1));
+  Look("06_units_options");
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(WaitUntil([&] { return (Setting(u"Units") & 0xF) == 0; })) << "Celsius was not stored";
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(sheet_); }));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  EXPECT_TRUE(WaitUntil([&] { return Front() == ProgramWindow(); }, 10000))
+      << "the weather program is not in front once the options are closed; in front: " << Narrow(TitleOf(Front()).c_str());
+  // In the background the program went back to its page (its screens close when it is not in
+  // front), but the screen still shows the City screen it left until something draws it again:
+  // the right arrow (one city: nothing to move to) does.
+  ASSERT_TRUE(Call("key right"));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  const Picture pageAfter = Look("06_units_page_celsius"), detailsAfter = details("06_units_details_celsius");
+
+  // The home screen: the Today item in the new unit.
+  ASSERT_TRUE(ShowHomeScreen());
+  EXPECT_FALSE(SameIn(LookWhen("06_units_today_celsius", [&](const Picture& shot) { return !SameIn(shot, todayBefore, today); }),
+                      todayBefore, today))
+      << "the Today item did not change";
+
+  // The same screens of a program started now.
+  PostMessageW(ProgramWindow(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProgramWindow() == nullptr; }));
+  ASSERT_NE(StartProgram(), nullptr);
+  const Picture pageFresh = Look("06_units_page_celsius_fresh"), detailsFresh = details("06_units_details_celsius_fresh");
+
+  EXPECT_FALSE(SameIn(pageAfter, pageBefore, page)) << "the page did not change";
+  EXPECT_TRUE(SameIn(pageAfter, pageFresh, page)) << "the page differs from a fresh program's";
+  EXPECT_FALSE(SameIn(detailsAfter, detailsBefore, page)) << "the details did not change";
+  EXPECT_TRUE(SameIn(detailsAfter, detailsFresh, page)) << "the details differ from a fresh program's";
 }
 
 // Journey 7: a city removed on the City screen takes its requests with it, so the service stops
@@ -432,6 +621,109 @@ TEST_F(Journeys, J11_ATapOnASubmenusItemOpensItAndChoosesNothing) {
   Look("11_cities_submenu");
   EXPECT_EQ(Setting(u"Views options"), views);
   ASSERT_TRUE(Call("key escape escape"));
+}
+
+// The box of a text's ink (pixels far from the background) in a rectangle of the picture.
+RECT InkBox(const Picture& picture, const RECT& r) {
+  const COLORREF background = picture.At(r.left, r.top);
+  RECT box{r.right, r.bottom, r.left, r.top};
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = picture.At(x, y);
+      if (std::abs(GetRValue(c) - GetRValue(background)) + std::abs(GetGValue(c) - GetGValue(background)) +
+              std::abs(GetBValue(c) - GetBValue(background)) < 120)
+        continue;
+      box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
+      box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
+    }
+  return box;
+}
+
+// The ink box of a text drawn here in Tahoma of that height and weight, black on white.
+RECT InkOfText(const std::u16string& text, int height, int weight) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfCharSet = ANSI_CHARSET;
+  std::char_traits<char16_t>::copy(lf.lfFaceName, u"Tahoma", 7);
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 800;
+  info.bmiHeader.biHeight = -100;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap), oldFont = SelectObject(dc, font);
+  RECT all{0, 0, 800, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_NOPREFIX);
+  Picture picture;
+  picture.width = 800, picture.height = 100;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      picture.rgb.push_back(GetRValue(c)), picture.rgb.push_back(GetGValue(c)), picture.rgb.push_back(GetBValue(c));
+    }
+  SelectObject(dc, oldFont), SelectObject(dc, oldBitmap);
+  DeleteObject(font), DeleteObject(bitmap), DeleteDC(dc);
+  return InkBox(picture, all);
+}
+
+// Journey 12, the options programs in large-fonts mode and by keys: the options program's texts
+// are drawn in Tahoma 14 scaled to the screen (28 pixels at 192 dpi, of normal weight), not grown
+// once more; the service options' file browser goes up a folder with the Left key.
+TEST_F(Journeys, J12_TheOptionsProgramsInLargeFontsAndByKeys) {
+  JourneyOptions options;
+  options.startNimbra = false;
+  ASSERT_TRUE(StartStaged(options));
+  {
+    std::ofstream language(device_.HostPath("\\Program Files\\Qor Weather\\Nimbra.txt"), std::ios::binary | std::ios::app);
+    language << "\n_LARGE_SMALL_FONTS|1\n";
+  }
+  ASSERT_NE(StartProgram(), nullptr);
+  ASSERT_TRUE(OpenOptionsFromCityScreen()) << "the options program did not show";
+  ASSERT_TRUE(TapTab(2));
+  const Picture cache = Look("12_cache_page_large_fonts");
+  // The "Satellite Images:" label, as tall and as wide as the same text in Tahoma 28 drawn here.
+  HWND label = nullptr;
+  for (int i = 0; HWND s = Control(u"Static", i); ++i)
+    if (Text(s) == u"Satellite Images:") label = s;
+  ASSERT_NE(label, nullptr);
+  RECT r{};
+  GetWindowRect(label, &r);
+  const RECT shown = InkBox(cache, r), expected = InkOfText(u"Satellite Images:", 28, FW_NORMAL),
+             grown = InkOfText(u"Satellite Images:", 30, FW_NORMAL);
+  ASSERT_NE(expected.bottom - expected.top, grown.bottom - grown.top) << "the two sizes can't be told apart";
+  EXPECT_EQ(shown.bottom - shown.top, expected.bottom - expected.top)
+      << "the label's text is " << shown.bottom - shown.top << " pixels tall; Tahoma 28 is "
+      << expected.bottom - expected.top << ", Tahoma 30 " << grown.bottom - grown.top;
+  EXPECT_EQ(shown.right - shown.left, expected.right - expected.left)
+      << "the label's text is " << shown.right - shown.left << " pixels wide; Tahoma 28 is "
+      << expected.right - expected.left << ", Tahoma 30 " << grown.right - grown.left;
+  // Clear, and Yes in the question it asks.
+  HWND clear = nullptr;
+  for (int i = 0; HWND b = Control(u"Button", i); ++i)
+    if (Text(b) == u"Clear") clear = b;
+  ASSERT_NE(clear, nullptr);
+  ASSERT_TRUE(TapAt(clear));
+  ASSERT_NE(WaitForTopWindow(u"QOR Weather"), nullptr);
+  Look("12_clear_question");
+  ASSERT_TRUE(Call("key return"));
+  ASSERT_TRUE(Call("idle 500 10000"));
+  // The size text shows the emptied cache; the Clear button is drawn whole: nothing of the page's
+  // white inside it (the size text, drawn again, reached under its left edge).
+  RECT button{};
+  GetWindowRect(clear, &button);
+  const Picture cleared = Look("12_cleared");
+  EXPECT_EQ(CountColour(cleared, button, RGB(255, 255, 255), 0), 0) << "a white strip on the Clear button";
+  EXPECT_EQ(CountColour(cache, button, RGB(255, 255, 255), 0), 0) << "a white strip on the Clear button at first";
+  ASSERT_TRUE(TapDone());
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(sheet_); }));
 }
 
 }  // namespace
