@@ -173,7 +173,7 @@ int OpenSurfaceMemory(uint32_t hwnd, size_t* bytes) {
   // The descriptor may be another file by now (the owner made a newer surface, or ended and its
   // number went to someone else): only the very file the note names, sealed, will do.
   if (!qor::window::IsFixedSizeMemory(fd) || fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_ino) != note.inode ||
-      st.st_size < static_cast<off_t>(sizeof(Header))) {
+      static_cast<uint64_t>(st.st_size) != note.bytes || st.st_size < static_cast<off_t>(sizeof(Header))) {
     close(fd);
     return -1;
   }

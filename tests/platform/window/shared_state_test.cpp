@@ -1,5 +1,5 @@
 // What the device's processes share about windows: rectangles, stacking, and the pixels of
-// top-level windows in surface files the screen program maps.
+// top-level windows in sealed memory files the screen program maps, named by note files.
 #include "temp_device.h"
 
 #include <windows.h>
@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +44,7 @@ class SharedState : public qor::test::DeviceTest {
   void TearDown() override {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it)
       if (IsWindow(*it)) DestroyWindow(*it);
+    for (int fd : descriptors_) close(fd);
   }
   std::filesystem::path SurfaceFile(HWND hwnd) {
     char name[16];
@@ -52,7 +56,23 @@ class SharedState : public qor::test::DeviceTest {
     for (const ScreenLayer& layer : qor::screen_link::VisibleTopLevelWindows()) order.push_back(layer.hwnd);
     return order;
   }
+  static std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  static uint32_t U32(const std::vector<unsigned char>& bytes, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  }
+  static int32_t I32(const std::vector<unsigned char>& bytes, size_t at) { return static_cast<int32_t>(U32(bytes, at)); }
+  static uint64_t U64(const std::vector<unsigned char>& bytes, size_t at) {
+    uint64_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 8);
+    return v;
+  }
   std::vector<HWND> made_;
+  std::vector<int> descriptors_;  // memory files a test made, closed at the end
 };
 
 TEST_F(SharedState, StackingRunsBottomToTopWithTheTopmostBandAbove) {
@@ -145,8 +165,9 @@ TEST_F(SharedState, DrawingReachesTheSurfaceFileWithItsDamage) {
   DeleteObject(blue);
 }
 
-// Disabled: asserts the surface file layout that sealed memory files replaced; to be rewritten for the new note.
-TEST_F(SharedState, DISABLED_SurfaceFileLayoutIsFixed) {
+// The screen program and any other reader rely on these bytes: the note names the owner's memory
+// file, which holds the header and the pixels.
+TEST_F(SharedState, SurfaceNoteAndMemoryLayoutAreFixed) {
   HWND top = Make(0, 0, 3, 2);
   HDC dc = GetDC(top);
   RECT pixel{0, 0, 1, 1};
@@ -154,20 +175,56 @@ TEST_F(SharedState, DISABLED_SurfaceFileLayoutIsFixed) {
   FillRect(dc, &pixel, green);
   ReleaseDC(top, dc);
   DeleteObject(green);
-  std::ifstream in(SurfaceFile(top), std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(bytes.size(), 232u + 8u * 2u);  // stride 8: three 16-bit pixels rounded up to 4 bytes
-  auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, bytes.data() + at, 4); return v; };
+
+  const std::vector<unsigned char> note = ReadAll(SurfaceFile(top));
+  ASSERT_EQ(note.size(), 32u);
+  EXPECT_EQ(std::string(note.begin(), note.begin() + 4), "QSN1");
+  EXPECT_EQ(I32(note, 4), static_cast<int32_t>(getpid()));
+  const int32_t descriptor = I32(note, 8);
+  EXPECT_EQ(U32(note, 12), 0u);
+  const uint64_t size = 232u + 8u * 2u;  // stride 8: three 16-bit pixels rounded up to 4 bytes
+  EXPECT_EQ(U64(note, 24), size);
+
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/fd/%d", static_cast<int>(getpid()), descriptor);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  struct stat st {};
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(U64(note, 16), static_cast<uint64_t>(st.st_ino)) << "the note names the very file";
+  EXPECT_EQ(static_cast<uint64_t>(st.st_size), size);
+  const int seals = fcntl(fd, F_GET_SEALS);
+  EXPECT_EQ(seals & (F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL)
+      << "nobody can change its size, nor unseal it";
+  EXPECT_NE(ftruncate(fd, 0), 0);
+  std::vector<unsigned char> bytes(size);
+  ASSERT_EQ(pread(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(size));
+  close(fd);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QSF1");
-  EXPECT_EQ(u32(4), 232u);
-  EXPECT_EQ(u32(8), 3u);
-  EXPECT_EQ(u32(12), 2u);
-  EXPECT_EQ(u32(16), 8u);
-  EXPECT_EQ(u32(20), 565u);
-  EXPECT_EQ(u32(24), 0u);
+  EXPECT_EQ(U32(bytes, 4), 232u);
+  EXPECT_EQ(U32(bytes, 8), 3u);
+  EXPECT_EQ(U32(bytes, 12), 2u);
+  EXPECT_EQ(U32(bytes, 16), 8u);
+  EXPECT_EQ(U32(bytes, 20), 565u);
+  EXPECT_EQ(U32(bytes, 24), 0u);
+  const uint64_t sequence = U64(bytes, 32);
+  EXPECT_GE(sequence, 2u) << "the fill was noted after the first whole-surface note";
+  const size_t slot = 40 + 24 * (sequence % 8);
+  EXPECT_EQ(U64(bytes, slot), sequence) << "the newest note is whole";
+  // Its rectangle (left, top, right, bottom) covers the pixel drawn and lies within the window.
+  EXPECT_EQ(I32(bytes, slot + 8), 0);
+  EXPECT_EQ(I32(bytes, slot + 12), 0);
+  EXPECT_GE(I32(bytes, slot + 16), 1);
+  EXPECT_LE(I32(bytes, slot + 16), 3);
+  EXPECT_GE(I32(bytes, slot + 20), 1);
+  EXPECT_LE(I32(bytes, slot + 20), 2);
   EXPECT_EQ(bytes[232], 0xE0);  // green 0x07E0, little-endian, top-left
   EXPECT_EQ(bytes[233], 0x07);
   EXPECT_EQ(bytes[234], 0xFF);  // white until drawn
+  EXPECT_EQ(bytes[240], 0xFF);  // second row
+  struct stat noteStat {};
+  ASSERT_EQ(stat(SurfaceFile(top).c_str(), &noteStat), 0);
+  EXPECT_EQ(noteStat.st_mode & 0777, 0600u);
 }
 
 TEST_F(SharedState, AWorkerThreadDrawsStraightIntoTheWindow) {
@@ -208,32 +265,118 @@ TEST_F(SharedState, AResizedWindowGetsANewSurfaceAndOldReadersAreTold) {
   EXPECT_FALSE(std::filesystem::exists(SurfaceFile(top))) << "a destroyed window's surface goes with it";
 }
 
-// A surface file another process wrote must never make a reader go out of bounds.
-// Disabled: asserts the surface file layout that sealed memory files replaced; to be rewritten for the new note.
-TEST_F(SharedState, DISABLED_DamagedSurfaceFilesAreRefused) {
+// A note or a memory file another process made must never make a reader go out of bounds, nor
+// map memory whose size can still change under it.
+TEST_F(SharedState, DamagedSurfaceNotesAndMemoryAreRefused) {
   std::filesystem::create_directories(device_.Root() / "run" / "surfaces");
-  auto path = device_.Root() / "run" / "surfaces" / "00000042";
-  auto write = [&](uint32_t width, uint32_t height, uint32_t stride, uint32_t format, size_t pixelBytes) {
-    std::vector<unsigned char> bytes(232 + pixelBytes, 0);
-    uint32_t fields[6] = {0x31465351, 232, width, height, stride, format};
-    std::memcpy(bytes.data(), fields, sizeof fields);
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                   static_cast<std::streamsize>(bytes.size()));
+  const auto path = device_.Root() / "run" / "surfaces" / "00000042";
+
+  struct Memory {
+    uint32_t width = 4, height = 4, stride = 8, format = 565, headerBytes = 232;
+    size_t pixelBytes = 32;
+    size_t totalBytes = 0;  // when set, the file's size whatever the header says
+    int seals = F_SEAL_SHRINK | F_SEAL_GROW;
+    bool memory = true;  // false: a plain file, which can be cut short under a reader
   };
-  write(4, 4, 8, 565, 32);
-  EXPECT_TRUE(SurfaceView::Open(0x42)) << "the well-formed case opens";
-  struct Case { uint32_t width, height, stride, format; size_t pixels; const char* what; };
-  for (const Case& c : {Case{4, 4, 8, 565, 31, "file shorter than its rows"},
-                        Case{4, 0x40000000, 8, 565, 32, "height past the file"},
-                        Case{4, 4, 6, 565, 32, "stride shorter than a row"},
-                        Case{0xFFFFFFFF, 1, 8, 565, 32, "absurd width"},
-                        Case{4, 4, 0x80000000, 565, 32, "stride overflowing"},
-                        Case{4, 4, 8, 888, 32, "unknown format"}}) {
-    write(c.width, c.height, c.stride, c.format, c.pixels);
+  auto makeMemory = [&](const Memory& m) {
+    const size_t size = m.totalBytes ? m.totalBytes : 232 + m.pixelBytes;
+    std::vector<unsigned char> bytes(size, 0);
+    const uint32_t fields[6] = {0x31465351, m.headerBytes, m.width, m.height, m.stride, m.format};
+    std::memcpy(bytes.data(), fields, std::min(sizeof fields, size));
+    int fd = -1;
+    if (m.memory) {
+      fd = memfd_create("hostile-surface", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    } else {
+      const auto plain = device_.Root() / "plain-surface";
+      fd = open(plain.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (m.memory && m.seals) EXPECT_EQ(fcntl(fd, F_ADD_SEALS, m.seals), 0);
+    descriptors_.push_back(fd);
+    return fd;
+  };
+  struct NoteFields {
+    uint32_t magic = 0x314E5351;
+    int32_t pid = static_cast<int32_t>(getpid());
+    int32_t fd = -1;
+    uint32_t reserved = 0;
+    uint64_t inode = 0;  // 0: the descriptor's own
+    uint64_t bytes = 0;  // 0: the descriptor's own size
+    size_t noteBytes = 32;
+  };
+  auto writeNote = [&](int fd, NoteFields n) {
+    struct stat st {};
+    fstat(fd, &st);
+    if (n.fd == -1) n.fd = fd;
+    if (n.inode == 0) n.inode = static_cast<uint64_t>(st.st_ino);
+    if (n.bytes == 0) n.bytes = static_cast<uint64_t>(st.st_size);
+    unsigned char bytes[40] = {};
+    std::memcpy(bytes + 0, &n.magic, 4);
+    std::memcpy(bytes + 4, &n.pid, 4);
+    std::memcpy(bytes + 8, &n.fd, 4);
+    std::memcpy(bytes + 12, &n.reserved, 4);
+    std::memcpy(bytes + 16, &n.inode, 8);
+    std::memcpy(bytes + 24, &n.bytes, 8);
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n.noteBytes));
+  };
+
+  const int good = makeMemory(Memory{});
+  writeNote(good, NoteFields{});
+  {
+    auto view = SurfaceView::Open(0x42);
+    ASSERT_TRUE(view) << "the well-formed case opens";
+    EXPECT_EQ(view->Width(), 4);
+    EXPECT_EQ(view->Height(), 4);
+  }
+
+  struct NoteCase { NoteFields note; const char* what; };
+  struct stat goodStat {};
+  fstat(good, &goodStat);
+  for (const NoteCase& c : {NoteCase{{.magic = 0x31465351}, "a note with the surface's magic"},
+                            NoteCase{{.pid = 0}, "process 0"},
+                            NoteCase{{.pid = -1}, "a negative process"},
+                            NoteCase{{.fd = -5}, "a negative descriptor"},
+                            NoteCase{{.fd = 9999}, "a descriptor the process does not have"},
+                            NoteCase{{.inode = static_cast<uint64_t>(goodStat.st_ino) + 1}, "another file's inode"},
+                            NoteCase{{.bytes = 232 + 32 + 4096}, "a size the file does not have"},
+                            NoteCase{{.noteBytes = 31}, "a note cut short"},
+                            NoteCase{{.noteBytes = 40}, "a note too long"}}) {
+    writeNote(good, c.note);
     EXPECT_FALSE(SurfaceView::Open(0x42)) << c.what;
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write("QSF1", 4);
-  EXPECT_FALSE(SurfaceView::Open(0x42)) << "a header cut short";
+
+  struct MemoryCase { Memory memory; const char* what; };
+  for (const MemoryCase& c : {MemoryCase{{.seals = 0}, "memory nobody sealed"},
+                              MemoryCase{{.seals = F_SEAL_SHRINK}, "memory that can still grow"},
+                              MemoryCase{{.seals = F_SEAL_GROW}, "memory that can still shrink"},
+                              MemoryCase{{.memory = false}, "a plain file, which can be cut short"},
+                              MemoryCase{{.pixelBytes = 31}, "memory shorter than its rows"},
+                              MemoryCase{{.totalBytes = 100}, "memory shorter than the header"},
+                              MemoryCase{{.height = 0x40000000}, "height past the memory"},
+                              MemoryCase{{.height = 0}, "no rows"},
+                              MemoryCase{{.stride = 6}, "stride shorter than a row"},
+                              MemoryCase{{.stride = 10}, "stride not a multiple of 4"},
+                              MemoryCase{{.width = 0xFFFFFFFF, .stride = 8}, "absurd width"},
+                              MemoryCase{{.stride = 0x80000000}, "stride overflowing"},
+                              MemoryCase{{.format = 888}, "unknown format"},
+                              MemoryCase{{.headerBytes = 240}, "another header size"}}) {
+    writeNote(makeMemory(c.memory), NoteFields{});
+    EXPECT_FALSE(SurfaceView::Open(0x42)) << c.what;
+  }
+
+  // The note itself must be a regular file of its own: not a link to a good note, nor a FIFO.
+  const auto elsewhere = device_.Root() / "good-note";
+  writeNote(good, NoteFields{});
+  std::filesystem::rename(path, elsewhere);
+  std::filesystem::create_symlink(elsewhere, path);
+  EXPECT_FALSE(SurfaceView::Open(0x42)) << "a link to a good note";
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(SurfaceView::Open(0x42)) << "a FIFO, opened without waiting for a writer";
+  std::filesystem::remove(path);
+  EXPECT_FALSE(SurfaceView::Open(0x42)) << "no note";
 }
 
 TEST_F(SharedState, TheScreenSleepsUntilSomethingChanges) {
