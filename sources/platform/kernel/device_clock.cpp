@@ -1,9 +1,14 @@
 #include "device_clock.h"
+#include "time_math.h"
 
 #include <win/device.h>
+#include <win/device_paths.h>
+#include <win/kernel.h>
+#include <win/run_files.h>
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sched.h>
@@ -19,9 +24,10 @@ namespace {
 
 constexpr size_t kZoneWords = (sizeof(TIME_ZONE_INFORMATION) + 7) / 8;
 
-// Layout of the clock file. Readers of several fields use the sequence counter (odd while a
-// writer is at work); writers serialise with an exclusive flock on the file.
-struct ClockFile {
+// The clock as the processes of the device share it, in a run block (see <win/run_files.h>) that
+// "run/clock" names. Readers of several fields use the sequence counter (odd while a writer is
+// at work); writers serialise with an exclusive flock on "run/clock".
+struct ClockBlock {
   std::atomic<int64_t> tickOffsetMs;
   std::atomic<uint32_t> sequence;
   std::atomic<int32_t> timeMode;
@@ -30,26 +36,79 @@ struct ClockFile {
   std::atomic<uint64_t> zone[kZoneWords];
 };
 static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
-              "the clock file is shared between processes through lock-free atomics");
-constexpr size_t kFileSize = 4096;
-static_assert(sizeof(ClockFile) <= kFileSize);
+              "the clock is shared between processes through lock-free atomics");
+static_assert(sizeof(ClockBlock) <= qor::device::kRunBlockUsable);
+
+// "run/clock": the block's name (16 bytes), then the clock as last written, so a device whose
+// processes all ended finds its clock again:
+//   offset 16  i64 tick offset (ms)      24 i32 time mode (0 real, 1 shifted, 2 frozen)
+//   offset 28  u32 zone set (0 or 1)     32 i64 time value (ticks)
+//   offset 40  the TIME_ZONE_INFORMATION (172 bytes)     212 u32 0; 216 bytes in all
+constexpr uint32_t kNameMagic = 0x31434C51;  // "QLC1"
+struct SavedClock {
+  int64_t tickOffsetMs;
+  int32_t timeMode;
+  uint32_t zoneSet;
+  int64_t timeValue;
+  TIME_ZONE_INFORMATION zone;
+  uint32_t reserved;
+};
+static_assert(sizeof(TIME_ZONE_INFORMATION) == 172 && sizeof(SavedClock) == 200);
+constexpr off_t kSavedAt = qor::device::kRunBlockNameBytes;
+constexpr unsigned kLockWaitMs = 2000;
+
 
 struct Mapping {
-  ClockFile* file = nullptr;
+  ClockBlock* block = nullptr;
   std::string path;
 };
 
-// One mapping per device root ever used by this process. Mappings are small and kept, so a
-// thread still reading the clock of an earlier device (in tests) never touches unmapped memory.
+// One block per device root ever used by this process. Blocks are small and kept, so a thread
+// still reading the clock of an earlier device (in tests) never touches memory let go of.
 std::mutex g_mappingsLock;
 std::map<std::string, Mapping>& Mappings() {
   static auto* mappings = new std::map<std::string, Mapping>;
   return *mappings;
 }
 
-ClockFile* Fallback() {
-  static ClockFile* file = new ClockFile{};  // when the device root is not writable
-  return file;
+ClockBlock* Fallback() {
+  static ClockBlock* block = new ClockBlock{};  // when the run folder cannot be used
+  return block;
+}
+
+void Complain(const char* what) {
+  std::string line = std::string("device clock: ") + what + "\n";
+  OutputDebugStringW(qor::device::FromUtf8(line).c_str());
+}
+
+bool IsSoundSetting(int32_t mode, int64_t value) {
+  // A frozen time is a time the device can show; a shift keeps it within about 30,000 years.
+  constexpr int64_t kMostTicks = int64_t{1} << 62;
+  switch (static_cast<TimeMode>(mode)) {
+    case TimeMode::kReal: return true;
+    case TimeMode::kShifted: return value > -kMostTicks && value < kMostTicks;
+    case TimeMode::kFrozen: return value >= 0 && value < kMostTicks;
+  }
+  return false;
+}
+
+// A fresh block takes the clock "run/clock" kept; a damaged record is said and left out.
+void LoadSaved(int fd, ClockBlock* block) {
+  SavedClock saved{};
+  const ssize_t n = pread(fd, &saved, sizeof saved, kSavedAt);
+  if (n == 0) return;  // a new device
+  if (n != static_cast<ssize_t>(sizeof saved) || !IsSoundSetting(saved.timeMode, saved.timeValue) ||
+      saved.zoneSet > 1 || (saved.zoneSet && !IsSoundZone(saved.zone))) {
+    Complain("run/clock holds a damaged clock record; the device keeps real time on UTC");
+    return;
+  }
+  uint64_t words[kZoneWords] = {};
+  std::memcpy(words, &saved.zone, sizeof saved.zone);
+  block->tickOffsetMs.store(saved.tickOffsetMs);
+  block->timeMode.store(saved.timeMode);
+  block->timeValue.store(saved.timeValue);
+  for (size_t i = 0; i < kZoneWords; ++i) block->zone[i].store(words[i]);
+  block->zoneSet.store(saved.zoneSet);
 }
 
 const Mapping& MapCurrent() {
@@ -59,20 +118,25 @@ const Mapping& MapCurrent() {
   auto& mappings = Mappings();
   if (auto it = mappings.find(root); it != mappings.end()) return it->second;
   std::string path = (qor::device::RunFolder() / "clock").string();
-  // The device user's alone, and only ever a regular file (a FIFO or a link put there is refused).
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return fallback;
-  struct stat st;
-  // Growing the file to its size is idempotent, so processes opening it at once agree.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (static_cast<size_t>(st.st_size) < kFileSize && ftruncate(fd, kFileSize) != 0)) {
-    close(fd);
-    return fallback;
+  // Only ever a regular file of the device's user (a FIFO or a link put there is refused).
+  const int fd = qor::device::OpenRunFile(path, O_RDWR | O_CREAT);
+  if (fd < 0) {
+    Complain("run/clock is not a file of this user; this process keeps its own clock");
+    return mappings[root] = fallback;
   }
-  void* memory = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* block = nullptr;
+  if (qor::device::LockRunFile(fd, LOCK_EX, kLockWaitMs)) {
+    block = qor::device::AttachRunBlock(fd, kNameMagic);
+    if (!block && (block = qor::device::MakeRunBlock(fd, kNameMagic)) != nullptr)
+      LoadSaved(fd, static_cast<ClockBlock*>(block));
+    flock(fd, LOCK_UN);
+  }
   close(fd);
-  if (memory == MAP_FAILED) return fallback;
-  return mappings[root] = Mapping{static_cast<ClockFile*>(memory), path};
+  if (!block) {
+    Complain("run/clock names no clock this process can share; it keeps its own clock");
+    return mappings[root] = fallback;
+  }
+  return mappings[root] = Mapping{static_cast<ClockBlock*>(block), path};
 }
 
 const Mapping& Current() {
@@ -86,21 +150,37 @@ const Mapping& Current() {
   return *mapping;
 }
 
-// Holds the writers' lock of the clock file for one change.
+// Holds the writers' lock of the clock for one change, and keeps the clock in "run/clock" once
+// the change is made.
 class WriteGuard {
  public:
-  explicit WriteGuard(const Mapping& m) : file_(m.file) {
-    if (!m.path.empty()) fd_ = open(m.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-    file_->sequence.fetch_add(1);
+  explicit WriteGuard(const Mapping& m) : block_(m.block) {
+    if (!m.path.empty()) fd_ = qor::device::OpenRunFile(m.path, O_RDWR);
+    // A holder that stopped half-way costs a moment; the change is then made without the lock.
+    if (fd_ >= 0 && !qor::device::LockRunFile(fd_, LOCK_EX, kLockWaitMs)) Complain("run/clock stayed locked");
+    block_->sequence.fetch_add(1);
   }
   ~WriteGuard() {
-    file_->sequence.fetch_add(1);
-    if (fd_ >= 0) close(fd_);  // releases the flock
+    block_->sequence.fetch_add(1);
+    if (fd_ < 0) return;
+    SavedClock saved{};
+    saved.tickOffsetMs = block_->tickOffsetMs.load();
+    saved.timeMode = block_->timeMode.load();
+    saved.zoneSet = block_->zoneSet.load() != 0;
+    saved.timeValue = block_->timeValue.load();
+    uint64_t words[kZoneWords];
+    for (size_t i = 0; i < kZoneWords; ++i) words[i] = block_->zone[i].load();
+    std::memcpy(&saved.zone, words, sizeof saved.zone);
+    if (pwrite(fd_, &saved, sizeof saved, kSavedAt) != static_cast<ssize_t>(sizeof saved)) {
+      // The shared clock has the change; only a later start of the device would miss it.
+    }
+    close(fd_);  // releases the flock
   }
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
 
  private:
-  ClockFile* file_;
+  ClockBlock* block_;
   int fd_ = -1;
 };
 
@@ -108,64 +188,85 @@ class WriteGuard {
 // can take the flock and still sees an odd counter completes the count.
 void RepairIfWriterDied(const Mapping& m) {
   if (m.path.empty()) return;
-  int fd = open(m.path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = qor::device::OpenRunFile(m.path, O_RDWR);
   if (fd < 0) return;
-  flock(fd, LOCK_EX);
-  if (m.file->sequence.load() & 1) m.file->sequence.fetch_add(1);
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && (m.block->sequence.load() & 1)) m.block->sequence.fetch_add(1);
   close(fd);
 }
 
+// Reads several fields as one writer left them. A writer that stopped half-way (or a process
+// that keeps the counter odd) holds a reader up for a few milliseconds at most: it then reads
+// the fields as they are, and the callers check what they read.
 template <class Read>
 void ReadConsistent(const Mapping& m, Read read) {
-  ClockFile* file = m.file;
+  constexpr long long kMostWaitNs = 20'000'000;
+  ClockBlock* block = m.block;
+  timespec start{};
+  bool late = false;
   for (unsigned spins = 0;; ++spins) {
-    uint32_t before = file->sequence.load(std::memory_order_acquire);
-    if (before & 1) {
-      if (spins > 1000) RepairIfWriterDied(m), spins = 0;
+    const uint32_t before = block->sequence.load(std::memory_order_acquire);
+    if ((before & 1) && !late) {
+      if (spins % 64 == 63) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (spins == 63) start = now;
+        if (spins % 1024 == 1023) RepairIfWriterDied(m);
+        late = (now.tv_sec - start.tv_sec) * 1'000'000'000LL + (now.tv_nsec - start.tv_nsec) > kMostWaitNs;
+      }
       sched_yield();
       continue;
     }
     read();
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (file->sequence.load(std::memory_order_relaxed) == before) return;
+    if (block->sequence.load(std::memory_order_relaxed) == before || late) return;
   }
 }
 
 }  // namespace
 
-int64_t TickOffsetMs() { return Current().file->tickOffsetMs.load(std::memory_order_relaxed); }
+int64_t TickOffsetMs() { return Current().block->tickOffsetMs.load(std::memory_order_relaxed); }
 
-void AddTickOffsetMs(int64_t deltaMs) { Current().file->tickOffsetMs.fetch_add(deltaMs); }
+void AddTickOffsetMs(int64_t deltaMs) {
+  const Mapping& m = Current();
+  WriteGuard guard(m);
+  m.block->tickOffsetMs.fetch_add(deltaMs);
+}
 
 TimeSetting ReadTimeSetting() {
   const Mapping& m = Current();
-  ClockFile* file = m.file;
-  TimeSetting setting;
+  ClockBlock* block = m.block;
+  int32_t mode = 0;
+  int64_t value = 0;
   ReadConsistent(m, [&] {
-    setting.mode = static_cast<TimeMode>(file->timeMode.load());
-    setting.value = file->timeValue.load();
+    mode = block->timeMode.load();
+    value = block->timeValue.load();
   });
-  return setting;
+  if (!IsSoundSetting(mode, value)) return TimeSetting{};  // what another process made of it: real time
+  return TimeSetting{static_cast<TimeMode>(mode), value};
 }
 
 void WriteTimeSetting(const TimeSetting& setting) {
   const Mapping& m = Current();
   WriteGuard guard(m);
-  m.file->timeMode.store(static_cast<int32_t>(setting.mode));
-  m.file->timeValue.store(setting.value);
+  m.block->timeMode.store(static_cast<int32_t>(setting.mode));
+  m.block->timeValue.store(setting.value);
 }
 
 bool ReadTimeZone(TIME_ZONE_INFORMATION* zone) {
   const Mapping& m = Current();
-  ClockFile* file = m.file;
+  ClockBlock* block = m.block;
   uint64_t words[kZoneWords];
   bool set = false;
   ReadConsistent(m, [&] {
-    set = file->zoneSet.load() != 0;
-    for (size_t i = 0; i < kZoneWords; ++i) words[i] = file->zone[i].load(std::memory_order_relaxed);
+    set = block->zoneSet.load() != 0;
+    for (size_t i = 0; i < kZoneWords; ++i) words[i] = block->zone[i].load(std::memory_order_relaxed);
   });
-  if (set) std::memcpy(zone, words, sizeof *zone);
-  return set;
+  if (!set) return false;
+  TIME_ZONE_INFORMATION read;
+  std::memcpy(&read, words, sizeof read);
+  if (!IsSoundZone(read)) return false;  // what another process made of it: UTC
+  *zone = read;
+  return true;
 }
 
 void WriteTimeZone(const TIME_ZONE_INFORMATION& zone) {
@@ -173,8 +274,8 @@ void WriteTimeZone(const TIME_ZONE_INFORMATION& zone) {
   std::memcpy(words, &zone, sizeof zone);
   const Mapping& m = Current();
   WriteGuard guard(m);
-  for (size_t i = 0; i < kZoneWords; ++i) m.file->zone[i].store(words[i], std::memory_order_relaxed);
-  m.file->zoneSet.store(1);
+  for (size_t i = 0; i < kZoneWords; ++i) m.block->zone[i].store(words[i], std::memory_order_relaxed);
+  m.block->zoneSet.store(1);
 }
 
 }  // namespace qor::kernel

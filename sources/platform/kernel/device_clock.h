@@ -1,6 +1,7 @@
-// The device's clock settings, shared by every process of one device through the small file
-// <root>/run/clock mapped into each process. A file of zeros means: no tick offset, real
-// system time, time zone UTC.
+// The device's clock settings, shared by every process of one device through a page of shared
+// memory that <root>/run/clock names and keeps a copy of. Zeros mean: no tick offset, real
+// system time, time zone UTC. What another process left there is checked when read: an
+// impossible time or zone reads as real time on UTC.
 #pragma once
 
 #include <win/types.h>

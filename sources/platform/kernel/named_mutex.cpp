@@ -5,6 +5,7 @@
 #include <win/device.h>
 #include <win/device_paths.h>
 #include <win/kernel.h>
+#include <win/run_files.h>
 
 #include <cerrno>
 #include <ctime>
@@ -18,7 +19,15 @@
 namespace qor::kernel {
 namespace {
 
-constexpr size_t kMappingSize = 4096;
+// "run/mutex/<name>.mtx" names the lock's run block (see <win/run_files.h>).
+constexpr uint32_t kNameMagic = 0x31584D51;  // "QMX1"
+constexpr unsigned kOpenWaitMs = 2000;
+static_assert(sizeof(pthread_mutex_t) <= qor::device::kRunBlockUsable);
+
+void Complain(const std::u16string& name, const char* what) {
+  std::string line = "named mutex \"" + qor::device::ToUtf8(name) + "\" refused: " + what + "\n";
+  OutputDebugStringW(qor::device::FromUtf8(line).c_str());
+}
 
 // Name -> file name: letters, digits, '-' and '_' stay, everything else is %XX of its UTF-8
 // bytes; long names are cut and end with a hash of the whole name, so different names never
@@ -89,44 +98,53 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* e
   }
 
   auto folder = qor::device::RunFolder() / "mutex";
-  mkdir(folder.c_str(), 0700);  // the device user's alone, as the run folder is
+  if (!qor::device::PrivateRunFolder(folder)) {  // the device user's alone, as the run folder is
+    Complain(name, "run/mutex is not a folder of this user");
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
   std::string stem = (folder / FileStem(name)).string();
-  constexpr int kFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  FdCloser lockFile{::open((stem + ".mtx").c_str(), kFlags, 0600)};
-  FdCloser refsFile{::open((stem + ".refs").c_str(), kFlags, 0600)};
-  struct stat lockStat {}, refsStat {};
-  if (lockFile.fd >= 0 && refsFile.fd >= 0 &&
-      (fstat(lockFile.fd, &lockStat) != 0 || fstat(refsFile.fd, &refsStat) != 0 || !S_ISREG(lockStat.st_mode) ||
-       !S_ISREG(refsStat.st_mode))) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return nullptr;
-  }
+  // Only regular files of the device's user; a link, a FIFO or someone else's file is refused.
+  FdCloser lockFile{qor::device::OpenRunFile(stem + ".mtx", O_RDWR | O_CREAT)};
+  FdCloser refsFile{qor::device::OpenRunFile(stem + ".refs", O_RDWR | O_CREAT)};
   if (lockFile.fd < 0 || refsFile.fd < 0) {
+    Complain(name, "its .mtx or .refs file is not a regular file of this user");
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
   }
-  while (flock(lockFile.fd, LOCK_EX) != 0 && errno == EINTR) {
+  // Opening is serialised; a holder that stopped while opening costs a moment, not a wedge.
+  if (!qor::device::LockRunFile(lockFile.fd, LOCK_EX, kOpenWaitMs)) {
+    Complain(name, "its .mtx file stayed locked");
+    SetLastError(ERROR_TIMEOUT);
+    return nullptr;
   }
+  struct Unlock {
+    int fd;
+    ~Unlock() { flock(fd, LOCK_UN); }
+  } unlock{lockFile.fd};
   // Nobody else can be opening now. An exclusive refs lock means no process has the name open.
-  bool inUse = flock(refsFile.fd, LOCK_EX | LOCK_NB) != 0;
-  if (!inUse && ftruncate(lockFile.fd, kMappingSize) != 0) {
-    SetLastError(ERROR_DISK_FULL);
-    return nullptr;
-  }
-  void* mapping = mmap(nullptr, kMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, lockFile.fd, 0);
-  if (mapping == MAP_FAILED) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (!inUse && !InitialiseLock(static_cast<pthread_mutex_t*>(mapping))) {
-    munmap(mapping, kMappingSize);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+  const bool inUse = flock(refsFile.fd, LOCK_EX | LOCK_NB) != 0;
+  void* mapping = nullptr;
+  if (inUse) {
+    mapping = qor::device::AttachRunBlock(lockFile.fd, kNameMagic);
+    if (!mapping) {
+      // Those that have it open share a lock this file no longer names: a new one would not
+      // exclude them.
+      Complain(name, "it is open elsewhere but its .mtx file names no lock of this user");
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+  } else {
+    mapping = qor::device::MakeRunBlock(lockFile.fd, kNameMagic);
+    if (!mapping || !InitialiseLock(static_cast<pthread_mutex_t*>(mapping))) {
+      qor::device::DetachRunBlock(mapping);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
   }
   // Holding the shared refs lock for as long as the object lives marks the name as open.
   while (flock(refsFile.fd, LOCK_SH) != 0 && errno == EINTR) {
   }
-  flock(lockFile.fd, LOCK_UN);
 
   auto mutex = std::make_shared<NamedMutex>(refsFile.fd, mapping);
   refsFile.fd = -1;
@@ -146,7 +164,7 @@ NamedMutex::~NamedMutex() {
     else
       keepMapping = true;
   }
-  if (!keepMapping) munmap(mapping_, kMappingSize);
+  if (!keepMapping) qor::device::DetachRunBlock(mapping_);
   close(refsFd_);
 }
 

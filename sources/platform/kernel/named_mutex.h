@@ -1,14 +1,17 @@
 // A mutex shared by every process of the device under one name.
 //
-// The lock itself is a robust, process-shared pthread mutex in the file
-// <root>/run/mutex/<name>.mtx, so the kernel hands it on when its holder dies: the next locker
-// sees EOWNERDEAD and reports WAIT_ABANDONED. Recursion of the owning thread is counted here,
+// The lock itself is a robust, process-shared pthread mutex in a run block (a page of shared
+// memory no process can shrink under the others) that <root>/run/mutex/<name>.mtx names, so
+// the kernel hands it on when its holder dies: the next locker sees EOWNERDEAD and reports
+// WAIT_ABANDONED. Recursion of the owning thread is counted here,
 // in the process, and only the first level takes the shared lock.
 //
 // Whether the name "already exists" on the device is told by <name>.refs: every process with
 // the name open holds a shared flock on it, so an exclusive try-lock succeeds only when no one
 // else has it open. Opening is serialised by an exclusive flock on the .mtx file, which also
-// lets the first opener reset a lock left over from an earlier run of the device.
+// lets the first opener make a fresh lock whatever an earlier run of the device left. A name
+// that is open elsewhere but whose .mtx file names no lock of the device's user is refused
+// (ERROR_INVALID_DATA): a fresh lock would not exclude the processes that have it open.
 #pragma once
 
 #include "sync_objects.h"

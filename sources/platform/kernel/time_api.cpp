@@ -145,13 +145,7 @@ BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION* lpTimeZoneInformation) 
   if (!lpTimeZoneInformation) return Fail(ERROR_INVALID_PARAMETER);
   const TIME_ZONE_INFORMATION& z = *lpTimeZoneInformation;
   // A rule month outside 1..12 would make every later conversion meaningless.
-  for (const SYSTEMTIME* rule : {&z.StandardDate, &z.DaylightDate}) {
-    if (rule->wMonth == 0) continue;
-    bool weekdayRule = rule->wYear == 0;
-    if (rule->wMonth > 12 || rule->wHour > 23 || rule->wMinute > 59 || rule->wDayOfWeek > 6 ||
-        (weekdayRule ? rule->wDay < 1 || rule->wDay > 5 : rule->wDay < 1 || rule->wDay > 31))
-      return Fail(ERROR_INVALID_PARAMETER);
-  }
+  if (!IsSoundZone(z)) return Fail(ERROR_INVALID_PARAMETER);
   WriteTimeZone(z);
   return TRUE;
 }

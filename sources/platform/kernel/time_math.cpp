@@ -1,5 +1,7 @@
 #include "time_math.h"
 
+#include <initializer_list>
+
 namespace qor::kernel {
 namespace {
 
@@ -104,6 +106,20 @@ LONG BiasAt(const TIME_ZONE_INFORMATION& zone, int64_t utcTicks, bool* daylight)
   else  // southern hemisphere: daylight time spans the turn of the year
     *daylight = !(utcTicks >= daylightEnd && utcTicks < daylightStart);
   return *daylight ? zone.Bias + zone.DaylightBias : standardBias;
+}
+
+bool IsSoundZone(const TIME_ZONE_INFORMATION& z) {
+  constexpr LONG kDay = 24 * 60;
+  for (LONG bias : {z.Bias, z.StandardBias, z.DaylightBias})
+    if (bias < -kDay || bias > kDay) return false;
+  for (const SYSTEMTIME* rule : {&z.StandardDate, &z.DaylightDate}) {
+    if (rule->wMonth == 0) continue;
+    const bool weekdayRule = rule->wYear == 0;
+    if (rule->wMonth > 12 || rule->wHour > 23 || rule->wMinute > 59 || rule->wDayOfWeek > 6 ||
+        (weekdayRule ? rule->wDay < 1 || rule->wDay > 5 : rule->wDay < 1 || rule->wDay > 31))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace qor::kernel

@@ -28,4 +28,8 @@ bool TicksToSystemTime(int64_t ticks, SYSTEMTIME* st);
 // that is daylight time. A zone without both rule months never has daylight time.
 LONG BiasAt(const TIME_ZONE_INFORMATION& zone, int64_t utcTicks, bool* daylight);
 
+// False when a rule of the zone names no possible month, day, weekday or time, or a bias lies
+// beyond a day: every later conversion would be meaningless.
+bool IsSoundZone(const TIME_ZONE_INFORMATION& zone);
+
 }  // namespace qor::kernel

@@ -7,11 +7,14 @@
 #include <win/system_info.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -55,6 +58,86 @@ TEST_F(MessageBoxes, WithoutAScreenTheyTakeScriptedAnswersThenTheirDefaultButton
   EXPECT_EQ(log[0], "Ask|Go?|7");
   EXPECT_EQ(log[3], "Note|Line one line two|1");
   DestroyWindow(owner);
+}
+
+// "run/msgbox-answers" and "run/msgbox.log" are shared with every process of the device. What
+// another process put there is taken only as a regular file of the device's user, within size,
+// each answer a decimal line; anything else is refused, written through never, and left as it is.
+TEST_F(MessageBoxes, HostileAnswerAndLogFilesAreRefusedAndLeftAsTheyAre) {
+  const auto run = qor::device::RunFolder();
+  const auto answers = run / "msgbox-answers";
+  const auto log = run / "msgbox.log";
+  const auto outside = device_.Root() / "outside";
+  auto write = [](const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  };
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto clear = [&] {
+    for (const auto& path : {answers, log, outside}) std::filesystem::remove(path);
+  };
+
+  // The well-formed queue, as another process may have written it: spaces and a last line
+  // without its end are fine.
+  clear();
+  write(answers, " 7 \n\n2");
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDNO);
+  EXPECT_EQ(read(answers), "2\n") << "the answer taken is gone, the rest kept";
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(read(log), "Ask|Go?|7\nAsk|Go?|2\n");
+  struct stat st {};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the log is the device user's alone";
+
+  struct Case {
+    std::function<void()> plant;
+    std::string what;
+  };
+  const std::string big(64 * 1024 + 1, '\n');
+  const Case cases[] = {
+      {[&] { write(answers, "7\nseven\n"); }, "a line that is no number"},
+      {[&] { write(answers, "99999999999\n"); }, "a number past an int"},
+      {[&] { write(answers, "7" + big); }, "a queue longer than 64 KiB"},
+      {[&] {
+         write(outside, "7\n");
+         std::filesystem::create_symlink(outside, answers);
+       },
+       "a link to answers elsewhere"},
+      {[&] { ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0); }, "a FIFO (opened without waiting)"},
+      {[&] {
+         write(answers, "7\n");
+         ASSERT_EQ(chown(answers.c_str(), 65534, 65534), 0);
+       },
+       "another user's file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear();
+    c.plant();
+    const std::string before = std::filesystem::is_regular_file(answers) ? read(answers) : "";
+    EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDYES) << "no scripted answer: the default button";
+    qor::ui::ScriptMessageBoxAnswers({IDNO});
+    if (std::filesystem::is_regular_file(answers)) EXPECT_EQ(read(answers), before) << "left as it was";
+    if (std::filesystem::exists(outside)) EXPECT_EQ(read(outside), "7\n") << "not written through the link";
+  }
+
+  // The log: a link is not written through, a FIFO wedges nobody, a huge log is not read.
+  clear();
+  write(outside, "");
+  std::filesystem::create_symlink(outside, log);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_OK), IDOK);
+  EXPECT_EQ(read(outside), "") << "nothing written through the link";
+  EXPECT_TRUE(qor::ui::MessageBoxLog().empty());
+  clear();
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_OK), IDOK);
+  EXPECT_TRUE(qor::ui::MessageBoxLog().empty());
+  clear();
+  write(log, std::string(4 * 1024 * 1024 + 1, 'x'));
+  EXPECT_TRUE(qor::ui::MessageBoxLog().empty()) << "a log past 4 MiB is refused, not read whole";
+  clear();
 }
 
 TEST_F(MessageBoxes, DrawnBoxIsModalOverItsOwnerAndAnsweredByKeys) {

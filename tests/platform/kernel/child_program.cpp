@@ -7,6 +7,10 @@
 #include <iterator>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qor::test {
 
 void InstallKernelChild(const TempDevice& device) {
@@ -49,6 +53,23 @@ bool WaitForDeviceFile(const TempDevice& device, const std::string& devicePath, 
 void CloseProcessInformation(const PROCESS_INFORMATION& pi) {
   if (pi.hProcess) CloseHandle(pi.hProcess);
   if (pi.hThread) CloseHandle(pi.hThread);
+}
+
+int RunForked(const std::function<int()>& body, int ms) {
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) _exit(body());
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace qor::test

@@ -5,6 +5,7 @@
 
 #include "temp_device.h"
 
+#include <functional>
 #include <string>
 
 namespace qor::test {
@@ -27,5 +28,11 @@ std::string ReadDeviceFile(const TempDevice& device, const std::string& devicePa
 bool WaitForDeviceFile(const TempDevice& device, const std::string& devicePath, int ms);
 
 void CloseProcessInformation(const PROCESS_INFORMATION& pi);
+
+// Runs `body` in a forked copy of this process and tells how it ended: its exit code (the
+// body's return value), 128 + the signal that killed it, or -1 when it was still running after
+// `ms` (it is then killed). A fault that would kill a process fails a test this way instead of
+// ending the test program.
+int RunForked(const std::function<int()>& body, int ms = 10000);
 
 }  // namespace qor::test

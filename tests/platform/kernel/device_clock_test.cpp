@@ -9,7 +9,16 @@
 
 #include <win/device.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ctime>
 #include <string>
 
@@ -180,6 +189,178 @@ TEST_F(DeviceClock, TickCountAgreesBetweenProcesses) {
   DWORD childTick = static_cast<DWORD>(std::stoul(ReadDeviceFile(device_, "\\tick.txt")));
   EXPECT_LE(before, childTick);
   EXPECT_LE(childTick, after);
+}
+
+// "run/clock" as every process of the device finds it: the name of the shared block, then the
+// clock as last written (offset 16 i64 tick offset ms, 24 i32 mode 0 real / 1 shifted /
+// 2 frozen, 28 u32 zone set, 32 i64 ticks, 40 the 172-byte zone, 212 u32 0).
+constexpr size_t kRecordAt = 16;
+constexpr size_t kClockFileBytes = 216;
+
+std::string ClockRecord(int32_t mode, int64_t ticks, const TIME_ZONE_INFORMATION* zone) {
+  std::string bytes(kClockFileBytes, '\0');
+  std::memcpy(bytes.data(), "QLC1", 4);
+  const int32_t segment = 0x7FFFFFF0;  // names no block
+  std::memcpy(bytes.data() + 4, &segment, 4);
+  std::memcpy(bytes.data() + 8, "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+  const uint32_t set = zone != nullptr;
+  std::memcpy(bytes.data() + kRecordAt + 8, &mode, 4);
+  std::memcpy(bytes.data() + kRecordAt + 12, &set, 4);
+  std::memcpy(bytes.data() + kRecordAt + 16, &ticks, 8);
+  if (zone) std::memcpy(bytes.data() + kRecordAt + 24, zone, sizeof *zone);
+  return bytes;
+}
+
+int64_t TicksOf(const SYSTEMTIME& utc) {
+  FILETIME ft;
+  SystemTimeToFileTime(&utc, &ft);
+  return static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+class ClockFile : public DeviceTest {
+ protected:
+  std::filesystem::path Path() const { return qor::device::RunFolder() / "clock"; }
+  std::string Read() const {
+    std::ifstream in(Path(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  void Write(const std::filesystem::path& path, const std::string& bytes) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+};
+
+TEST_F(ClockFile, KeepsTheClockForProcessesStartedLater) {
+  ASSERT_TRUE(SetZone(CentralEurope()));
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
+  const std::string bytes = Read();
+  ASSERT_EQ(bytes.size(), kClockFileBytes);
+  EXPECT_EQ(bytes.substr(0, 4), "QLC1");
+  int32_t mode = 0, bias = 0;
+  uint32_t set = 0;
+  int64_t ticks = 0;
+  std::memcpy(&mode, bytes.data() + kRecordAt + 8, 4);
+  std::memcpy(&set, bytes.data() + kRecordAt + 12, 4);
+  std::memcpy(&ticks, bytes.data() + kRecordAt + 16, 8);
+  std::memcpy(&bias, bytes.data() + kRecordAt + 24, 4);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(set, 1u);
+  EXPECT_EQ(ticks, TicksOf(SystemTimeAt(2024, 7, 1, 12)));
+  EXPECT_EQ(bias, -60);
+}
+
+// What another process left in "run/clock" before this one came: only a sound record of the
+// device user's own regular file is taken; anything else reads as real time on UTC, never a
+// wedge or a crash.
+TEST_F(ClockFile, HostileClockFilesAreRefused) {
+  const TIME_ZONE_INFORMATION europe = CentralEurope();
+  TIME_ZONE_INFORMATION month13 = europe;
+  month13.DaylightDate.wMonth = 13;
+  TIME_ZONE_INFORMATION hugeBias = europe;
+  hugeBias.Bias = 0x7FFFFFF0;
+  const int64_t july = TicksOf(SystemTimeAt(2024, 7, 1, 12));
+  const auto outside = device_.Root() / "outside-clock";
+  struct Case {
+    std::function<void()> plant;
+    bool taken;  // the record is the device's clock: 14:00 in Central Europe
+    const char* what;
+  };
+  const Case cases[] = {
+      {[&] { Write(Path(), ClockRecord(2, july, &europe)); }, true, "a stale name and a sound record"},
+      {[&] { Write(Path(), ClockRecord(7, july, &europe)); }, false, "an unknown time mode"},
+      {[&] { Write(Path(), ClockRecord(2, -5, &europe)); }, false, "a frozen time before 1601"},
+      {[&] { Write(Path(), ClockRecord(2, july, &month13)); }, false, "a zone rule in month 13"},
+      {[&] { Write(Path(), ClockRecord(2, july, &hugeBias)); }, false, "a bias of years"},
+      {[&] { Write(Path(), ClockRecord(2, july, &europe).substr(0, 100)); }, false, "a record cut short"},
+      {[&] {
+         Write(outside, ClockRecord(2, july, &europe));
+         std::filesystem::create_symlink(outside, Path());
+       },
+       false, "a link to a sound record"},
+      {[&] {
+         Write(Path(), ClockRecord(2, july, &europe));
+         ASSERT_EQ(chown(Path().c_str(), 65534, 65534), 0);
+       },
+       false, "another user's file"},
+      {[&] { ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0); }, false, "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path());
+    std::filesystem::remove(outside);
+    c.plant();
+    // A process of the device that has not used the clock yet.
+    const int result = RunForked([&] {
+      TIME_ZONE_INFORMATION zone{};
+      const DWORD id = GetTimeZoneInformation(&zone);
+      SYSTEMTIME local{};
+      GetLocalTime(&local);
+      if (c.taken) return id == TIME_ZONE_ID_DAYLIGHT && zone.Bias == -60 && local.wHour == 14 ? 0 : 1;
+      SYSTEMTIME utc{};
+      GetSystemTime(&utc);
+      const time_t now = time(nullptr);
+      tm host{};
+      gmtime_r(&now, &host);
+      if (id != TIME_ZONE_ID_UNKNOWN || zone.Bias != 0 || utc.wYear != host.tm_year + 1900 || local.wHour != utc.wHour)
+        return 2;
+      // A change is kept by this process, and never written through a link or into another's file.
+      if (!SetZone(europe)) return 3;
+      GetTimeZoneInformation(&zone);
+      return zone.Bias == -60 ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0);
+    if (std::filesystem::exists(outside)) EXPECT_EQ(std::filesystem::file_size(outside), kClockFileBytes);
+  }
+}
+
+// A process of the device can cut "run/clock" short or scribble over the shared clock while
+// others use it; they go on, reading real time on UTC where what they find is impossible.
+TEST_F(ClockFile, CutShortOrScribbledOverItKillsNobody) {
+  ASSERT_TRUE(SetZone(CentralEurope()));
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
+  const std::string bytes = Read();
+  ASSERT_GE(bytes.size(), 16u);
+  int32_t segment = -1;
+  std::memcpy(&segment, bytes.data() + 4, 4);
+  std::filesystem::resize_file(Path(), 0);
+  EXPECT_EQ(RunForked([] {
+              TIME_ZONE_INFORMATION zone{};
+              SYSTEMTIME local{};
+              GetLocalTime(&local);
+              return GetTimeZoneInformation(&zone) == TIME_ZONE_ID_DAYLIGHT && local.wHour == 14 ? 0 : 1;
+            }),
+            0)
+      << "a process that had the clock keeps it";
+
+  // Scribbled over: the block, as any process of the device can attach it.
+  void* block = shmat(segment, nullptr, 0);
+  ASSERT_NE(block, reinterpret_cast<void*>(-1));
+  auto* words = static_cast<unsigned char*>(block);
+  int32_t mode = 9;
+  std::memcpy(words + 12, &mode, 4);   // time mode
+  std::memset(words + 32, 0xFF, 172);  // the zone
+  uint32_t odd = 1;
+  std::memcpy(words + 8, &odd, 4);  // a change that never ends
+  // ... by a writer that keeps the lock and never finishes.
+  const int held = open(Path().c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(RunForked([] {
+              TIME_ZONE_INFORMATION zone{};
+              SYSTEMTIME local{}, utc{};
+              GetLocalTime(&local);
+              GetSystemTime(&utc);
+              const time_t now = time(nullptr);
+              tm host{};
+              gmtime_r(&now, &host);
+              return GetTimeZoneInformation(&zone) == TIME_ZONE_ID_UNKNOWN && zone.Bias == 0 &&
+                             utc.wYear == host.tm_year + 1900 && local.wHour == utc.wHour
+                         ? 0
+                         : 1;
+            }),
+            0)
+      << "real time on UTC, without waiting for the writer";
+  close(held);
+  shmdt(block);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 //                                it for <ms>, releases it and exits 0
 //   count-under-mutex <name> <file> <n>  n times, under the named mutex: reads the number in
 //                                the device file and writes it back plus one
+//   try-mutex <name>             opens the named mutex and tries it once: exits 0 when refused
+//                                with ERROR_INVALID_DATA, 10 when another holds it, 11 when taken
 //   sleep <ms>                   sleeps, then exits 0
 #include <win/kernel.h>
 
@@ -76,6 +78,11 @@ int main() {
     }
     CloseHandle(mutex);
     return 0;
+  }
+  if (verb == "try-mutex" && args.size() == 2) {
+    HANDLE mutex = CreateMutex(nullptr, FALSE, qor::device::FromUtf8(args[1]).c_str());
+    if (!mutex) return GetLastError() == ERROR_INVALID_DATA ? 0 : 12;
+    return WaitForSingleObject(mutex, 0) == WAIT_TIMEOUT ? 10 : 11;
   }
   if (verb == "sleep" && args.size() == 2) {
     Sleep(static_cast<DWORD>(std::stoul(args[1])));
