@@ -22,6 +22,8 @@ namespace {
 // "run/mutex/<name>.mtx" names the lock's run block (see <win/run_files.h>).
 constexpr uint32_t kNameMagic = 0x31584D51;  // "QMX1"
 constexpr unsigned kOpenWaitMs = 2000;
+constexpr int kEndingWaitSteps = 200;
+constexpr useconds_t kEndingWaitStepUs = 5000;
 static_assert(sizeof(pthread_mutex_t) <= qor::device::kRunBlockUsable);
 
 void Complain(const std::u16string& name, const char* what) {
@@ -123,10 +125,16 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* e
     ~Unlock() { flock(fd, LOCK_UN); }
   } unlock{lockFile.fd};
   // Nobody else can be opening now. An exclusive refs lock means no process has the name open.
-  const bool inUse = flock(refsFile.fd, LOCK_EX | LOCK_NB) != 0;
+  // A process that is ending lets go of the lock's memory a moment before its refs lock: while
+  // the name is held but names no memory, that moment is waited out.
+  bool inUse = true;
   void* mapping = nullptr;
+  for (int wait = 0; wait < kEndingWaitSteps; ++wait) {
+    inUse = flock(refsFile.fd, LOCK_EX | LOCK_NB) != 0;
+    if (!inUse || (mapping = qor::device::AttachRunBlock(lockFile.fd, kNameMagic)) != nullptr) break;
+    usleep(kEndingWaitStepUs);
+  }
   if (inUse) {
-    mapping = qor::device::AttachRunBlock(lockFile.fd, kNameMagic);
     if (!mapping) {
       // Those that have it open share a lock this file no longer names: a new one would not
       // exclude them.
