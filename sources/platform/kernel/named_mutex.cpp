@@ -172,8 +172,10 @@ NamedMutex::~NamedMutex() {
     else
       keepMapping = true;
   }
-  if (!keepMapping) qor::device::DetachRunBlock(mapping_);
+  // The hold on the name goes first: an opener that still finds the name held finds its memory
+  // too (it waits out only a process that is ending).
   close(refsFd_);
+  if (!keepMapping) qor::device::DetachRunBlock(mapping_);
 }
 
 TakeResult NamedMutex::Adopt(DWORD threadId, int lockResult) {
