@@ -168,7 +168,9 @@ TEST_F(PanelLibrary, ARunningProgramIsToldAndASecondPanelReplacesTheFirst) {
 
   const HWND first = Create(HostRecord(u"QOR Weather", 1, 78));
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(WaitForWeatherLog(device_, 2));
+  // The panel is made only once the program has been told (the message is sent, not posted).
+  EXPECT_EQ(WeatherLog(device_), (std::vector<std::string>{"start", "copydata 0 20 DozePanel"}))
+      << "told before the panel was returned";
   const HWND second = Create(HostRecord(u"QOR Weather", 1, 78));
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(IsWindow(first));

@@ -142,6 +142,32 @@ TEST(GlobeMath, DragHasADeadZoneThenCarriesTheGrabbedPoint) {
   EXPECT_NEAR(p.y, 340, 2);
 }
 
+// The dead zone ends past 326 (1% of the unit vector) in any component; a drag that began off
+// the globe carries nothing.
+TEST(GlobeMath, TheDeadZoneEndsPast326AndADragFromOffTheGlobeMovesNothing) {
+  GlobeView view = MakeView(200);
+  GlobeVector centre;
+  ASSERT_TRUE(ScreenToSphere(view, 240, 320, centre));
+  ASSERT_EQ(centre, (GlobeVector{0, 0, kOne}));
+  const GlobeMatrix start = view.matrix;
+  view.dragMatrix = start;
+  view.dragAnchor = {326, 0, kOne - 2};  // unit length, 2 off in z
+  EXPECT_FALSE(DragTo(view, 240, 320));
+  view.dragAnchor = {0, -326, kOne - 2};
+  EXPECT_FALSE(DragTo(view, 240, 320));
+  EXPECT_EQ(view.matrix.m[0], start.m[0]);
+  view.dragAnchor = {327, 0, kOne - 2};
+  EXPECT_TRUE(DragTo(view, 240, 320));
+  EXPECT_NE(view.matrix.m[0], start.m[0]);
+
+  view.matrix = start;
+  BeginDrag(view, 240, 320 + 300);  // below the globe: no point grabbed
+  EXPECT_EQ(view.dragAnchor, GlobeVector{});
+  EXPECT_FALSE(DragTo(view, 300, 340));
+  EXPECT_FALSE(DragTo(view, 200, 250));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(view.matrix.m[i], start.m[i]) << i;
+}
+
 TEST(GlobeMath, TiltStaysWithinAQuarterTurn) {
   GlobeView view = MakeView(100);
   for (int32_t angle = -kPi; angle <= kPi; angle += 1717) {

@@ -92,6 +92,14 @@ TEST_F(CityRecordTest, MissingKeyAndZeroIdentifier) {
   EXPECT_FALSE(city.Load(nullptr, 5));
   CQorCity nobody;
   EXPECT_FALSE(nobody.Save(cities_));
+  // A parent key that is no longer open: the city's key cannot be made, and the save says so.
+  HKEY closed = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Closed", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &closed, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(closed);
+  CQorCity lost = SampleCity();
+  EXPECT_FALSE(lost.Save(closed));
   HKEY key;
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities\\0", 0, KEY_READ, &key),
             ERROR_SUCCESS);

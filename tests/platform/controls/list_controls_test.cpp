@@ -3,6 +3,7 @@
 // combo box's field height.
 #include "noted_parent.h"
 
+#include <win/list_view.h>
 #include <win/open_hook.h>
 
 #include <string>
@@ -188,6 +189,51 @@ TEST_F(ListControls, DropDownComboBoxHasAnEditFieldForItsText) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
   GetWindowTextW(combo, text, 32);
   EXPECT_EQ(std::u16string(text), u"report");
+}
+
+// Home, End, Page Up and Page Down choose the first or last entry; in a combo box with an edit
+// field Home and End move the field's caret instead and leave the choice alone.
+TEST_F(ListControls, HomeEndAndPageKeysChooseTheEndsExceptHomeAndEndInTheEditField) {
+  struct Case {
+    DWORD style;
+    UINT key;
+    int chosen;  // from the middle entry
+  };
+  const Case cases[] = {
+      {CBS_DROPDOWNLIST, VK_HOME, 0}, {CBS_DROPDOWNLIST, VK_END, 2},  {CBS_DROPDOWNLIST, VK_PRIOR, 0},
+      {CBS_DROPDOWNLIST, VK_NEXT, 2}, {CBS_DROPDOWN, VK_HOME, 1},     {CBS_DROPDOWN, VK_END, 1},
+      {CBS_DROPDOWN, VK_PRIOR, 0},    {CBS_DROPDOWN, VK_NEXT, 2},
+  };
+  int id = 200;
+  for (const Case& c : cases) {
+    HWND combo = Make(WC_COMBOBOX, c.style, ++id);
+    Fill(combo, CB_ADDSTRING, {u"alpha", u"beta", u"gamma"});
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    HWND edit = GetWindow(combo, GW_CHILD);
+    ASSERT_EQ(edit != nullptr, c.style == CBS_DROPDOWN);
+    SendMessageW(edit ? edit : combo, WM_KEYDOWN, c.key, 0);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), c.chosen) << c.style << " key " << c.key;
+    WCHAR text[32] = {};
+    GetWindowTextW(combo, text, 32);
+    const char16_t* names[] = {u"alpha", u"beta", u"gamma"};
+    EXPECT_EQ(std::u16string(text), names[c.chosen]) << c.style << " key " << c.key;
+    DestroyWindow(combo);
+  }
+}
+
+// A column that is not there is neither deleted nor sized.
+TEST_F(ListControls, AListViewRefusesToDeleteOrSizeAColumnItDoesNotHave) {
+  HWND list = Make(WC_LISTVIEW, LVS_REPORT, 300);
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = 80;
+  column.pszText = const_cast<LPWSTR>(u"Name");
+  ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+  EXPECT_FALSE(SendMessageW(list, LVM_DELETECOLUMN, 1, 0));
+  EXPECT_FALSE(SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(40, 0)));
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 80);
+  EXPECT_TRUE(SendMessageW(list, LVM_DELETECOLUMN, 0, 0));
+  EXPECT_FALSE(SendMessageW(list, LVM_DELETECOLUMN, 0, 0)) << "the only column went already";
 }
 
 }  // namespace

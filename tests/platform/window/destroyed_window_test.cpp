@@ -38,4 +38,36 @@ TEST_F(DestroyedWindows, AWindowDestroyedWhileItsRecordIsWrittenNeverComesBack) 
   EXPECT_EQ(FindWindowW(u"Fleeting", nullptr), nullptr);
 }
 
+// Bringing a window forward goes to its top-level window; a window that is gone (or never was)
+// is refused and leaves the one in front where it is.
+TEST_F(DestroyedWindows, AGoneWindowIsNotBroughtForwardAndAChildBringsItsTopLevel) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ForwardTest";
+  RegisterClassW(&wc);
+  const HWND front = CreateWindowExW(0, u"ForwardTest", u"front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  const HWND other = CreateWindowExW(0, u"ForwardTest", u"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(front, nullptr);
+  ASSERT_NE(other, nullptr);
+  const HWND child = CreateWindowExW(0, u"ForwardTest", u"child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, other, nullptr, nullptr, nullptr);
+  const HWND grandchild = CreateWindowExW(0, u"ForwardTest", u"grandchild", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, child, nullptr, nullptr, nullptr);
+  ASSERT_NE(grandchild, nullptr);
+
+  EXPECT_TRUE(SetForegroundWindow(grandchild));
+  EXPECT_EQ(GetForegroundWindow(), other) << "the grandchild's top-level window";
+  EXPECT_TRUE(SetForegroundWindow(front));
+  EXPECT_EQ(GetForegroundWindow(), front);
+
+  const HWND gone = CreateWindowExW(0, u"ForwardTest", u"gone", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(DestroyWindow(gone));
+  ASSERT_EQ(GetForegroundWindow(), front);
+  for (const HWND refused : {gone, reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFE))}) {
+    EXPECT_FALSE(SetForegroundWindow(refused));
+    EXPECT_EQ(SetActiveWindow(refused), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), front);
+  }
+  DestroyWindow(other);
+  DestroyWindow(front);
+}
+
 }  // namespace

@@ -147,6 +147,9 @@ TEST_F(WeatherPlanesTest, IndexThenArchiveThenFramesRoundAndRound) {
   // Not due before the expiry: nothing is fetched.
   cache_->Update(FALSE);
   EXPECT_FALSE(cache_->IsUpdatePending());
+  // A file that is neither the index (0) nor the archive (1) loads nothing and tells no one.
+  EXPECT_FALSE(cache_->LoadFile(1, 2, TRUE));
+  EXPECT_EQ(ready.Count(), 2u);
   cache_->Unadvise(&ready);
 }
 
