@@ -66,6 +66,31 @@ TEST_F(NavigationTest, ArrowKeysOnAGrid) {
   }
 }
 
+// Only candidates within 45 degrees of the key's direction count: a nearer one off to the side
+// loses to a farther one straight ahead, and a near one inside the cone wins.
+TEST_F(NavigationTest, OnlyCandidatesWithinTheKeysConeCount) {
+  const std::string start = Plugin("S", 100, 140, 40, 40);  // centre 120,160
+  const struct {
+    int key;
+    std::string side, ahead, near;  // off the cone, straight ahead, inside the cone
+  } cases[] = {
+      {KEY_RIGHT, Plugin("N", 150, 40, 20, 20), Plugin("F", 200, 150, 20, 20), Plugin("D", 150, 170, 20, 20)},
+      {KEY_LEFT, Plugin("N", 70, 40, 20, 20), Plugin("F", 20, 150, 20, 20), Plugin("D", 70, 130, 20, 20)},
+      {KEY_DOWN, Plugin("N", 20, 190, 20, 20), Plugin("F", 110, 260, 20, 20), Plugin("D", 140, 190, 20, 20)},
+      {KEY_UP, Plugin("N", 20, 110, 20, 20), Plugin("F", 110, 30, 20, 20), Plugin("D", 90, 110, 20, 20)},
+  };
+  for (const auto& c : cases) {
+    for (const bool withNear : {false, true}) {
+      Open(layout_test::SingleLayout(start + c.side + c.ahead + (withNear ? c.near : std::string())));
+      Select(u"S");
+      BOOL handled = FALSE;
+      content_->OnKey(c.key, &handled, false);
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(withNear ? "D" : "F", Selected()) << "key " << c.key;
+    }
+  }
+}
+
 TEST_F(NavigationTest, NoWrapStopsAtTheEdge) {
   Open(Grid());
   Select(u"12");
