@@ -8,16 +8,10 @@
 namespace nimbraskin {
 namespace {
 
-// The logical screen (96 dpi units) a layout is made for: its width, and the top of the bottom
-// bar, 24 high, at the foot of the work area below the 26-unit task bar.
-struct Frame {
-  int width;
-  int barTop;
-  const char* suffix;  // appended to the layout names of this frame
-};
 const Frame kPortrait{240, 270, ""};
 const Frame kLandscape{320, 190, "Landscape"};
 const Frame kSquare{240, 190, "Square"};
+const Frame kTall{240, 350, "Tall"};
 
 std::string N(int value) { return std::to_string(value); }
 
@@ -175,6 +169,11 @@ std::string WeatherMenuLayout(const Frame& frame) {
   return PopupMenuLayout(frame, "WeatherMenu", {{1003, "Update"}, {1001, "Weather sources"}, {1004, "Globe"}}, 120);
 }
 
+// The globe's menu, opened by its right soft key: its two options dialogs.
+std::string GlobeMenuLayout(const Frame& frame) {
+  return PopupMenuLayout(frame, "GlobeMenu", {{5001, "Globe options"}, {5005, "Sky and layers"}}, 120);
+}
+
 std::string CitiesMenuLayout(const Frame& frame) {
   return PopupMenuLayout(frame, "CitiesMenu", {{2000, "Add city"}, {1003, "Update all"}, {1001, "Options"}}, 120);
 }
@@ -215,18 +214,12 @@ std::string SourceMenuLayout(const Frame& frame, const std::string& name, bool i
   return PopupMenuLayout(frame, name, items, 80);
 }
 
-// A dialog's document: its layout for each frame, the landscape one taken on a screen of 320 x 240
-// units (640 x 480 at 192 dpi among them), the square one on 240 x 240 units (240 x 240, 320 x 320
-// at 128 dpi, 480 x 480 at 192 dpi), the portrait one elsewhere.
+// A dialog's document: its layout for each frame, chosen by the screen (see FrameRules).
 template <class MakeLayout>
 std::string Document(const std::string& shared, const std::string& layout, MakeLayout make) {
-  const auto rule = [&](int width, int height, const Frame& frame) {
-    return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\"><UseLayout Name=\"" + layout +
-           frame.suffix + "\"/></ScreenCondition>";
-  };
-  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + shared +
-         make(kPortrait) + make(kLandscape) + make(kSquare) + "\n  <Rules>" + rule(320, 240, kLandscape) +
-         rule(240, 240, kSquare) + "<Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>\n</Layouts>";
+  std::string body = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + shared;
+  for (const Frame& frame : Frames()) body += make(frame);
+  return body + FrameRules(layout) + "\n</Layouts>";
 }
 
 class CIndex {
@@ -258,6 +251,28 @@ class CIndex {
 
 }  // namespace
 
+const std::vector<Frame>& Frames() {
+  static const std::vector<Frame> frames{kPortrait, kLandscape, kSquare, kTall};
+  return frames;
+}
+
+// The landscape layout is taken on a screen of 320 x 240 units (320 x 240 at 96 dpi, 640 x 480
+// at 192), the square one on 240 x 240 units (240 x 240, 320 x 320 at 128 dpi, 480 x 480 at 192),
+// the tall one on 240 x 400 units (480 x 800 at 192 dpi), the portrait one elsewhere.
+std::string FrameRules(const std::string& layout) {
+  const auto rule = [&](int width, int height, const Frame& frame) {
+    return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\"><UseLayout Name=\"" + layout +
+           frame.suffix + "\"/></ScreenCondition>";
+  };
+  return "\n  <Rules>" + rule(320, 240, kLandscape) + rule(240, 240, kSquare) + rule(240, 400, kTall) +
+         "<Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>";
+}
+
+std::string SoftKeyBar(const Frame& frame, int leftCommand, const std::string& left, const char* rightPopup,
+                       const std::string& right) {
+  return BottomBar(frame, {leftCommand}, left, {0, rightPopup}, right);
+}
+
 std::vector<std::pair<std::string, std::string>> Layouts() {
   const auto menu = [](const char* name, bool isDefault) {
     return [=](const Frame& frame) { return SourceMenuLayout(frame, name, isDefault); };
@@ -269,6 +284,7 @@ std::vector<std::pair<std::string, std::string>> Layouts() {
           {"CityMenu", Document("", "CityMenu", CityMenuLayout)},
           {"CitiesMenu", Document("", "CitiesMenu", CitiesMenuLayout)},
           {"WeatherMenu", Document("", "WeatherMenu", WeatherMenuLayout)},
+          {"GlobeMenu", Document("", "GlobeMenu", GlobeMenuLayout)},
           {"WeatherSources", Document(kSky, "WeatherSources", SourcesLayout)},
           {"WSMenu", Document("", "WSMenu", menu("WSMenu", false))},
           {"DefaultWSMenu", Document("", "DefaultWSMenu", menu("DefaultWSMenu", true))}};

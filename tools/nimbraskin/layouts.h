@@ -13,6 +13,23 @@ constexpr int kLargeIcon = 64;
 constexpr int kMediumIcon = 32;
 constexpr int kSmallIcon = 24;
 
+// The logical screen (96 dpi units) a layout is made for: its width, and the top of the bottom
+// bar, 24 high, at the foot of the work area below the 26-unit task bar.
+struct Frame {
+  int width;
+  int barTop;
+  const char* suffix;  // appended to the layout names of this frame
+};
+// Portrait (the default), landscape (320 x 240 units), square (240 x 240) and tall (240 x 400).
+const std::vector<Frame>& Frames();
+// A document's rules: each frame's layout on its screen, the portrait one elsewhere.
+std::string FrameRules(const std::string& layout);
+
+// The soft-key bar along the bottom of the work area: a left button sending `leftCommand` and a
+// right one opening the pop-up layout `rightPopup`, each labelled and pressed by its soft key too.
+std::string SoftKeyBar(const Frame& frame, int leftCommand, const std::string& left, const char* rightPopup,
+                       const std::string& right);
+
 // Each layout dialog's name and its document.
 std::vector<std::pair<std::string, std::string>> Layouts();
 // The skin's Index.xml with every size multiplied by `scale` (1 at 96 dpi).

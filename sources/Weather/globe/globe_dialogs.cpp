@@ -84,6 +84,10 @@ HRESULT CGlobeDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LPARAM p
     Values().SetInt(u"WeatherAnimation", parameter == 300 ? 1 : 0);
     return S_OK;
   }
+  if (code == DIALOG_EVENT_COMMAND && parameter == IDOK) {  // Back, the left soft key
+    if (info && info->manager) info->manager->CloseDialog();
+    return S_OK;
+  }
   if (IsHelpRequest(code, record)) {
     ShowHelp(kHelpTopic);
     return S_OK;
@@ -91,6 +95,10 @@ HRESULT CGlobeDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LPARAM p
   // Recorded only; nothing here reads it.
   if (code == DIALOG_EVENT_TOP) m_optionBit3 = (GetClientConfig().m_dwGlobeOptions & 0x8) != 0;
   const HRESULT hr = CDialogWithControls::OnEvent(info, code, parameter, record);
+  // A command of the globe's menu reaches this screen alone (the menu is a pop-up over it): the
+  // globe answers it (its options dialogs, levelling).
+  if (code == DIALOG_EVENT_COMMAND && hr != S_OK)
+    if (CBaseGlobeScreenPlugin* globe = CBaseGlobeScreenPlugin::Current()) return globe->OnEvent(code, parameter, record);
   const bool lifecycle = code == DIALOG_EVENT_TOP || code == DIALOG_EVENT_CLOSED || code == DIALOG_EVENT_ACTIVE_AGAIN ||
                          code == DIALOG_EVENT_COVERED || code == DIALOG_EVENT_WINDOW_ACTIVATED;
   return lifecycle && hr == S_OK ? S_FALSE : hr;

@@ -62,7 +62,7 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(entry(u"Item1004")));
   // The globe turns all the time: the screen is never quiet, so it is read as it is, until it has
-  // turned Berlin's marker (yellow while chosen) to its middle (480 x 588 below the task bar).
+  // turned Berlin's marker (yellow while chosen) to the middle of the globe's frame.
   // Berlin's name stands beside its marker all along: wherever the name shows at the middle, the
   // marker is there too.
   const auto isBlack = [](COLORREF c) { return GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16; };
@@ -74,7 +74,10 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
     return n;
   };
   const auto isWhite = [](COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; };
-  const RECT middleMarker{230, 336, 250, 356}, nameBesideMiddle{250, 305, 330, 340};
+  RECT frame{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"Globe", u"Globe", 480, 640, 192, &frame));
+  const int cx = (frame.left + frame.right) / 2, cy = (frame.top + frame.bottom) / 2;
+  const RECT middleMarker{cx - 10, cy - 10, cx + 10, cy + 10}, nameBesideMiddle{cx + 10, cy - 41, cx + 90, cy - 6};
   std::vector<uint8_t> png;
   Picture globe;
   bool turned = false;

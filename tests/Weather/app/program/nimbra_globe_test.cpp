@@ -1,0 +1,163 @@
+// The globe on every screen shape the device has: portrait, landscape, square and tall, at 96 and
+// at 192 dpi. Opened from the Weather page's menu it fills the work area above its soft-key bar
+// (no black strip beside or below it, the sphere whole), the weather frame's date has its place on
+// the screen, and the bar's keys lead to its two options dialogs, which stay on the screen, and
+// back to the page. The globe stands still here (no night, no sky, no tour), so each screen is
+// pinned by a screenshot.
+#include "layout_entries.h"
+#include "nimbra_device.h"
+
+#include <win/registry.h>
+#include <win/window.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace qor::test {
+namespace {
+
+struct GlobeCase {
+  const char* name;
+  int width, height, dpi;
+  // Berlin on 1 June 2026 at 9:41: the globe shown on it, its menu, its two options dialogs, the
+  // globe after them (the city shown no more: its screen was covered).
+  uint64_t globe, menu, options, sky, again;
+};
+
+void PrintTo(const GlobeCase& screen, std::ostream* out) { *out << screen.name; }
+
+class NimbraGlobeTest : public NimbraDevice, public ::testing::WithParamInterface<GlobeCase> {
+ protected:
+  static void WriteGlobeOptions(DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Settings", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Globe Options", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+  }
+  RECT Entry(const char16_t* document, const char16_t* entry) {
+    const GlobeCase& screen = GetParam();
+    RECT rect{};
+    EXPECT_TRUE(LayoutEntryOnScreen(document, entry, screen.width, screen.height, screen.dpi, &rect))
+        << "no entry " << std::string(entry, entry + std::char_traits<char16_t>::length(entry));
+    return rect;
+  }
+  std::string Tap(const char16_t* document, const char16_t* entry) {
+    const GlobeCase& screen = GetParam();
+    return TapEntry(document, entry, screen.width, screen.height, screen.dpi);
+  }
+};
+
+bool IsBlack(COLORREF c) { return GetRValue(c) < 12 && GetGValue(c) < 12 && GetBValue(c) < 12; }
+// The bar's dark blue (0C 13 30) as the 16-bit screen keeps it.
+bool IsBar(COLORREF c) { return GetRValue(c) < 0x14 && GetGValue(c) < 0x1C && GetBValue(c) > 0x28 && GetBValue(c) < 0x38; }
+bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+
+int Count(const Picture& shot, const RECT& r, bool (*test)(COLORREF)) {
+  int n = 0;
+  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, shot.height); ++y)
+    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, shot.width); ++x) n += test(shot.At(x, y));
+  return n;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack) {
+  const GlobeCase& screen = GetParam();
+  const std::string name = std::string("globe_") + screen.name;
+  const auto s = [&](int v) { return v * screen.dpi / 96; };
+  UseScreen(screen.width, screen.height, screen.dpi);
+  WriteGlobeOptions(0);  // no night, no sky, no tour: a globe that stands still
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  const uint64_t page = Shot(name + "_1_page").Hash();
+
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
+  const Picture globe = Shot(name + "_2_globe", screen.globe);
+  EXPECT_EQ(globe.Hash(), screen.globe);
+  // The work area below the task bar, the bar at its foot across the whole width.
+  const RECT work{0, s(26), screen.width, screen.height};
+  const RECT bar = Entry(u"Globe", u"Bar");
+  EXPECT_EQ(bar.left, 0);
+  EXPECT_EQ(bar.right, screen.width);
+  EXPECT_EQ(bar.bottom, screen.height);
+  const int barMiddle = (bar.top + bar.bottom) / 2;
+  EXPECT_TRUE(IsBar(globe.At(s(2), barMiddle))) << std::hex << globe.At(s(2), barMiddle);
+  EXPECT_TRUE(IsBar(globe.At(screen.width - s(2), barMiddle))) << std::hex << globe.At(screen.width - s(2), barMiddle);
+  EXPECT_GT(Count(globe, Entry(u"Globe", u"LeftText"), IsWhite), s(20)) << "no label on the left soft key";
+  EXPECT_GT(Count(globe, Entry(u"Globe", u"RightText"), IsWhite), s(20)) << "no label on the right soft key";
+  // The globe's frame fills the work area above the bar (the sphere's background is this device's
+  // black, a frame left short would leave the bar or a column of the page beside it), and the
+  // sphere, as large as the frame's shorter side allows, stands whole in its middle: it reaches
+  // the frame's edges across that side and stops short of them along the other.
+  const RECT site = Entry(u"Globe", u"Globe");
+  EXPECT_EQ(site.left, 0);
+  EXPECT_EQ(site.top, work.top);
+  EXPECT_EQ(site.right, screen.width);
+  EXPECT_EQ(site.bottom, bar.top);
+  const int cx = (site.left + site.right) / 2, cy = (site.top + site.bottom) / 2;
+  const int r = std::min(site.right - site.left, site.bottom - site.top) / 2;
+  for (const POINT inside :
+       {POINT{cx - r + s(3), cy}, POINT{cx + r - s(3), cy}, POINT{cx, cy - r + s(3)}, POINT{cx, cy + r - s(3)}})
+    EXPECT_FALSE(IsBlack(globe.At(inside.x, inside.y))) << "the sphere does not reach " << inside.x << "," << inside.y;
+  for (const POINT outside : {POINT{cx - r - s(8), cy + r / 2}, POINT{cx + r + s(8), cy + r / 2},
+                              POINT{cx - r / 2, cy - r - s(8)}, POINT{cx - r / 2, cy + r + s(8)}}) {
+    if (PtInRect(&site, outside)) {
+      EXPECT_TRUE(IsBlack(globe.At(outside.x, outside.y))) << "the sphere reaches past " << outside.x << "," << outside.y;
+    }
+  }
+  // The frame's date: on the screen, above the bar, inside the globe's frame.
+  const RECT date = Entry(u"Globe", u"FrameDate");
+  EXPECT_TRUE(Inside(date, site)) << date.left << "," << date.top << " " << date.right << "," << date.bottom;
+
+  // The right soft key: the globe's menu over the globe, above the bar.
+  ASSERT_TRUE(Call("key softkey2"));
+  EXPECT_EQ(Shot(name + "_3_menu", screen.menu).Hash(), screen.menu);
+  EXPECT_TRUE(Inside(Entry(u"GlobeMenu", u"Box"), RECT{0, work.top, screen.width, bar.top}));
+  // Its first entry opens the globe's options (night, tour, cities), whole on the screen.
+  ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5001")));
+  EXPECT_EQ(Shot(name + "_4_options", screen.options).Hash(), screen.options);
+  EXPECT_TRUE(Inside(Entry(u"GlobeOptions", u"Panel"), work));
+  ASSERT_TRUE(Call("key back"));
+  EXPECT_EQ(Shot(name + "_5_globe_again", screen.again).Hash(), screen.again);
+  // Its second the sky's (the weather layers), whole on the screen.
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5005")));
+  EXPECT_EQ(Shot(name + "_6_sky", screen.sky).Hash(), screen.sky);
+  EXPECT_TRUE(Inside(Entry(u"SkyOptions", u"Panel"), work));
+  ASSERT_TRUE(Call("key back"));
+  EXPECT_EQ(Shot(name + "_7_globe_again", screen.again).Hash(), screen.again);
+
+  // The left soft key goes back to the page.
+  ASSERT_TRUE(Call("key softkey1"));
+  EXPECT_EQ(Shot(name + "_8_page_again", page).Hash(), page);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NimbraGlobeTest,
+                         ::testing::Values(GlobeCase{"Qvga", 240, 320, 96, 15684353583767082117ull, 7977408174561314431ull,
+                                                     14787234962158891052ull, 3408562337308515986ull, 5701273922942919322ull},
+                                           GlobeCase{"Vga", 480, 640, 192, 15819101663550689361ull, 1985946798434481711ull,
+                                                     8037641415415480871ull, 11569573586824192623ull, 3293649588785031018ull},
+                                           GlobeCase{"QvgaLandscape", 320, 240, 96, 17085967586155336128ull, 17174180133686267984ull,
+                                                     12907949719209721172ull, 9356293522412800966ull, 14218148016576762319ull},
+                                           GlobeCase{"VgaLandscape", 640, 480, 192, 7351356050955309771ull, 11600567130519840887ull,
+                                                     4131593293149526115ull, 16587923900826012394ull, 7981663743112108089ull},
+                                           GlobeCase{"Square", 240, 240, 96, 4909991638569472976ull, 17861568561902610200ull,
+                                                     11795998712654403034ull, 5841236638774810262ull, 12469570399049921055ull},
+                                           GlobeCase{"Tall", 480, 800, 192, 5297247295227166801ull, 16678575068286688863ull,
+                                                     7783095183205495576ull, 12628998076707071133ull, 16764722458184101738ull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qor::test
