@@ -2,8 +2,8 @@
 // at 192 dpi. Opened from the Weather page's menu it fills the work area above its soft-key bar
 // (no black strip beside or below it, the sphere whole), the weather frame's date has its place on
 // the screen, and the bar's keys lead to its two options dialogs, which stay on the screen, and
-// back to the page. The globe stands still here (no night, no sky, no tour), so each screen is
-// pinned by a screenshot.
+// back to the page. The globe stands still here (no night, no sky, no tour), so its screen is
+// pinned by screenshots.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -22,9 +23,9 @@ namespace {
 struct GlobeCase {
   const char* name;
   int width, height, dpi;
-  // Berlin on 1 June 2026 at 9:41: the globe shown on it, its menu, its two options dialogs, the
-  // globe after them (the city shown no more: its screen was covered).
-  uint64_t globe, menu, options, sky, again;
+  // Berlin on 1 June 2026 at 9:41: the globe shown on it, and after its menu and dialogs (the city
+  // shown no more: its screen was covered).
+  uint64_t globe, again;
 };
 
 void PrintTo(const GlobeCase& screen, std::ostream* out) { *out << screen.name; }
@@ -46,6 +47,13 @@ class NimbraGlobeTest : public NimbraDevice, public ::testing::WithParamInterfac
         << "no entry " << std::string(entry, entry + std::char_traits<char16_t>::length(entry));
     return rect;
   }
+  // The globe once it has turned to its city and its fades have run (on a loaded machine later
+  // than the ten seconds of Shot): the picture with that hash, or the last one after 30 seconds.
+  Picture Settled(const std::string& name, uint64_t expected) {
+    Picture shot;
+    for (int i = 0; i < 3 && shot.Hash() != expected; ++i) shot = Shot(name, expected);
+    return shot;
+  }
   std::string Tap(const char16_t* document, const char16_t* entry) {
     const GlobeCase& screen = GetParam();
     return TapEntry(document, entry, screen.width, screen.height, screen.dpi);
@@ -62,6 +70,18 @@ int Count(const Picture& shot, const RECT& r, bool (*test)(COLORREF)) {
   for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, shot.height); ++y)
     for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, shot.width); ++x) n += test(shot.At(x, y));
   return n;
+}
+
+// Most of the rectangle in that colour (a panel at its opacity over the dimmed globe).
+bool Covered(const Picture& shot, const RECT& r, COLORREF colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = shot.At(x, y);
+      n += std::abs(GetRValue(c) - GetRValue(colour)) < 24 && std::abs(GetGValue(c) - GetGValue(colour)) < 24 &&
+           std::abs(GetBValue(c) - GetBValue(colour)) < 24;
+    }
+  return n * 2 > (r.right - r.left) * (r.bottom - r.top);
 }
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -81,7 +101,7 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
 
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
-  const Picture globe = Shot(name + "_2_globe", screen.globe);
+  const Picture globe = Settled(name + "_2_globe", screen.globe);
   EXPECT_EQ(globe.Hash(), screen.globe);
   // The work area below the task bar, the bar at its foot across the whole width.
   const RECT work{0, s(26), screen.width, screen.height};
@@ -118,23 +138,28 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   const RECT date = Entry(u"Globe", u"FrameDate");
   EXPECT_TRUE(Inside(date, site)) << date.left << "," << date.top << " " << date.right << "," << date.bottom;
 
-  // The right soft key: the globe's menu over the globe, above the bar.
+  // The right soft key: the globe's menu over the globe, above the bar. (What the dimmed globe
+  // under a menu or a dialog shows depends on when it last drew: those pictures are kept, and
+  // checked by the menu's and the panels' own colours, not pinned.)
   ASSERT_TRUE(Call("key softkey2"));
-  EXPECT_EQ(Shot(name + "_3_menu", screen.menu).Hash(), screen.menu);
-  EXPECT_TRUE(Inside(Entry(u"GlobeMenu", u"Box"), RECT{0, work.top, screen.width, bar.top}));
+  const RECT box = Entry(u"GlobeMenu", u"Box");
+  EXPECT_TRUE(Inside(box, RECT{0, work.top, screen.width, bar.top}));
+  EXPECT_TRUE(Covered(Shot(name + "_3_menu"), box, RGB(0x20, 0x30, 0x50))) << "no menu";
   // Its first entry opens the globe's options (night, tour, cities), whole on the screen.
   ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5001")));
-  EXPECT_EQ(Shot(name + "_4_options", screen.options).Hash(), screen.options);
-  EXPECT_TRUE(Inside(Entry(u"GlobeOptions", u"Panel"), work));
+  RECT panel = Entry(u"GlobeOptions", u"Panel");
+  EXPECT_TRUE(Inside(panel, work));
+  EXPECT_TRUE(Covered(Shot(name + "_4_options"), panel, RGB(0x10, 0x20, 0x50))) << "no options";
   ASSERT_TRUE(Call("key back"));
-  EXPECT_EQ(Shot(name + "_5_globe_again", screen.again).Hash(), screen.again);
+  EXPECT_EQ(Settled(name + "_5_globe_again", screen.again).Hash(), screen.again);
   // Its second the sky's (the weather layers), whole on the screen.
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5005")));
-  EXPECT_EQ(Shot(name + "_6_sky", screen.sky).Hash(), screen.sky);
-  EXPECT_TRUE(Inside(Entry(u"SkyOptions", u"Panel"), work));
+  panel = Entry(u"SkyOptions", u"Panel");
+  EXPECT_TRUE(Inside(panel, work));
+  EXPECT_TRUE(Covered(Shot(name + "_6_sky"), panel, RGB(0x10, 0x20, 0x50))) << "no sky options";
   ASSERT_TRUE(Call("key back"));
-  EXPECT_EQ(Shot(name + "_7_globe_again", screen.again).Hash(), screen.again);
+  EXPECT_EQ(Settled(name + "_7_globe_again", screen.again).Hash(), screen.again);
 
   // The left soft key goes back to the page.
   ASSERT_TRUE(Call("key softkey1"));
@@ -145,18 +170,12 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraGlobeTest,
-                         ::testing::Values(GlobeCase{"Qvga", 240, 320, 96, 15684353583767082117ull, 7977408174561314431ull,
-                                                     14787234962158891052ull, 3408562337308515986ull, 5701273922942919322ull},
-                                           GlobeCase{"Vga", 480, 640, 192, 15819101663550689361ull, 1985946798434481711ull,
-                                                     8037641415415480871ull, 11569573586824192623ull, 3293649588785031018ull},
-                                           GlobeCase{"QvgaLandscape", 320, 240, 96, 17085967586155336128ull, 17174180133686267984ull,
-                                                     12907949719209721172ull, 9356293522412800966ull, 14218148016576762319ull},
-                                           GlobeCase{"VgaLandscape", 640, 480, 192, 7351356050955309771ull, 11600567130519840887ull,
-                                                     4131593293149526115ull, 16587923900826012394ull, 7981663743112108089ull},
-                                           GlobeCase{"Square", 240, 240, 96, 4909991638569472976ull, 17861568561902610200ull,
-                                                     11795998712654403034ull, 5841236638774810262ull, 12469570399049921055ull},
-                                           GlobeCase{"Tall", 480, 800, 192, 5297247295227166801ull, 16678575068286688863ull,
-                                                     7783095183205495576ull, 12628998076707071133ull, 16764722458184101738ull}),
+                         ::testing::Values(GlobeCase{"Qvga", 240, 320, 96, 15684353583767082117ull, 5701273922942919322ull},
+                                           GlobeCase{"Vga", 480, 640, 192, 15819101663550689361ull, 3293649588785031018ull},
+                                           GlobeCase{"QvgaLandscape", 320, 240, 96, 17085967586155336128ull, 14218148016576762319ull},
+                                           GlobeCase{"VgaLandscape", 640, 480, 192, 7351356050955309771ull, 7981663743112108089ull},
+                                           GlobeCase{"Square", 240, 240, 96, 4909991638569472976ull, 12469570399049921055ull},
+                                           GlobeCase{"Tall", 480, 800, 192, 5297247295227166801ull, 16764722458184101738ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
