@@ -97,7 +97,13 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   pid_t nimbra = 0;
   const HWND window = StartOnBerlin(&nimbra);
   ASSERT_NE(window, nullptr);
-  const uint64_t page = Shot(name + "_1_page").Hash();
+  // The page once it stands (its forecast and observation drawn): two pictures alike.
+  uint64_t page = Shot(name + "_1_page").Hash();
+  for (int i = 0; i < 20; ++i) {
+    const uint64_t again = Shot(name + "_1_page").Hash();
+    if (again == page) break;
+    page = again;
+  }
 
   ASSERT_TRUE(Call("key softkey2"));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
