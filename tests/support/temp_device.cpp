@@ -2,9 +2,18 @@
 
 #include <win/device.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace qor::test {
 
@@ -34,6 +43,54 @@ std::filesystem::path TempDevice::HostPath(const std::string& devicePath) const 
   }
   if (!part.empty()) p /= part;
   return p;
+}
+
+std::vector<pid_t> TempDevice::Processes() const {
+  const std::string wanted = "QOR_DEVICE_ROOT=" + root_.string();
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == getpid()) continue;
+    std::ifstream file(entry.path() / "environ", std::ios::binary);
+    const std::string environment((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at < environment.size();) {
+      const size_t end = std::min(environment.find('\0', at), environment.size());
+      if (environment.compare(at, end - at, wanted) == 0) {
+        found.push_back(pid);
+        break;
+      }
+      at = end + 1;
+    }
+  }
+  return found;
+}
+
+std::vector<pid_t> TempDevice::EndProcesses(int graceMs) const {
+  const std::vector<pid_t> running = Processes();
+  for (pid_t pid : running) kill(pid, SIGTERM);
+  // A child of this process is reaped, so that it stops counting as running.
+  auto alive = [](pid_t pid) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const size_t state = line.rfind(')');
+    return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z';
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+  std::vector<pid_t> left = running;
+  while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+    left.erase(std::remove_if(left.begin(), left.end(), [&](pid_t pid) { return !alive(pid); }), left.end());
+    if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (pid_t pid : left) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, WNOHANG);
+  }
+  return left;
 }
 
 }  // namespace qor::test

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <vector>
 
 namespace qor::test {
 
@@ -18,6 +21,13 @@ class TempDevice {
   const std::filesystem::path& Root() const { return root_; }
   // Host path of a device path such as "\\Windows\\Ambrel.dll" (no case folding).
   std::filesystem::path HostPath(const std::string& devicePath) const;
+
+  // The processes other than this one that run on this device (their QOR_DEVICE_ROOT names it),
+  // whoever started them: a program the shell or the service started survives its starter.
+  std::vector<pid_t> Processes() const;
+  // Ends them: SIGTERM, then SIGKILL for those still running after `graceMs`. Returns the ones
+  // that needed SIGKILL.
+  std::vector<pid_t> EndProcesses(int graceMs) const;
 
  private:
   std::filesystem::path root_;

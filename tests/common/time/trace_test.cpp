@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(Profiler, WithoutTheLibraryEveryHookIsSkipped) {
@@ -14,8 +16,11 @@ TEST(Profiler, WithoutTheLibraryEveryHookIsSkipped) {
   EXPECT_EQ(GetProfiler(), api);  // loaded once
 }
 
-// Disabled: the start-up trace is now off unless asked for; the test must ask for it.
-TEST(TraceTick, DISABLED_RemembersTheTickOfEachMark) {
+// The trace is off unless the environment asks for it; the answer is read once per process, so
+// this test asks before anything in this process traces.
+TEST(TraceTick, RemembersTheTickOfEachMark) {
+  ASSERT_EQ(setenv("QOR_STARTUP_TRACE", "1", 1), 0);
+  ASSERT_TRUE(StartupTraceOn());
   g_programStartTick = g_previousTraceTick = GetTickCount() - 5;
   TraceTick(u"start-up");
   EXPECT_GE(g_previousTraceTick, g_programStartTick + 5);

@@ -90,7 +90,8 @@ void ScreenSession::TearDown() {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) kill(*it, SIGTERM);
   for (pid_t pid : children_) {
     bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
+    // A generous limit: a sanitizer build on a loaded machine takes seconds to end a program.
+    for (int i = 0; i < 1500 && !ended; ++i) {
       const pid_t done = waitpid(pid, nullptr, WNOHANG);
       ended = done == pid || (done < 0 && errno == ECHILD);  // or the test already waited for it
       if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));

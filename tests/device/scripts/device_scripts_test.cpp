@@ -205,6 +205,7 @@ class DeviceScripts : public DeviceTest {
 };
 
 TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean) {
+  std::string reply;
   ASSERT_EQ(Stage(), 0) << ReadFile(Log());
   StartDevice();
   // Programs started on the device rather than by the script: the Control Panel and the panel
@@ -212,9 +213,14 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   StartFromStartMenu(3);
   ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorControlPanel", nullptr) != nullptr; })) << ReadFile(Log());
   StartFromStartMenu(2);
-  ASSERT_TRUE(WaitFor([] { return FindWindowW(u"QorPanelHost", nullptr) != nullptr; })) << ReadFile(Log());
+  HWND panelHost = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (panelHost = FindWindowW(u"QorPanelHost", nullptr)) != nullptr; })) << ReadFile(Log());
+  // The panel host lowers the input panel as it comes to the front (it has no edit), so the panel
+  // is raised once it is there and the screen is quiet.
+  ASSERT_TRUE(WaitFor([&] { return OnTop(panelHost); }));
+  ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
   screen_link::SetInputPanelUp(true);
-  EXPECT_TRUE(PanelShown()) << "the input panel's keyboard on the screen";
+  EXPECT_TRUE(WaitFor([&] { return PanelShown(); })) << "the input panel's keyboard on the screen";
   const std::vector<pid_t> firstRun = DevicePids();
   std::multiset<std::string> names;
   for (pid_t pid : firstRun) names.insert(ExeName(pid));
@@ -246,11 +252,12 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   EXPECT_FALSE(PanelShown()) << "the input panel starts down";
 
   // The device's usual close: the Control Panel leaves on Escape.
-  std::string reply;
   StartFromStartMenu(3);
   HWND shown = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (shown = FindWindowW(u"QorControlPanel", nullptr)) != nullptr; }));
   ASSERT_TRUE(WaitFor([&] { return OnTop(shown); }));
+  // On top first, then in front for the keys once it has taken the activation.
+  ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
   ASSERT_TRUE(client_->Call("key back", &reply)) << reply;
   EXPECT_TRUE(WaitFor([] { return FindWindowW(u"QorControlPanel", nullptr) == nullptr; })) << "Escape left it open";
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());

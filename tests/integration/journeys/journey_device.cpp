@@ -242,10 +242,10 @@ void JourneyDevice::TearDown() {
   owners.erase(0);
   for (pid_t pid : children_) owners.erase(pid);
   for (pid_t pid : owners) kill(pid, SIGTERM);
-  for (pid_t pid : owners)
-    for (int i = 0; i < 200 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  for (pid_t pid : owners) kill(pid, SIGKILL);
   AddCityScreen::TearDown();
+  // Whatever still runs on the device (a window's owner, or a program with no window yet) must
+  // end on SIGTERM like the rest; one left running would hold the test's output open.
+  for (pid_t pid : device_.EndProcesses(15000)) ADD_FAILURE() << "process " << pid << " of the device did not end on SIGTERM";
 }
 
 HWND JourneyDevice::Front() { return GetForegroundWindow(); }

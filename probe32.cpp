@@ -1,1 +1,0 @@
-static_assert(sizeof(void*) == 4);
