@@ -130,7 +130,7 @@ HWND ScreenSession::StartWindow(const std::string& name, RECT rect, uint32_t col
 }
 
 void ScreenSession::Keep(const std::vector<uint8_t>& png, const std::string& name) {
-  const auto folder = BuildOutput() / "pictures";
+  const auto folder = PictureFolder();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }

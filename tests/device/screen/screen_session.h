@@ -48,7 +48,7 @@ class ScreenSession : public DeviceTest {
   bool WaitForNote(const std::string& name, const std::string& line);
   std::vector<std::string> Notes(const std::string& name);
   pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments);
-  // Keeps a picture as <build output>/pictures/<name>, for people to look at.
+  // Keeps a picture in the tests' picture folder (PictureFolder()), for people to look at.
   static void Keep(const std::vector<uint8_t>& png, const std::string& name);
 
   screen::ControlClient client_;

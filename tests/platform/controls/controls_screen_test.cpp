@@ -105,7 +105,7 @@ TEST_P(ControlsOnScreen, StatesLookAsPinned) {
       {{96, "pressed"}, 3030865999268626705ull},  {{192, "normal"}, 7529324942930267820ull},
       {{192, "focused"}, 4059851519970122872ull}, {{192, "pressed"}, 7666388561406767425ull},
   };
-  const std::string folder = (BuildOutput() / "pictures").string();
+  const std::string folder = PictureFolder().string();
   EXPECT_EQ(normal.Hash(), kPinned.at({dpi_, "normal"})) << "look at " << folder;
   EXPECT_EQ(focused.Hash(), kPinned.at({dpi_, "focused"})) << "look at " << folder;
   EXPECT_EQ(pressed.Hash(), kPinned.at({dpi_, "pressed"})) << "look at " << folder;

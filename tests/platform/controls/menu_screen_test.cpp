@@ -87,7 +87,7 @@ TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
   ASSERT_FALSE(highlightColumns.empty());
   EXPECT_LT(highlightColumns.front(), x + At(100)) << "View, highlighted in the first level";
   EXPECT_GT(highlightColumns.back(), x + At(150)) << "Day, highlighted in the submenu beside it";
-  EXPECT_EQ(p.Hash(), GetParam().popupHash) << "picture changed: see " << (BuildOutput() / "pictures" / Name("menu_popup"));
+  EXPECT_EQ(p.Hash(), GetParam().popupHash) << "picture changed: see " << (PictureFolder() / Name("menu_popup"));
 
   ASSERT_TRUE(Call("key return"));
   ASSERT_TRUE(Noted("chose 311"));
@@ -117,7 +117,7 @@ TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
   EXPECT_EQ(p.At(c.width - 2, barTop + At(13)), pressed) << "the pressed soft key";
   EXPECT_NE(p.At(2, barTop + At(13)), pressed) << "the other soft key";
   EXPECT_EQ(p.At(c.width - At(10), barTop - At(57)), pressed) << "the popup's first item, highlighted, just above the bar";
-  EXPECT_EQ(p.Hash(), GetParam().barHash) << "picture changed: see " << (BuildOutput() / "pictures" / Name("menu_bar"));
+  EXPECT_EQ(p.Hash(), GetParam().barHash) << "picture changed: see " << (PictureFolder() / Name("menu_bar"));
   ASSERT_TRUE(Call("key down return"));
   ASSERT_TRUE(Noted("command 403"));
 
