@@ -4,6 +4,7 @@
 // the server got to send, and how large the download file grew.
 #include "inetcache/internet_cache.h"
 #include "test_http_server.h"
+#include "../support/handover.h"
 
 #include <win/device.h>
 
@@ -11,9 +12,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -35,24 +34,11 @@ struct Device {
 
 class Ended : public IInternetCacheReceiveCallback {
  public:
-  void OnFileReceived(DWORD, DWORD, DWORD, DWORD result) override {
-    std::lock_guard<std::mutex> guard(lock_);
-    result_ = result;
-    ended_ = true;
-    changed_.notify_all();
-  }
-  DWORD Wait() {
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [this] { return ended_; });
-    ended_ = false;
-    return result_;
-  }
+  void OnFileReceived(DWORD, DWORD, DWORD, DWORD result) override { result_.Give(result); }
+  DWORD Wait() { return result_.Take(); }
 
  private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool ended_ = false;
-  DWORD result_ = 0;
+  Handover<DWORD> result_;
 };
 
 // Arg: the cache's size limit in MiB (0: none).

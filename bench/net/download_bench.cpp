@@ -9,6 +9,7 @@
 #include "temp_device.h"
 #include "test_http_server.h"
 #include "test_paths.h"
+#include "../support/handover.h"
 
 #include <win/registry.h>
 #include <win/window.h>
@@ -18,10 +19,8 @@
 
 #include <signal.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -101,34 +100,26 @@ void BM_WinInetDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_WinInetDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Adds up one transfer's chunks on the queue's thread and hands over the total at its end.
 class Collector : public IHttpClientCallback {
  public:
   BOOL OnHttpEvent(DWORD result, DWORD, DWORD event, DWORD, DWORD, const void*, DWORD size) override {
-    std::lock_guard<std::mutex> guard(lock_);
     if (event == HTTP_EVENT_CHUNK) total_ += size;
     if (event == HTTP_EVENT_FINISHED) {
-      status_ = result;
-      done_ = true;
-      changed_.notify_all();
+      ended_.Give({result, total_});
+      total_ = 0;
     }
     return TRUE;
   }
   bool Wait(size_t* total) {
-    std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [this] { return done_; });
-    *total = total_;
-    bool ok = status_ == 0;
-    done_ = false;
-    total_ = 0;
-    return ok;
+    const auto [status, received] = ended_.Take();
+    *total = received;
+    return status == 0;
   }
 
  private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool done_ = false;
   size_t total_ = 0;
-  DWORD status_ = 0;
+  Handover<std::pair<DWORD, size_t>> ended_;
 };
 
 void BM_QueueInProcess(benchmark::State& state) {

@@ -149,16 +149,24 @@ void UseMode(DWORD views) {
   config.SaveViewSettings();
 }
 
-void FullRender(benchmark::State& state) {
-  TodayBench bench;
+// The item's view laid out and rendered once in the mode the benchmark's argument names, or
+// null (the benchmark then says why it was skipped).
+CTodayView* RenderedView(benchmark::State& state, const TodayBench& bench) {
   CTodayView* view = bench.View();
   if (!view) {
     state.SkipWithError("no item view");
-    return;
+    return nullptr;
   }
   UseMode(static_cast<DWORD>(state.range(0)));
   view->Layout();
   view->Render();
+  return view;
+}
+
+void FullRender(benchmark::State& state) {
+  TodayBench bench;
+  CTodayView* view = RenderedView(state, bench);
+  if (!view) return;
   for (auto _ : state) {
     view->Layout();
     view->Render();
@@ -170,14 +178,8 @@ BENCHMARK(FullRender)->Arg(0x13)->Arg(0x10)->Unit(benchmark::kMicrosecond);
 
 void BlitOfTheItemsArea(benchmark::State& state) {
   TodayBench bench;
-  CTodayView* view = bench.View();
-  if (!view) {
-    state.SkipWithError("no item view");
-    return;
-  }
-  UseMode(static_cast<DWORD>(state.range(0)));
-  view->Layout();
-  view->Render();
+  CTodayView* view = RenderedView(state, bench);
+  if (!view) return;
   const int width = view->ItemWidth(), height = view->ItemHeight();
   HDC screen = GetDC(nullptr);
   HDC source = CreateCompatibleDC(screen);
@@ -200,26 +202,41 @@ void BlitOfTheItemsArea(benchmark::State& state) {
 }
 BENCHMARK(BlitOfTheItemsArea)->Arg(0x13)->Arg(0x10)->Unit(benchmark::kMicrosecond);
 
+// The item's view in Normal mode, reloaded, with the service's sink for the item, or null (the
+// benchmark then says why it was skipped).
+CTodayView* ReloadedView(benchmark::State& state, CWeatherClient** sink) {
+  CTodayView* view = CTodayView::Current();
+  *sink = GetWeatherGlobals().GetClient();
+  if (!view || !*sink) {
+    state.SkipWithError("no item view or sink");
+    return nullptr;
+  }
+  UseMode(0x10);
+  view->Reload(false);
+  return view;
+}
+
+// Handles what waits for the item's window, as its message loop would; returns the reloads.
+size_t HandleItemMessages(HWND item) {
+  size_t reloads = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, item, 0, 0, PM_REMOVE)) {
+    reloads += msg.message == WM_TODAY_RELOAD;
+    DispatchMessageW(&msg);
+  }
+  return reloads;
+}
+
 // The service hands the current city's forecast to the item's sink, on this thread here; the
 // sink stores it and posts the reload, which the window reloads and repaints at once.
 void ForecastToRepaintedItem(benchmark::State& state) {
   TodayBench bench;
-  CTodayView* view = bench.View();
-  CWeatherClient* sink = GetWeatherGlobals().GetClient();
-  if (!view || !sink) {
-    state.SkipWithError("no item view or sink");
-    return;
-  }
-  UseMode(0x10);
-  view->Reload(false);
+  CWeatherClient* sink = nullptr;
+  if (!ReloadedView(state, &sink)) return;
   size_t repaints = 0;
   for (auto _ : state) {
     sink->OnWeatherData(bench.Data(0));
-    MSG msg;
-    while (PeekMessageW(&msg, bench.Item(), 0, 0, PM_REMOVE)) {
-      repaints += msg.message == WM_TODAY_RELOAD;
-      DispatchMessageW(&msg);
-    }
+    repaints += HandleItemMessages(bench.Item());
   }
   state.counters["repaints"] = benchmark::Counter(static_cast<double>(repaints), benchmark::Counter::kAvgIterations);
 }
@@ -229,25 +246,16 @@ BENCHMARK(ForecastToRepaintedItem)->Unit(benchmark::kMicrosecond);
 // the window handles it. Argument 1: the Today screen is hidden (a program covers it), 0: shown.
 void ServiceNoticeToItem(benchmark::State& state) {
   TodayBench bench;
-  CTodayView* view = bench.View();
-  CWeatherClient* sink = GetWeatherGlobals().GetClient();
-  if (!view || !sink) {
-    state.SkipWithError("no item view or sink");
-    return;
-  }
-  UseMode(0x10);
-  view->Reload(false);
+  CWeatherClient* sink = nullptr;
+  CTodayView* view = ReloadedView(state, &sink);
+  if (!view) return;
   view->RepaintNow();
   const bool hidden = state.range(0) != 0;
   if (hidden) ShowWindow(bench.Parent(), SW_HIDE);
   size_t notices = 0;
   for (auto _ : state) {
     sink->OnNotice(1);
-    MSG msg;
-    while (PeekMessageW(&msg, bench.Item(), 0, 0, PM_REMOVE)) {
-      notices += msg.message == WM_TODAY_RELOAD;
-      DispatchMessageW(&msg);
-    }
+    notices += HandleItemMessages(bench.Item());
   }
   state.counters["notices"] = benchmark::Counter(static_cast<double>(notices), benchmark::Counter::kAvgIterations);
   state.SetLabel(hidden ? "hidden" : "shown");

@@ -143,19 +143,10 @@ class DeviceScripts : public DeviceTest {
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Every process whose environment names this device, as the scripts tell them.
+  // Every running process whose environment names this device, as the scripts tell them.
   std::vector<pid_t> DevicePids() const {
-    const std::string wanted = "QOR_DEVICE_ROOT=" + device_.Root().string();
-    std::vector<pid_t> pids;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string name = entry.path().filename().string();
-      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t pid = std::stoi(name);
-      if (pid == getpid() || !Alive(pid)) continue;
-      std::istringstream env(ReadFile(entry.path() / "environ"));
-      for (std::string item; std::getline(env, item, '\0');)
-        if (item == wanted) pids.push_back(pid);
-    }
+    std::vector<pid_t> pids = device_.Processes();
+    std::erase_if(pids, [](pid_t pid) { return !Alive(pid); });
     return pids;
   }
   std::vector<pid_t> DevicePids(const std::string& exe) const {
@@ -298,7 +289,9 @@ TEST_F(DeviceScripts, EveryProgramOfTheDeviceEndsOnSigtermAndTakesItsSocketAlong
     EXPECT_TRUE(WaitFor([&] { return !Alive(pid); }, 10s)) << "did not end on SIGTERM";
     EXPECT_FALSE(fs::exists(socket)) << "its socket file stayed";
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    }
   }
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
 }
