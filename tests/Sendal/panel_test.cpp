@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <win/modules.h>
 #include <win/registry.h>
+#include <win/screen_link.h>
+#include <win/system_info.h>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,42 @@ TEST_F(PanelHostProgram, ShowsThePanelFullScreenAndClosesTheWeatherProgramWhenIt
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[log.size() - 2], "message 6027 0 0") << "the panel is told the host closes";
   EXPECT_EQ(log.back(), "close");
+}
+
+// The device's usual close of a full-screen program: the Back key (Escape), or "ok" at the right
+// end of the task bar (two bar heights wide). Either ends the host, which closes the panel's
+// weather program.
+TEST_F(PanelHostProgram, EndsOnTheBackKeyAndOnTheTaskBarsOk) {
+  InstallPanelFiles(device_);
+  ASSERT_TRUE(StartScreen());
+  const int bar = screen_link::TaskBarHeight(), width = qor::device_settings::Current().screenWidth;
+  const std::string back = "key back";
+  const std::string ok = "tap " + std::to_string(width - bar) + " " + std::to_string(bar / 2);
+  for (const std::string& close : {back, ok}) {
+    SCOPED_TRACE(close);
+    std::error_code error;
+    fs::remove(device_.Root() / "nimbra.log", error);
+    const pid_t host = Spawn(device_.HostPath("Windows/PanelHost.exe").string(), {"\\Windows\\Sendal.dll", "QOR Weather"});
+    ASSERT_NE(host, 0);
+    ASSERT_TRUE(WaitForWeatherLog(device_, 2));
+    HWND hostWindow = nullptr;
+    for (int i = 0; i < 200 && (hostWindow == nullptr || GetForegroundWindow() != hostWindow); ++i) {
+      hostWindow = FindWindowW(u"QorPanelHost", nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(GetForegroundWindow(), hostWindow) << "the host is in front";
+    ASSERT_TRUE(Call("idle 200 10000"));
+    ASSERT_TRUE(Call(close));
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && (ended = waitpid(host, &status, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(ended, host) << "the host runs on";
+    children_.erase(std::remove(children_.begin(), children_.end(), host), children_.end());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(WaitForWeatherLog(device_, 4));
+    EXPECT_EQ(WeatherLog(device_).back(), "close") << "the panel's weather program is closed with it";
+  }
 }
 
 TEST_F(PanelHostProgram, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAndItsOKEndsIt) {

@@ -162,6 +162,20 @@ TEST_F(AddCityScreenTest, CancelAddsNothing) {
   EXPECT_TRUE(Favourites().empty());
 }
 
+// The Back key (Escape) leaves the sheet as Cancel does, with a name half typed on By Name: the
+// program ends, nothing is added, and the input panel the page raised goes down with it.
+TEST_F(AddCityScreenTest, TheBackKeyCancelsTheSheet) {
+  const HWND sheet = StartSheet(240, 320, 96);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(TapAt(Control(u"Edit")));
+  ASSERT_TRUE(Type("osl"));
+  ASSERT_TRUE(screen_link::InputPanelUp());
+  ASSERT_TRUE(Call("key back"));
+  EXPECT_EQ(WaitExit(nimbra_), 0) << "the sheet stayed";
+  EXPECT_TRUE(Favourites().empty());
+  EXPECT_FALSE(screen_link::InputPanelUp());
+}
+
 // Without its database the program says so, the sheet still opens with empty lists, OK asks for
 // a city, and Cancel closes it cleanly.
 TEST_F(AddCityScreenTest, ADatabaseThatDoesNotOpen) {
