@@ -119,10 +119,23 @@ POINT PlaceMenu(SIZE size, POINT at, UINT flags, const RECT* exclude, const RECT
 POINT PlaceSubMenu(SIZE size, const RECT& item, const RECT& parent, const RECT& screen) {
   const int border = ScaledPixels(1);
   int x = parent.right - border;
-  if (x + size.cx > screen.right) x = parent.left - size.cx + border;
-  if (x < screen.left) x = std::max(screen.left, screen.right - size.cx);
-  int y = item.top - border;
-  y = std::min<int>(y, screen.bottom - size.cy);
+  if (x + size.cx <= screen.right) {
+    const int y = std::min<int>(item.top - border, screen.bottom - size.cy);
+    return POINT{x, std::max<int>(y, screen.top)};
+  }
+  x = parent.left - size.cx + border;
+  if (x >= screen.left) {
+    const int y = std::min<int>(item.top - border, screen.bottom - size.cy);
+    return POINT{x, std::max<int>(y, screen.top)};
+  }
+  // Room on neither side (a narrow screen): against the edge with more room, under the item that
+  // opened it (over it where there is no room below), so that item stays in sight and the
+  // submenu does not lie on it.
+  const bool rightSide = screen.right - parent.right >= parent.left - screen.left;
+  x = rightSide ? std::max(screen.left, screen.right - size.cx) : screen.left;
+  int y = item.bottom - border;
+  if (y + size.cy > screen.bottom) y = item.top + border - size.cy;
+  if (y < screen.top) y = std::min<int>(item.bottom - border, screen.bottom - size.cy);
   return POINT{x, std::max<int>(y, screen.top)};
 }
 

@@ -282,6 +282,25 @@ TEST_F(PopupMenu, SubmenuOpensBesideItsItemOrOnTheLeftWithoutRoom) {
   EXPECT_EQ(rects[1].right, rects[0].left + 1);
 }
 
+// On a screen too narrow for the submenu on either side of its menu, it opens against the edge
+// with more room, under the item that opened it: that item stays in sight, not under it.
+TEST_F(PopupMenu, ASubmenuWithRoomOnNeitherSideOpensUnderItsItem) {
+  AppendMenuW(units_, MF_STRING, kFahrenheit + 1, u"Degrees Fahrenheit, as the United States use them");
+  PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);
+  PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);  // Units
+  PostMessageW(owner_, WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(owner_, kLookAtMenus, 0, 0);
+  Keys({VK_ESCAPE, VK_ESCAPE});
+  Track(70, 20);
+  ASSERT_EQ(log_.menuRects.size(), 2u);
+  const RECT menu = log_.menuRects[0], submenu = log_.menuRects[1];
+  ASSERT_GT(submenu.right - submenu.left, std::max<LONG>(menu.left, 240 - menu.right)) << "room on one side after all";
+  const int unitsBottom = 20 + 1 + 20 + 7 + 20 + 20;  // the Units row's bottom edge
+  EXPECT_EQ(submenu.top, unitsBottom - 1) << "under Units, on the menu's border line";
+  EXPECT_EQ(submenu.right, 240) << "against the right edge, the side with more room";
+  EXPECT_GE(submenu.left, 0);
+}
+
 TEST_F(PopupMenu, GestureWithoutThePenAsksForTheMenu) {
   // The action key asks this way; holds, taps and drags of the pen are tried through the screen.
   SHRGINFO info{20, owner_, POINT{10, 10}, SHRG_RETURNCMD};
