@@ -74,19 +74,27 @@ TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
   Hold(x, y);
   ASSERT_TRUE(Noted("init 1"));
   // Down to Refresh, Metric units, then past the separator and the grey item to View, whose
-  // submenu opens on its first item.
+  // submenu opens on its first item. The screen has room for it on neither side of the menu, so
+  // it lies against the right edge one row down, clear of View and its arrow.
   ASSERT_TRUE(Call("key down down down right"));
   ASSERT_TRUE(Noted("init 2"));
   std::vector<uint8_t> png;
-  Picture p = ScreenWhen(x + At(150), y + At(78), OnScreen(GetSysColor(COLOR_HIGHLIGHT)), &png);
+  const COLORREF highlight = OnScreen(GetSysColor(COLOR_HIGHLIGHT));
+  Picture p = ScreenWhen(x + At(150), y + At(98), highlight, &png);
   Keep(png, Name("menu_popup"));
-  // The highlighted first item of the submenu, in the highlight colour, right of the menu.
-  std::vector<int> highlightColumns;
-  for (int cx = x; cx < p.width; ++cx)
-    if (p.At(cx, y + At(78)) == OnScreen(GetSysColor(COLOR_HIGHLIGHT))) highlightColumns.push_back(cx);
-  ASSERT_FALSE(highlightColumns.empty());
-  EXPECT_LT(highlightColumns.front(), x + At(100)) << "View, highlighted in the first level";
-  EXPECT_GT(highlightColumns.back(), x + At(150)) << "Day, highlighted in the submenu beside it";
+  auto highlightColumns = [&](int row) {
+    std::vector<int> columns;
+    for (int cx = x; cx < p.width; ++cx)
+      if (p.At(cx, row) == highlight) columns.push_back(cx);
+    return columns;
+  };
+  const std::vector<int> view = highlightColumns(y + At(78));
+  ASSERT_FALSE(view.empty()) << "View, highlighted in the first level";
+  EXPECT_LT(view.back(), x + At(110)) << "nothing of the submenu on View's row";
+  const std::vector<int> day = highlightColumns(y + At(98));
+  ASSERT_FALSE(day.empty());
+  EXPECT_GT(day.front(), x + At(100)) << "Day, highlighted in the submenu at the right edge";
+  EXPECT_EQ(day.back(), p.width - 1 - At(1)) << "the submenu ends at the screen's right edge";
   EXPECT_EQ(p.Hash(), GetParam().popupHash) << "picture changed: see " << (PictureFolder() / Name("menu_popup"));
 
   ASSERT_TRUE(Call("key return"));
@@ -136,8 +144,8 @@ TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, MenuScreen,
-                         ::testing::Values(ScreenClass{480, 640, 192, 8189383209926481265ull, 4139993807416158963ull},
-                                           ScreenClass{240, 320, 96, 2919862286974523208ull, 14503809440806658493ull}),
+                         ::testing::Values(ScreenClass{480, 640, 192, 13438680162573623109ull, 4139993807416158963ull},
+                                           ScreenClass{240, 320, 96, 2380312739341717460ull, 14503809440806658493ull}),
                          [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 }  // namespace
