@@ -3,7 +3,9 @@
 #include "dialog_creation.h"
 #include "dialog_state.h"
 
+#include <win/controls.h>
 #include <win/kernel.h>
+#include <win/text.h>
 #include <win/window_state.h>
 
 namespace qor::dialogs {
@@ -27,6 +29,14 @@ INT_PTR RunLoop(HWND dialog) {
       DispatchMessageW(&msg);
     }
   }
+}
+
+BOOL CALLBACK HideBarOf(HWND window, LPARAM dialog) {
+  WCHAR name[32] = {};
+  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(dialog) && IsWindowVisible(window) &&
+      GetClassNameW(window, name, 32) > 0 && _wcsicmp(name, WC_MENUBAR) == 0)
+    ShowWindow(window, SW_HIDE);
+  return TRUE;
 }
 
 }  // namespace
@@ -62,6 +72,9 @@ INT_PTR RunModal(HINSTANCE instance, const DialogLayout& layout, HWND owner, DLG
     // The owner comes to the front while the dialog still shows over it, and only then does the
     // dialog go: the device is never left with no window in front, when the next window in line
     // (another program's, over the owner) would be asked forward and could keep the front.
+    // Its soft-key bars go first: a bar at the foot of the screen is left out of the work area,
+    // and the owner, placed in the work area as it is activated, must find it whole again.
+    EnumWindows(&HideBarOf, reinterpret_cast<LPARAM>(dialog));
     if (top && IsWindowVisible(top)) SetForegroundWindow(top);
     ShowWindow(dialog, SW_HIDE);
     DestroyWindow(dialog);

@@ -208,6 +208,49 @@ TEST_F(DialogManager, AnEndedModalDialogLeavesItsOwnerInFrontWithoutAGap) {
   DestroyWindow(owner);
 }
 
+// A program's window placed in the work area each time it is activated (as the weather program's
+// is) reaches the foot of the screen again once a modal dialog with a soft-key bar has ended: the
+// bar was not left showing, counted out of the work area, while the owner took the front.
+TEST_F(DialogManager, AnEndedDialogsSoftKeyBarIsGoneWhenItsOwnerIsPlacedAgain) {
+  static RECT workAreaAtActivation{};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &workAreaAtActivation, 0);
+      const RECT& a = workAreaAtActivation;
+      MoveWindow(hwnd, a.left, a.top, a.right - a.left, a.bottom - a.top, FALSE);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  wc.lpszClassName = u"PlacedInTheWorkArea";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"PlacedInTheWorkArea", u"Owner", WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(owner, nullptr);
+  const int foot = GetSystemMetrics(SM_CYSCREEN);
+  HWND bar = nullptr;
+  RECT workAreaWithBar{};
+  qor::ui::SetOpenedHook([&](const qor::ui::Opened& what) {
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = what.window;
+    info.dwFlags = SHCMBF_EMPTYBAR;
+    if (SHCreateMenuBar(&info)) bar = info.hwndMB;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workAreaWithBar, 0);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+  });
+  workAreaAtActivation = RECT{};
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCE(kSampleDialog), owner, &RecordingProc, 0), IDOK);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_LT(workAreaWithBar.bottom, foot) << "the bar did not take its strip of the work area";
+  EXPECT_EQ(GetForegroundWindow(), owner);
+  EXPECT_EQ(workAreaAtActivation.bottom, foot) << "the owner was activated with the ended dialog's bar showing";
+  RECT placed{};
+  ASSERT_TRUE(GetWindowRect(owner, &placed));
+  EXPECT_EQ(placed.bottom, foot);
+  DestroyWindow(owner);
+}
+
 TEST_F(DialogManager, ModalDialogEndedDuringInitIsNeverShownAndQuitEndsTheLoop) {
   HWND owner = MakeOwner();
   int opened = 0;
