@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -89,8 +90,14 @@ GpsdFeeder::GpsdFeeder(const std::filesystem::path& track, int intervalMs) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The daemon is the machine's, not a program of the device the test runs: without the device's
+  // root in its environment, staging or stopping that device does not end it.
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "QOR_DEVICE_ROOT=", 16) != 0) environment.push_back(*variable);
+  environment.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) daemon_ = pid;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data()) == 0) daemon_ = pid;
   std::vector<std::string> lines;
   std::ifstream in(track);
   for (std::string line; std::getline(in, line);)
