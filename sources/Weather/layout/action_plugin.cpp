@@ -80,13 +80,35 @@ HRESULT CDlgPluginAction::OnEvent(int code, LPARAM, void*) {
   return S_FALSE;
 }
 
-HRESULT CDlgPluginAction::OnActivate(const POINT*) {
+// Where this button's menu opens from: the button where it shows in the window, the bar's end its
+// soft key stands at (else the end nearer the button), and whether a key or the pen pressed it.
+POPUP_ANCHOR CDlgPluginAction::MenuAnchor(const POINT* point) const {
+  POPUP_ANCHOR anchor;
+  anchor.byKey = point == nullptr;
+  RECT rect{0, 0, 0, 0};
+  if (ReadBoundRect(rect) && !IsFixed()) {
+    // moved with the content: where the content stands in the window now
+    POINT shift{0, 0};
+    if (Site() && Site()->ContentToClient(&shift) == S_OK) OffsetRect(&rect, -shift.x, -shift.y);
+  }
+  anchor.button = rect;
+  int key = 0;
+  if (ReadInt(u"LeftSoftKey", key) && key != 0)
+    anchor.side = POPUP_ANCHOR::LEFT_END;
+  else if (ReadInt(u"RightSoftKey", key) && key != 0)
+    anchor.side = POPUP_ANCHOR::RIGHT_END;
+  else
+    anchor.side = POPUP_ANCHOR::NEARER_END;
+  return anchor;
+}
+
+HRESULT CDlgPluginAction::OnActivate(const POINT* point) {
   ++m_activations;
   if (!Site()) return S_OK;
   if (!m_popup.IsEmpty()) {
     CComPtr<IDialogObject> screen;
     if (Site()->QueryDialogObject(IID_IDialogObject, screen.OutVoid()) == S_OK && screen)
-      OpenPopupMenu(Manager(), m_popup, screen.Get());
+      OpenPopupMenu(Manager(), m_popup, screen.Get(), MenuAnchor(point));
     return S_OK;
   }
   if (m_command) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base_dialog_plugin.h"
+#include "popup_menu.h"
 #include "skin_image.h"
 
 namespace XmlLayouts {
@@ -27,6 +28,8 @@ class CDlgPluginAction : public CBaseDialogPlugin {
   int Activations() const { return m_activations; }
 
  private:
+  POPUP_ANCHOR MenuAnchor(const POINT* point) const;
+
   int m_command;
   bool m_tinted;
   CSkinImage m_icons;

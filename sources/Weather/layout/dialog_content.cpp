@@ -2,6 +2,7 @@
 #include "dialog_content.h"
 #include "IDialogDataSource.h"
 #include "base_dialog_plugin.h"
+#include "dialog_placement.h"
 #include "factories.h"
 #include "window_services.h"
 
@@ -120,8 +121,15 @@ bool CDialogContent::Layout(DIALOG_LAYOUT& record) {
   if (!m_script->m_rules || !m_script->m_rules->Evaluate(adapter.Get(), layoutName)) return false;
   CLayout* chosen = m_script->m_layouts ? m_script->m_layouts->Find(layoutName) : nullptr;
   if (!chosen) return false;
+  const bool firstLayout = !m_layout;
+  auto* placement = dynamic_cast<CDialogPlacement*>(m_rawObject.Get());
   try {
     LayOutPlugins(*chosen, record);
+    if (placement) {
+      // Again, moved to where the dialog's object puts it.
+      const POINT shift = placement->PlaceContent(m_bounds, m_window);
+      if (shift.x != 0 || shift.y != 0) LayOutPlugins(*chosen, record, shift);
+    }
   } catch (...) {
     // a half-made plugin list is not painted: the dialog shows nothing until a layout works
     m_entries.clear();
@@ -137,13 +145,14 @@ bool CDialogContent::Layout(DIALOG_LAYOUT& record) {
       }
     }
   }
+  if (firstLayout && m_selected < 0 && placement && placement->SelectsFirstEntry()) SelectEdgePlugin(KEY_DOWN);
   DIALOG_LAYOUT finished = record;
   finished.size = SIZE{m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top};
   if (m_object) m_object->OnLayout(&dialogInfo, 2, &finished);
   return true;
 }
 
-void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record) {
+void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record, POINT shift) {
   if (&chosen != m_layout.Get()) {
     RebuildPlugins(chosen);
     m_layout = &chosen;
@@ -157,7 +166,7 @@ void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record) {
   RECT bounds{0, 0, 0, 0};
   for (int i = 0; i < GetPluginCount(); ++i) {
     CEntry& entry = *m_entries[i];
-    entry.context->SetOrigin(POINT{dx, dy});
+    entry.context->SetOrigin(POINT{shift.x + dx, shift.y + dy});
     const HRESULT laidOut = entry.plugin->Layout(&record, dc);
     if (FAILED(laidOut)) {
       if (dc) DeleteDC(dc);

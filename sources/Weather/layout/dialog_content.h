@@ -88,8 +88,9 @@ class CDialogContent : public CBaseRefCount {
 
  private:
   void RebuildPlugins(const CLayout& layout);
-  // Steps 4-7 of a pass: the plugin list for the layout, then positions, growth and bounds.
-  void LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record);
+  // Steps 4-7 of a pass: the plugin list for the layout, then positions, growth and bounds, every
+  // plugin moved by `shift` (where the dialog's object places the dialog).
+  void LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record, POINT shift = POINT{0, 0});
   void PaintSelection(DIALOG_PAINT& paint, int index);
   struct GLIDE {
     enum { SPENT, AT_BOUND, TAPPED } end = SPENT;

@@ -3,6 +3,7 @@
 #include "com/qor_exception.h"
 #include "data_bag.h"
 #include "dialog_script.h"
+#include "popup_menu.h"
 #include "screen_facts.h"
 #include "skin.h"
 #include "zip_data_reader.h"
@@ -11,6 +12,8 @@
 #include <win/gdi.h>
 
 #include <pugixml.hpp>
+
+#include <algorithm>
 
 namespace qor::test {
 namespace {
@@ -46,20 +49,67 @@ CRefPtr<CDialogScript> ReadDocument(const char16_t* document) {
   return LoadDialogScript(xml);
 }
 
+// The layout the document's rules choose for the screen set now, or null.
+const CLayout* ChosenLayout(const CRefPtr<CDialogScript>& script) {
+  CString chosen;
+  if (!script || !script->m_rules || !script->m_layouts || !script->m_rules->Evaluate(nullptr, chosen)) return nullptr;
+  return script->m_layouts->Find(chosen);
+}
+
+// The screens whose buttons open pop-up menus.
+const char16_t* const kScreens[] = {u"Weather", u"City", u"Globe", u"WeatherDetails", u"WeatherSources"};
+
+// How far the engine moves the entries of `menu` when a button of a screen opens it as a pop-up
+// menu (none for a menu that no screen's button opens), in a window of `window`.
+POINT MenuShift(const char16_t* menu, const CLayout& layout, SIZE window) {
+  RECT bounds{0, 0, 0, 0};
+  bool haveBounds = false;
+  for (const auto& plugin : layout.m_plugins) {
+    RECT r;
+    if (!GetDataBagRect(plugin->m_bag, DataBagId(LAYOUT_ID_BOUND_RECT), r)) continue;
+    if (!haveBounds) {
+      bounds = r;
+      haveBounds = true;
+      continue;
+    }
+    bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                  std::max(bounds.bottom, r.bottom)};
+  }
+  for (const char16_t* screen : kScreens) {
+    const CRefPtr<CDialogScript> script = ReadDocument(screen);
+    const CLayout* screenLayout = ChosenLayout(script);
+    if (!screenLayout) continue;
+    for (const auto& plugin : screenLayout->m_plugins) {
+      CString popup;
+      if (!GetDataBagString(plugin->m_bag, u"Popup", popup) || popup.CompareNoCase(menu) != 0) continue;
+      POPUP_ANCHOR anchor;
+      GetDataBagRect(plugin->m_bag, DataBagId(LAYOUT_ID_BOUND_RECT), anchor.button);
+      int key = 0;
+      anchor.side = GetDataBagInt(plugin->m_bag, u"LeftSoftKey", key) && key ? POPUP_ANCHOR::LEFT_END
+                    : GetDataBagInt(plugin->m_bag, u"RightSoftKey", key) && key ? POPUP_ANCHOR::RIGHT_END
+                                                                                  : POPUP_ANCHOR::NEARER_END;
+      CPopupMenuObject placement(nullptr, anchor);
+      return placement.PlaceContent(bounds, window);
+    }
+  }
+  return POINT{0, 0};
+}
+
 }  // namespace
 
 bool LayoutEntryOnScreen(const char16_t* document, const char16_t* entry, int width, int height, int dpi, RECT* rect) {
   const ScreenFactsScope screen(width, height, dpi);
   try {
     const CRefPtr<CDialogScript> script = ReadDocument(document);
-    CString chosen;
-    if (!script || !script->m_rules || !script->m_layouts || !script->m_rules->Evaluate(nullptr, chosen)) return false;
-    const CLayout* layout = script->m_layouts->Find(chosen);
+    const CLayout* layout = ChosenLayout(script);
     if (!layout) return false;
+    const int taskBar = layout::MulDivNearest(kTaskBarHeight, dpi, 96);
     for (const auto& plugin : layout->m_plugins) {
       if (plugin->m_name.CompareNoCase(entry) != 0) continue;
       if (!GetDataBagRect(plugin->m_bag, DataBagId(LAYOUT_ID_BOUND_RECT), *rect)) return false;
-      OffsetRect(rect, 0, layout::MulDivNearest(kTaskBarHeight, dpi, 96));
+      // A pop-up menu stands where the engine puts it, on the button that opens it.
+      const POINT shift = MenuShift(document, *layout, SIZE{width, height - taskBar});
+      OffsetRect(rect, shift.x, shift.y + taskBar);
       return true;
     }
   } catch (const CQorException&) {

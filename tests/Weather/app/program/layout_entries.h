@@ -1,8 +1,9 @@
 // Where an entry of the weather program's packed layouts lies on a device's screen, found the
 // way the program's engine finds it: the document read from the device's "layouts.dat" (staged
 // with the program), the layout its rules choose for that screen, the entry's bound rectangle
-// scaled to the screen's density, below the task bar. Tests tap entries there instead of at
-// positions written down by hand.
+// scaled to the screen's density, below the task bar; an entry of a pop-up menu that a screen's
+// button opens, moved to where the engine puts the menu on that button. Tests tap entries there
+// instead of at positions written down by hand.
 #pragma once
 
 #include <win/types.h>

@@ -18,7 +18,7 @@ namespace qor::test {
 namespace {
 
 const uint64_t kBerlinPage = 12592944883475082035ull;
-const uint64_t kPageMenu = 7826006265859221462ull;
+const uint64_t kPageMenu = 8710191662283814336ull;  // at the right end of the foot, Update highlighted
 const uint64_t kBerlinSources = 15745074019245888835ull;
 
 using NimbraMenusTest = NimbraDevice;
