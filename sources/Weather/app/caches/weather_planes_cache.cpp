@@ -125,6 +125,49 @@ void CWeatherPlanesCache::CloseArchive() {
   CSectionLock lock(m_lock);
   m_archive.Close();
   m_frames.clear();
+  m_archivePath.Empty();
+  m_archiveNumber = 0;
+}
+
+BOOL CWeatherPlanesCache::SetFolder(LPCWSTR folder) {
+  CString shownIndex;
+  {
+    CSectionLock lock(m_lock);
+    shownIndex = m_indexUrl;
+  }
+  const bool hadIndex = !shownIndex.IsEmpty() && FindByName(shownIndex) != 0;
+  const BOOL result = CInternetCache::SetFolder(folder);
+  std::vector<DWORD> listed;
+  GetFileNumbers(listed, 0);  // every group
+  CString orphan, indexUrl;
+  {
+    CSectionLock lock(m_lock);
+    if (!m_archivePath.IsEmpty() && std::find(listed.begin(), listed.end(), m_archiveNumber) == listed.end())
+      orphan = m_archivePath;
+    indexUrl = m_indexUrl;
+  }
+  if (!orphan.IsEmpty()) {
+    CloseArchive();
+    DeleteFileW(orphan);
+  }
+  if (hadIndex && indexUrl == shownIndex && FindByName(indexUrl) == 0) {
+    // The layer's index went with the files: what it said (when the layer expires) goes too, and
+    // the layer is chosen afresh the next time it is shown, so it is fetched again then.
+    CancelAll();
+    CSectionLock lock(m_lock);
+    m_archive.Close();
+    m_frames.clear();
+    m_archivePath.Empty();
+    m_archiveNumber = 0;
+    m_indexUrl.Empty();
+    m_archiveUrl.Empty();
+    m_layerId = m_kind = 0;
+    m_frameIndex = 0;
+    for (SYSTEMTIME& expiry : m_expiry) expiry = SYSTEMTIME{};
+    for (BOOL& changed : m_changed) changed = FALSE;
+    m_updatePending = FALSE;
+  }
+  return result;
 }
 
 DWORD CWeatherPlanesCache::CachedFile(DWORD variant) {
@@ -234,11 +277,15 @@ BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
   return TRUE;
 }
 
-void CWeatherPlanesCache::OpenArchive(LPCWSTR path) {
+void CWeatherPlanesCache::OpenArchive(LPCWSTR path, DWORD number) {
   CSectionLock lock(m_lock);
   m_frames.clear();
   m_archive.Close();
+  m_archivePath.Empty();
+  m_archiveNumber = 0;
   if (!m_archive.Open(path, kArchivePassword)) return;
+  m_archivePath = path;
+  m_archiveNumber = number;
   DWORD cursor = 1;
   while (const char* name = m_archive.GetNextEntry(&cursor)) m_frames.emplace_back(name);
   std::sort(m_frames.begin(), m_frames.end());
@@ -248,6 +295,8 @@ void CWeatherPlanesCache::OpenArchive(LPCWSTR path) {
   if (!m_frames.empty() && !m_archive.ExtractFile(m_frames.front().c_str(), &first, 1)) {
     m_archive.Close();
     m_frames.clear();
+    m_archivePath.Empty();
+    m_archiveNumber = 0;
   }
 }
 
@@ -269,7 +318,7 @@ BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
     }
   } else if (variant == WEATHER_PLANES_ARCHIVE) {
     if (!GetFilePath(number, path)) return FALSE;
-    OpenArchive(path);
+    OpenArchive(path, number);
   } else {
     return FALSE;
   }

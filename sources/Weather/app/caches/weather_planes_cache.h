@@ -45,6 +45,11 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
 
   // GET with request flags 3, at most 30 days and 20 MiB, the folder; the server from the settings.
   BOOL Init(LPCWSTR folder);
+  // Points the cache at the folder and reads its index again. Another program may have cleared
+  // the cache meanwhile; the open archive's file, held open here, outlived the clear: when the
+  // index no longer lists it, the archive and its frames close and the file goes, so the layer is
+  // fetched anew and no file is left that no index counts.
+  BOOL SetFolder(LPCWSTR folder);
   void SetServer(LPCWSTR baseUrl);
   // Selects a layer (loading what the cache holds) and updates it when due. FALSE for layer 0 or
   // a kind of 4 or more.
@@ -74,7 +79,7 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
  private:
   DWORD GroupKey() const { return m_layerId | (m_kind << 16); }
   BOOL ParseIndex(LPCWSTR path);
-  void OpenArchive(LPCWSTR path);
+  void OpenArchive(LPCWSTR path, DWORD number);
   void CloseArchive();
   DWORD CachedFile(DWORD variant);
   void StartNotifyTimer();
@@ -90,6 +95,8 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   SYSTEMTIME m_expiry[WEATHER_LAYER_KINDS] = {};
   BOOL m_changed[WEATHER_LAYER_KINDS] = {};
   CUnzippo m_archive;
+  CString m_archivePath;  // the open archive's file and its number in the cache
+  DWORD m_archiveNumber = 0;
   std::vector<std::string> m_frames;
   CSubscribers<IWeatherImageReady> m_sinks;
   DWORD m_frameIndex = 0;

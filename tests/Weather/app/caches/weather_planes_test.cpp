@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -229,6 +230,42 @@ TEST_F(WeatherPlanesTest, ARestartedProgramShowsTheCachedFramesOffline) {
   EXPECT_FALSE(HasFrames(*restarted));
   restarted->Enable(TRUE, u"\\Cache\\SatelliteImages\\");
   EXPECT_TRUE(HasFrames(*restarted));
+}
+
+// Another program (the options program) clears the folder while this cache shows a layer: the
+// archive held open here survives the clear. Told to look at its folder again, the cache lets go
+// of it, removes it, and fetches the layer anew the next time it is chosen, though its expiry had
+// not passed. Looking again with nothing cleared changes nothing.
+TEST_F(WeatherPlanesTest, AFolderClearedByAnotherProgramIsFilledAgain) {
+  ASSERT_TRUE(cache_->SetLayer(256, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending() && HasFrames(*cache_); }));
+  const std::filesystem::path folder = device_.HostPath("\\Cache\\SatelliteImages");
+  auto cached = [&] {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  ASSERT_EQ(cached().size(), 3u);  // the index, the archive and "index.dat"
+
+  cache_->SetFolder(u"\\Cache\\SatelliteImages\\");
+  EXPECT_TRUE(HasFrames(*cache_));
+  EXPECT_EQ(cached().size(), 3u);
+
+  CFileCache other;
+  other.Enable(TRUE, u"\\Cache\\SatelliteImages\\");
+  other.Clear();
+  ASSERT_EQ(cached().size(), 1u) << "the clear did not meet an archive held open";
+  cache_->SetFolder(u"\\Cache\\SatelliteImages\\");
+  EXPECT_FALSE(HasFrames(*cache_));
+  EXPECT_TRUE(cached().empty()) << cached().front();
+
+  ASSERT_TRUE(cache_->SetLayer(256, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending() && HasFrames(*cache_); }));
+  EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"), 2u);
+  EXPECT_EQ(Served("/frames/clouds.zip"), 2u);
+  EXPECT_EQ(cached().size(), 3u);
 }
 
 TEST_F(WeatherPlanesTest, ArchivesThatDoNotOpenGiveNoFrames) {
