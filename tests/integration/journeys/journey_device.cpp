@@ -298,6 +298,8 @@ DWORD JourneyDevice::FavouriteRequest(DWORD cityId) {
   return ReadDword(HKEY_CURRENT_USER, city + u"\\Sources\\" + Wide(std::to_string(source)), u"RequestID", 0);
 }
 
+bool JourneyDevice::HasForecast(DWORD cityId) { return ForecastStored(FavouriteRequest(cityId)); }
+
 DWORD JourneyDevice::Setting(LPCWSTR name, DWORD missing) { return ReadDword(HKEY_CURRENT_USER, kSettingsKey, name, missing); }
 
 void JourneyDevice::WriteSetting(LPCWSTR name, DWORD value) {

@@ -49,6 +49,8 @@ class JourneyDevice : public AddCityScreen {
   static std::vector<std::pair<DWORD, std::u16string>> StoredRequests();
   // The request id stored with a favourite for its chosen source (0 for none).
   static DWORD FavouriteRequest(DWORD cityId);
+  // Whether the service stored a forecast for the favourite's request.
+  static bool HasForecast(DWORD cityId);
   static DWORD Setting(LPCWSTR name, DWORD missing = 0xFFFFFFFF);
   static void WriteSetting(LPCWSTR name, DWORD value);
   static void WriteText(LPCWSTR name, const std::u16string& text);

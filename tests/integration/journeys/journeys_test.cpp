@@ -542,10 +542,7 @@ TEST_F(Journeys, J06_AChangedUnitShowsOnThePageTheDetailsAndTheTodayItem) {
   EXPECT_TRUE(WaitUntil([&] { return Front() == ProgramWindow(); }, 10000))
       << "the weather program is not in front once the options are closed; in front: " << Narrow(TitleOf(Front()).c_str());
   // In the background the program went back to its page (its screens close when it is not in
-  // front), but the screen still shows the City screen it left until something draws it again:
-  // the right arrow (one city: nothing to move to) does.
-  ASSERT_TRUE(Call("key right"));
-  ASSERT_TRUE(Call("idle 300 10000"));
+  // front): the page is what the screen shows once the options are gone, with no input between.
   const Picture pageAfter = Look("06_units_page_celsius"), detailsAfter = details("06_units_details_celsius");
 
   // The home screen: the Today item in the new unit.
@@ -564,6 +561,122 @@ TEST_F(Journeys, J06_AChangedUnitShowsOnThePageTheDetailsAndTheTodayItem) {
   EXPECT_TRUE(SameIn(pageAfter, pageFresh, page)) << "the page differs from a fresh program's";
   EXPECT_FALSE(SameIn(detailsAfter, detailsBefore, page)) << "the details did not change";
   EXPECT_TRUE(SameIn(detailsAfter, detailsFresh, page)) << "the details differ from a fresh program's";
+}
+
+// Journey 6, sync: "Update after city added" on the options program's Sync page reaches the
+// running weather program. Turned off, a city added waits for the service's schedule: nothing is
+// fetched for it. Turned on again, the next city's forecast is fetched at once and its page shows
+// it; the first still has none.
+TEST_F(Journeys, J06_UpdateAfterCityAddedFollowsTheSyncPage) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_EQ(Setting(u"Update on add"), 1u);
+  bool onCityScreen = false;
+  // The Sync page's check box set to `on`, the sheet closed with Done, the program in front again.
+  auto setUpdateOnAdd = [&](bool on) {
+    if (!onCityScreen) {
+      ASSERT_TRUE(OpenOptionsFromCityScreen());
+    } else {
+      ASSERT_TRUE(SoftKey(2) && Call("idle 300 10000") && Call(Tap(u"CitiesMenu", u"Item1001")));
+      ASSERT_NE(sheet_ = WaitForOptionsSheet(), nullptr);
+    }
+    ASSERT_TRUE(TapTab(1));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (int i = 0; HWND b = Control(u"Button", i); ++i)
+        if (Text(b) == u"Update after city added") box = b;
+      return box != nullptr;
+    }));
+    // The box shows the stored setting, the opposite of `on`: one tap turns it.
+    ASSERT_TRUE(TapAt(box));
+    Look(on ? "06_sync_on" : "06_sync_off");
+    ASSERT_TRUE(TapDone());
+    ASSERT_TRUE(WaitUntil([&] { return Setting(u"Update on add") == (on ? 1u : 0u); })) << "the Sync page's choice was not stored";
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(sheet_); }));
+    ASSERT_TRUE(WaitUntil([&] { return Front() == ProgramWindow(); }));
+    onCityScreen = false;  // the program went back to its page while the options showed
+  };
+  auto add = [&](const std::string& typed, DWORD city) {
+    ASSERT_TRUE(OpenAddCityFromCityScreen());
+    ASSERT_TRUE(AddByName(typed, city));
+    ASSERT_TRUE(SheetClosed());
+    ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == city; }));
+    onCityScreen = true;
+  };
+  const DWORD tokyo = CityId(u"Tokyo", u"JP"), paris = CityId(u"Paris", u"FR");
+  ASSERT_NE(tokyo, 0u);
+  ASSERT_NE(paris, 0u);
+
+  ASSERT_NO_FATAL_FAILURE(setUpdateOnAdd(false));
+  ASSERT_NO_FATAL_FAILURE(add("tokyo", tokyo));
+  ASSERT_NE(FavouriteRequest(tokyo), 0u) << "Tokyo is not followed through a source";
+  ASSERT_NO_FATAL_FAILURE(setUpdateOnAdd(true));
+  ASSERT_NO_FATAL_FAILURE(add("paris", paris));
+  // Paris was asked for after Tokyo would have been: once its forecast is in, Tokyo's would be too.
+  EXPECT_TRUE(WaitUntil([&] { return HasForecast(paris); })) << "the city added with the setting on was not fetched";
+  EXPECT_FALSE(HasForecast(tokyo)) << "the city added with the setting off was fetched at once";
+  // Back on the page (Berlin, the last of Paris, Tokyo, Berlin), the left arrow leads to Tokyo's
+  // page and Paris's. The local server gives every city the same days: Paris's rows are Berlin's,
+  // Tokyo's, with no forecast, are not.
+  ASSERT_TRUE(SoftKey(1));
+  const Picture berlinPage = Look("06_sync_page_berlin");
+  ASSERT_TRUE(Call("key left"));
+  const Picture tokyoPage = Look("06_sync_page_tokyo");
+  ASSERT_TRUE(Call("key left"));
+  const Picture parisPage = Look("06_sync_page_paris");
+  const RECT rows{0, S(250), width_, S(500)};
+  EXPECT_TRUE(SameIn(parisPage, berlinPage, rows)) << "the page of the city fetched at once shows no forecast";
+  EXPECT_FALSE(SameIn(tokyoPage, berlinPage, rows)) << "the page of the city not fetched shows a forecast";
+}
+
+// Journey 6, cache cleared: Clear in the options program's Cache page (and Yes) empties the
+// weather-image cache the globe filled; the running program, told of it, fetches the globe's layer
+// again when the globe is opened next, instead of asking its index for files that are gone.
+TEST_F(Journeys, J06_AClearedCacheIsFilledAgainByTheGlobe) {
+  ASSERT_TRUE(StartStaged());
+  const fs::path images = device_.HostPath("\\Program Files\\Qor Weather\\Cache\\SatelliteImages");
+  auto cached = [&] {
+    std::error_code error;
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(images, error)) {
+      const std::string name = entry.path().filename().string();
+      count += entry.is_regular_file() && name != "index.dat" &&
+               name.find_first_not_of("0123456789") == std::string::npos;
+    }
+    return count;
+  };
+  ASSERT_TRUE(SoftKey(2));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));  // the globe, which fetches its weather layer
+  ASSERT_TRUE(WaitUntil([&] { return cached() > 0; }, 60000)) << "the globe's layer was not cached";
+  ASSERT_TRUE(Call("key escape"));  // back to the page
+  ASSERT_TRUE(Call("idle 300 10000"));
+
+  ASSERT_TRUE(OpenOptionsFromCityScreen());
+  ASSERT_TRUE(TapTab(2));
+  HWND clear = nullptr;
+  for (int i = 0; HWND b = Control(u"Button", i); ++i)
+    if (Text(b) == u"Clear") clear = b;
+  ASSERT_NE(clear, nullptr);
+  ASSERT_TRUE(TapAt(clear));
+  ASSERT_NE(WaitForTopWindow(u"QOR Weather"), nullptr);
+  ASSERT_TRUE(Call("key return"));  // Yes
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(sheet_); }));
+  // The options program deleted what it could; the weather program, told of the new settings,
+  // lets go of the layer's archive it held open, and that file goes too.
+  auto listing = [&] {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(images, error)) names += entry.path().filename().string() + " ";
+    return names;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return cached() == 0; })) << "the cleared cache keeps files: " << listing();
+  ASSERT_TRUE(WaitUntil([&] { return Front() == ProgramWindow(); }));
+
+  ASSERT_TRUE(SoftKey(2));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
+  EXPECT_TRUE(WaitUntil([&] { return cached() > 0; }, 60000)) << "the globe did not fetch its layer again";
+  Look("06_globe_after_clear");
 }
 
 // Journey 7: a city removed on the City screen takes its requests with it, so the service stops
