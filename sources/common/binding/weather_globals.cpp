@@ -72,6 +72,12 @@ HRESULT CWeatherGlobals::RegisterClient() {
 DWORD GetWeatherDataStamp() { return g_weatherDataStamp.load(); }
 void SetWeatherDataStamp(DWORD stamp) { g_weatherDataStamp.store(stamp); }
 
+void NoteSettingsSaved() {
+  DWORD stamp = GetTickCount();
+  if (stamp == g_weatherDataStamp.load()) ++stamp;
+  g_weatherDataStamp.store(stamp);
+}
+
 IWeatherSource* FindSourceByTypeOrName(INT32 locationType, LPCWSTR name) {
   auto* manager = GetWeatherGlobals().CreateObjectAs<IWeatherSourceManager>(u"WeatherSourceManager");
   if (!manager) return nullptr;

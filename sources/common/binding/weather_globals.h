@@ -58,6 +58,10 @@ CWeatherGlobals& GetWeatherGlobals();
 // window when the options program saved settings.
 DWORD GetWeatherDataStamp();
 void SetWeatherDataStamp(DWORD stamp);
+// The host window's step when the options program (message 0x46A) saved settings: the stamp
+// becomes GetTickCount, or the next tick when it holds that already, so what was drawn from the
+// old settings (the lock-screen plugin's day table) is always made again.
+void NoteSettingsSaved();
 
 // The source whose location type (below 32) or name (ignoring case) matches; walks the source
 // identifiers 1, 2, 3, ... counting the sources found. No reference is added.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class BindingTest : public qor::test::FakeServiceTest {};
@@ -114,6 +116,20 @@ TEST_F(BindingTest, TellsTheTodayItemAndStampsArrivals) {
   ASSERT_NE(GetWeatherGlobals().GetClient(), nullptr);
   GetWeatherGlobals().GetClient()->OnWeatherData(nullptr);
   EXPECT_NE(GetWeatherDataStamp(), 0u);
+
+  // Saved settings move the stamp on from whatever it held, data that arrived in the same tick
+  // and a save just before included: a lock-screen plugin that stored the old stamp rebuilds.
+  for (int save = 0; save < 3; ++save) {
+    const DWORD before = GetWeatherDataStamp();
+    NoteSettingsSaved();
+    EXPECT_NE(GetWeatherDataStamp(), before) << "save " << save;
+    const DWORD now = GetTickCount(), stamp = GetWeatherDataStamp();
+    EXPECT_LE(std::abs(static_cast<int32_t>(now - stamp)), 1000) << "the stamp is not the time of the save";
+  }
+  SetWeatherDataStamp(GetTickCount() + 5000);  // a stamp ahead of the clock is left behind too
+  const DWORD ahead = GetWeatherDataStamp();
+  NoteSettingsSaved();
+  EXPECT_NE(GetWeatherDataStamp(), ahead);
 }
 
 }  // namespace

@@ -145,10 +145,8 @@ void CQorMenuModule::Run() {
       m_manager->Refresh();
     };
     app.settingsSaved = [this] {
-      // The settings stamp: what was drawn from the old settings is made again.
-      DWORD stamp = GetTickCount();
-      if (stamp == GetWeatherDataStamp()) ++stamp;
-      SetWeatherDataStamp(stamp);
+      // The settings stamp first: what was drawn from the old settings is made again.
+      NoteSettingsSaved();
       GetClientConfig().Load();
       GetFavoritesList().Load();
       SetCacheFolders(true);
