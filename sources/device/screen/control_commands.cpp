@@ -75,11 +75,15 @@ ControlReply ControlCommands::Idle(int quietMs, int mostMs) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quietEnd - std::chrono::steady_clock::now());
       changed = screen_link::WaitForScreenChange(seen, static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 100)));
     }
+    // Quiet is not idle while a window that is shown has not drawn yet: its program is still
+    // making what it will show (a loaded machine can keep it from drawing for longer than the
+    // quiet time asked for).
     if (!changed) {
       composer_->Refresh();
-      return Ok();
+      if (composer_->EveryWindowDrawn()) return Ok();
     }
-    if (std::chrono::steady_clock::now() >= deadline) return Error("busy");
+    if (std::chrono::steady_clock::now() >= deadline) return Error(changed ? "busy" : "busy: a shown window has not drawn yet");
+    if (!changed) screen_link::WaitForScreenChange(seen, 50);
   }
 }
 

@@ -58,6 +58,11 @@ TaskBarContent ScreenComposer::TaskBarNow() const {
   return content;
 }
 
+bool ScreenComposer::EveryWindowDrawn() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return scene_.EveryWindowDrawn();
+}
+
 void ScreenComposer::RefreshLocked(DamageList* damage) {
   if (!composedOnce_) damage->Add(frame_.Bounds());
   composedOnce_ = true;

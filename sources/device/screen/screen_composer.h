@@ -36,6 +36,8 @@ class ScreenComposer {
 
   // Composes whatever changed since the last call; false when nothing did.
   bool Refresh();
+  // After a Refresh: whether every visible window has drawn at least once.
+  bool EveryWindowDrawn();
   // Everything composed since the display last took it.
   DamageList TakePresentDamage();
   // Runs `use` with the up-to-date frame, which no one changes meanwhile.

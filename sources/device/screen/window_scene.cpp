@@ -81,4 +81,10 @@ const screen_link::SurfaceView* WindowScene::Surface(uint32_t hwnd) const {
   return nullptr;
 }
 
+bool WindowScene::EveryWindowDrawn() const {
+  return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+    return e.surface || e.window.rect.right <= e.window.rect.left || e.window.rect.bottom <= e.window.rect.top;
+  });
+}
+
 }  // namespace qor::screen

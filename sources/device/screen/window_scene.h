@@ -24,6 +24,9 @@ class WindowScene {
   const std::vector<screen_link::ScreenLayer>& Windows() const { return windows_; }
   // The surface of one visible top-level window, or null.
   const screen_link::SurfaceView* Surface(uint32_t hwnd) const;
+  // Whether every visible window with an area has drawn at least once (a window that has not
+  // shows as the plain white its surface would start with).
+  bool EveryWindowDrawn() const;
 
  private:
   struct Entry {
