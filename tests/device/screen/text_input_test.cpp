@@ -39,6 +39,8 @@ class EditWindow {
                             reinterpret_cast<HMENU>(1), nullptr, nullptr);
     SetForegroundWindow(window_);
     SetFocus(edit_);
+    // Drawn now: this thread handles no messages until a test waits for text.
+    UpdateWindow(window_);
   }
   ~EditWindow() { DestroyWindow(window_); }
   std::u16string Text() const {

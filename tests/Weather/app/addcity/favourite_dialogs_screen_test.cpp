@@ -110,7 +110,9 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   EXPECT_EQ(Text(ChildOf(dialog, u"Edit")), u"");
   ASSERT_TRUE(SoftKey(1));  // Cancel
   ASSERT_TRUE(WaitGone(u"Edit City Code"));
-  // Tapped again, the typed code is confirmed by Done and the source becomes the default.
+  // Tapped again once the sources screen is back, the typed code is confirmed by Done and the
+  // source becomes the default.
+  ASSERT_TRUE(Call("idle 200 10000"));
   ASSERT_TRUE(Call("tap 200 240"));
   dialog = WaitForTopWindow(u"Edit City Code");
   ASSERT_NE(dialog, nullptr);
