@@ -83,7 +83,9 @@ const screen_link::SurfaceView* WindowScene::Surface(uint32_t hwnd) const {
 
 bool WindowScene::EveryWindowDrawn() const {
   return std::all_of(entries_.begin(), entries_.end(), [](const Entry& e) {
-    return e.surface || e.window.rect.right <= e.window.rect.left || e.window.rect.bottom <= e.window.rect.top;
+    // A surface that can't be read (damaged, or its owner ended) is all there is to wait for.
+    return e.surface || e.window.rect.right <= e.window.rect.left || e.window.rect.bottom <= e.window.rect.top ||
+           SurfaceView::Named(e.window.hwnd);
   });
 }
 

@@ -183,6 +183,11 @@ int OpenSurfaceMemory(uint32_t hwnd, size_t* bytes) {
 
 }  // namespace
 
+bool SurfaceView::Named(uint32_t hwnd) {
+  struct stat st {};
+  return lstat(qor::window::SurfacePath(hwnd).c_str(), &st) == 0;
+}
+
 std::unique_ptr<SurfaceView> SurfaceView::Open(uint32_t hwnd) {
   size_t bytes = 0;
   const int fd = OpenSurfaceMemory(hwnd, &bytes);

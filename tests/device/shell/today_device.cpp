@@ -288,8 +288,21 @@ bool TodayDevice::ChooseFromMenu(HWND item, const std::vector<UINT>& keys) {
   const int scale = dpi_ / 96;
   const HWND menu = HoldForMenu(item, (rect.right - rect.left) * 5 / 8, rect.bottom - rect.top - 10 * scale);
   if (!menu) return false;
-  const HWND screen = TodayScreenWindow();
-  for (UINT key : keys) PostMessageW(screen, WM_KEYDOWN, key, 0);
+  // Pressed on the device's keys, behind the pen's lift in the shell's input: keys posted to a
+  // window would be read before that lift, which could then land in an opened submenu.
+  std::string pressed = "key";
+  for (UINT key : keys) {
+    switch (key) {
+      case VK_UP: pressed += " up"; break;
+      case VK_DOWN: pressed += " down"; break;
+      case VK_LEFT: pressed += " left"; break;
+      case VK_RIGHT: pressed += " right"; break;
+      case VK_RETURN: pressed += " return"; break;
+      case VK_ESCAPE: pressed += " escape"; break;
+      default: return false;
+    }
+  }
+  if (!Call(pressed)) return false;
   for (int i = 0; i < 500 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return !IsWindow(menu);
 }

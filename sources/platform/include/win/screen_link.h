@@ -48,6 +48,8 @@ class SurfaceView {
  public:
   // Null when the window has no surface (never drawn, gone) or the file is not a valid surface.
   static std::unique_ptr<SurfaceView> Open(uint32_t hwnd);
+  // Whether the window's owner has named a surface for it at all (it has drawn), readable or not.
+  static bool Named(uint32_t hwnd);
   ~SurfaceView();
   SurfaceView(const SurfaceView&) = delete;
   SurfaceView& operator=(const SurfaceView&) = delete;
