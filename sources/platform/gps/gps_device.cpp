@@ -59,8 +59,11 @@ class Device : public kernel::KernelObject {
     GPS_POSITION position{};
     position.dwVersion = GPS_VERSION_1;
     position.dwSize = sizeof(GPS_POSITION);
-    position.dwValidFields = GPS_VALID_UTC_TIME | GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
-    position.stUTCTime = reading.utc;
+    position.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+    if (reading.hasUtc) {
+      position.dwValidFields |= GPS_VALID_UTC_TIME;
+      position.stUTCTime = reading.utc;
+    }
     position.dblLatitude = reading.latitude;
     position.dblLongitude = reading.longitude;
     position.FixQuality = GPS_FIX_QUALITY_GPS;

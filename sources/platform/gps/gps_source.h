@@ -16,6 +16,7 @@ struct Reading {
   double latitude = 0, longitude = 0;  // degrees
   bool hasAltitude = false;
   double altitude = 0;  // metres above the ellipsoid
+  bool hasUtc = false;  // the source said when
   SYSTEMTIME utc{};     // when the position was taken
   DWORD ageMs = 0;      // how old the position already is when it arrives
 };

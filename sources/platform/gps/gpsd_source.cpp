@@ -35,9 +35,11 @@ class GpsdReadings : public Source {
       // The daemon passes on what its receiver (or whatever speaks its protocol) says.
       if (!CheckReading(reading)) return false;
       reading.fix = true;
+      // A fix can come before the receiver knows the date: no time then, rather than 1970.
       const time_t seconds = data_.fix.time.tv_sec;
       std::tm utc{};
-      gmtime_r(&seconds, &utc);
+      if (!(data_.set & TIME_SET) || seconds <= 0 || !gmtime_r(&seconds, &utc)) return true;
+      reading.hasUtc = true;
       reading.utc.wYear = static_cast<WORD>(utc.tm_year + 1900);
       reading.utc.wMonth = static_cast<WORD>(utc.tm_mon + 1);
       reading.utc.wDay = static_cast<WORD>(utc.tm_mday);

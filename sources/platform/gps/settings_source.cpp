@@ -69,6 +69,7 @@ class SettingsReadings : public Source {
     reading.fix = true;
     settings.Dword(u"Age", &reading.ageMs);
     GetSystemTime(&reading.utc);
+    reading.hasUtc = true;
     return true;
   }
 };

@@ -126,10 +126,14 @@ TEST_F(GpsApiTest, PositionsFromAGpsDaemonFedARecordedTrack) {
   SetGpsSetting(u"Fix", 0u);  // the settings say nothing: what arrives comes from the daemon
   Open();
   GPS_POSITION position{};
+  // A position with its altitude and its time (0x80 | 0x4 | 0x2 | 0x1); until the receiver
+  // knows the date a fix may come without a time, which is then not marked valid.
   bool threeD = false;
   for (int i = 0; i < 40 && !threeD; ++i) {
     if (WaitForSingleObject(position_, 1000) != WAIT_OBJECT_0) continue;
-    if (Read(position) == ERROR_SUCCESS) threeD = (position.dwValidFields & 0x86u) == 0x86u;
+    if (Read(position) != ERROR_SUCCESS) continue;
+    threeD = (position.dwValidFields & 0x87u) == 0x87u;
+    if (!(position.dwValidFields & 0x1u)) EXPECT_EQ(position.stUTCTime.wYear, 0) << "a time not marked valid";
   }
   ASSERT_TRUE(threeD);
   EXPECT_NEAR(position.dblLatitude, 52.52, 0.01);
