@@ -62,6 +62,18 @@ bool Pen(POINT p, PenAction action) { return DeliverScreenPen(p, action, GetTick
 
 }  // namespace
 
+bool ControlCommands::InputHandled() {
+  const uint64_t pending = screen_link::InputNotYetHandled();
+  const auto now = std::chrono::steady_clock::now();
+  if (pending != lastPending_) {
+    lastPending_ = pending;
+    pendingSince_ = now;
+  }
+  ignoredInput_ = std::min(ignoredInput_, pending);
+  if (pending > ignoredInput_ && now - pendingSince_ >= std::chrono::seconds(3)) ignoredInput_ = pending;
+  return pending <= ignoredInput_;
+}
+
 ControlReply ControlCommands::Idle(int quietMs, int mostMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mostMs);
   for (;;) {
@@ -80,9 +92,10 @@ ControlReply ControlCommands::Idle(int quietMs, int mostMs) {
     // quiet time asked for).
     if (!changed) {
       composer_->Refresh();
-      if (composer_->EveryWindowDrawn()) return Ok();
+      if (InputHandled() && composer_->EveryWindowDrawn()) return Ok();
     }
-    if (std::chrono::steady_clock::now() >= deadline) return Error(changed ? "busy" : "busy: a shown window has not drawn yet");
+    if (std::chrono::steady_clock::now() >= deadline)
+      return Error(changed ? "busy" : "busy: a program has input to handle or a shown window to draw");
     if (!changed) screen_link::WaitForScreenChange(seen, 50);
   }
 }

@@ -6,6 +6,8 @@
 #include "screen_composer.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 
 namespace qor::screen {
 
@@ -18,8 +20,14 @@ class ControlCommands {
 
  private:
   ControlReply Idle(int quietMs, int mostMs);
+  // Whether the input on its way has been handled; input that stays unhandled for a few seconds
+  // (its program ended, or is stuck) is left out from then on.
+  bool InputHandled();
   ScreenComposer* composer_;
   std::atomic<bool> cancelled_{false};
+  uint64_t ignoredInput_ = 0;
+  uint64_t lastPending_ = 0;
+  std::chrono::steady_clock::time_point pendingSince_{};
 };
 
 }  // namespace qor::screen

@@ -59,11 +59,17 @@ std::optional<WindowState> HitTest(POINT p, POINT* origin) {
 }
 
 bool QueueInput(const WindowState& target, const MSG& msg) {
+  // Counted before it can be handled, so that it is never seen done before it was sent.
+  CountInputSent();
+  bool queued = false;
   if (target.pid == getpid()) {
     auto queue = FindQueue(target.tid);
-    return queue && queue->PostInput(msg);
+    queued = queue && queue->PostInput(msg);
+  } else {
+    queued = RemoteInput(target.pid, target.tid, msg);
   }
-  return RemoteInput(target.pid, target.tid, msg);
+  if (!queued) CountInputDone(1);
+  return queued;
 }
 
 HWND TopLevelOf(const WindowState& w) {

@@ -4,6 +4,7 @@
 
 #include "device_state.h"
 #include "frame_reader.h"
+#include "shared_counters.h"
 #include "local_windows.h"
 #include "thread_queue.h"
 #include "wire.h"
@@ -38,9 +39,10 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, Pa
   }
   HWND hwnd = ToHwnd(frame.target);
   if (frame.kind == kInput) {
-    if (auto queue = FindQueue(frame.target))
-      queue->PostInput(MSG{ToHwnd(frame.window), frame.message, frame.wParam, frame.lParam, frame.time,
-                           POINT{frame.x, frame.y}});
+    auto queue = FindQueue(frame.target);
+    if (!queue || !queue->PostInput(MSG{ToHwnd(frame.window), frame.message, frame.wParam, frame.lParam, frame.time,
+                                        POINT{frame.x, frame.y}}))
+      CountInputDone(1);  // nobody will handle it
     return;
   }
   if (frame.kind == kThreadPost) {

@@ -225,6 +225,9 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
   *nextTimer = 0;
   std::lock_guard<std::mutex> guard(queue.lock);
   queue.arrived = 0;  // GetQueueStatus's "new" kinds count from the last look at the queue
+  // The thread asks again: the input it took last has been handled.
+  CountInputDone(queue.inputInHand);
+  queue.inputInHand = 0;
   for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
     if (!Matches(it->hwnd, it->message, filter, filterMin, filterMax)) continue;
     *out = *it;
@@ -237,6 +240,7 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
     if (!msg.hwnd) msg.hwnd = queue.focus ? queue.focus : queue.active;
     if (!msg.hwnd) {
       it = queue.input.erase(it);
+      CountInputDone(1);
       continue;
     }
     if (!Matches(msg.hwnd, msg.message, filter, filterMin, filterMax)) {
@@ -244,7 +248,10 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
       continue;
     }
     *out = msg;
-    if (remove) queue.input.erase(it);
+    if (remove) {
+      queue.input.erase(it);
+      ++queue.inputInHand;
+    }
     return true;
   }
   if (queue.quitPosted || queue.terminated) {

@@ -53,6 +53,8 @@ bool DeliverCharacter(char16_t character, DWORD time) { return qor::window::Rout
 
 HWND ForegroundWindow() { return GetForegroundWindow(); }
 
+uint64_t InputNotYetHandled() { return qor::window::InputNotYetHandled(); }
+
 bool BusyCursorShown() { return qor::window::BusyCursorShown(); }
 
 bool InputPanelUp() { return qor::window::ReadSlot(qor::window::SharedSlot::InputPanelUp) != 0; }

@@ -35,6 +35,8 @@ struct CounterBlock {
   uint32_t inputPanelUp;
   uint32_t reserved2;
   uint64_t tag;  // as "run/window-counters" names it, so a block is never taken for another's
+  uint64_t inputSent;  // pen and key messages queued for a thread of the device
+  uint64_t inputDone;  // of those, the ones their thread has handled (or dropped)
 };
 
 constexpr size_t kMapBytes = 4096;
@@ -194,6 +196,25 @@ void BumpScreenSequence() {
   // The wake costs a system call; drawing bumps often and mostly nobody sleeps.
   if (std::atomic_ref<uint32_t>(block->screenWaiters).load() != 0)
     Futex(&block->screenFutex, FUTEX_WAKE, INT_MAX, nullptr);
+}
+
+void CountInputSent() {
+  if (CounterBlock* block = Block()) std::atomic_ref<uint64_t>(block->inputSent).fetch_add(1);
+}
+
+void CountInputDone(uint64_t count) {
+  if (count == 0) return;
+  if (CounterBlock* block = Block()) std::atomic_ref<uint64_t>(block->inputDone).fetch_add(count);
+}
+
+uint64_t InputNotYetHandled() {
+  CounterBlock* block = Block();
+  if (!block) return 0;
+  // Done first: a message counted done between the two reads is then never seen as pending
+  // forever (the difference can only be too small, and is clamped at 0).
+  const uint64_t done = std::atomic_ref<uint64_t>(block->inputDone).load();
+  const uint64_t sent = std::atomic_ref<uint64_t>(block->inputSent).load();
+  return sent > done ? sent - done : 0;
 }
 
 uint64_t CurrentScreenSequence() {

@@ -23,6 +23,13 @@ uint64_t CurrentScreenSequence();
 // True when the counter moved past `seen` within the time (0xFFFFFFFF: no limit).
 bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs);
 
+// Pen and key messages on their way: counted when queued for a thread, and done once that
+// thread asks for its next message after taking one (it has handled it), or when it drops it.
+// The screen is idle only when none is on its way.
+void CountInputSent();
+void CountInputDone(uint64_t count);
+uint64_t InputNotYetHandled();
+
 // Device-wide window slots: the foreground window, the window holding the pen capture, the
 // process that shows the busy cursor, and whether the input panel is up (1) or down (0).
 // Exchange returns the previous value.

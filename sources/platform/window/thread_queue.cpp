@@ -1,6 +1,7 @@
 #include "thread_queue.h"
 
 #include "local_windows.h"
+#include "shared_counters.h"
 #include "transport.h"
 
 #include <win/kernel.h>
@@ -29,6 +30,9 @@ void EndQueue(ThreadQueue& queue) {
     queue.alive = false;
     pending.swap(queue.sent);
     queue.timers.clear();
+    CountInputDone(queue.input.size() + queue.inputInHand);  // never to be handled now
+    queue.input.clear();
+    queue.inputInHand = 0;
   }
   for (auto& message : pending) Reply(*message, 0, false);
   ForgetWindowsOfThread(queue.ThreadId());

@@ -91,6 +91,8 @@ class ThreadQueue {
   bool terminated = false;
   int quitCode = 0;
   bool alive = true;
+  // Input messages the thread has taken and is handling until it next asks for a message.
+  uint64_t inputInHand = 0;
 
  private:
   DWORD threadId_;

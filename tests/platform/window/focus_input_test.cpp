@@ -189,3 +189,35 @@ TEST_F(FocusInput, DeferredMovesHappenTogetherAtTheEnd) {
 }
 
 }  // namespace
+
+// What the screen's idle waits for: a key or a tap is on its way from its delivery until its
+// thread asks for the next message after taking it (it has been handled), and a key whose
+// thread is gone is done at once.
+TEST_F(FocusInput, InputIsOnItsWayUntilItsThreadAsksForTheNextMessage) {
+  TestWindow top(u"OnItsWay", Recorder(), WS_POPUP | WS_VISIBLE);
+  RunQueue();
+  ASSERT_EQ(GetForegroundWindow(), top.hwnd());
+  const uint64_t before = qor::screen_link::InputNotYetHandled();
+  ASSERT_TRUE(DeliverKey(VK_F1, true, 1));
+  ASSERT_TRUE(DeliverKey(VK_F1, false, 2));
+  EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before + 2) << "both queued";
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before + 2) << "the press is taken and being handled";
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+  EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before + 1) << "asking again ended the press's handling";
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before);
+
+  // A press for a thread that ended before taking it.
+  HWND other = nullptr;
+  std::thread([&] {
+    TestWindow gone(u"OnItsWayGone", Recorder(), WS_POPUP | WS_VISIBLE);
+    RunQueue();
+    other = gone.hwnd();
+    EXPECT_EQ(GetForegroundWindow(), other);
+    EXPECT_TRUE(DeliverKey(VK_F2, true, 3));
+    EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before + 1);
+  }).join();
+  EXPECT_EQ(qor::screen_link::InputNotYetHandled(), before) << "dropped with its thread";
+}

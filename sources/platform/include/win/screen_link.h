@@ -102,6 +102,9 @@ bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart = false);
 bool DeliverCharacter(char16_t character, DWORD time);
 
 HWND ForegroundWindow();
+// Pen and key messages delivered to a program's thread that it has not yet handled (it handled
+// one once it asks for its next message).
+uint64_t InputNotYetHandled();
 // Height of the task bar strip at the top of the screen: (dpiY * 26 + 48) / 96 pixels.
 int TaskBarHeight();
 // Height of the input panel at the bottom of the screen while it is up: (dpiY * 80 + 48) / 96
