@@ -9,9 +9,3 @@
 #ifndef SB_ENDSCROLL
 #define SB_ENDSCROLL 8
 #endif
-#ifndef CS_VREDRAW
-#define CS_VREDRAW 0x0001
-#endif
-#ifndef CS_HREDRAW
-#define CS_HREDRAW 0x0002
-#endif

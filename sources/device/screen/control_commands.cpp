@@ -169,6 +169,10 @@ ControlReply ControlCommands::Run(const std::string& line) {
     }
     return Ok();
   }
+  if (command == "help") {
+    if (w.size() != 1) return Error("usage: help");
+    return screen_link::DeliverHelp(GetTickCount()) ? Ok() : Error("no window takes help");
+  }
   if (command == "idle") {
     long quiet = 0, most = 10000;
     if (w.size() < 2 || w.size() > 3 || !ParseInt(w[1], 0, kMostWaitMs, &quiet) ||

@@ -14,6 +14,8 @@
 //   keydown <name> / keyup <name>
 //   text <text>               types the rest of the line (UTF-8, blanks included), each
 //                             character as WM_CHAR, as a keyboard's text input does
+//   help                      asks the program in front for help (WM_HELP), as the Start
+//                             menu's Help does
 //   idle <quiet ms> [<most ms>]   waits until the screen has not changed for <quiet ms>
 //                             ("error busy" when that did not happen within <most ms>, 10 s by default)
 //   size                      "ok <width> <height>"

@@ -19,7 +19,7 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM list) {
 }
 
 // WM_SETTINGCHANGE with the code "the settings were reset" asks for the same as the panel's own.
-constexpr WPARAM kSettingsReset = 0x3002;
+constexpr WPARAM kSettingsReset = SETTINGCHANGE_RESET;
 
 }  // namespace
 

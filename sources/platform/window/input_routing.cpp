@@ -170,6 +170,15 @@ bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   return QueueInput(*foreground, msg);
 }
 
+bool RouteHelp(DWORD time, HWND target) {
+  if (!target) target = ToHwnd(ReadSlot(SharedSlot::Foreground));
+  auto foreground = qor::window_state::Read(target);
+  if (!foreground || foreground->IsChild()) return false;
+  // The record WM_HELP points to is made by the thread that takes it, in its own memory.
+  MSG msg{nullptr, WM_HELP, 0, 0, time, {0, 0}};
+  return QueueInput(*foreground, msg);
+}
+
 bool RouteCharacter(char16_t character, DWORD time) {
   auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
   if (!foreground || character == 0) return false;

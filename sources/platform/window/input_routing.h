@@ -11,6 +11,9 @@ bool RoutePen(POINT screenPoint, qor::screen_link::PenAction action, DWORD time)
 constexpr LPARAM kCharactersApart = LPARAM{1} << 25;
 bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart = false);
 bool RouteCharacter(char16_t character, DWORD time);
+// The device asks the window in front (or the top-level window given) for help: WM_HELP to that
+// window's thread.
+bool RouteHelp(DWORD time, HWND target = nullptr);
 bool BusyCursorShown();
 // Brings a top-level window to the front and makes it the foreground window, telling the window
 // that loses it and the one that gains it (WM_ACTIVATE). Any thread or process may ask; the

@@ -1,5 +1,6 @@
 // Sending, posting and retrieving messages.
 #include "device_state.h"
+#include "hot_keys.h"
 #include "input_routing.h"
 #include "local_windows.h"
 #include "shared_counters.h"
@@ -236,8 +237,23 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
   }
   for (auto it = queue.input.begin(); it != queue.input.end();) {
     MSG msg = *it;
-    // Keys go to the focus window the thread has when it takes them.
-    if (!msg.hwnd) msg.hwnd = queue.focus ? queue.focus : queue.active;
+    if (msg.message == WM_HELP) {
+      // The device asks the window in front for help: its active window, told what has the focus.
+      msg.hwnd = queue.active ? queue.active : queue.focus;
+      HELPINFO* help = ThreadHelpInfo();
+      *help = HELPINFO{sizeof(HELPINFO), HELPINFO_WINDOW, 0, queue.focus ? queue.focus : msg.hwnd, 0, msg.pt};
+      msg.wParam = 0;
+      msg.lParam = reinterpret_cast<LPARAM>(help);
+    } else if (!msg.hwnd) {
+      // Keys go to the focus window the thread has when it takes them, or to a window of the
+      // thread that holds them as a hot key.
+      msg.hwnd = queue.focus ? queue.focus : queue.active;
+      bool drop = false;
+      if (TakeHotKey(queue.ThreadId(), &msg, &drop) && drop) {
+        it = queue.input.erase(it);
+        continue;
+      }
+    }
     if (!msg.hwnd) {
       it = queue.input.erase(it);
       CountInputDone(1);
@@ -277,6 +293,15 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
   // Intervals missed while the thread was busy collapse into this one message.
   if (remove) due->due = now + due->interval;
   return true;
+}
+
+// A help request's record names the focus control's identifier (looked up without the queue's
+// lock).
+void NoteHelp(const MSG& msg) {
+  HELPINFO* help = ThreadHelpInfo();
+  if (msg.message != WM_HELP || msg.lParam != reinterpret_cast<LPARAM>(help) || !help->hItemHandle) return;
+  const HWND item = static_cast<HWND>(help->hItemHandle);
+  help->iCtrlId = (GetWindowLongW(item, GWL_STYLE) & WS_CHILD) ? static_cast<int>(GetWindowLongPtrW(item, GWLP_ID)) : 0;
 }
 
 }  // namespace
@@ -335,6 +360,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     HandleSentMessages(queue);
     uint64_t nextTimer = 0;
     if (TakeMessage(queue, msg, hwnd, filterMin, filterMax, true, &nextTimer)) {
+      NoteHelp(*msg);
       NoteTaken(*msg);
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
@@ -348,6 +374,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
   HandleSentMessages(queue);
   uint64_t nextTimer = 0;
   if (!TakeMessage(queue, msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, &nextTimer)) return FALSE;
+  NoteHelp(*msg);
   NoteTaken(*msg);
   return TRUE;
 }

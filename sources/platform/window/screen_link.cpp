@@ -51,6 +51,8 @@ bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart) {
 
 bool DeliverCharacter(char16_t character, DWORD time) { return qor::window::RouteCharacter(character, time); }
 
+bool DeliverHelp(DWORD time, HWND topLevel) { return qor::window::RouteHelp(time, topLevel); }
+
 HWND ForegroundWindow() { return GetForegroundWindow(); }
 
 uint64_t InputNotYetHandled() { return qor::window::InputNotYetHandled(); }

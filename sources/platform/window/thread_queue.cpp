@@ -128,6 +128,7 @@ bool ThreadQueue::PostInput(const MSG& msg) {
     input.push_back(msg);
     arrived |= (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ? QS_KEY
                : msg.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE
+               : msg.message == WM_HELP                                   ? QS_POSTMESSAGE
                                                                           : QS_MOUSEBUTTON;
   }
   Wake();
@@ -136,7 +137,7 @@ bool ThreadQueue::PostInput(const MSG& msg) {
 
 bool IsInputMessage(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-         message == WM_NCLBUTTONDOWN;
+         message == WM_NCLBUTTONDOWN || message == WM_HELP;
 }
 
 bool ThreadQueue::Send(std::shared_ptr<SentMessage> message) {

@@ -99,7 +99,8 @@ class ThreadQueue {
   int wakeFd_;
 };
 
-// Pen and key messages, the only ones that come as input.
+// Pen and key messages, and the device's help request (WM_HELP, its record made by the thread
+// that takes it), the only ones that come as input.
 bool IsInputMessage(UINT message);
 
 DWORD CurrentThreadId();

@@ -1,4 +1,5 @@
 // Creating and destroying windows, and the properties every window has.
+#include "hot_keys.h"
 #include "input_routing.h"
 #include "local_windows.h"
 #include "shared_counters.h"
@@ -225,6 +226,7 @@ BOOL DestroyWindow(HWND hwnd) {
   auto dependents = LocalDependents(value);
   for (auto& dependent : dependents) DestroyWindow(ToHwnd(dependent->record.hwnd));
   KillTimersOf(hwnd, CurrentQueue());
+  ForgetHotKeys(hwnd);
   DeliverToWindow(hwnd, WM_NCDESTROY, 0, 0, nullptr);
   RetireWindow(value);
   BumpGeometryGeneration();

@@ -127,6 +127,29 @@ TEST_F(ScreenProgram, TaskBarDoneButtonOfTheWindowInFrontPostsOk) {
   EXPECT_TRUE(WaitForNote("A", "command 1"));
 }
 
+// "help" asks the program in front for help: WM_HELP with a record made in its own process. A
+// soft key the window in front holds as a hot key comes as WM_HOTKEY, pressed and released.
+TEST_F(ScreenProgram, HelpAndHotKeysReachTheProgramInFront) {
+  ASSERT_TRUE(StartScreen());
+  HWND a = StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000);
+  ASSERT_TRUE(a);
+  ScreenWhen(240, 300, kRed);
+  ASSERT_TRUE(Call("help"));
+  // 40 bytes: the record of this 64-bit build; context 1, HELPINFO_WINDOW.
+  EXPECT_TRUE(WaitForNote("A", "help 40 1 1"));
+  PostMessageW(a, WM_APP + 9, 0x70, 0);
+  // Once the key is held (a posted message after the request is noted after it), the press and
+  // the release of the left soft key arrive as WM_HOTKEY 0x70 with lParam 0x00700000 / 0x00701000.
+  PostMessageW(a, WM_COMMAND, 77, 0);
+  ASSERT_TRUE(WaitForNote("A", "command 77"));
+  ASSERT_TRUE(Call("key softkey1"));
+  EXPECT_TRUE(WaitForNote("A", "hotkey 112 7340032"));
+  EXPECT_TRUE(WaitForNote("A", "hotkey 112 7344128"));
+  ASSERT_TRUE(Call("key softkey2"));
+  EXPECT_TRUE(WaitForNote("A", "key 113")) << "a key nobody holds comes as a key";
+  for (const std::string& note : Notes("A")) EXPECT_NE(note, "key 112");
+}
+
 TEST_F(ScreenProgram, ShowsTheBusyCursorWhileAProgramAsksForIt) {
   ASSERT_TRUE(StartScreen());
   HWND a = StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000);

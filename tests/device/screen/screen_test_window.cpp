@@ -2,8 +2,10 @@
 // colour), for the screen program's tests. It notes the input its windows get in
 // "<device root>/<name>.input", one line each ("down x y", "up x y", "key vk", "char c"), and
 // obeys posted commands: WM_APP+1 hide, +2 show, +3 hide the task bar (SHFullScreen), +4 show
-// it, +5 busy cursor on, +6 off, +7 come to the front, +8 ask for the task bar's Done button.
-// WM_COMMAND is noted as "command id". WM_CLOSE ends it.
+// it, +5 busy cursor on, +6 off, +7 come to the front, +8 ask for the task bar's Done button,
+// +9 hold key wParam as a hot key (identifier wParam, presses and releases). WM_COMMAND is noted
+// as "command id", WM_HOTKEY as "hotkey id lParam", WM_HELP as "help <cbSize> <context type>
+// <1 when the record names this window>". WM_CLOSE ends it.
 // Usage: screen_test_window <name> <x> <y> <w> <h> <rrggbb> [<child x> <y> <w> <h> <rrggbb>]
 #include <windows.h>
 #include <win/full_screen.h>
@@ -56,6 +58,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_APP + 7: SetForegroundWindow(hwnd); return 0;
     case WM_APP + 8: SHDoneButton(hwnd, SHDB_SHOW); return 0;
     case WM_COMMAND: Note("command " + std::to_string(LOWORD(wParam))); return 0;
+    case WM_APP + 9: RegisterHotKey(hwnd, static_cast<int>(wParam), MOD_KEYUP, static_cast<UINT>(wParam)); return 0;
+    case WM_HOTKEY: Note("hotkey " + std::to_string(wParam) + " " + std::to_string(lParam)); return 0;
+    case WM_HELP: {
+      const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+      Note("help " + std::to_string(help->cbSize) + " " + std::to_string(help->iContextType) + " " +
+           std::to_string(help->hItemHandle == hwnd));
+      return TRUE;
+    }
     case WM_DESTROY:
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) PostQuitMessage(0);
       return 0;

@@ -1,5 +1,6 @@
 // The shell's Start menu: a tap on the task bar's start icon opens it, and its entries start the
-// weather panel in the panel host and the Control Panel, chosen by pen or by keys.
+// weather panel in the panel host and the Control Panel, bring the home screen to the front or
+// ask the program in front for help, chosen by pen or by keys.
 #include "screen_session.h"
 #include "test_paths.h"
 
@@ -79,6 +80,22 @@ TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
   EXPECT_EQ(screen_link::ForegroundWindow(), FindWindowW(u"Worker", nullptr));
   EXPECT_TRUE(IsWindow(program)) << "the program stays, behind";
+}
+
+// The last entry, Help, asks the program that was in front for help: WM_HELP at its window with
+// a record of its own (40 bytes in this build, HELPINFO_WINDOW, naming that window); the program
+// stays in front.
+TEST_F(StartMenu, HelpAsksTheProgramInFrontForHelp) {
+  HWND program = StartWindow("Program", RECT{0, 0, 480, 640}, 0xFF0000);
+  ASSERT_NE(program, nullptr);
+  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+  ASSERT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
+  TapStart();
+  // The fourth row, under the task bar and a one-pixel border.
+  const int bar = screen_link::TaskBarHeight(), row = bar * 20 / 26;
+  ASSERT_TRUE(Call("tap 60 " + std::to_string(bar + 1 + 3 * row + row / 2)));
+  EXPECT_TRUE(WaitForNote("Program", "help 40 1 1"));
+  EXPECT_EQ(screen_link::ForegroundWindow(), program);
 }
 
 }  // namespace

@@ -188,6 +188,104 @@ TEST_F(FocusInput, DeferredMovesHappenTogetherAtTheEnd) {
   EXPECT_EQ(failed, nullptr);
 }
 
+// A key a window holds as a hot key comes to it as WM_HOTKEY (wParam the identifier, lParam
+// the modifiers with 0x1000 on a release in the low word, the key in the high word) instead of
+// as key messages; other keys, and the key once let go of, come as before.
+TEST_F(FocusInput, HotKeysArriveAsWmHotkeyWhileTheirWindowIsInFront) {
+  struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  auto record = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_HOTKEY || message == WM_KEYDOWN || message == WM_KEYUP)
+      seen.push_back(Seen{hwnd, message, wParam, message == WM_HOTKEY ? lParam : 0});
+    return std::nullopt;
+  };
+  TestWindow top(u"HotKeyTop", record, WS_POPUP | WS_VISIBLE);
+  TestWindow child(u"HotKeyChild", record, WS_CHILD | WS_VISIBLE, top.hwnd());
+  RunQueue();
+  SetFocus(child.hwnd());
+  auto press = [&](UINT vk) {
+    seen.clear();
+    EXPECT_TRUE(DeliverKey(vk, true, 1));
+    EXPECT_TRUE(DeliverKey(vk, false, 2));
+    RunQueue();
+    return seen;
+  };
+  ASSERT_TRUE(RegisterHotKey(top.hwnd(), 0x70, MOD_KEYUP, 0x70));  // the left soft key, both ways
+  ASSERT_TRUE(RegisterHotKey(top.hwnd(), 9, 0, 0x71));              // the right one, presses only
+  EXPECT_EQ(press(0x70), (std::vector<Seen>{{top.hwnd(), WM_HOTKEY, 0x70, 0x00700000},
+                                            {top.hwnd(), WM_HOTKEY, 0x70, 0x00701000}}));
+  EXPECT_EQ(press(0x71), (std::vector<Seen>{{top.hwnd(), WM_HOTKEY, 9, 0x00710000}}))
+      << "the release of a key held without 0x1000 goes to nobody";
+  EXPECT_EQ(press(VK_RETURN), (std::vector<Seen>{{child.hwnd(), WM_KEYDOWN, VK_RETURN, 0},
+                                                 {child.hwnd(), WM_KEYUP, VK_RETURN, 0}}));
+
+  EXPECT_FALSE(RegisterHotKey(child.hwnd(), 1, 0, 0x71)) << "a key is held by one window";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+  ASSERT_TRUE(UnregisterHotKey(top.hwnd(), 9));
+  EXPECT_FALSE(UnregisterHotKey(top.hwnd(), 9));
+  EXPECT_EQ(press(0x71), (std::vector<Seen>{{child.hwnd(), WM_KEYDOWN, 0x71, 0}, {child.hwnd(), WM_KEYUP, 0x71, 0}}));
+
+  // With a modifier: only while it is down.
+  ASSERT_TRUE(RegisterHotKey(child.hwnd(), 3, MOD_SHIFT, 'A'));
+  EXPECT_EQ(press('A'), (std::vector<Seen>{{child.hwnd(), WM_KEYDOWN, 'A', 0}, {child.hwnd(), WM_KEYUP, 'A', 0}}));
+  EXPECT_TRUE(DeliverKey(VK_SHIFT, true, 3));
+  RunQueue();
+  EXPECT_EQ(press('A'), (std::vector<Seen>{{child.hwnd(), WM_HOTKEY, 3, 0x00410004}}));
+  EXPECT_TRUE(DeliverKey(VK_SHIFT, false, 4));
+  RunQueue();
+
+  // A window that goes lets go of its keys.
+  DestroyWindow(child.hwnd());
+  TestWindow other(u"HotKeyOther", record, WS_CHILD | WS_VISIBLE, top.hwnd());
+  EXPECT_TRUE(RegisterHotKey(other.hwnd(), 4, MOD_SHIFT, 'A'));
+  EXPECT_FALSE(RegisterHotKey(nullptr, 5, 0, 'B'));
+}
+
+// The device's help request goes to the active window of the program in front, lParam pointing
+// to a record made in the receiver's memory: cbSize, HELPINFO_WINDOW, the focus control's
+// identifier and handle.
+TEST_F(FocusInput, HelpGoesToTheActiveWindowWithARecordOfTheFocus) {
+  std::vector<HELPINFO> helps;
+  std::vector<HWND> whom;
+  auto record = [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_HELP) {
+      whom.push_back(hwnd);
+      helps.push_back(*reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
+    }
+    return std::nullopt;
+  };
+  TestWindow top(u"HelpTop", record, WS_POPUP | WS_VISIBLE);
+  HWND field = CreateWindowExW(0, u"HelpTop", u"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top.hwnd(),
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(1234)), nullptr, nullptr);
+  RunQueue();
+  SetFocus(field);
+  ASSERT_TRUE(qor::screen_link::DeliverHelp(77));
+  RunQueue();
+  ASSERT_EQ(helps.size(), 1u);
+  EXPECT_EQ(whom[0], top.hwnd()) << "the active window, not the focus control";
+  EXPECT_EQ(helps[0].cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(helps[0].iContextType, 1);
+  EXPECT_EQ(helps[0].iCtrlId, 1234);
+  EXPECT_EQ(helps[0].hItemHandle, field);
+  EXPECT_EQ(GetMessageTime(), 77);
+
+  SetFocus(top.hwnd());
+  ASSERT_TRUE(qor::screen_link::DeliverHelp(78));
+  RunQueue();
+  ASSERT_EQ(helps.size(), 2u);
+  EXPECT_EQ(helps[1].iCtrlId, 0) << "a top-level window has no control identifier";
+  EXPECT_EQ(helps[1].hItemHandle, top.hwnd());
+  EXPECT_FALSE(qor::screen_link::DeliverHelp(79, field)) << "only a top-level window is asked";
+  DestroyWindow(field);
+}
+
 }  // namespace
 
 // What the screen's idle waits for: a key or a tap is on its way from its delivery until its

@@ -86,6 +86,35 @@
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+// What WM_HELP's lParam points to, filled by the receiving thread when the device asks for help
+// (valid while the message is being handled). The device's structure is 28 bytes (32-bit
+// handle).
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;   // HELPINFO_WINDOW
+  int iCtrlId;        // the focus control's identifier, 0 for none
+  HANDLE hItemHandle; // the focus window (the active window when nothing has the focus)
+  DWORD dwContextId;  // 0
+  POINT MousePos;     // where the pen last was, screen coordinates
+};
+typedef HELPINFO* LPHELPINFO;
+
+// Hot keys: a key a window holds arrives as WM_HOTKEY (wParam the identifier, lParam the
+// modifiers in the low word, with MOD_KEYUP on a release, and the key in the high word).
+#define MOD_ALT 0x0001
+#define MOD_CONTROL 0x0002
+#define MOD_SHIFT 0x0004
+#define MOD_WIN 0x0008
+#define MOD_KEYUP 0x1000
+// The key `vk` with the modifiers held arrives at `hwnd` as WM_HOTKEY instead of as key
+// messages while that window's thread takes the keyboard (its window is in front): the press,
+// and with MOD_KEYUP the release too. A window of this thread only; FALSE when the key is held
+// already (ERROR_HOTKEY_ALREADY_REGISTERED) or the window is not this thread's.
+BOOL RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk);
+BOOL UnregisterHotKey(HWND hwnd, int id);
+
 // WM_ACTIVATE states (low word of wParam).
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1

@@ -100,6 +100,11 @@ bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart = false);
 // A typed character, any UTF-16 unit (a character beyond it comes as its two surrogates), to
 // the same window as a key (WM_CHAR), as the input panel or a desktop keyboard's text gives it.
 bool DeliverCharacter(char16_t character, DWORD time);
+// The device's help request to the program in front (or to the thread of the top-level window
+// given, the one that was in front when the Start menu opened): WM_HELP to that thread's active
+// window, lParam pointing to a HELPINFO that names the focus window (HELPINFO_WINDOW). False
+// when there is no such window.
+bool DeliverHelp(DWORD time, HWND topLevel = nullptr);
 
 HWND ForegroundWindow();
 // Pen and key messages delivered to a program's thread that it has not yet handled (it handled

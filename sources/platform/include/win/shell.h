@@ -51,6 +51,9 @@ BOOL SHDoneButton(HWND window, DWORD state);
 typedef int SIPSTATE;
 #define SPI_SETSIPINFO 224
 #define SPI_GETSIPINFO 225
+// WM_SETTINGCHANGE's wParam asking a window to fit itself to the screen again (a dialog sends it
+// to a page after setting it up).
+#define SETTINGCHANGE_RESET 0x3002
 
 // Raises or lowers the device's input panel. When that changes the work area, every top-level
 // window is sent WM_SETTINGCHANGE with SPI_SETSIPINFO.

@@ -28,6 +28,12 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 typedef DWORD_PTR* PDWORD_PTR;
 
+// Class styles. A resized window is always drawn again whole, so CS_HREDRAW and CS_VREDRAW ask for
+// what every class gets.
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+
 struct WNDCLASSW {
   UINT style;
   WNDPROC lpfnWndProc;
