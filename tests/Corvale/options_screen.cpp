@@ -241,13 +241,15 @@ std::u16string OptionsScreen::Text(HWND window) {
   return text;
 }
 
-uint64_t OptionsScreen::ScreenHash(const std::string& name) {
+uint64_t OptionsScreen::ScreenHash(const std::string& name) { return Shot(name).Hash(); }
+
+Picture OptionsScreen::Shot(const std::string& name) {
   Call("idle 300 10000");
   std::vector<uint8_t> png;
   Picture picture;
-  if (!Call("screen", nullptr, &png) || !DecodePng(png, &picture)) return 0;
+  if (!Call("screen", nullptr, &png) || !DecodePng(png, &picture)) return Picture{};
   Keep(png, name + ".png");
-  return picture.Hash();
+  return picture;
 }
 
 }  // namespace qor::test

@@ -4,6 +4,9 @@
 #include "device/dialog_helpers.h"
 #include "program/corvale_resources.h"
 #include "sheet/change_flags.h"
+#include "look/screen_scaling.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,37 @@ void CGlobalOptionsSettingsPage::OnSize(UINT type, int width, int height) {
   if (!IsInitialised()) return;
   const int margin = Margin(10, 6, 5);
   for (int id : {IDC_TEMPERATURE, IDC_SPEED, IDC_PRESSURE}) AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT, 0, 0, margin, 0);
+  KeepListsClearOfLabels();
+}
+
+void CGlobalOptionsSettingsPage::KeepListsClearOfLabels() {
+  // The lists begin a gap after the widest label's text, so a long word such as "Temperature:"
+  // never runs into its list; their right edges stay where the anchoring put them.
+  int textRight = 0;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[16] = {}, text[64] = {};
+    ::GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, u"STATIC") != 0 || ::GetWindowTextW(child, text, 64) <= 0) continue;
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(child, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+    ::SelectObject(dc, old);
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    textRight = std::max<int>(textRight, r.left + extent.cx);
+  }
+  ::DeleteDC(dc);
+  const int left = textRight + corvale::ScaleX(6);
+  for (int id : {IDC_TEMPERATURE, IDC_SPEED, IDC_PRESSURE}) {
+    const HWND list = GetDlgItem(id);
+    RECT r{};
+    ::GetWindowRect(list, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (r.left >= left || r.right - left < corvale::ScaleX(40)) continue;
+    ::MoveWindow(list, left, r.top, r.right - left, r.bottom - r.top, TRUE);
+  }
 }
 
 LRESULT CGlobalOptionsSettingsPage::OnHelp(WPARAM, LPARAM) {

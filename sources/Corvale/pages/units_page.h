@@ -23,6 +23,8 @@ class CGlobalOptionsSettingsPage : public CGlobalOptionsPage {
  private:
   // Stores `index` as the field at `shift` of "Units", keeping the other bits.
   void StoreField(int shift, int index);
+  // Moves the lists right of the widest label text where they would touch it.
+  void KeepListsClearOfLabels();
 
   int m_temperature = -1;
   int m_speed = -1;

@@ -143,7 +143,17 @@ LRESULT OnEditMessage(HWND hwnd, EditState& s, UINT message, WPARAM wParam, LPAR
       s.buffer.Select(static_cast<long>(static_cast<LONG_PTR>(wParam)), static_cast<long>(lParam));
       s.goalX = -1;
       Refresh(hwnd, s);
+      // A selection wider than the field shows where it begins: a dialog that selects a long
+      // path as it gives the field the focus shows the path's start, not its last letters.
+      ShowSelectionStart(hwnd, s);
       return 0;
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = EditTextRect(hwnd);
+      return 0;
+    case EM_POSFROMCHAR: {
+      const POINT at = EditPosOfIndex(hwnd, s, static_cast<size_t>(wParam));
+      return MAKELRESULT(static_cast<WORD>(static_cast<short>(at.x)), static_cast<WORD>(static_cast<short>(at.y)));
+    }
     case EM_GETSEL: {
       const DWORD start = static_cast<DWORD>(s.buffer.SelectionStart()), end = static_cast<DWORD>(s.buffer.SelectionEnd());
       if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
@@ -190,7 +200,7 @@ LRESULT OnEditMessage(HWND hwnd, EditState& s, UINT message, WPARAM wParam, LPAR
   }
 }
 
-bool IsEditMessage(UINT message) { return message >= EM_GETSEL && message <= EM_GETLIMITTEXT; }
+bool IsEditMessage(UINT message) { return message >= EM_GETSEL && message <= EM_POSFROMCHAR; }
 
 }  // namespace
 
@@ -215,7 +225,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       RelayoutEdit(hwnd, *s);
       if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_SIZE: RelayoutEdit(hwnd, *s); ScrollToCaret(hwnd, *s); return 0;
+    case WM_SIZE:
+      RelayoutEdit(hwnd, *s);
+      ScrollToCaret(hwnd, *s);
+      ShowSelectionStart(hwnd, *s);
+      return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (StyleOf(hwnd) & ES_MULTILINE) code |= DLGC_WANTALLKEYS;

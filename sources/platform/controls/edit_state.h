@@ -52,6 +52,11 @@ void RelayoutEdit(HWND hwnd, EditState& s);
 bool EditTextFits(HWND hwnd, const EditState& s);
 // Scrolls so the caret is inside the text rectangle.
 void ScrollToCaret(HWND hwnd, EditState& s);
+// Scrolls a single-line field so the selection's first character is shown when the selection is
+// wider than the field (the caret at its far end would otherwise hide where it begins).
+void ShowSelectionStart(HWND hwnd, EditState& s);
+// Where the character at `index` (clamped to the text) is drawn, in client coordinates.
+POINT EditPosOfIndex(HWND hwnd, const EditState& s, size_t index);
 // The caret position under a point of the client area (outside the text: the nearest).
 size_t EditIndexAt(HWND hwnd, const EditState& s, POINT client);
 // The caret position one line above or below, keeping the goal column.

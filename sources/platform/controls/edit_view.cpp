@@ -90,6 +90,29 @@ void ScrollToCaret(HWND hwnd, EditState& s) {
   }
 }
 
+void ShowSelectionStart(HWND hwnd, EditState& s) {
+  if (Multiline(hwnd) || !s.buffer.HasSelection()) return;
+  const RECT r = EditTextRect(hwnd);
+  TextMeasure measure(s.font);
+  const std::u16string& text = s.buffer.Text();
+  const int from = XOfIndex(text, s.lines[0], s.buffer.SelectionStart(), measure.Extents());
+  const int to = XOfIndex(text, s.lines[0], s.buffer.SelectionEnd(), measure.Extents());
+  if (to - from < r.right - r.left) return;  // the whole selection is in view
+  s.scrollX = std::max(0, from);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+POINT EditPosOfIndex(HWND hwnd, const EditState& s, size_t index) {
+  const RECT r = EditTextRect(hwnd);
+  TextMeasure measure(s.font);
+  const std::u16string& text = s.buffer.Text();
+  index = std::min(index, text.size());
+  const size_t line = LineOf(s.lines, index);
+  const int x = r.left - s.scrollX + XOfIndex(text, s.lines[line], index, measure.Extents());
+  const int y = r.top + (static_cast<int>(line) - static_cast<int>(s.topLine)) * measure.LineHeight();
+  return POINT{x, y};
+}
+
 size_t EditIndexAt(HWND hwnd, const EditState& s, POINT client) {
   const RECT r = EditTextRect(hwnd);
   TextMeasure measure(s.font);

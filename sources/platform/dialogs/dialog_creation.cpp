@@ -1,6 +1,7 @@
 #include "dialog_creation.h"
 
 #include "dialog_state.h"
+#include "label_alignment.h"
 
 #include <win/kernel.h>
 #include <win/modules.h>
@@ -136,6 +137,8 @@ HWND CreateFromLayout(HINSTANCE instance, const DialogLayout& layout, HWND paren
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
   LRESULT focusFirst = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dialog)) return nullptr;
+  // The dialog has given its controls their fonts: labels can be put on their fields' lines.
+  AlignLabelsWithFields(dialog);
   state = StateOf(dialog);
   if (focusFirst && first && IsWindow(first)) {
     FocusControl(dialog, first);

@@ -1,0 +1,97 @@
+// The Units and Cache pages at the four screen shapes, as painted: each label's text stands on
+// the line of its list's text (the tops of their capitals on one row), no label runs into its
+// list, and a long cache folder opens showing its beginning. Each page is pinned.
+#include "options_screen.h"
+#include "picture_probes.h"
+
+#include <win/controls.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor::test {
+namespace {
+
+constexpr int kTemperature = 1019, kPressure = 1021, kFolder = 1214;
+
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t units, cache;
+};
+
+class OptionsPageShapes : public OptionsScreen, public ::testing::WithParamInterface<Shape> {
+ protected:
+  int S(int px96) const { return (px96 * GetParam().dpi + 48) / 96; }
+  static RECT OnScreen(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  }
+  // The static label left of `field` on its row.
+  HWND LabelOf(HWND field) const {
+    const RECT f = OnScreen(field);
+    for (HWND child = GetWindow(Page(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      WCHAR name[16] = {};
+      GetClassNameW(child, name, 16);
+      const RECT r = OnScreen(child);
+      if (_wcsicmp(name, u"STATIC") == 0 && r.right <= f.left + S(2) && r.bottom > f.top && r.top < f.bottom) return child;
+    }
+    return nullptr;
+  }
+  // Where the text of a drop-down list is painted: inside its frame, left of its arrow button.
+  RECT ListText(HWND list) const {
+    RECT r = OnScreen(list);
+    return RECT{r.left + S(5), r.top + S(3), r.right - S(16), r.bottom - S(3)};
+  }
+};
+
+TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStart) {
+  const Shape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  PutSetting(u"Units", 0x110);
+  PutSetting(u"Cache Dir", u"\\Program Files\\Qor Weather\\Satellite Image Cache\\");
+  Open();
+  const Picture units = Shot(std::string("options_units_") + shape.name);
+  // "Temperature:" beside "Celsius", "Pressure:" beside "mmHg": capitals beside ascenders.
+  for (int id : {kTemperature, kPressure}) {
+    const HWND list = PageControl(id);
+    const HWND label = LabelOf(list);
+    ASSERT_NE(label, nullptr) << id;
+    const RECT labelRect = OnScreen(label);
+    const int labelTop = FirstInkRow(units, labelRect);
+    const int listTop = FirstInkRow(units, ListText(list));
+    ASSERT_GE(labelTop, 0) << id;
+    ASSERT_GE(listTop, 0) << id;
+    EXPECT_LE(std::abs(labelTop - listTop), S(1)) << "the label's text is not on its list's line";
+    const int labelInkRight = LastInkColumn(units, RECT{labelRect.left, labelRect.top, OnScreen(list).left, labelRect.bottom});
+    EXPECT_LE(labelInkRight + S(4), OnScreen(list).left) << "the label runs into its list";
+  }
+  EXPECT_EQ(units.Hash(), shape.units) << "picture changed: see pictures/options_units_" << shape.name << ".png";
+
+  ASSERT_TRUE(TapTab(2));
+  Call("idle 300 10000");
+  const HWND folder = PageControl(kFolder);
+  RECT text{};
+  SendMessageW(folder, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  const LRESULT first = SendMessageW(folder, EM_POSFROMCHAR, 0, 0);
+  EXPECT_EQ(static_cast<short>(LOWORD(first)), text.left) << "the folder's first character is not in view";
+  const Picture cache = Shot(std::string("options_cache_long_") + shape.name);
+  // The backslash the path begins with is painted at the field's left.
+  const RECT field = OnScreen(folder);
+  const RECT start{field.left + text.left, field.top + text.top, field.left + text.left + S(8), field.top + text.bottom};
+  EXPECT_GE(FirstInkRow(cache, start), 0) << "nothing painted at the field's start";
+  EXPECT_EQ(cache.Hash(), shape.cache) << "picture changed: see pictures/options_cache_long_" << shape.name << ".png";
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
+                         ::testing::Values(
+                             Shape{240, 320, 96, "240x320", 13774978421131611766ull, 16572076034955703286ull}, Shape{480, 640, 192, "480x640", 5141886503079083525ull, 10299401906829670441ull},
+                                           Shape{320, 240, 96, "320x240", 7739553234860990038ull, 12435620509128889299ull}, Shape{640, 480, 192, "640x480", 13166565064145916901ull, 8958967263509639244ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,44 @@
+// Probes of a screen picture for where text was painted: the first and last rows and columns in
+// a rectangle holding "ink", a pixel far from the colour of the rectangle's top-left corner (the
+// field's or page's background, or a highlight band).
+#pragma once
+
+#include "screen_session.h"
+
+#include <cstdlib>
+
+namespace qor::test {
+
+inline bool IsInk(COLORREF pixel, COLORREF background) {
+  const int d = std::abs(GetRValue(pixel) - GetRValue(background)) + std::abs(GetGValue(pixel) - GetGValue(background)) +
+                std::abs(GetBValue(pixel) - GetBValue(background));
+  return d > 150;
+}
+
+// The first row of `r` (screen pixels) with ink; -1 when there is none.
+inline int FirstInkRow(const Picture& picture, const RECT& r) {
+  const COLORREF background = picture.At(r.left, r.top);
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (IsInk(picture.At(x, y), background)) return y;
+  return -1;
+}
+
+// The last column of `r` with ink; -1 when there is none.
+inline int LastInkColumn(const Picture& picture, const RECT& r) {
+  const COLORREF background = picture.At(r.left, r.top);
+  for (int x = r.right - 1; x >= r.left; --x)
+    for (int y = r.top; y < r.bottom; ++y)
+      if (IsInk(picture.At(x, y), background)) return x;
+  return -1;
+}
+
+// How many pixels of `r` are ink.
+inline int InkPixels(const Picture& picture, const RECT& r, COLORREF background) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += IsInk(picture.At(x, y), background);
+  return n;
+}
+
+}  // namespace qor::test
