@@ -2,6 +2,7 @@
 // dialog, its file browser walked by taps and soft keys, and the checks of its OK.
 #include "device_session.h"
 #include "quillon_screen.h"
+#include "picture_probes.h"
 #include "registry_view.h"
 #include "test_paths.h"
 
@@ -111,7 +112,7 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(TextOf(GetDlgItem(dialog, 1029)), u"new source");
   EXPECT_EQ(TextOf(GetDlgItem(dialog, 1008)), u"");
-  EXPECT_TRUE(Offered(dialog).empty()) << "no types before a file is chosen";
+  EXPECT_EQ(Offered(dialog), std::vector<std::u16string>{u"Custom"}) << "before a file is chosen, the type every source has";
 
   const HWND browser = Browse(dialog);
   ASSERT_NE(browser, nullptr);
@@ -153,8 +154,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 1317743698796821947u, 9482833819028912326u},
-                                           ScreenCase{"480x640", 480, 640, 192, 8878221604282291593u, 4052834563897567288u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 4825791768074051799u, 5892743407172983439u},
+                                           ScreenCase{"480x640", 480, 640, 192, 10152030303633557654u, 8732615485821130738u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -260,6 +261,86 @@ TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
   EXPECT_FALSE(IsWindow(dialog)) << "the same file with another type is a source of its own";
   EXPECT_GE(RowOf(list_, u"spare two"), 0);
 }
+
+// The new-source dialog and its browser at the four screen shapes, as first shown: the fields
+// reach across the screen, the soft-key bar is painted with its "Cancel" from the start, the type
+// list has the one type every source offers, and the browser shows its folder whole with "ok" in
+// the title bar and "Cancel" on a soft key once each.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t dialog, browser;
+};
+
+class NewSourceShapes : public NewSource, public ::testing::WithParamInterface<Shape> {
+ protected:
+  int S(int px96) const { return (px96 * GetParam().dpi + 48) / 96; }
+  static RECT OnScreen(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  }
+  // The dark pixels of the soft-key bar's texts: how many differ from its background.
+  static int BarInk(const Picture& picture, HWND owner) {
+    const RECT bar = OnScreen(SHFindMenuBar(owner));
+    return InkPixels(picture, RECT{bar.left + 2, bar.top + 2, bar.right - 2, bar.bottom - 2}, picture.At(bar.left + 2, bar.top + 2));
+  }
+  Picture Pin(const std::string& name, uint64_t pinned) {
+    Idle();
+    const std::vector<uint8_t> png = ScreenPng();
+    Picture picture;
+    EXPECT_TRUE(DecodePng(png, &picture));
+    Keep(png, name + ".png");
+    EXPECT_EQ(picture.Hash(), pinned) << "picture changed: see pictures/" << name << ".png";
+    return picture;
+  }
+};
+
+TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
+  const Shape& shape = GetParam();
+  const HWND dialog = OpenDialog(shape.width, shape.height, shape.dpi);
+  ASSERT_NE(dialog, nullptr);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const RECT name = OnScreen(GetDlgItem(dialog, 1029)), file = OnScreen(GetDlgItem(dialog, 1008)),
+             browse = OnScreen(GetDlgItem(dialog, 1028)), types = OnScreen(GetDlgItem(dialog, 1044));
+  // The right margin is the left one.
+  for (const RECT& reaching : {name, types, browse})
+    EXPECT_EQ(client.right - reaching.right, name.left - client.left) << "a field stops short";
+  EXPECT_LE(file.right, browse.left) << "the file field runs under Browse";
+  EXPECT_GE(file.right, browse.left - S(10)) << "a gap between the file field and Browse";
+  EXPECT_EQ(Offered(dialog), std::vector<std::u16string>{u"Custom"}) << "the type every source offers, until a file says more";
+  const Picture opened = Pin(std::string("service_options_new_source_open_") + shape.name, shape.dialog);
+  EXPECT_GT(BarInk(opened, dialog), S(20)) << "the soft-key bar's Cancel is not painted";
+
+  const HWND browser = Browse(dialog);
+  ASSERT_NE(browser, nullptr);
+  Choose(browser, u"Sources");
+  EXPECT_EQ(TextOf(GetDlgItem(browser, 101)), u"\\My Documents\\Sources\\") << "the folder is cut";
+  // "ok" is the title bar's; the soft keys are "Up" and "Cancel"; the dialog has no buttons of its own.
+  const HWND bar = SHFindMenuBar(browser);
+  ASSERT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2);
+  EXPECT_EQ(UpButtonText(browser), u"Up");
+  for (HWND child = GetWindow(browser, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR kind[16] = {};
+    GetClassNameW(child, kind, 16);
+    EXPECT_NE(std::u16string(kind), u"Button") << "a button of the dialog's own: " << std::string(TextOf(child).begin(), TextOf(child).end());
+  }
+  const Picture listed = Pin(std::string("service_options_browser_open_") + shape.name, shape.browser);
+  EXPECT_GT(BarInk(listed, browser), S(20));
+  ASSERT_TRUE(Key("escape"));
+  ASSERT_TRUE(Call("idle 300 3000"));
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Call("idle 300 3000"));
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
+                         ::testing::Values(
+                             Shape{240, 320, 96, "240x320", 13634604401193596755ull, 5892743407172983439ull}, Shape{480, 640, 192, "480x640", 17214702828579246410ull, 8732615485821130738ull},
+                                           Shape{320, 240, 96, "320x240", 7159964457831606377ull, 10392653298084161343ull}, Shape{640, 480, 192, "640x480", 666035806595046159ull, 4675948272199232258ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test

@@ -3,6 +3,7 @@
 // taps on the screen.
 #include "device_session.h"
 #include "quillon_screen.h"
+#include "picture_probes.h"
 #include "registry_view.h"
 #include "test_paths.h"
 
@@ -67,7 +68,21 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
 
   const Picture page = Screen();
   Keep(ScreenPng(), "service_options_sources_240x320.png");
-  EXPECT_EQ(page.Hash(), 5421288795101287046u) << "picture changed: see pictures/service_options_sources_240x320.png";
+  EXPECT_EQ(page.Hash(), 15428679334247943906u) << "picture changed: see pictures/service_options_sources_240x320.png";
+  // "Remove..." keeps a margin inside its button on both sides (inside the 1-pixel frame).
+  RECT remove{};
+  GetWindowRect(GetDlgItem(page_, 1054), &remove);
+  const RECT inside{remove.left + 2, remove.top + 2, remove.right - 2, remove.bottom - 2};
+  const int inkRight = LastInkColumn(page, inside);
+  int inkLeft = -1;
+  for (int x = inside.left; x < inside.right && inkLeft < 0; ++x)
+    if (LastInkColumn(page, RECT{x, inside.top, x + 1, inside.bottom}) >= 0) inkLeft = x;
+  ASSERT_GE(inkLeft, 0);
+  EXPECT_GE(inkLeft - remove.left, 4) << "Remove... touches its button's left edge";
+  EXPECT_GE(remove.right - 1 - inkRight, 4) << "Remove... touches its button's right edge";
+  RECT sources{};
+  GetWindowRect(list_, &sources);
+  EXPECT_LE(sources.right, remove.left) << "the list runs under the buttons";
 
   const int builtIn = 3 - (RowOf(list_, u"Spare source") + RowOf(list_, u"Used source"));  // the row left
   EXPECT_EQ(Remove(builtIn, IDOK), "Qor Weather Service|Unable to delete the default weather source");

@@ -1,5 +1,7 @@
 #include "browser/file_list_dialog.h"
 
+#include "device/dialog_fonts.h"
+
 #include <win/gdi.h>
 #include <win/imagelist.h>
 #include <win/shell.h>
@@ -33,6 +35,9 @@ CFileListDialog::~CFileListDialog() {
 
 LRESULT CFileListDialog::OnDialogInit() {
   m_label.SubclassWindow(Item(IDC_FOLDER_LABEL));
+  // The folder in the dialogs' regular text font: a folder two levels down fits a portrait
+  // screen whole, where the bold system font of the captions cut its first letters.
+  ::SendMessageW(m_label, WM_SETFONT, reinterpret_cast<WPARAM>(GetDialogFont(FALSE)), FALSE);
   m_files.SubclassWindow(Item(IDC_FILES));
   m_files.SetEmptyText(LocalizeText(u"No files"));
   SubclassActionKey(m_hWnd);

@@ -35,7 +35,10 @@ CLabelCtrl::~CLabelCtrl() {
 
 void CLabelCtrl::SetText(LPCWSTR text) {
   m_text = text != nullptr ? text : u"";
-  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  if (m_hWnd == nullptr) return;
+  // The window's own text too, so that what the label shows can be read like any static's.
+  ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(m_text)));
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 LRESULT CLabelCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {

@@ -10,6 +10,7 @@
 #include <win/files.h>
 #include <win/message_box.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -46,8 +47,57 @@ LRESULT CNewSourceDialog::OnDialogInit() {
   m_file.Empty();
   m_source->SetName(u"");
   ShowFields();
+  // Until a file is chosen the list offers what every source offers.
+  OfferTypes(OfferCodeTypes(WEATHER_CODE_TYPE_UNKNOWN, 0, -1));
+  LayOutFields();
   ::SendMessageW(m_hWnd, kCreateBar, 0, 0);
   return TRUE;
+}
+
+LRESULT CNewSourceDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
+  handled = FALSE;
+  LayOutFields();
+  return 0;
+}
+
+void CNewSourceDialog::LayOutFields() {
+  const HWND name = Item(IDC_SOURCE_NAME), file = Item(IDC_SOURCE_FILE), browse = Item(IDC_BROWSE),
+             types = Item(IDC_CODE_TYPES);
+  if (name == nullptr || file == nullptr || browse == nullptr || types == nullptr) return;
+  auto rectOf = [this](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT client{};
+  ::GetClientRect(m_hWnd, &client);
+  const RECT nameAt = rectOf(name), fileAt = rectOf(file), browseAt = rectOf(browse), typesAt = rectOf(types);
+  const int right = client.right - nameAt.left;
+  const int gap = browseAt.left - fileAt.right;
+  const int browseWidth = browseAt.right - browseAt.left;
+  if (right - browseWidth - gap <= nameAt.left) return;  // too narrow to change anything
+  ::MoveWindow(name, nameAt.left, nameAt.top, right - nameAt.left, nameAt.bottom - nameAt.top, TRUE);
+  ::MoveWindow(browse, right - browseWidth, browseAt.top, browseWidth, browseAt.bottom - browseAt.top, TRUE);
+  ::MoveWindow(file, fileAt.left, fileAt.top, right - browseWidth - gap - fileAt.left, fileAt.bottom - fileAt.top, TRUE);
+  ::MoveWindow(types, typesAt.left, typesAt.top, right - typesAt.left, typesAt.bottom - typesAt.top, TRUE);
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(child) != -1 && ::GetDlgCtrlID(child) != 0xFFFF) continue;  // the labels
+    const RECT labelAt = rectOf(child);
+    ::MoveWindow(child, labelAt.left, labelAt.top, std::max<int>(labelAt.right - labelAt.left, right - labelAt.left),
+                 labelAt.bottom - labelAt.top, TRUE);
+  }
+}
+
+void CNewSourceDialog::OfferTypes(const OfferedCodeTypes& offered) {
+  const HWND list = Item(IDC_CODE_TYPES);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (int type : offered.types) {
+    const int at = static_cast<int>(
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LocalizeText(CodeTypeText(type))))));
+    ::SendMessageW(list, CB_SETITEMDATA, at, type);
+  }
+  if (offered.selected >= 0) ::SendMessageW(list, CB_SETCURSEL, offered.selected, 0);
 }
 
 LRESULT CNewSourceDialog::OnCreateBar(UINT, WPARAM, LPARAM, BOOL&) {
@@ -100,16 +150,7 @@ LRESULT CNewSourceDialog::OnBrowse(WORD, WORD, HWND, BOOL&) {
 
 void CNewSourceDialog::FillCodeTypes() {
   m_source->LoadProviderInfo();
-  const HWND list = Item(IDC_CODE_TYPES);
-  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
-  const OfferedCodeTypes offered =
-      OfferCodeTypes(m_source->GetCodeType(), m_source->GetCodeTypeMask(), m_source->GetDefaultCodeType());
-  for (int type : offered.types) {
-    const int at = static_cast<int>(
-        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCWSTR>(LocalizeText(CodeTypeText(type))))));
-    ::SendMessageW(list, CB_SETITEMDATA, at, type);
-  }
-  if (offered.selected >= 0) ::SendMessageW(list, CB_SETCURSEL, offered.selected, 0);
+  OfferTypes(OfferCodeTypes(m_source->GetCodeType(), m_source->GetCodeTypeMask(), m_source->GetDefaultCodeType()));
 }
 
 LRESULT CNewSourceDialog::OnOK(WORD, WORD, HWND, BOOL&) {

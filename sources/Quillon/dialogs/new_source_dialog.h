@@ -3,6 +3,7 @@
 // service's sources before the source object takes them.
 #pragma once
 
+#include "dialogs/code_types.h"
 #include "dialogs/header_dialog.h"
 #include "program/quillon_resources.h"
 
@@ -24,6 +25,7 @@ class CNewSourceDialog : public CHeaderDialog<CNewSourceDialog> {
     COMMAND_ID_HANDLER(IDOK, OnOK)
     COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     MESSAGE_HANDLER(WM_HELP, OnHelp)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
     CHAIN_MSG_MAP(CHeaderDialog<CNewSourceDialog>)
   END_MSG_MAP()
 
@@ -35,7 +37,13 @@ class CNewSourceDialog : public CHeaderDialog<CNewSourceDialog> {
   LRESULT OnOK(WORD, WORD, HWND, BOOL&);
   LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
   LRESULT OnHelp(UINT, WPARAM, LPARAM, BOOL&);
+  LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+  // The fields reach across the dialog, keeping the template's left margin on the right too;
+  // Browse keeps its width at the right edge.
+  void LayOutFields();
   void FillCodeTypes();
+  // Puts the offered types into the list, item data the type number, and selects the offered one.
+  void OfferTypes(const OfferedCodeTypes& offered);
   void ReadFields();
   void ShowFields();
   void Refuse(LPCWSTR text);

@@ -8,6 +8,8 @@
 #include <win/list_view.h>
 #include <win/message_box.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr LPCWSTR kCaption = u"Qor Weather Service";
@@ -58,13 +60,44 @@ LRESULT CServiceSourcesPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   if (m_list == nullptr) return 0;
   const int dpiX = GetScreenDpiX(), dpiY = GetScreenDpiY();
-  for (int id : {IDC_ADD_SOURCE, IDC_REMOVE_SOURCE})
-    AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH | ANCHOR_KEEP_HEIGHT, 0, 0, Scaled(5, dpiX), 0);
-  AnchorChildWindow(m_list, ANCHOR_RIGHT | ANCHOR_BOTTOM, 0, 0, Scaled(82, dpiX), Scaled(5, dpiY));
+  const int buttonWidth = ButtonWidth(Scaled(8, dpiX));
+  for (int id : {IDC_ADD_SOURCE, IDC_REMOVE_SOURCE}) {
+    const HWND button = GetDlgItem(id);
+    RECT r{};
+    ::GetWindowRect(button, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::MoveWindow(button, r.left, r.top, buttonWidth, r.bottom - r.top, FALSE);
+    AnchorChildWindow(button, ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH | ANCHOR_KEEP_HEIGHT, 0, 0, Scaled(5, dpiX), 0);
+  }
+  AnchorChildWindow(m_list, ANCHOR_RIGHT | ANCHOR_BOTTOM, 0, 0, Scaled(5 + 3, dpiX) + buttonWidth, Scaled(5, dpiY));
   RECT client{};
   ::GetClientRect(m_list, &client);
   ListView_SetColumnWidth(m_list, 0, client.right - client.left);
   return 0;
+}
+
+int CServiceSourcesPage::ButtonWidth(int padding) {
+  // As wide as the template made them, or wider where a text needs it ("Remove..." in the bold
+  // button font), with room either side of the text.
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  int width = 0;
+  for (int id : {IDC_ADD_SOURCE, IDC_REMOVE_SOURCE}) {
+    const HWND button = ::GetDlgItem(m_hWnd, id);
+    if (m_templateButtonWidth == 0) {
+      RECT r{};
+      ::GetWindowRect(button, &r);
+      m_templateButtonWidth = r.right - r.left;
+    }
+    WCHAR text[64] = {};
+    const int length = ::GetWindowTextW(button, text, 64);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, length, &extent);
+    ::SelectObject(dc, old);
+    width = std::max<int>(width, extent.cx + 2 * padding);
+  }
+  ::DeleteDC(dc);
+  return std::max(width, m_templateButtonWidth);
 }
 
 LRESULT CServiceSourcesPage::OnGetDispInfo(int, LPNMHDR header, BOOL&) {

@@ -28,6 +28,8 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
   LPCWSTR HelpTopic() const { return u"options_sync_weather_sources"; }
 
  private:
+  // The width of the Add and Remove buttons: their texts fit with `padding` either side.
+  int ButtonWidth(int padding);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
   LRESULT OnAdd(WORD, WORD, HWND, BOOL&);
   LRESULT OnRemove(WORD, WORD, HWND, BOOL&);
@@ -39,4 +41,5 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
   CAmbrel m_component;
   IWeatherSourceManager* m_manager = nullptr;
   HWND m_list = nullptr;
+  int m_templateButtonWidth = 0;
 };
