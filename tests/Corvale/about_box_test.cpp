@@ -1,8 +1,10 @@
-// The about box, opened from a page's "Menu" soft key: the product, version line, notice and
-// icon stacked from 30 pixels (at 96 dpi) below the top, closed by the task bar's button.
+// The about box, opened from a page's "Menu" soft key: titled like the pages, the product name as
+// a heading over the version line, notice and icon stacked from 30 pixels (at 96 dpi) below the
+// top, closed by the task bar's button; at the four screen shapes.
 #include "options_screen.h"
 
 #include "dialogs/about_box.h"
+#include "picture_probes.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,25 @@ TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
     GetClientRect(about->m_hWnd, &client);
     EXPECT_EQ(icon.top, name.bottom) << "the icon directly under the notice";
     EXPECT_EQ(icon.right - icon.left, 32 * c.dpi / 96);
-    EXPECT_EQ(ScreenHash(c.picture), c.pinned);
+    const Picture shot = Shot(c.picture);
+    EXPECT_EQ(shot.Hash(), c.pinned) << "picture changed: see pictures/" << c.picture << ".png";
+    // A title in the strip along the top, as the pages have.
+    RECT onScreen = client;
+    MapWindowPoints(about->m_hWnd, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+    const int scale = c.dpi / 96;
+    EXPECT_GE(FirstInkRow(shot, RECT{onScreen.left + 8 * scale, onScreen.top + 1, onScreen.left + 120 * scale,
+                                     onScreen.top + 22 * scale}),
+              0)
+        << "no title";
+    // The product name is a heading: its letters stand taller than the version line's.
+    auto inkHeight = [&](HWND part) {
+      RECT r{};
+      GetWindowRect(part, &r);
+      return LastInkRow(shot, r) - FirstInkRow(shot, r);
+    };
+    EXPECT_GE(inkHeight(about->PartWindow(CQorAboutDialog::kProductName)),
+              inkHeight(about->PartWindow(CQorAboutDialog::kVersionLine)) + 2 * scale)
+        << "the product name is body-sized";
     const HWND aboutWindow = about->m_hWnd;
     ASSERT_TRUE(TapDone());
     for (int i = 0; i < 100 && IsWindow(aboutWindow); ++i) Call("idle 50 1000");
@@ -71,9 +91,13 @@ TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,
-                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 12797549423067790104ull},
-                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 13866904292479624544ull}),
-                         [](const ::testing::TestParamInfo<AboutCase>& info) { return std::to_string(info.param.width); });
+                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 2839999458405734627ull},
+                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 9008207443842156910ull},
+                                           AboutCase{320, 240, 96, 30, "options_about_320x240", 1379714154240249955ull},
+                                           AboutCase{640, 480, 192, 60, "options_about_640x480", 13568564523248766478ull}),
+                         [](const ::testing::TestParamInfo<AboutCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace qor::test

@@ -14,6 +14,8 @@ constexpr UINT kSettingChangeReset = 0x3002;
 // The texts' heights, in pixels at 96 dpi, from the top of each.
 constexpr int kTextHeights[] = {72 - 45, 101 - 72, 142 - 101};
 constexpr int kIconSide = 32;
+// The product name's height in pixels at 96 dpi: a heading over the 13-pixel texts.
+constexpr int kProductNameHeight = 18;
 
 }  // namespace
 
@@ -30,10 +32,13 @@ CQorAboutDialog::CQorAboutDialog(LPCWSTR product, LPCWSTR version, LPCWSTR build
   m_icon = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(iconId), IMAGE_ICON,
                                          corvale::ScaleX(kIconSide), corvale::ScaleY(kIconSide), 0));
   InitModalIndirect(m_template.Get(), parent);
+  // Titled like the other dialogs of the program, after the command that opens it.
+  m_look.SetTitle(LocalizeText(u"About"));
 }
 
 CQorAboutDialog::~CQorAboutDialog() {
   if (m_icon) DestroyIcon(m_icon);
+  if (m_productFont) DeleteObject(m_productFont);
 }
 
 LRESULT CQorAboutDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,6 +69,12 @@ BOOL CQorAboutDialog::OnInitDialog() {
   if (m_icon) ::SendMessageW(m_parts[kIcon], STM_SETICON, reinterpret_cast<WPARAM>(m_icon), 0);
   SetWindowText(m_product);
   SetDialogFonts(m_hWnd);
+  LOGFONTW heading{};
+  GetObjectW(GetOptionsFont(true), sizeof heading, &heading);
+  heading.lfHeight = corvale::ScaleY(kProductNameHeight);
+  heading.lfWeight = FW_BOLD;
+  m_productFont = CreateFontIndirectW(&heading);
+  ::SendMessageW(m_parts[kProductName], WM_SETFONT, reinterpret_cast<WPARAM>(m_productFont), FALSE);
   for (HWND part : m_parts) SubclassControl(part);
   Layout();
   return TRUE;

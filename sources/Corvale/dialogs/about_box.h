@@ -33,6 +33,7 @@ class CQorAboutDialog : public CDialog {
   CString m_build;
   CString m_helpTopic;
   HICON m_icon = nullptr;
+  HFONT m_productFont = nullptr;  // the product name's: bold and larger than the texts under it
   HWND m_parts[kPartCount] = {};
   CDialogLook m_look;
   EmptyDialogTemplate m_template;

@@ -24,6 +24,15 @@ inline int FirstInkRow(const Picture& picture, const RECT& r) {
   return -1;
 }
 
+// The last row of `r` with ink; -1 when there is none.
+inline int LastInkRow(const Picture& picture, const RECT& r) {
+  const COLORREF background = picture.At(r.left, r.top);
+  for (int y = r.bottom - 1; y >= r.top; --y)
+    for (int x = r.left; x < r.right; ++x)
+      if (IsInk(picture.At(x, y), background)) return y;
+  return -1;
+}
+
 // The last column of `r` with ink; -1 when there is none.
 inline int LastInkColumn(const Picture& picture, const RECT& r) {
   const COLORREF background = picture.At(r.left, r.top);
