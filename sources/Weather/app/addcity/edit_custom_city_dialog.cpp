@@ -10,6 +10,9 @@
 #include "citydb/fast_db.h"
 #include "device/screen_helpers.h"
 
+#include <algorithm>
+#include <vector>
+
 CEditCustomCityDlg::CEditCustomCityDlg() : m_form(GetCitiesDatabase()) {}
 
 CString CEditCustomCityDlg::ItemText(int id) const {
@@ -38,6 +41,7 @@ LRESULT CEditCustomCityDlg::OnInitDialog() {
 
 LRESULT CEditCustomCityDlg::OnAfterInit(UINT, WPARAM, LPARAM, BOOL&) {
   if (!CreateCancelBar()) return 0;
+  FitLabels();
   FillCountries();
   ::SetFocus(Item(IDC_SEARCH_EDIT));
   if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
@@ -133,6 +137,55 @@ LRESULT CEditCustomCityDlg::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
     ::MoveWindow(control, r.left, r.top, std::max<int>(0, right - r.left), dropList ? DropListTotalHeight() : r.bottom - r.top, TRUE);
   }
   return 0;
+}
+
+void CEditCustomCityDlg::FitLabels() {
+  CScrolledLayout unscrolled(m_hWnd);
+  std::vector<HWND> labels;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR kind[16] = {};
+    ::GetClassNameW(child, kind, 16);
+    const int id = ::GetDlgCtrlID(child);
+    if (_wcsicmp(kind, u"STATIC") == 0 && (id == -1 || id == 0xFFFF)) labels.push_back(child);
+  }
+  if (labels.empty()) return;
+  // The texts as translated; the ones without a colon get one, like "Latitude:".
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  int widest = 0, column = 0;
+  for (HWND label : labels) {
+    WCHAR text[128] = {};
+    int length = ::GetWindowTextW(label, text, 126);
+    if (length > 0 && text[length - 1] != u':') {
+      text[length++] = u':';
+      text[length] = 0;
+      ::SetWindowTextW(label, text);
+    }
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text, length, &extent);
+    ::SelectObject(dc, old);
+    widest = std::max<int>(widest, extent.cx);
+    const RECT r = RectInParent(label);
+    column = std::max<int>(column, r.right);
+  }
+  ::DeleteDC(dc);
+  const RECT first = RectInParent(labels.front());
+  const int needed = first.left + widest + ScaleY(1);
+  const int shift = needed - column;
+  for (HWND label : labels) {
+    const RECT r = RectInParent(label);
+    ::MoveWindow(label, r.left, r.top, std::max<int>(r.right, needed) - r.left, r.bottom - r.top, TRUE);
+  }
+  if (shift <= 0) return;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (std::find(labels.begin(), labels.end(), child) != labels.end()) continue;
+    const RECT r = RectInParent(child);
+    if (r.left < column) continue;  // the GPS button spans the width from the left
+    ::MoveWindow(child, r.left + shift, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  // The fields' right edges again.
+  BOOL handled = FALSE;
+  OnSize(WM_SIZE, 0, 0, handled);
 }
 
 INT_PTR RunEditCustomCityDialog(CQorCity* city, HWND owner) {

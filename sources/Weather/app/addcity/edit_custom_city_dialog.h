@@ -40,6 +40,9 @@ class CEditCustomCityDlg : public CPPCDialogImpl<CEditCustomCityDlg>, public CGp
  private:
   LRESULT OnAfterInit(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  // The row labels end in a colon alike and are as wide as the widest of them needs; what
+  // stands right of them moves over when they need more room than the template gave.
+  void FitLabels();
   LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) { return OnWindowVScroll(m_hWnd, wParam, lParam); }
   LRESULT OnCountryChosen(WORD, WORD, HWND, BOOL&);
   LRESULT OnZoneChosen(WORD, WORD, HWND, BOOL&) { m_userChoseZone = true; return 0; }

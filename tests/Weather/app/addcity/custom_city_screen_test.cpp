@@ -3,6 +3,7 @@
 // entered by the pen and keys before a nearby city is picked; holding a custom city's row offers
 // to edit or delete it.
 #include "add_city_screen.h"
+#include "picture_probes.h"
 
 #include "addcity/custom_city_form.h"
 #include "cities/custom_cities.h"
@@ -170,6 +171,55 @@ TEST_F(CustomCityScreenTest, HeldCustomCityRowsOfferEditAndDelete) {
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{FdbRecordDword(database_.FastDbGetRecord(CITYDB_CITIES_BY_NAME, 0), CITY_ID)});
 }
+
+// The dialog as it first shows at the four screen shapes: every row label ends in a colon and
+// is painted whole, clear of the field beside it, on that field's line.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t pinned;
+};
+
+class CustomCityShapes : public CustomCityScreenTest, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
+  const Shape& shape = GetParam();
+  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const Picture shot = ExpectShot(std::string("add_city_custom_city_") + shape.name, shape.pinned);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  std::vector<std::u16string> labels;
+  for (int i = 0; HWND label = ChildOf(dialog, u"Static", i); ++i) {
+    const std::u16string text = Text(label);
+    if (text.size() < 2) continue;  // the degree and minute signs
+    labels.push_back(text);
+    RECT r{};
+    GetWindowRect(label, &r);
+    if (r.bottom > client.bottom) continue;  // below the fold (the page scrolls)
+    const int inkRight = LastInkColumn(shot, r);
+    EXPECT_GE(inkRight, r.left) << std::string(text.begin(), text.end()) << ": nothing painted";
+    EXPECT_LT(inkRight, r.right - S(1)) << std::string(text.begin(), text.end()) << ": cut at its right edge";
+  }
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"Name:", u"Country:", u"State:", u"Timezone:", u"Latitude:", u"Longitude:"}));
+  // The fields begin right of the widest label.
+  RECT timezoneLabel{}, timezone{};
+  GetWindowRect(ChildOf(dialog, u"Static", 3), &timezoneLabel);
+  GetWindowRect(ChildOf(dialog, u"ComboBox", 2), &timezone);
+  EXPECT_LE(timezoneLabel.right, timezone.left);
+  ASSERT_TRUE(SoftKey(1));  // the dialog's Cancel
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  ASSERT_TRUE(SoftKey(1));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 8974824363455956594ull}, Shape{480, 640, 192, "480x640", 11746881161597048219ull},
+                                           Shape{320, 240, 96, "320x240", 16640029101639577154ull}, Shape{640, 480, 192, "640x480", 9841902396686870157ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test
