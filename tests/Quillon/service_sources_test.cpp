@@ -78,8 +78,8 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   for (int x = inside.left; x < inside.right && inkLeft < 0; ++x)
     if (LastInkColumn(page, RECT{x, inside.top, x + 1, inside.bottom}) >= 0) inkLeft = x;
   ASSERT_GE(inkLeft, 0);
-  EXPECT_GE(inkLeft - remove.left, 4) << "Remove... touches its button's left edge";
-  EXPECT_GE(remove.right - 1 - inkRight, 4) << "Remove... touches its button's right edge";
+  EXPECT_GE(inkLeft - remove.left, 7) << "Remove... touches its button's left edge";
+  EXPECT_GE(remove.right - 1 - inkRight, 7) << "Remove... touches its button's right edge";
   RECT sources{};
   GetWindowRect(list_, &sources);
   EXPECT_LE(sources.right, remove.left) << "the list runs under the buttons";
