@@ -166,7 +166,9 @@ void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record, POINT
   RECT bounds{0, 0, 0, 0};
   for (int i = 0; i < GetPluginCount(); ++i) {
     CEntry& entry = *m_entries[i];
-    entry.context->SetOrigin(POINT{shift.x + dx, shift.y + dy});
+    // A plugin fixed to the window (a soft-key bar after a list) keeps its place however much the
+    // plugins before it grew: the growth moves only what moves with the content.
+    entry.context->SetOrigin(FixedToWindow(entry) ? shift : POINT{shift.x + dx, shift.y + dy});
     const HRESULT laidOut = entry.plugin->Layout(&record, dc);
     if (FAILED(laidOut)) {
       if (dc) DeleteDC(dc);
@@ -213,9 +215,13 @@ void CDialogContent::LayOutPlugins(CLayout& chosen, DIALOG_LAYOUT& record, POINT
 
 // The content's bounds are what scrolling can bring into view: plugins that show now and move
 // with the content. A plugin fixed to the window, or one whose condition hides it, adds nothing.
-bool CDialogContent::CountsInBounds(const CEntry& entry) {
+bool CDialogContent::FixedToWindow(const CEntry& entry) {
   int position = 0;
-  if (GetDataBagInt(entry.bag, u"Position", position) && position != 0) return false;
+  return GetDataBagInt(entry.bag, u"Position", position) && position != 0;
+}
+
+bool CDialogContent::CountsInBounds(const CEntry& entry) {
+  if (FixedToWindow(entry)) return false;
   auto* plugin = dynamic_cast<CBaseDialogPlugin*>(entry.plugin.Get());
   if (!plugin) return true;
   try {

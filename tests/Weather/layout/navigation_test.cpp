@@ -169,6 +169,27 @@ TEST_F(NavigationTest, ContentBounds) {
   EXPECT_EQ(630, rect.top);
 }
 
+// A plugin fixed to the window after one that grows (a soft-key bar after a page's list) keeps its
+// place in the window: at the window's foot before and after a scroll, where a tap finds it.
+TEST_F(NavigationTest, APluginFixedToTheWindowIgnoresTheGrowthBeforeIt) {
+  Open(layout_test::SingleLayout(Plugin("List", 0, 0, 240, 10, "<Point Name='ExtraSize' X='0' Y='600'/>") +
+                                 "<Plugin Name='Bar' Class='Qor.LSP.Smart' ID='7' BoundRect='0,280,240,40'>"
+                                 "<Int Name='Position' Value='1'/></Plugin>" +
+                                 Plugin("After", 0, 20, 240, 40)));
+  object_->ownSelection = true;
+  EXPECT_EQ(660, content_->GetBounds().bottom);  // the plugin after the list moved with it
+  RECT rect;
+  ASSERT_TRUE(content_->GetEntryRect(1, 0, 0, rect));
+  EXPECT_EQ(280, rect.top);
+  EXPECT_EQ(320, rect.bottom);
+  for (const int scroll : {0, 200}) {
+    content_->SetScrollPos(POINT{0, scroll});
+    BOOL handled = FALSE;
+    EXPECT_TRUE(content_->HitTest(20, 300, &handled)) << "scrolled to " << scroll;
+    EXPECT_EQ("Bar", Selected()) << "scrolled to " << scroll;
+  }
+}
+
 // The bounds are what scrolling can bring into view: a plugin fixed to the window (a sky larger
 // than the screen, a bar at its foot) or hidden by its condition adds nothing, whatever its kind.
 TEST_F(NavigationTest, BoundsCountOnlyShownPluginsThatMoveWithTheContent) {
