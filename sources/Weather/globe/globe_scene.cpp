@@ -251,6 +251,32 @@ void CGlobeScene::RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobe
   m_atmosphere.Draw(frame, view.fullCentreX, view.fullCentreY, &site);
 }
 
+namespace {
+
+// Where a city's name goes on a frame: beside its marker, above it to the right as a rule; where
+// that would cover a name placed already, above to the left, below to the right or below to the
+// left. Each place is moved into the frame where it would stand past an edge. A name with no free
+// place is left out (false), so names of cities close together never stack into one smear.
+// Names are placed from the top of the frame down: a name above its marker then never meets the
+// name below the marker of a city lower on the frame, however close the two cities are.
+bool PlaceLabel(int x, int y, int w, int h, int frameWidth, int frameHeight, const std::vector<RECT>& taken,
+                RECT& placed) {
+  const POINT corners[] = {{x, y - h}, {x - w, y - h}, {x, y}, {x - w, y}};
+  for (const POINT corner : corners) {
+    const int left = std::max(0, std::min<int>(corner.x, frameWidth - w));
+    const int top = std::max(0, std::min<int>(corner.y, frameHeight - h));
+    const RECT rect{left, top, left + w, top + h};
+    RECT overlap;
+    if (std::none_of(taken.begin(), taken.end(), [&](const RECT& other) { return IntersectRect(&overlap, &rect, &other); })) {
+      placed = rect;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 CGlobeScene::Overlay CGlobeScene::OverlayAt(int state, bool highlighted, bool zooming, DWORD now) const {
   // In flight, drag and spin both name tweens start again at every frame; otherwise the
   // highlighted name's does while a city is highlighted: a tween held at its start.
@@ -274,28 +300,45 @@ void CGlobeScene::RenderOverlay(CBitmapBuffer& frame, const SceneInputs& in) {
   if (in.zooming) zoomFade.Start(in.now);
   m_drawnOverlay = OverlayAt(in.state, in.highlighted, in.zooming, in.now);
   const int labelAlpha = m_drawnOverlay.label;
+  const int frameWidth = frame.GetWidth(), frameHeight = frame.GetHeight();
+  m_labelRects.clear();
   const GlobeMarker* current = nullptr;
-  for (const GlobeMarker& marker : m_markers) {
-    if (marker.city == in.currentCity && in.highlighted) {
-      current = &marker;
-      continue;
-    }
+  for (const GlobeMarker& marker : m_markers)
+    if (marker.city == in.currentCity && in.highlighted) current = &marker;
+  // The highlighted city's name is placed first and drawn last, over the others.
+  const CSkinImage* currentLabel = nullptr;
+  RECT currentRect{};
+  if (current && static_cast<size_t>(current->city) < m_shown.size() && (in.sky || in.state == 5) &&
+      static_cast<size_t>(current->city) < m_selectedLabels.size() && !m_selectedLabels[current->city].IsEmpty()) {
+    currentLabel = &m_selectedLabels[current->city];
+    if (PlaceLabel(current->x, current->y, currentLabel->GetWidth(), currentLabel->GetHeight(), frameWidth, frameHeight,
+                   m_labelRects, currentRect))
+      m_labelRects.push_back(currentRect);
+    else
+      currentLabel = nullptr;
+  }
+  std::vector<const GlobeMarker*> topDown;
+  for (const GlobeMarker& marker : m_markers) topDown.push_back(&marker);
+  std::stable_sort(topDown.begin(), topDown.end(),
+                   [](const GlobeMarker* a, const GlobeMarker* b) { return a->y != b->y ? a->y < b->y : a->x < b->x; });
+  for (const GlobeMarker* placing : topDown) {
+    const GlobeMarker& marker = *placing;
+    if (&marker == current) continue;
     if (labelAlpha <= 0 || static_cast<size_t>(marker.city) >= m_labels.size()) continue;
     const CSkinImage& label = m_labels[marker.city];
     if (label.IsEmpty()) continue;
-    CBitmapBuffer::BlendMasked(frame, marker.x, marker.y - label.GetHeight(), label.GetWidth(), label.GetHeight(),
-                               *label.Image(), 0, 0, *label.Mask(), labelAlpha);
+    RECT rect;
+    if (!PlaceLabel(marker.x, marker.y, label.GetWidth(), label.GetHeight(), frameWidth, frameHeight, m_labelRects, rect))
+      continue;
+    m_labelRects.push_back(rect);
+    CBitmapBuffer::BlendMasked(frame, rect.left, rect.top, label.GetWidth(), label.GetHeight(), *label.Image(), 0, 0,
+                               *label.Mask(), labelAlpha);
   }
-  if (current && static_cast<size_t>(current->city) < m_shown.size()) {
-    if (in.sky || in.state == 5) {
-      if (static_cast<size_t>(current->city) < m_selectedLabels.size() && !m_selectedLabels[current->city].IsEmpty()) {
-        const CSkinImage& label = m_selectedLabels[current->city];
-        CBitmapBuffer::BlendMasked(frame, current->x, current->y - label.GetHeight(), label.GetWidth(),
-                                   label.GetHeight(), *label.Image(), 0, 0, *label.Mask(), m_drawnOverlay.selected);
-      }
-    } else {
-      DrawBubble(frame, m_shown[current->city], current->city, in, current->x, current->y, 255);
-    }
+  if (currentLabel) {
+    CBitmapBuffer::BlendMasked(frame, currentRect.left, currentRect.top, currentLabel->GetWidth(), currentLabel->GetHeight(),
+                               *currentLabel->Image(), 0, 0, *currentLabel->Mask(), m_drawnOverlay.selected);
+  } else if (current && static_cast<size_t>(current->city) < m_shown.size() && !(in.sky || in.state == 5)) {
+    DrawBubble(frame, m_shown[current->city], current->city, in, current->x, current->y, 255);
   }
 
   const int zoomAlpha = m_drawnOverlay.zoom;

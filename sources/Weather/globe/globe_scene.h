@@ -108,6 +108,8 @@ class CGlobeScene {
   // The bubble's rectangle of the last frame (empty when none) and its city.
   const RECT& BubbleRect() const { return m_bubbleRect; }
   int BubbleCity() const { return m_bubbleCity; }
+  // Where the last frame drew the cities' names, each whole on the frame, none over another.
+  const std::vector<RECT>& LabelRects() const { return m_labelRects; }
 
   GlobeTween labelFade{160, 0, 3000};
   GlobeTween selectedFade{255, 160, 2000};
@@ -156,6 +158,7 @@ class CGlobeScene {
   bool m_labelsBuilt = false;
   std::vector<CSkinImage> m_labels, m_selectedLabels;
   std::vector<GlobeMarker> m_markers;
+  std::vector<RECT> m_labelRects;
 
   CSkinImage m_bubbleImage;  // the bubble with its texts, built once per city
   int m_bubbleBuiltFor = -1;
