@@ -67,20 +67,15 @@ std::string BottomBar(const Frame& frame, const Action& leftAction, const std::s
          Button(frame, "Right", rightAction, half, frame.width - half, right, "RightSoftKey");
 }
 
-// A soft key's action without a button on the screen (the page's rows fill it).
-std::string SoftKey(const std::string& name, const Action& action, const char* softKey) {
-  return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" BoundRect=\"0,0,0,0\"" + ActionAttributes(action) +
-         "<Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>";
-}
-
-// The Weather page: the list of the city's rows on the sky; the left soft key opens the
-// cities, the right one the page's menu. The soft keys come before the list, whose growth moves
-// every plugin after it down the page.
+// The Weather page: the list of the city's rows on the sky, and under it room as high as the bar,
+// so that its last row scrolls out from under the bar. The bar's left key opens the cities, the
+// right one the page's menu.
 std::string WeatherLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"Weather") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
-         SoftKey("Cities", {1002}, "LeftSoftKey") + SoftKey("Menu", {0, "WeatherMenu"}, "RightSoftKey") +
-         "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
-         ",0\"/>\n  </Plugins></Layout>";
+         "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) + ",0\"/>" +
+         "\n    <Plugin Name=\"BarRoom\" Class=\"Qor.LSP.Smart\" BoundRect=\"0,0," + N(frame.width) +
+         ",24\"><Int Name=\"SelectionType\" Value=\"0\"/></Plugin>" +
+         BottomBar(frame, {1002}, "Cities", {0, "WeatherMenu"}, "Menu") + "\n  </Plugins></Layout>";
 }
 
 // The details screen: its list in a form, "Back" and the day's sources below.

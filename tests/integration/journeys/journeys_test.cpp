@@ -189,6 +189,56 @@ class Journeys : public JourneyDevice {
   }
 };
 
+// Journey 1, first start: the page of the Set-up city, and on it and on every screen a pen
+// reaches from it the soft keys' labels along the bottom, each label a button: the cities and
+// the menu from the page, the way back from the City screen, a day's details and the sources.
+TEST_F(Journeys, J01_EveryScreenShowsItsSoftKeysLabelsAndATapOnOneActs) {
+  ASSERT_TRUE(StartStaged());
+  RECT r{};
+  const auto labelled = [&](const Picture& shot, const char16_t* document) {
+    for (const char16_t* label : {u"LeftText", u"RightText"}) {
+      if (!LayoutEntryOnScreen(document, label, width_, height_, dpi_, &r)) return false;
+      if (CountColour(shot, r, RGB(255, 255, 255), 12) < S(20)) return false;
+    }
+    return true;
+  };
+  // A screen's title, its first letters at the left of its rectangle, where the page shows its
+  // condition's picture (the page's temperature, white too, stands at the right).
+  const auto titled = [&](const Picture& shot, const char16_t* document) {
+    if (!LayoutEntryOnScreen(document, u"Title", width_, height_, dpi_, &r)) return false;
+    const RECT start{r.left, r.top, r.left + S(50), r.bottom};
+    return CountColour(shot, start, RGB(255, 255, 255), 12) > S(30);
+  };
+  const Picture page = Look("01_page");
+  EXPECT_TRUE(labelled(page, u"Weather")) << "no soft-key labels on the page";
+  EXPECT_FALSE(titled(page, u"City"));
+
+  ASSERT_TRUE(Call(Tap(u"Weather", u"LeftText")));  // "Cities"
+  const Picture cities = Look("01_cities");
+  EXPECT_TRUE(titled(cities, u"City")) << "a tap on the page's left label did not open the cities";
+  EXPECT_TRUE(labelled(cities, u"City"));
+  ASSERT_TRUE(Call(Tap(u"City", u"LeftText")));  // "Back"
+  EXPECT_FALSE(titled(Look("01_page_again"), u"City"));
+
+  ASSERT_TRUE(Call(Tap(u"Weather", u"RightText")));  // "Menu"
+  ASSERT_TRUE(LayoutEntryOnScreen(u"WeatherMenu", u"Box", width_, height_, dpi_, &r));
+  const Picture menu = Look("01_menu");
+  EXPECT_GT(CountColour(menu, r, RGB(0x20, 0x30, 0x50), 10), (r.right - r.left) * (r.bottom - r.top) / 2)
+      << "a tap on the page's right label did not open its menu";
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1001")));  // the weather sources
+  const Picture sources = Look("01_sources");
+  EXPECT_TRUE(titled(sources, u"WeatherSources"));
+  ASSERT_TRUE(LayoutEntryOnScreen(u"WeatherSources", u"DoneText", width_, height_, dpi_, &r));
+  EXPECT_GT(CountColour(sources, r, RGB(255, 255, 255), 12), S(20));
+  ASSERT_TRUE(Call(Tap(u"WeatherSources", u"DoneText")));
+
+  ASSERT_TRUE(Call("tap " + std::to_string(S(120)) + " " + std::to_string(S(145))));  // the first day's row
+  const Picture details = Look("01_details");
+  EXPECT_TRUE(labelled(details, u"WeatherDetails")) << "no soft-key labels on the details";
+  ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"LeftText")));  // "Back"
+  EXPECT_TRUE(labelled(Look("01_page_at_last"), u"Weather"));
+}
+
 // Journey 2, cancelling: the Add City sheet cancelled from the City screen takes the input panel
 // down with it; the program's screen is whole again with its soft keys.
 TEST_F(Journeys, J02_CancellingTheAddCitySheetLowersTheInputPanel) {

@@ -1,8 +1,8 @@
 // The bottom bar's buttons of the shipped layouts answer a tap after the screen was dragged: on
 // the Weather page, the City screen, a day's details and the weather sources a 40-pixel drag
-// leaves every screen whose content fits where it was, and the bar's button under the pen is the
-// one tapped. Driven through the screen program on a 240 x 320 screen, where the bar lies along
-// the foot of the 294-pixel window.
+// leaves every screen whose content fits where it was, moves the page's rows up no further than
+// the bar's height, and the bar's button under the pen is the one tapped. Driven through the
+// screen program on a 240 x 320 screen, where the bar lies along the foot of the 294-pixel window.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -37,22 +37,23 @@ TEST_F(NimbraBarsTest, BarButtonsAnswerATapAfterADrag) {
   ASSERT_NE(window, nullptr);
   const uint64_t page = Shot("bars_1_page").Hash();
 
-  // The page's content fits its window: a drag moves nothing (the row it started on stays
-  // chosen), and Tuesday's row is still where it is drawn.
+  // The page's rows fill its window down to the bar, and room as high as the bar (24 pixels)
+  // follows them: a drag brings the last row out from under the bar, every row moving up by
+  // those 24 pixels and no further. Tuesday's row is then where it is drawn.
   const Picture before = Shot("bars_1_page");
   const Picture dragged = DragUp("bars_2_page_dragged", 120, 200);
-  int moved = 0;
-  for (int y = 0; y < 185; ++y)
-    for (int x = 0; x < kWidth; ++x) moved += before.At(x, y) != dragged.At(x, y);
-  EXPECT_EQ(moved, 0);
-  ASSERT_TRUE(Call("tap 120 145"));
+  int misplaced = 0;
+  for (int y = 26; y < 296 - 24; ++y)
+    for (int x = 0; x < kWidth; ++x) misplaced += before.At(x, y + 24) != dragged.At(x, y);
+  EXPECT_EQ(misplaced, 0);
+  ASSERT_TRUE(Call("tap 120 " + std::to_string(145 - 24)));
   const uint64_t details = Shot("bars_3_details").Hash();
   ASSERT_NE(details, page);
 
-  // Details: dragged, Back on the bar returns to the page.
+  // Details: dragged, Back on the bar returns to the page as it was left.
   DragUp("bars_4_details_dragged", 120, 200);
   ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Left")));
-  EXPECT_EQ(Shot("bars_5_page_from_details", page).Hash(), page);
+  EXPECT_EQ(Shot("bars_5_page_from_details", dragged.Hash()).Hash(), dragged.Hash());
 
   // The City screen: dragged, Back on the bar returns to the page.
   ASSERT_TRUE(Call("key softkey1"));

@@ -12,8 +12,8 @@ namespace qor::test {
 namespace {
 
 // Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kBerlinPage = 2138091562564550608ull;
-const uint64_t kParisPage = 8185086958095219805ull;
+const uint64_t kBerlinPage = 4959257231154772364ull;
+const uint64_t kParisPage = 7183124448527416105ull;
 const uint64_t kTuesdayDetails = 2337695461207784974ull;
 const uint64_t kWednesdayDetails = 16161013273691362683ull;
 const uint64_t kCityList = 9706523333145699047ull;

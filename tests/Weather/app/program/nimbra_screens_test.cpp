@@ -1,7 +1,8 @@
 // Each screen of Nimbra.exe on the screen shapes it meets: portrait, landscape and square, at 96
-// and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by tapping its row, the City screen
-// reached by the soft keys and a city's menu held open on it (Back closes it) are pinned by screenshots; every
-// shape's layouts fill the screen's width and keep their bar at its foot, and the menu above it.
+// and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by
+// tapping its row, the City screen reached by the soft keys and a city's menu held open on it (Back
+// closes it) are pinned by screenshots; every shape's layouts fill the screen's width and keep
+// their bar, with its soft keys' labels, at its foot, and the menu above it.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -59,6 +60,9 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   ASSERT_EQ(page.width, screen.width);
   ASSERT_EQ(page.height, screen.height);
   EXPECT_EQ(page.Hash(), screen.page);
+  // The page's soft keys have their labels on the bar.
+  EXPECT_GT(WhiteIn(page, 0, screen.height - s(24), screen.width / 2, screen.height), s(20)) << "no left label";
+  EXPECT_GT(WhiteIn(page, screen.width / 2, screen.height - s(24), screen.width, screen.height), s(20)) << "no right label";
 
   // Tuesday's row, the first under the header, opens its details.
   ASSERT_TRUE(Call("tap " + std::to_string(s(120)) + " " + std::to_string(s(145))));
@@ -110,19 +114,19 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                          ::testing::Values(
-                             ScreenCase{"Vga", 480, 640, 192, 12592944883475082035ull, 2337695461207784974ull, 15072702516789972155ull,
+                             ScreenCase{"Vga", 480, 640, 192, 12153113779969214395ull, 2337695461207784974ull, 15072702516789972155ull,
                                         9544650925857189544ull},
-                             ScreenCase{"Qvga", 240, 320, 96, 3917053700082527978ull, 11523628376452465398ull, 2638468879901622163ull,
+                             ScreenCase{"Qvga", 240, 320, 96, 8963805888283582433ull, 11523628376452465398ull, 2638468879901622163ull,
                                         2315317117263962700ull},
-                             ScreenCase{"VgaLandscape", 640, 480, 192, 8395718426060727915ull, 17818181074936081340ull,
+                             ScreenCase{"VgaLandscape", 640, 480, 192, 16875138396477311318ull, 17818181074936081340ull,
                                         1784224038123566603ull, 5111553330428603446ull},
-                             ScreenCase{"QvgaLandscape", 320, 240, 96, 2968050440971330494ull, 14166365640957633666ull,
+                             ScreenCase{"QvgaLandscape", 320, 240, 96, 17017690778716114378ull, 14166365640957633666ull,
                                         4892437414559882371ull, 1314073141739492646ull},
-                             ScreenCase{"VgaSquare", 480, 480, 192, 11620964005790800939ull, 13712848152112865905ull,
+                             ScreenCase{"VgaSquare", 480, 480, 192, 9270386131950296854ull, 13712848152112865905ull,
                                         1791831650272720059ull, 5227422607746988760ull},
-                             ScreenCase{"Square", 240, 240, 96, 7905218829588101822ull, 16154652020062805264ull, 11545071891856993683ull,
+                             ScreenCase{"Square", 240, 240, 96, 10585162366882816802ull, 16154652020062805264ull, 11545071891856993683ull,
                                         14574968562105206025ull},
-                             ScreenCase{"MiddleSquare", 320, 320, 128, 10439919601919837996ull, 3527790474745309758ull,
+                             ScreenCase{"MiddleSquare", 320, 320, 128, 8404688086571518448ull, 3527790474745309758ull,
                                         18372149654915998087ull, 2183003372235755786ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
