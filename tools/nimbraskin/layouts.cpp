@@ -67,6 +67,11 @@ std::string BottomBar(const Frame& frame, const Action& leftAction, const std::s
          Button(frame, "Right", rightAction, half, frame.width - half, right, "RightSoftKey");
 }
 
+// The dialog's scroll cue: a thin track at the window's right edge with a thumb for the part of
+// the content in view, drawn only while the content is taller than the window.
+const char kScrollCue[] =
+    "\n    <Plugin Name=\"ScrollCue\" Class=\"Qor.LSP.ScrollBar\" BoundRect=\"0,0,0,0\"><Int Name=\"Position\" Value=\"1\"/></Plugin>";
+
 // The Weather page: the list of the city's rows on the sky, and under it room as high as the bar,
 // so that its last row scrolls out from under the bar. The bar's left key opens the cities, the
 // right one the page's menu.
@@ -74,7 +79,7 @@ std::string WeatherLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"Weather") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) + ",0\"/>" +
          "\n    <Plugin Name=\"BarRoom\" Class=\"Qor.LSP.Smart\" BoundRect=\"0,0," + N(frame.width) +
-         ",24\"><Int Name=\"SelectionType\" Value=\"0\"/></Plugin>" +
+         ",24\"><Int Name=\"SelectionType\" Value=\"0\"/></Plugin>" + kScrollCue +
          BottomBar(frame, {1002}, "Cities", {0, "WeatherMenu"}, "Menu") + "\n  </Plugins></Layout>";
 }
 
@@ -94,8 +99,8 @@ std::string DetailsListLayout(const Frame& frame) {
           : "<Rect Name=\"DP_TempRect\" X=\"" + N(frame.width - 70) + "\" Y=\"12\" Width=\"64\" Height=\"24\"/>";
   return std::string("\n  <Layout Name=\"WeatherDetailsList") + frame.suffix + "\"><Plugins>" +
          "\n    <Plugin Name=\"List\" Class=\"Qor.LSP.ScrollList\" BoundRect=\"0,0," + N(frame.width) +
-         ",0\"><Font Name=\"CurrentWeatherFont\" Face=\"Tahoma\" HeightPxl=\"12\"/>" + temperatures +
-         "</Plugin>\n  </Plugins></Layout>";
+         ",0\"><Font Name=\"CurrentWeatherFont\" Face=\"Tahoma\" HeightPxl=\"12\"/>" + temperatures + "</Plugin>" +
+         kScrollCue + "\n  </Plugins></Layout>";
 }
 
 // The City screen: a title and one row per favourite (at most ten), shown while there is one.

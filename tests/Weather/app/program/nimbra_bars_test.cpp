@@ -39,12 +39,13 @@ TEST_F(NimbraBarsTest, BarButtonsAnswerATapAfterADrag) {
 
   // The page's rows fill its window down to the bar, and room as high as the bar (24 pixels)
   // follows them: a drag brings the last row out from under the bar, every row moving up by
-  // those 24 pixels and no further. Tuesday's row is then where it is drawn.
+  // those 24 pixels and no further (the scroll cue's thumb, 3 pixels wide at the right edge,
+  // moves along its track). Tuesday's row is then where it is drawn.
   const Picture before = Shot("bars_1_page");
   const Picture dragged = DragUp("bars_2_page_dragged", 120, 200);
   int misplaced = 0;
   for (int y = 26; y < 296 - 24; ++y)
-    for (int x = 0; x < kWidth; ++x) misplaced += before.At(x, y + 24) != dragged.At(x, y);
+    for (int x = 0; x < kWidth - 3; ++x) misplaced += before.At(x, y + 24) != dragged.At(x, y);
   EXPECT_EQ(misplaced, 0);
   ASSERT_TRUE(Call("tap 120 " + std::to_string(145 - 24)));
   const uint64_t details = Shot("bars_3_details").Hash();

@@ -17,8 +17,8 @@
 namespace qor::test {
 namespace {
 
-const uint64_t kBerlinPage = 12153113779969214395ull;
-const uint64_t kPageMenu = 5447622927169400784ull;  // at the right end of the foot, Update highlighted
+const uint64_t kBerlinPage = 11380020373697279083ull;
+const uint64_t kPageMenu = 5902922551655343880ull;  // at the right end of the foot, Update highlighted
 const uint64_t kBerlinSources = 15745074019245888835ull;
 
 using NimbraMenusTest = NimbraDevice;

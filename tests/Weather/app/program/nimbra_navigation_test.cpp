@@ -12,10 +12,10 @@ namespace qor::test {
 namespace {
 
 // Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kBerlinPage = 4959257231154772364ull;
-const uint64_t kParisPage = 7183124448527416105ull;
-const uint64_t kTuesdayDetails = 2337695461207784974ull;
-const uint64_t kWednesdayDetails = 16161013273691362683ull;
+const uint64_t kBerlinPage = 11456473116387558432ull;
+const uint64_t kParisPage = 3672272658843922117ull;
+const uint64_t kTuesdayDetails = 322813044054839562ull;
+const uint64_t kWednesdayDetails = 6221882432645872139ull;
 const uint64_t kCityList = 9706523333145699047ull;
 const uint64_t kBerlinSources = 15745074019245888835ull;
 

@@ -12,8 +12,8 @@ namespace qor::test {
 namespace {
 
 // The Weather page of Berlin on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kWeatherPage480 = 12153113779969214395ull;
-const uint64_t kWeatherPage240 = 8963805888283582433ull;
+const uint64_t kWeatherPage480 = 11380020373697279083ull;
+const uint64_t kWeatherPage240 = 16037303630188224570ull;
 
 struct PageCase {
   int width, height, dpi;

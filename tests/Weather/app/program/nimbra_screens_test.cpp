@@ -2,7 +2,8 @@
 // and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by
 // tapping its row, the City screen reached by the soft keys and a city's menu held open on it (Back
 // closes it) are pinned by screenshots; every shape's layouts fill the screen's width and keep
-// their bar, with its soft keys' labels, at its foot, and the menu above it.
+// their bar, with its soft keys' labels, at its foot, and the menu above it; a scroll cue says
+// where more follows.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -23,6 +24,8 @@ struct ScreenCase {
   int width, height, dpi;
   // Berlin on 1 June 2026 at 9:41: the page, Tuesday's details, the City screen, Berlin's menu.
   uint64_t page, details, cities, menu;
+  // Whether the page and the details hold more than the screen shows.
+  bool pageScrolls = true, detailsScrolls = true;
 };
 
 void PrintTo(const ScreenCase& screen, std::ostream* out) { *out << screen.name; }
@@ -32,6 +35,13 @@ class NimbraScreensTest : public NimbraDevice, public ::testing::WithParamInterf
 // The bar's dark blue (0C 13 30) as the 16-bit screen keeps it.
 bool IsBar(COLORREF c) { return GetRValue(c) < 0x14 && GetGValue(c) < 0x1C && GetBValue(c) > 0x28 && GetBValue(c) < 0x38; }
 bool IsWhite(COLORREF c) { return GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240; }
+
+// The scroll cue: a light track along the window's right edge, from the task bar down.
+bool HasScrollCue(const Picture& shot, int x, int top, int bottom) {
+  int light = 0;
+  for (int y = top; y < bottom; ++y) light += GetRValue(shot.At(x, y)) > 90 && GetBValue(shot.At(x, y)) > 120;
+  return light * 10 > (bottom - top) * 9;
+}
 
 int WhiteIn(const Picture& shot, int left, int top, int right, int bottom) {
   int count = 0;
@@ -63,6 +73,9 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The page's soft keys have their labels on the bar.
   EXPECT_GT(WhiteIn(page, 0, screen.height - s(24), screen.width / 2, screen.height), s(20)) << "no left label";
   EXPECT_GT(WhiteIn(page, screen.width / 2, screen.height - s(24), screen.width, screen.height), s(20)) << "no right label";
+  // Where the page holds more than the screen shows, a cue along its right edge says so.
+  const int cueX = screen.width - 1, cueTop = s(26) + s(2), cueBottom = screen.height - s(24) - s(2);
+  EXPECT_EQ(HasScrollCue(page, cueX, cueTop, cueBottom), screen.pageScrolls);
 
   // Tuesday's row, the first under the header, opens its details.
   ASSERT_TRUE(Call("tap " + std::to_string(s(120)) + " " + std::to_string(s(145))));
@@ -75,6 +88,7 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The night's temperatures stand at the right edge of the screen, whatever its width.
   const int nightTop = s(26 + 46), nightBottom = s(26 + 46 + 76);
   EXPECT_GT(WhiteIn(details, screen.width - s(60), nightTop, screen.width - s(6), nightBottom), s(40));
+  EXPECT_EQ(HasScrollCue(details, cueX, cueTop, cueBottom), screen.detailsScrolls);
 
   ASSERT_TRUE(Call("key softkey1"));  // Back
   EXPECT_EQ(Shot(name + "_3_page_again", screen.page).Hash(), screen.page);
@@ -114,19 +128,19 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                          ::testing::Values(
-                             ScreenCase{"Vga", 480, 640, 192, 12153113779969214395ull, 2337695461207784974ull, 15072702516789972155ull,
+                             ScreenCase{"Vga", 480, 640, 192, 11380020373697279083ull, 322813044054839562ull, 15072702516789972155ull,
                                         9544650925857189544ull},
-                             ScreenCase{"Qvga", 240, 320, 96, 8963805888283582433ull, 11523628376452465398ull, 2638468879901622163ull,
+                             ScreenCase{"Qvga", 240, 320, 96, 16037303630188224570ull, 17018341810071102304ull, 2638468879901622163ull,
                                         2315317117263962700ull},
-                             ScreenCase{"VgaLandscape", 640, 480, 192, 16875138396477311318ull, 17818181074936081340ull,
+                             ScreenCase{"VgaLandscape", 640, 480, 192, 350513030118623878ull, 3029652600455429596ull,
                                         1784224038123566603ull, 5111553330428603446ull},
-                             ScreenCase{"QvgaLandscape", 320, 240, 96, 17017690778716114378ull, 14166365640957633666ull,
+                             ScreenCase{"QvgaLandscape", 320, 240, 96, 8470986358501614313ull, 17661596853701454894ull,
                                         4892437414559882371ull, 1314073141739492646ull},
-                             ScreenCase{"VgaSquare", 480, 480, 192, 9270386131950296854ull, 13712848152112865905ull,
+                             ScreenCase{"VgaSquare", 480, 480, 192, 5339197363242347590ull, 9488154159869511777ull,
                                         1791831650272720059ull, 5227422607746988760ull},
-                             ScreenCase{"Square", 240, 240, 96, 10585162366882816802ull, 16154652020062805264ull, 11545071891856993683ull,
+                             ScreenCase{"Square", 240, 240, 96, 3101998963716834001ull, 669966459379639300ull, 11545071891856993683ull,
                                         14574968562105206025ull},
-                             ScreenCase{"MiddleSquare", 320, 320, 128, 8404688086571518448ull, 3527790474745309758ull,
+                             ScreenCase{"MiddleSquare", 320, 320, 128, 6951869654597908992ull, 12918499454380591398ull,
                                         18372149654915998087ull, 2183003372235755786ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
