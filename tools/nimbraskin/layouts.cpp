@@ -19,11 +19,12 @@ const char kGeneral[] =
     R"(<General Skin="Weather" MiddleSkin="WeatherMiddle" DoubleSkin="WeatherDouble"><ScrollY Value="Auto"/>
     <DefaultFont Face="Tahoma" HeightPxl="13" Color="FFFFFF"/></General>)";
 
-// The page's sky: a night blue behind everything, lighter in bands towards the top, where the
-// header row stands. Plain colours, so the look does not depend on the device's theme.
+// The page's sky: a night blue behind everything, down to the foot of the tallest screen (400
+// units), lighter in bands towards the top, where the header row stands. Plain colours, so the
+// look does not depend on the device's theme.
 const std::string kSky = R"(
   <Layout Name="Sky"><Plugins>
-    <Plugin Name="Sky" Class="Qor.LSP.Rect" BoundRect="0,0,480,320"><Int Name="SelectionType" Value="0"/><Int Name="Position" Value="1"/><Int Name="LineColor" Value="4728852"/><Int Name="LineOpacity" Value="255"/></Plugin>
+    <Plugin Name="Sky" Class="Qor.LSP.Rect" BoundRect="0,0,480,480"><Int Name="SelectionType" Value="0"/><Int Name="Position" Value="1"/><Int Name="LineColor" Value="4728852"/><Int Name="LineOpacity" Value="255"/></Plugin>
     <Plugin Name="Band1" Class="Qor.LSP.Rect" BoundRect="0,0,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="10049064"/><Int Name="LineOpacity" Value="255"/></Plugin>
     <Plugin Name="Band2" Class="Qor.LSP.Rect" BoundRect="0,24,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="9063718"/><Int Name="LineOpacity" Value="255"/></Plugin>
     <Plugin Name="Band3" Class="Qor.LSP.Rect" BoundRect="0,48,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="8078372"/><Int Name="LineOpacity" Value="255"/></Plugin>

@@ -1,9 +1,9 @@
 // Each screen of Nimbra.exe on the screen shapes it meets: portrait, landscape and square, at 96
-// and at 192 dpi, and the square screen of 128 dpi. The Weather page, a day's details reached by
-// tapping its row, the City screen reached by the soft keys and a city's menu held open on it (Back
-// closes it) are pinned by screenshots; every shape's layouts fill the screen's width and keep
-// their bar, with its soft keys' labels, at its foot, and the menu above it; a scroll cue says
-// where more follows.
+// and at 192 dpi, the square screen of 128 dpi and the tall one of 480 x 800. The Weather page, a
+// day's details reached by tapping its row, the City screen reached by the soft keys and a city's
+// menu held open on it (Back closes it) are pinned by screenshots; every shape's layouts fill the
+// screen's width and height (the sky down to the bar) and keep their bar, with its soft keys'
+// labels, at its foot, and the menu above it; a scroll cue says where more follows.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -73,6 +73,9 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The page's soft keys have their labels on the bar.
   EXPECT_GT(WhiteIn(page, 0, screen.height - s(24), screen.width / 2, screen.height), s(20)) << "no left label";
   EXPECT_GT(WhiteIn(page, screen.width / 2, screen.height - s(24), screen.width, screen.height), s(20)) << "no right label";
+  // The sky reaches down to the bar, whatever the screen's height.
+  const COLORREF low = page.At(s(4), screen.height - s(24) - s(3));
+  EXPECT_GT(GetBValue(low), 0x30) << std::hex << low;
   // Where the page holds more than the screen shows, a cue along its right edge says so.
   const int cueX = screen.width - 1, cueTop = s(26) + s(2), cueBottom = screen.height - s(24) - s(2);
   EXPECT_EQ(HasScrollCue(page, cueX, cueTop, cueBottom), screen.pageScrolls);
@@ -141,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                              ScreenCase{"Square", 240, 240, 96, 3101998963716834001ull, 669966459379639300ull, 11545071891856993683ull,
                                         14574968562105206025ull},
                              ScreenCase{"MiddleSquare", 320, 320, 128, 6951869654597908992ull, 12918499454380591398ull,
-                                        18372149654915998087ull, 2183003372235755786ull}),
+                                        18372149654915998087ull, 2183003372235755786ull},
+                             ScreenCase{"Tall", 480, 800, 192, 1975120959641790745ull, 11707928439285838226ull, 2244231971494388923ull,
+                                        17896423847708872360ull, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
