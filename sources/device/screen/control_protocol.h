@@ -16,8 +16,10 @@
 //                             character as WM_CHAR, as a keyboard's text input does
 //   help                      asks the program in front for help (WM_HELP), as the Start
 //                             menu's Help does
-//   idle <quiet ms> [<most ms>]   waits until the screen has not changed for <quiet ms>
-//                             ("error busy" when that did not happen within <most ms>, 10 s by default)
+//   idle <quiet ms> [<most ms>]   waits until the screen has not changed for <quiet ms>, every
+//                             shown window has drawn, and the pen and keys delivered have been
+//                             handled by their programs ("error busy..." when that did not
+//                             happen within <most ms>, 10 s by default)
 //   size                      "ok <width> <height>"
 #pragma once
 
