@@ -176,7 +176,11 @@ Picture NimbraDevice::Shot(const std::string& name, uint64_t expected) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   do {
     picture = Picture();
-    if (!Call("idle 300 10000") || !Call("screen", nullptr, &png)) break;
+    // A screen that never settles (the globe turns on) is taken as it is once the wait is over:
+    // what the caller then checks says whether it was what it should be.
+    std::string busy;
+    client_.Call("idle 300 10000", &busy);
+    if (!Call("screen", nullptr, &png)) break;
     EXPECT_TRUE(DecodePng(png, &picture));
   } while (expected != 0 && picture.Hash() != expected && std::chrono::steady_clock::now() < deadline);
   if (const char* folder = std::getenv("NIMBRA_SCREENSHOT_DIR")) {
