@@ -40,6 +40,20 @@ class StartMenu : public ScreenSession {
     ASSERT_TRUE(Call("tap " + At(bar / 2, bar / 2)));
     ASSERT_TRUE(Call("idle 200 3000"));
   }
+  // A program's red window in front, shown on the screen.
+  HWND ProgramInFront() {
+    HWND program = StartWindow("Program", RECT{0, 0, 480, 640}, 0xFF0000);
+    if (!program) return nullptr;
+    PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+    EXPECT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
+    return program;
+  }
+  // Taps the open Start menu's entry on `row` (0: the first): rows of 20 device-independent
+  // pixels under a one-pixel border, below the task bar.
+  bool TapStartRow(int row) {
+    const int bar = screen_link::TaskBarHeight(), height = bar * 20 / 26;
+    return Call("tap 60 " + std::to_string(bar + 1 + row * height + height / 2));
+  }
   std::vector<std::string> Launches(size_t count) {
     std::vector<std::string> lines;
     for (int i = 0; i < 250 && lines.size() < count; ++i) {
@@ -68,14 +82,10 @@ TEST_F(StartMenu, OpensFromTheStartIconAndStartsTheControlPanelAndTheWeatherPane
 
 // The first entry, Today, brings the home screen to the front over the program that was there.
 TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
-  HWND program = StartWindow("Program", RECT{0, 0, 480, 640}, 0xFF0000);
+  HWND program = ProgramInFront();
   ASSERT_NE(program, nullptr);
-  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
-  ASSERT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
   TapStart();
-  // The first row: 20 device-independent pixels under a one-pixel border, below the task bar.
-  const int bar = screen_link::TaskBarHeight(), row = bar * 20 / 26;
-  ASSERT_TRUE(Call("tap 60 " + std::to_string(bar + 1 + row / 2)));
+  ASSERT_TRUE(TapStartRow(0));
   const COLORREF desktop = RGB(24, 77, 140);  // the Today screen's colour on the 16-bit screen
   EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
   EXPECT_EQ(screen_link::ForegroundWindow(), FindWindowW(u"Worker", nullptr));
@@ -86,14 +96,10 @@ TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
 // a record of its own (40 bytes in this build, HELPINFO_WINDOW, naming that window); the program
 // stays in front.
 TEST_F(StartMenu, HelpAsksTheProgramInFrontForHelp) {
-  HWND program = StartWindow("Program", RECT{0, 0, 480, 640}, 0xFF0000);
+  HWND program = ProgramInFront();
   ASSERT_NE(program, nullptr);
-  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
-  ASSERT_EQ(ScreenWhen(240, 400, RGB(255, 0, 0)).At(240, 400), RGB(255, 0, 0));
   TapStart();
-  // The fourth row, under the task bar and a one-pixel border.
-  const int bar = screen_link::TaskBarHeight(), row = bar * 20 / 26;
-  ASSERT_TRUE(Call("tap 60 " + std::to_string(bar + 1 + 3 * row + row / 2)));
+  ASSERT_TRUE(TapStartRow(3));
   EXPECT_TRUE(WaitForNote("Program", "help 40 1 1"));
   EXPECT_EQ(screen_link::ForegroundWindow(), program);
 }
