@@ -243,13 +243,4 @@ std::u16string OptionsScreen::Text(HWND window) {
 
 uint64_t OptionsScreen::ScreenHash(const std::string& name) { return Shot(name).Hash(); }
 
-Picture OptionsScreen::Shot(const std::string& name) {
-  Call("idle 300 10000");
-  std::vector<uint8_t> png;
-  Picture picture;
-  if (!Call("screen", nullptr, &png) || !DecodePng(png, &picture)) return Picture{};
-  Keep(png, name + ".png");
-  return picture;
-}
-
 }  // namespace qor::test

@@ -51,8 +51,6 @@ class OptionsScreen : public ScreenSession {
   static std::u16string Text(HWND window);
   // Pinned picture of the screen, kept as pictures/<name>.png.
   uint64_t ScreenHash(const std::string& name);
-  // The quiet screen, kept as pictures/<name>.png.
-  Picture Shot(const std::string& name);
 
   // The option page object of a page window, and its menu bar.
   static HWND MenuBarOf(HWND page);

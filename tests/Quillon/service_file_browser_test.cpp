@@ -120,8 +120,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_TRUE(Press("return"));
   EXPECT_EQ(Children(tree, documents), (std::vector<std::u16string>{u"Empty", u"Work"})) << "folders only";
   ASSERT_TRUE(TapItem(tree, ChildNamed(tree, documents, u"Work")));
-  const Picture picture = Screen();
-  Keep(ScreenPng(), "service_options_select_folder_240x320.png");
+  const Picture picture = Shot("service_options_select_folder_240x320");
   EXPECT_EQ(picture.Hash(), 1656929514675769014u) << "picture changed: see pictures/service_options_select_folder_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Call("idle 300 3000"));
@@ -130,8 +129,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   EXPECT_TRUE(std::u16string(u"\\My Documents\\Work").ends_with(folder) && folder.ends_with(u"\\Work"))
       << "the chosen folder, cut from the left to fit";
 
-  const Picture savePicture = Screen();
-  Keep(ScreenPng(), "service_options_save_as_240x320.png");
+  const Picture savePicture = Shot("service_options_save_as_240x320");
   EXPECT_EQ(savePicture.Hash(), 7209496017539391078u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.

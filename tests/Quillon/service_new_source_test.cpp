@@ -123,9 +123,7 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
   Choose(browser, u"Sources");
   EXPECT_EQ(ListView_GetItemCount(files), 1) << "only the type's files: no template";
   EXPECT_EQ(RowText(files, 0), u"TestProvider.dll");
-  const Picture browserPicture = Screen();
-  std::vector<uint8_t> png = ScreenPng();
-  Keep(png, std::string("service_options_browser_") + screen.name + ".png");
+  const Picture browserPicture = Shot(std::string("service_options_browser_") + screen.name);
   EXPECT_EQ(browserPicture.Hash(), screen.browserPicture) << "picture changed: see pictures/service_options_browser_" << screen.name << ".png";
   Choose(browser, u"TestProvider.dll");
   ASSERT_TRUE(Call("idle 300 3000"));
@@ -135,8 +133,7 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
   EXPECT_EQ(TextOf(GetDlgItem(dialog, 1029)), u"Test Provider") << "the provider's own name replaces the default";
   EXPECT_EQ(Offered(dialog), (std::vector<std::u16string>{u"ICAO", u"IATA", u"Custom"}));
   EXPECT_EQ(Selected(dialog), u"ICAO");
-  const Picture dialogPicture = Screen();
-  Keep(ScreenPng(), std::string("service_options_new_source_") + screen.name + ".png");
+  const Picture dialogPicture = Shot(std::string("service_options_new_source_") + screen.name);
   EXPECT_EQ(dialogPicture.Hash(), screen.dialogPicture) << "picture changed: see pictures/service_options_new_source_" << screen.name << ".png";
 
   ASSERT_TRUE(TapDone());
@@ -287,10 +284,7 @@ class NewSourceShapes : public NewSource, public ::testing::WithParamInterface<S
   }
   Picture Pin(const std::string& name, uint64_t pinned) {
     Idle();
-    const std::vector<uint8_t> png = ScreenPng();
-    Picture picture;
-    EXPECT_TRUE(DecodePng(png, &picture));
-    Keep(png, name + ".png");
+    const Picture picture = Shot(name);
     EXPECT_EQ(picture.Hash(), pinned) << "picture changed: see pictures/" << name << ".png";
     return picture;
   }

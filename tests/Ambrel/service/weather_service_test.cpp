@@ -191,13 +191,13 @@ TEST_F(WeatherServiceTest, ARunOfSeveralRequestsSendsOneNoticeAtItsStartAndOneAt
   for (const std::string& line : lines) all += line + "; ";
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "notice 0") << all;
-  EXPECT_EQ(lines.back(), "notice 1") << all;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 0"), 1) << all;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice 1"), 1) << all;
-  // The stored data that attaching asked for may arrive during the run as well, so a request's
-  // data can come twice; each must come.
+  // The stored data that adding the requests asked for comes in its own time, before, during or
+  // after the run, so a request's data can come twice; each must come within the run.
+  const auto end = std::find(lines.begin(), lines.end(), "notice 1");
   for (INT32 id : requests)
-    EXPECT_GE(std::count(lines.begin(), lines.end(), "data " + std::to_string(id) + " 3 0"), 1) << id << ": " << all;
+    EXPECT_GE(std::count(lines.begin(), end, "data " + std::to_string(id) + " 3 0"), 1) << id << ": " << all;
   EXPECT_EQ(Fetches(), 3u);
   client->Release();
 }

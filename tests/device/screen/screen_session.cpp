@@ -152,6 +152,13 @@ Picture ScreenSession::Screen() {
   return picture;
 }
 
+Picture ScreenSession::Shot(const std::string& name) {
+  Picture picture;
+  std::vector<uint8_t> png;
+  if (Call("idle 300 10000") && Call("screen", nullptr, &png) && DecodePng(png, &picture)) Keep(png, name + ".png");
+  return picture;
+}
+
 Picture ScreenSession::ScreenWhen(int x, int y, COLORREF expected, std::vector<uint8_t>* png) {
   Picture picture;
   std::vector<uint8_t> bytes;

@@ -40,6 +40,9 @@ class ScreenSession : public DeviceTest {
                    uint32_t childColour = 0);
   // The screen once it has been quiet for a moment.
   Picture Screen();
+  // The same, kept as <name>.png in the tests' picture folder: the picture kept is the one the
+  // caller checks.
+  Picture Shot(const std::string& name);
   // The screen once the pixel at `x`, `y` has the colour `expected` (other programs paint in
   // their own time), or as it is after ten seconds; its PNG in `png` when asked.
   Picture ScreenWhen(int x, int y, COLORREF expected, std::vector<uint8_t>* png = nullptr);
