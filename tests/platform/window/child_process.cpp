@@ -67,6 +67,19 @@ void ChildProcess::Kill() {
   pid_ = -1;
 }
 
+bool ChildProcess::Stop(int timeoutMs) {
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (r == pid_) return WIFSTOPPED(status);
+    if (r < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 int ChildProcess::Wait(int timeoutMs) {
   if (pid_ <= 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

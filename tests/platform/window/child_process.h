@@ -19,6 +19,9 @@ class ChildProcess {
   // One line of the child's output, empty at its end or after `timeoutMs`.
   std::string ReadLine(int timeoutMs = 10000);
   void Kill();
+  // Stops the child (SIGSTOP) and waits until it is stopped: the signal takes effect only when
+  // each of its threads next runs, so a busy child may still read for a moment after kill().
+  bool Stop(int timeoutMs = 10000);
   // The exit code, or -1 when it did not end within `timeoutMs`.
   int Wait(int timeoutMs = 10000);
 

@@ -323,7 +323,7 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   HWND remote = Serve(child, "Frozen");
   ASSERT_NE(remote, nullptr);
   ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
-  ASSERT_EQ(kill(child->Pid(), SIGSTOP), 0);
+  ASSERT_TRUE(child->Stop());
 
   // Posts never wait: they are taken until 10,000 wait for the stopped process (beyond what its
   // socket holds), then refused at once, every one, while it stays stopped.
@@ -411,7 +411,7 @@ TEST_F(HostilePeer, PostsWaitingForAPeerAreWrittenByAThreadThatEndsOnceTheyWent)
   EXPECT_EQ(ThreadsNamed("qor-posts"), 0u) << "posts the socket took at once";
 
   // Stopped, the peer reads nothing: what its socket cannot hold waits for the writer.
-  ASSERT_EQ(kill(child->Pid(), SIGSTOP), 0);
+  ASSERT_TRUE(child->Stop());
   for (int i = 0; i < 9000; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0)) << posted;
   EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 1)) << "nothing writes what waits";
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
