@@ -113,7 +113,9 @@ void CDialogManager::TrackPen(CDialogContent& content, POINT down, DWORD downTim
     if (services.GetCapture() != m_window) break;
     const DWORD now = services.Now();
     if (static_cast<LONG>(deadline - now) <= 0) break;
-    if (!services.WaitForInput(deadline - now)) break;
+    // Paints and timers are handled while the pen stands still, not only when it moves again:
+    // what follows the pen (a globe turning, a list scrolling) is drawn as it goes.
+    if (!services.WaitForMessage(deadline - now)) break;
     MSG message;
     if (!services.PeekInput(message, true)) continue;
     if (message.message == WM_QUIT) {

@@ -18,6 +18,9 @@ class CPlatformWindowServices final : public IWindowServices {
   bool WaitForInput(DWORD timeoutMs) override {
     return MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_INPUT) == WAIT_OBJECT_0;
   }
+  bool WaitForMessage(DWORD timeoutMs) override {
+    return MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_ALLINPUT) == WAIT_OBJECT_0;
+  }
   bool PeekInput(MSG& message, bool remove) override {
     return PeekMessageW(&message, nullptr, 0, 0, remove ? PM_REMOVE : PM_NOREMOVE) != FALSE;
   }

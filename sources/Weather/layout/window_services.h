@@ -1,7 +1,7 @@
 // What the dialog runtime needs of the window system: invalidation and synchronous repaint,
-// pen capture, waiting for input with a time limit, the input queue with message times, and
-// the clock. One replaceable table, so that tests drive the runtime with scripted input under a
-// fake clock.
+// pen capture, waiting for input (or for any message) with a time limit, the input queue with
+// message times, and the clock. One replaceable table, so that tests drive the runtime with
+// scripted input under a fake clock.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,9 @@ class IWindowServices {
   virtual HWND GetCapture() = 0;
   // True when input arrived before the time limit.
   virtual bool WaitForInput(DWORD timeoutMs) = 0;
+  // True when anything the thread handles is there before the time limit: input, a posted or
+  // sent message, a window to paint, a timer come due.
+  virtual bool WaitForMessage(DWORD timeoutMs) = 0;
   // The next queued message of the thread (removed with remove); false when none.
   virtual bool PeekInput(MSG& message, bool remove) = 0;
   // The first queued message from `first` to `last` (left in the queue), behind whatever else

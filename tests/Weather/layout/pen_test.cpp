@@ -159,6 +159,24 @@ TEST_F(PenTest, OtherMessagesAreDispatchedWhileTracking) {
   EXPECT_EQ(1u, object_->activated.size());
 }
 
+// While the pen stands still in a drag, a timer come due, a window to paint and a posted message
+// are each handled at their own time, not held until the pen moves again; the drag goes on
+// after them and its release still flings.
+TEST_F(PenTest, MessagesWhileThePenStandsStillAreHandledAtTheirTime) {
+  input_.Pen(WM_MOUSEMOVE, 100, 150, 1020);  // past the tap's reach: a drag
+  input_.Post(WM_TIMER, 1300);
+  input_.Post(WM_PAINT, 1500);
+  input_.Post(WM_USER, 1700);
+  input_.Pen(WM_MOUSEMOVE, 100, 120, 4000);
+  input_.Pen(WM_LBUTTONUP, 100, 100, 4020);
+  manager_->OnPenDown(100, 200, 0);
+  EXPECT_EQ((std::vector<UINT>{WM_TIMER, WM_PAINT, WM_USER}), input_.dispatched);
+  EXPECT_EQ((std::vector<DWORD>{1300, 1500, 1700}), input_.dispatchedAt);
+  EXPECT_TRUE(object_->activated.empty());
+  EXPECT_GT(content_->GetScrollPos().y, 10 + 100);  // 100 by the pen, more by the fling
+  EXPECT_EQ(nullptr, input_.capture);
+}
+
 // Where the fling law puts the content t ms after a release at `velocity` (pen px/s, upwards
 // negative) with deceleration 20, from `start`: start - (2v + dv) * (t + 40) / 2000.
 int FlingAt(int start, int velocity, long long t) {

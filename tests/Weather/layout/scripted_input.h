@@ -33,6 +33,18 @@ class CScriptedInput final : public XmlLayouts::IWindowServices {
     now += timeoutMs;
     return false;
   }
+  // Any message ends this wait, at its time.
+  bool WaitForMessage(DWORD timeoutMs) override {
+    if (!queue.empty()) {
+      const MSG& queued = queue.front();
+      if (static_cast<LONG>(queued.time - now) <= static_cast<LONG>(timeoutMs)) {
+        if (static_cast<LONG>(queued.time - now) > 0) now = queued.time;
+        return true;
+      }
+    }
+    now += timeoutMs;
+    return false;
+  }
   bool PeekInput(MSG& message, bool remove) override {
     if (queue.empty() || static_cast<LONG>(queue.front().time - now) > 0) return false;
     message = queue.front();
@@ -48,7 +60,10 @@ class CScriptedInput final : public XmlLayouts::IWindowServices {
     }
     return false;
   }
-  void Dispatch(const MSG& message) override { dispatched.push_back(message.message); }
+  void Dispatch(const MSG& message) override {
+    dispatched.push_back(message.message);
+    dispatchedAt.push_back(now);
+  }
   void PostQuit(int code) override { quitCode = code; }
   DWORD Now() override { return now; }
   DWORD MessageTime() override { return now; }
@@ -75,6 +90,7 @@ class CScriptedInput final : public XmlLayouts::IWindowServices {
   int invalidations = 0;
   int quitCode = -1;
   std::vector<UINT> dispatched;
+  std::vector<DWORD> dispatchedAt;  // the clock when each was dispatched
 };
 
 }  // namespace layout_test

@@ -590,8 +590,7 @@ TEST_F(Journeys, J05_TheGlobesKeysLeadToItsOptionsAndBack) {
 
   // Spun along its equator, the city leaves the middle. The pen is pressed, moved, and lifted only
   // once the globe has turned with it: the program drops a move while more input is queued, so a
-  // drag given all at once reaches the globe as a press and a release. (The globe is drawn anew
-  // only once the dialog's pen loop stops waiting for more input, ten seconds after the move.)
+  // drag given all at once reaches the globe as a press and a release.
   const std::string row = " " + std::to_string(cy);
   ASSERT_TRUE(Call("pen down " + std::to_string(cx - S(80)) + row));
   ASSERT_TRUE(Call("pen move " + std::to_string(cx - S(40)) + row));

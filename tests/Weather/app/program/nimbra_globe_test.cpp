@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -30,16 +32,18 @@ struct GlobeCase {
 
 void PrintTo(const GlobeCase& screen, std::ostream* out) { *out << screen.name; }
 
+// "Globe Options" of the program's settings: bit 0 night, bit 1 sky, bit 2 tour.
+void WriteGlobeOptions(DWORD value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Settings", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Globe Options", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
 class NimbraGlobeTest : public NimbraDevice, public ::testing::WithParamInterface<GlobeCase> {
  protected:
-  static void WriteGlobeOptions(DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Settings", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"Globe Options", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-  }
   RECT Entry(const char16_t* document, const char16_t* entry) {
     const GlobeCase& screen = GetParam();
     RECT rect{};
@@ -170,6 +174,70 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   // The left soft key goes back to the page.
   ASSERT_TRUE(Call("key softkey1"));
   EXPECT_EQ(Shot(name + "_8_page_again", page).Hash(), page);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// A slow drag: the pen pressed left of the middle on the centre row (Berlin, where the globe
+// stands), moved, held still, moved on and only then lifted. The globe follows each move while the
+// pen is still down - it turns about its vertical axis, carrying Berlin's marker to the right -
+// without waiting for the pen's next move or its lift.
+class NimbraGlobePenTest : public NimbraDevice {};
+
+// The middle column of Berlin's marker (red-orange, or yellow while highlighted) in the rows
+// around `y`; -1 when none is there.
+int MarkerColumn(const Picture& shot, const RECT& site, int y, int band) {
+  long long sum = 0, n = 0;
+  for (int row = std::max<int>(y - band, site.top); row < std::min<int>(y + band, site.bottom); ++row)
+    for (int x = site.left; x < site.right; ++x) {
+      const COLORREF c = shot.At(x, row);
+      if (GetRValue(c) > 200 && GetBValue(c) < 90) sum += x, ++n;
+    }
+  return n < 8 ? -1 : static_cast<int>(sum / n);
+}
+
+TEST_F(NimbraGlobePenTest, TheGlobeFollowsASlowDragBeforeTheLift) {
+  constexpr int kWidth = 240, kHeight = 320, kDpi = 96;
+  UseScreen(kWidth, kHeight, kDpi);
+  WriteGlobeOptions(0);  // no night, no sky, no tour: the globe stands still
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  Shot("globe_pen_1_page");
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(TapEntry(u"WeatherMenu", u"Item1004", kWidth, kHeight, kDpi)));
+  RECT site{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"Globe", u"Globe", kWidth, kHeight, kDpi, &site));
+  const int cx = (site.left + site.right) / 2, cy = (site.top + site.bottom) / 2;
+  // The screen once `ready` holds for Berlin's marker column, or as it is after 30 seconds.
+  const auto markerWhen = [&](const std::string& name, const std::function<bool(int)>& ready) {
+    std::vector<uint8_t> png;
+    int column = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      Picture shot;
+      if (Call("screen", nullptr, &png) && DecodePng(png, &shot) && shot.width == kWidth && shot.height == kHeight)
+        column = MarkerColumn(shot, site, cy, 8);
+    } while (!ready(column) && std::chrono::steady_clock::now() < deadline);
+    Keep(png, name + ".png");
+    return column;
+  };
+  // The globe turned to Berlin: its marker in the middle.
+  const int before = markerWhen("globe_pen_2_globe", [&](int x) { return std::abs(x - cx) <= 3; });
+  ASSERT_LE(std::abs(before - cx), 3) << "Berlin is not in the middle of the globe";
+
+  const std::string row = " " + std::to_string(cy);
+  ASSERT_TRUE(Call("pen down " + std::to_string(cx - 60) + row));
+  ASSERT_TRUE(Call("pen move " + std::to_string(cx - 30) + row));
+  // Held still: the globe has turned by the first move (about 15 degrees: 32 px at its radius).
+  const int first = markerWhen("globe_pen_3_held", [&](int x) { return x >= cx + 20; });
+  EXPECT_GE(first, cx + 20) << "the globe did not follow the pen while it was held";
+  ASSERT_TRUE(Call("pen move " + std::to_string(cx + 30) + row));
+  // Moved on and held again: further still (about 45 degrees in all: 84 px).
+  const int second = markerWhen("globe_pen_4_moved_on", [&](int x) { return x >= cx + 60; });
+  EXPECT_GE(second, cx + 60) << "the globe did not follow the pen's second move before the lift";
+  ASSERT_TRUE(Call("pen up " + std::to_string(cx + 30) + row));
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
