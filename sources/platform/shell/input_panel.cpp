@@ -5,6 +5,11 @@
 #include <win/screen_link.h>
 #include <win/shell.h>
 #include <win/window_rects.h>
+#include <win/controls.h>
+#include <win/device_paths.h>
+#include <win/window_creation.h>
+
+#include <string_view>
 
 #include <vector>
 
@@ -20,6 +25,38 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM list) {
 
 // WM_SETTINGCHANGE with the code "the settings were reset" asks for the same as the panel's own.
 constexpr WPARAM kSettingsReset = SETTINGCHANGE_RESET;
+
+bool ClassIs(HWND window, std::u16string_view name) {
+  char16_t buffer[32] = {};
+  const int length = GetClassNameW(window, buffer, 32);
+  return length == static_cast<int>(name.size()) && qor::device::EqualsIgnoreCase(std::u16string_view(buffer, length), name);
+}
+
+// The dialog (or page) holding a "SIPPREF" control among the window's parents, null when none.
+HWND DialogWithSipPreference(HWND window) {
+  HWND at = window;
+  for (int depth = 0; at && (GetWindowLongW(at, GWL_STYLE) & WS_CHILD) && depth < 16; ++depth) {
+    at = GetParent(at);
+    for (HWND child = at ? GetWindow(at, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+      if (ClassIs(child, u"SIPPREF")) return at;
+  }
+  return nullptr;
+}
+
+// In a dialog with a "SIPPREF" control the input panel follows the focus: up while an edit field
+// that takes typing has it, down when anything else gets it.
+void FollowFocus(HWND, HWND gained) {
+  if (!gained) return;
+  const HWND dialog = DialogWithSipPreference(gained);
+  if (!dialog) return;
+  const LONG style = GetWindowLongW(gained, GWL_STYLE);
+  const bool typing = ClassIs(gained, u"Edit") && !(style & ES_READONLY) && !(style & WS_DISABLED);
+  SHSipPreference(dialog, typing ? SIP_UP : SIP_DOWN);
+}
+
+struct RegisterFocusObserver {
+  RegisterFocusObserver() { qor::window::AddFocusObserver(&FollowFocus); }
+} registerFocusObserver;
 
 }  // namespace
 

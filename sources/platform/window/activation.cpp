@@ -5,6 +5,7 @@
 #include "shared_counters.h"
 #include "window_lookup.h"
 
+#include <win/window_creation.h>
 #include <win/window_state.h>
 
 #include <unistd.h>
@@ -213,6 +214,14 @@ HWND SetFocus(HWND hwnd) {
   if (old == hwnd) return old;
   if (old && OwnedByThisThread(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  // A window that passed the focus on while taking it (a combo box to its edit field) was told
+  // of by the inner call already: the observers hear only where the focus ended.
+  HWND now;
+  {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    now = queue.focus;
+  }
+  if (now == hwnd) qor::window::NotifyFocus(old, hwnd);
   return old;
 }
 

@@ -7,6 +7,8 @@
 #include <win/imagelist.h>
 #include <win/registry.h>
 #include <win/shell.h>
+#include <win/controls.h>
+#include <win/screen_link.h>
 #include <win/window_state.h>
 #include <windows.h>
 
@@ -114,6 +116,51 @@ TEST_F(Shell, ActivationBringsBackThePanelAsTheWindowLeftIt) {
   EXPECT_FALSE(SHHandleWMActivate(window, WA_ACTIVE, 0, &sai, 0));
   EXPECT_FALSE(SHHandleWMSettingChange(window, SPI_SETSIPINFO, 0, &sai));
   DestroyWindow(window);
+}
+
+// In a dialog holding a "SIPPREF" control the input panel follows the focus: up for an edit
+// field that takes typing, down for anything else; a dialog without one leaves the panel alone.
+TEST_F(Shell, ThePanelFollowsTheFocusInADialogWithAnInputPreference) {
+  SHInitExtraControls();
+  InitCommonControls();
+  HWND dialog = MakeWindow();
+  auto child = [&](const char16_t* cls, DWORD style, int id, HWND parent) {
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 50, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  HWND name = child(u"Edit", 0, 10, dialog);
+  HWND fixed = child(u"Edit", ES_READONLY, 11, dialog);
+  HWND button = child(u"Button", 0, 12, dialog);
+  CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, 0, 0, 0, 0, dialog, nullptr, nullptr, nullptr);
+  HWND plain = MakeWindow();
+  HWND plainEdit = child(u"Edit", 0, 13, plain);
+  SHSipPreference(dialog, SIP_DOWN);
+
+  struct Step {
+    HWND focus;
+    bool up;
+    const char* what;
+  };
+  for (const Step& step : {Step{name, true, "an edit field takes the focus"},
+                           Step{button, false, "a button takes it"},
+                           Step{name, true, "back to the edit field"},
+                           Step{fixed, false, "a read-only edit field"},
+                           Step{name, true, "the edit field again"},
+                           Step{plainEdit, true, "a dialog without the control leaves it as it was"}}) {
+    SetFocus(step.focus);
+    EXPECT_EQ(qor::screen_link::InputPanelUp(), step.up) << step.what;
+  }
+  SetFocus(button);
+  EXPECT_FALSE(qor::screen_link::InputPanelUp());
+  SetFocus(plainEdit);
+  EXPECT_FALSE(qor::screen_link::InputPanelUp()) << "no control, no change";
+  RECT work{};
+  SetFocus(name);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 480) << "the panel's 160 pixels leave the work area";
+  Pump();
+  DestroyWindow(plain);
+  DestroyWindow(dialog);
 }
 
 TEST_F(Shell, FileIconsComeFromTheSmallIconList) {

@@ -13,4 +13,11 @@ void AddCreationObserver(CreationObserver observer);
 // Calls the observers; CreateWindowEx does this.
 void NotifyCreation(HWND hwnd, const CREATESTRUCTW& create);
 
+// Called on the thread whose focus moved, after WM_KILLFOCUS and WM_SETFOCUS were sent (either
+// window may be null), once for the window where the focus ended: a window that passes the focus
+// on while taking it is not reported.
+using FocusObserver = void (*)(HWND lost, HWND gained);
+void AddFocusObserver(FocusObserver observer);
+void NotifyFocus(HWND lost, HWND gained);
+
 }  // namespace qor::window

@@ -1,8 +1,9 @@
 // The Add City pages at each shape of screen, with the input panel up (By Name raises it, By
-// Country keeps it) and down (By GPS lowers it, By Country keeps that too): the tab strip stays
-// put along the top whatever the panel does, the page takes everything from the strip down to
-// the panel or the soft keys, and a list shows rows to choose from, the page scrolling to bring
-// what does not fit into view. Each page is pinned as the user first sees it.
+// Country keeps it) and down (By GPS lowers it, By Country keeps that too), and up again when By
+// Name's search field takes the focus once more: the tab strip stays put along the top whatever
+// the panel does, the page takes everything from the strip down to the panel or the soft keys,
+// and a list shows rows to choose from, the page scrolling to bring what does not fit into view.
+// Each page is pinned as the user first sees it.
 #include "add_city_screen.h"
 
 #include <win/controls.h>
@@ -23,7 +24,7 @@ struct Shape {
   int width, height, dpi;
   const char* name;
   // By Name, By Country and By Airport with the panel up, By GPS, By Country with the panel down
-  // and By Name again (the panel down until the edit is tapped).
+  // and By Name again (its focused search field raises the panel: as at first).
   uint64_t pinned[6];
 };
 
@@ -139,20 +140,22 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   Pin("by_country_panel_down", 4);
   ExpectListShowsRows("By Country, the panel down");
 
+  // Back on By Name its search field has the focus again, and the panel follows it up.
   ASSERT_TRUE(TapTab(0));
-  EXPECT_TRUE(PageFillsTheWorkArea());
-  Pin("by_name_panel_down", 5);
-  ExpectListShowsRows("By Name, the panel down");
+  ASSERT_TRUE(Eventually([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
+  Pin("by_name_again", 5);
+  ExpectListShowsRows("By Name again");
   ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, AddCityPageFitTest,
-    ::testing::Values(Shape{240, 320, 96, "240x320", {15583581585318485692ull, 11193331734736949808ull, 4512426776204347956ull, 3815107292370114687ull, 14795678051526628072ull, 16714431892618946094ull}},
-                      Shape{480, 640, 192, "480x640", {16324098511072146668ull, 6800517117997607803ull, 2881143621640431368ull, 732636434541165122ull, 10577545841967694484ull, 8275671797484530165ull}},
-                      Shape{320, 240, 96, "320x240", {11047714359682084326ull, 11212140275699350790ull, 14091307965048665321ull, 17241944716855970897ull, 15454922181114374103ull, 1349261958835682521ull}},
-                      Shape{640, 480, 192, "640x480", {7399835769267441670ull, 2732047367065143935ull, 17517273974505545924ull, 7102274466405034823ull, 1185883648896919257ull, 15587565564772836708ull}}),
+    ::testing::Values(Shape{240, 320, 96, "240x320", {15583581585318485692ull, 11193331734736949808ull, 4512426776204347956ull, 3815107292370114687ull, 14795678051526628072ull, 15583581585318485692ull}},
+                      Shape{480, 640, 192, "480x640", {16324098511072146668ull, 6800517117997607803ull, 2881143621640431368ull, 732636434541165122ull, 10577545841967694484ull, 16324098511072146668ull}},
+                      Shape{320, 240, 96, "320x240", {11047714359682084326ull, 11212140275699350790ull, 14091307965048665321ull, 17241944716855970897ull, 15454922181114374103ull, 11047714359682084326ull}},
+                      Shape{640, 480, 192, "640x480", {7399835769267441670ull, 2732047367065143935ull, 17517273974505545924ull, 7102274466405034823ull, 1185883648896919257ull, 7399835769267441670ull}}),
     [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
