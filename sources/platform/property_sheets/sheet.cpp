@@ -173,6 +173,15 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SIZE:
       if (sheet->tabs) Layout(*sheet);
       return TRUE;
+    case WM_SETTINGCHANGE:
+      // The input panel came or went: the sheet fills the work area it leaves, so that the tabs
+      // along its foot stay above the panel.
+      if (wParam == SPI_SETSIPINFO) {
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        MoveWindow(hwnd, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+      }
+      return FALSE;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (!header || header->hwndFrom != sheet->tabs) return FALSE;

@@ -290,6 +290,35 @@ TEST_F(PropertySheetTest, FillsTheWorkAreaWithTabsAlongTheBottomAndAsksForTheDon
   EXPECT_EQ(result, 1);
 }
 
+// The input panel coming up takes the foot of the work area: the sheet follows it, so that its
+// tabs stay in sight above the panel, and grows back when the panel goes.
+TEST_F(PropertySheetTest, FollowsTheWorkAreaAsTheInputPanelComesAndGoes) {
+  const INT_PTR result = Run([&](HWND sheet) {
+    auto pumpUntil = [&](LONG bottom) {
+      RECT r{};
+      for (int i = 0; i < 1000 && (GetWindowRect(sheet, &r), r.bottom != bottom); ++i) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        else MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      }
+      return r.bottom;
+    };
+    // 480 x 640 at 192 dpi: the panel is 160 pixels high.
+    for (const auto& [state, bottom] : {std::pair{SIP_UP, 480L}, std::pair{SIP_DOWN, 640L}}) {
+      SHSipPreference(sheet, state);
+      EXPECT_EQ(pumpUntil(bottom), bottom);
+      RECT tabs{}, page{};
+      GetWindowRect(PropSheet_GetTabControl(sheet), &tabs);
+      GetWindowRect(PropSheet_GetCurrentPageHwnd(sheet), &page);
+      EXPECT_EQ(tabs.bottom, bottom) << "the tabs just above the panel";
+      EXPECT_GT(tabs.bottom, tabs.top);
+      EXPECT_EQ(page.bottom, tabs.top) << "the page fills what the tabs leave";
+    }
+    PostMessageW(sheet, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(result, 1);
+}
+
 TEST_F(PropertySheetTest, APageWhoseCallbackRefusesIsNeverShown) {
   log.unmadePage = 1;
   const INT_PTR result = Run([&](HWND sheet) {
