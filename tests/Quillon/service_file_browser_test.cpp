@@ -130,7 +130,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
       << "the chosen folder, cut from the left to fit";
 
   const Picture savePicture = Shot("service_options_save_as_240x320");
-  EXPECT_EQ(savePicture.Hash(), 7209496017539391078u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 4912807201879643988u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());
