@@ -20,16 +20,37 @@ const char kGeneral[] =
     <DefaultFont Face="Tahoma" HeightPxl="13" Color="FFFFFF"/></General>)";
 
 // The page's sky: a night blue behind everything, down to the foot of the tallest screen (400
-// units), lighter in bands towards the top, where the header row stands. Plain colours, so the
-// look does not depend on the device's theme.
-const std::string kSky = R"(
-  <Layout Name="Sky"><Plugins>
-    <Plugin Name="Sky" Class="Qor.LSP.Rect" BoundRect="0,0,480,480"><Int Name="SelectionType" Value="0"/><Int Name="Position" Value="1"/><Int Name="LineColor" Value="4728852"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band1" Class="Qor.LSP.Rect" BoundRect="0,0,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="10049064"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band2" Class="Qor.LSP.Rect" BoundRect="0,24,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="9063718"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band3" Class="Qor.LSP.Rect" BoundRect="0,48,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="8078372"/><Int Name="LineOpacity" Value="255"/></Plugin>
-    <Plugin Name="Band4" Class="Qor.LSP.Rect" BoundRect="0,72,480,24"><Int Name="SelectionType" Value="0"/><Int Name="LineColor" Value="7093026"/><Int Name="LineOpacity" Value="255"/></Plugin>
-  </Plugins></Layout>)";
+// units), lightening smoothly towards the top over the header row's 96 units. The screen keeps 16
+// bits a pixel, so the light runs as one band per colour it can show between the two (23), each as high as
+// the units that fall on that colour. Plain colours, so the look does not depend on the device's
+// theme.
+std::string SkyLayout() {
+  constexpr int kHeader = 96;
+  constexpr int kTop[3] = {0x28, 0x56, 0x99}, kNight[3] = {0x14, 0x28, 0x48};  // red, green, blue
+  const auto colourAt = [&](int unit) {
+    int rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>(std::lround(kTop[c] + (kNight[c] - kTop[c]) * (unit + 0.5) / kHeader));
+    return rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+  };
+  const auto shown = [](int colour) {  // the 5-6-5 colour the screen keeps
+    return (colour & 0xF8) | (colour & 0xFC00) | (colour & 0xF80000);
+  };
+  std::string body = "\n  <Layout Name=\"Sky\"><Plugins>"
+                     "\n    <Plugin Name=\"Sky\" Class=\"Qor.LSP.Rect\" BoundRect=\"0,0,480,480\"><Int Name=\"SelectionType\" "
+                     "Value=\"0\"/><Int Name=\"Position\" Value=\"1\"/><Int Name=\"LineColor\" Value=\"" +
+                     N(kNight[0] | kNight[1] << 8 | kNight[2] << 16) + "\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>";
+  int band = 0;
+  for (int top = 0; top < kHeader;) {
+    const int colour = colourAt(top);
+    int bottom = top + 1;
+    while (bottom < kHeader && shown(colourAt(bottom)) == shown(colour)) ++bottom;
+    body += "\n    <Plugin Name=\"Band" + N(++band) + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"0," + N(top) + ",480," +
+            N(bottom - top) + "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"" + N(colour) +
+            "\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>";
+    top = bottom;
+  }
+  return body + "\n  </Plugins></Layout>";
+}
 
 // What a button does: send a command, or open a pop-up menu (a layout of its own) whose entries
 // send theirs.
@@ -278,15 +299,15 @@ std::vector<std::pair<std::string, std::string>> Layouts() {
   const auto menu = [](const char* name, bool isDefault) {
     return [=](const Frame& frame) { return SourceMenuLayout(frame, name, isDefault); };
   };
-  return {{"Weather", Document(kSky, "Weather", WeatherLayout)},
-          {"WeatherDetails", Document(kSky, "WeatherDetails", DetailsLayout)},
+  return {{"Weather", Document(SkyLayout(), "Weather", WeatherLayout)},
+          {"WeatherDetails", Document(SkyLayout(), "WeatherDetails", DetailsLayout)},
           {"WeatherDetailsList", Document("", "WeatherDetailsList", DetailsListLayout)},
-          {"City", Document(kSky, "City", CityLayout)},
+          {"City", Document(SkyLayout(), "City", CityLayout)},
           {"CityMenu", Document("", "CityMenu", CityMenuLayout)},
           {"CitiesMenu", Document("", "CitiesMenu", CitiesMenuLayout)},
           {"WeatherMenu", Document("", "WeatherMenu", WeatherMenuLayout)},
           {"GlobeMenu", Document("", "GlobeMenu", GlobeMenuLayout)},
-          {"WeatherSources", Document(kSky, "WeatherSources", SourcesLayout)},
+          {"WeatherSources", Document(SkyLayout(), "WeatherSources", SourcesLayout)},
           {"WSMenu", Document("", "WSMenu", menu("WSMenu", false))},
           {"DefaultWSMenu", Document("", "DefaultWSMenu", menu("DefaultWSMenu", true))}};
 }

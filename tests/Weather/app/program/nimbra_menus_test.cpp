@@ -17,9 +17,9 @@
 namespace qor::test {
 namespace {
 
-const uint64_t kBerlinPage = 11380020373697279083ull;
-const uint64_t kPageMenu = 5902922551655343880ull;  // at the right end of the foot, Update highlighted
-const uint64_t kBerlinSources = 15745074019245888835ull;
+const uint64_t kBerlinPage = 15700855083112602023ull;
+const uint64_t kPageMenu = 18385997941612986783ull;  // at the right end of the foot, Update highlighted
+const uint64_t kBerlinSources = 10735070566531604323ull;
 
 using NimbraMenusTest = NimbraDevice;
 

@@ -12,12 +12,12 @@ namespace qor::test {
 namespace {
 
 // Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kBerlinPage = 11456473116387558432ull;
-const uint64_t kParisPage = 3672272658843922117ull;
-const uint64_t kTuesdayDetails = 322813044054839562ull;
-const uint64_t kWednesdayDetails = 6221882432645872139ull;
-const uint64_t kCityList = 9706523333145699047ull;
-const uint64_t kBerlinSources = 15745074019245888835ull;
+const uint64_t kBerlinPage = 16490980590857404370ull;
+const uint64_t kParisPage = 596440477448397549ull;
+const uint64_t kTuesdayDetails = 4654705604799556616ull;
+const uint64_t kWednesdayDetails = 225577461610427124ull;
+const uint64_t kCityList = 4681434546349435139ull;
+const uint64_t kBerlinSources = 10735070566531604323ull;
 
 using NimbraNavigationTest = NimbraDevice;
 

@@ -12,8 +12,8 @@ namespace qor::test {
 namespace {
 
 // The Weather page of Berlin on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kWeatherPage480 = 11380020373697279083ull;
-const uint64_t kWeatherPage240 = 16037303630188224570ull;
+const uint64_t kWeatherPage480 = 15700855083112602023ull;
+const uint64_t kWeatherPage240 = 1504496012565951958ull;
 
 struct PageCase {
   int width, height, dpi;

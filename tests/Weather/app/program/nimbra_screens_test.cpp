@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -73,6 +76,26 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The page's soft keys have their labels on the bar.
   EXPECT_GT(WhiteIn(page, 0, screen.height - s(24), screen.width / 2, screen.height), s(20)) << "no left label";
   EXPECT_GT(WhiteIn(page, screen.width / 2, screen.height - s(24), screen.width, screen.height), s(20)) << "no right label";
+  // The header's light runs smoothly into the sky: down a column left of the condition's
+  // picture each row keeps the colour of the row above or is one step of the 16-bit screen darker
+  // in a channel, through many colours (flat bands would show a few, with jumps between them).
+  // The column starts a row below the header's top, which at 128 dpi falls inside a pixel row
+  // that the task bar keeps.
+  std::set<COLORREF> headerColours;
+  int steepest[3] = {0, 0, 0};
+  const int headerTop = s(26) + 1;
+  for (int y = headerTop; y < s(26 + 90); ++y) {
+    const COLORREF above = page.At(s(2), y - 1), here = page.At(s(2), y);
+    headerColours.insert(here);
+    if (y == headerTop) continue;
+    steepest[0] = std::max(steepest[0], std::abs(GetRValue(above) - GetRValue(here)));
+    steepest[1] = std::max(steepest[1], std::abs(GetGValue(above) - GetGValue(here)));
+    steepest[2] = std::max(steepest[2], std::abs(GetBValue(above) - GetBValue(here)));
+  }
+  EXPECT_GE(headerColours.size(), 16u);
+  EXPECT_LE(steepest[0], 9) << "red";
+  EXPECT_LE(steepest[1], 5) << "green";
+  EXPECT_LE(steepest[2], 9) << "blue";
   // The sky reaches down to the bar, whatever the screen's height.
   const COLORREF low = page.At(s(4), screen.height - s(24) - s(3));
   EXPECT_GT(GetBValue(low), 0x30) << std::hex << low;
@@ -131,22 +154,22 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                          ::testing::Values(
-                             ScreenCase{"Vga", 480, 640, 192, 11380020373697279083ull, 322813044054839562ull, 15072702516789972155ull,
-                                        9544650925857189544ull},
-                             ScreenCase{"Qvga", 240, 320, 96, 16037303630188224570ull, 17018341810071102304ull, 2638468879901622163ull,
-                                        2315317117263962700ull},
-                             ScreenCase{"VgaLandscape", 640, 480, 192, 350513030118623878ull, 3029652600455429596ull,
-                                        1784224038123566603ull, 5111553330428603446ull},
-                             ScreenCase{"QvgaLandscape", 320, 240, 96, 8470986358501614313ull, 17661596853701454894ull,
-                                        4892437414559882371ull, 1314073141739492646ull},
-                             ScreenCase{"VgaSquare", 480, 480, 192, 5339197363242347590ull, 9488154159869511777ull,
-                                        1791831650272720059ull, 5227422607746988760ull},
-                             ScreenCase{"Square", 240, 240, 96, 3101998963716834001ull, 669966459379639300ull, 11545071891856993683ull,
-                                        14574968562105206025ull},
-                             ScreenCase{"MiddleSquare", 320, 320, 128, 6951869654597908992ull, 12918499454380591398ull,
-                                        18372149654915998087ull, 2183003372235755786ull},
-                             ScreenCase{"Tall", 480, 800, 192, 1975120959641790745ull, 11707928439285838226ull, 2244231971494388923ull,
-                                        17896423847708872360ull, false, true}),
+                             ScreenCase{"Vga", 480, 640, 192, 15700855083112602023ull, 4654705604799556616ull, 2415021969958515461ull,
+                                        16810434647524581604ull},
+                             ScreenCase{"Qvga", 240, 320, 96, 1504496012565951958ull, 10034260803714858324ull, 2415810083868663102ull,
+                                        6544450625609435933ull},
+                             ScreenCase{"VgaLandscape", 640, 480, 192, 8566062176911924218ull, 2850674551320481324ull,
+                                        6616759382347124789ull, 5265727353722308321ull},
+                             ScreenCase{"QvgaLandscape", 320, 240, 96, 3927176872624694709ull, 12589306601278725739ull,
+                                        11242182649750092078ull, 11376937561489571077ull},
+                             ScreenCase{"VgaSquare", 480, 480, 192, 17331903013894347002ull, 15882958927884459671ull,
+                                        13806546262765955845ull, 1790817938799738960ull},
+                             ScreenCase{"Square", 240, 240, 96, 9140353541748474029ull, 13227237338790346104ull, 6393783675781631294ull,
+                                        7937067177521479279ull},
+                             ScreenCase{"MiddleSquare", 320, 320, 128, 2806019052231631875ull, 12028648178174748588ull,
+                                        17741187299835107250ull, 366943330082111200ull},
+                             ScreenCase{"Tall", 480, 800, 192, 14943576823730708437ull, 1932005040137033692ull, 7195611779682990853ull,
+                                        557590126142521572ull, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
