@@ -404,6 +404,7 @@ HRESULT CBaseGlobeScreenPlugin::OnEvent(int code, LPARAM parameter, void* record
       case DIALOG_EVENT_COVERED:
         if (m_state != kStatePaused) m_touring = false;
         SetState(kStatePaused);
+        if (m_layers) m_layers->Rest();
         return S_FALSE;
       case DIALOG_EVENT_PEN_DRAG:
         if (m_tripMode) return S_FALSE;

@@ -25,11 +25,12 @@ class CCacheLayers : public IGlobeWeatherLayers, public IWeatherImageReady {
     return selected;
   }
   bool NextFrame(CBitmapBufferPtr& frame, SYSTEMTIME& time) override {
-    auto bitmap = std::make_shared<CBitmapBuffer>();
-    if (!m_cache.GetFrameBitmap(bitmap.get(), &time)) return false;
-    frame = std::move(bitmap);
+    CBitmapBufferPtr next = m_cache.GetFrame(&time);
+    if (!next) return false;
+    frame = std::move(next);
     return true;
   }
+  void Rest() override { m_cache.DropKeptFrames(); }
   bool IsBusy() const override { return m_cache.IsUpdatePending() != FALSE; }
   void GetProgress(DWORD& received, DWORD& total) const override { m_cache.GetProgress(&received, &total); }
   bool GetLayerTime(DWORD surfaceHeight, int kind, SYSTEMTIME& time) override {

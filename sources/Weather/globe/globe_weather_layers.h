@@ -22,8 +22,11 @@ class IGlobeWeatherLayers {
   virtual ~IGlobeWeatherLayers() = default;
   // The layer of that kind (0-3) for a surface of that height; false when it can't be had.
   virtual bool Select(DWORD surfaceHeight, int kind) = 0;
-  // The next frame and its time; false while there is none.
+  // The next frame and its time; false while there is none. The frame may be shared with
+  // whoever keeps it for the next round: it is only read.
   virtual bool NextFrame(CBitmapBufferPtr& frame, SYSTEMTIME& time) = 0;
+  // The globe is not shown for now: what is kept to hand out frames quickly may go.
+  virtual void Rest() {}
   // A download is under way.
   virtual bool IsBusy() const = 0;
   virtual void GetProgress(DWORD& received, DWORD& total) const = 0;

@@ -124,7 +124,7 @@ void CWeatherPlanesCache::GetProgress(DWORD* received, DWORD* total) const {
 void CWeatherPlanesCache::CloseArchive() {
   CSectionLock lock(m_lock);
   m_archive.Close();
-  m_frames.clear();
+  ForgetFrames();
   m_archivePath.Empty();
   m_archiveNumber = 0;
 }
@@ -156,7 +156,7 @@ BOOL CWeatherPlanesCache::SetFolder(LPCWSTR folder) {
     CancelAll();
     CSectionLock lock(m_lock);
     m_archive.Close();
-    m_frames.clear();
+    ForgetFrames();
     m_archivePath.Empty();
     m_archiveNumber = 0;
     m_indexUrl.Empty();
@@ -191,7 +191,7 @@ BOOL CWeatherPlanesCache::SetLayer(DWORD layerId, DWORD kind) {
     m_frameIndex = 0;
     m_archiveUrl.Empty();
     m_archive.Close();
-    m_frames.clear();
+    ForgetFrames();
   }
   const CString indexUrl = BuildIndexUrl(layerId, kind);
   {
@@ -279,7 +279,7 @@ BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
 
 void CWeatherPlanesCache::OpenArchive(LPCWSTR path, DWORD number) {
   CSectionLock lock(m_lock);
-  m_frames.clear();
+  ForgetFrames();
   m_archive.Close();
   m_archivePath.Empty();
   m_archiveNumber = 0;
@@ -294,7 +294,7 @@ void CWeatherPlanesCache::OpenArchive(LPCWSTR path, DWORD number) {
   BYTE first = 0;
   if (!m_frames.empty() && !m_archive.ExtractFile(m_frames.front().c_str(), &first, 1)) {
     m_archive.Close();
-    m_frames.clear();
+    ForgetFrames();
     m_archivePath.Empty();
     m_archiveNumber = 0;
   }
@@ -397,6 +397,44 @@ BOOL CWeatherPlanesCache::GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time
     std::free(data);
   }
   return result;
+}
+
+void CWeatherPlanesCache::ForgetFrames() {
+  m_frames.clear();
+  m_kept.clear();
+  m_keptBytes = 0;
+}
+
+CBitmapBufferPtr CWeatherPlanesCache::GetFrame(SYSTEMTIME* time) {
+  CSectionLock lock(m_lock);
+  if (!m_archive.IsOpen() || m_frames.empty()) return nullptr;
+  if (m_frameIndex >= m_frames.size()) m_frameIndex = 0;
+  const DWORD index = m_frameIndex;
+  m_frameIndex = (m_frameIndex + 1) % static_cast<DWORD>(m_frames.size());
+  const std::string& name = m_frames[index];
+  if (time) FrameTime(name, time);
+  if (m_kept.size() != m_frames.size()) m_kept.assign(m_frames.size(), nullptr);
+  if (m_kept[index]) return m_kept[index];
+  // Read as GetFrameBitmap reads it: an entry that is too large or no BMP gives an empty frame.
+  auto frame = std::make_shared<CBitmapBuffer>();
+  DWORD size = 0;
+  if (BYTE* data = m_archive.ExtractFileAlloc(name.c_str(), &size, WeatherFrameLimit(m_layerId, m_kind))) {
+    const BMP_BITMAP decoded = BitmapFromBmpData(data, size);
+    std::free(data);
+    if (decoded.bitmap && !frame->Attach(decoded.bitmap, true)) return nullptr;
+  }
+  const size_t bytes = static_cast<size_t>(frame->GetStride()) * static_cast<size_t>(frame->GetHeight());
+  if (m_keptBytes + bytes <= kKeptFramesBytes) {
+    m_kept[index] = frame;
+    m_keptBytes += bytes;
+  }
+  return frame;
+}
+
+void CWeatherPlanesCache::DropKeptFrames() {
+  CSectionLock lock(m_lock);
+  m_kept.clear();
+  m_keptBytes = 0;
 }
 
 BOOL CWeatherPlanesCache::GetLayerTime(DWORD layerId, DWORD kind, SYSTEMTIME* time) {

@@ -60,6 +60,14 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   // The next frame into the bitmap (which then owns it) and its time; FALSE without frames. A
   // frame larger than the layer's frames can be is skipped (it counts as taken).
   BOOL GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time);
+  // The next frame as GetFrameBitmap hands it out, shared, and its time; null without frames. A
+  // frame is read from the archive the first time it comes round and kept, decoded, while the
+  // archive stays open (up to kKeptFramesBytes in all): frames shown round and round are not
+  // read and decrypted again each time. The frame is not to be written into.
+  std::shared_ptr<CBitmapBuffer> GetFrame(SYSTEMTIME* time);
+  // Lets go of the kept frames (nobody shows them for now).
+  void DropKeptFrames();
+  static constexpr size_t kKeptFramesBytes = 32u << 20;
   // The download time of the layer's cached archive.
   BOOL GetLayerTime(DWORD layerId, DWORD kind, SYSTEMTIME* time);
   void Advise(IWeatherImageReady* sink);
@@ -81,6 +89,7 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   BOOL ParseIndex(LPCWSTR path);
   void OpenArchive(LPCWSTR path, DWORD number);
   void CloseArchive();
+  void ForgetFrames();  // the frame list and the frames kept for it
   DWORD CachedFile(DWORD variant);
   void StartNotifyTimer();
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,6 +107,8 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   CString m_archivePath;  // the open archive's file and its number in the cache
   DWORD m_archiveNumber = 0;
   std::vector<std::string> m_frames;
+  std::vector<std::shared_ptr<CBitmapBuffer>> m_kept;  // by frame, once read
+  size_t m_keptBytes = 0;
   CSubscribers<IWeatherImageReady> m_sinks;
   DWORD m_frameIndex = 0;
   std::atomic<BOOL> m_updatePending{FALSE};

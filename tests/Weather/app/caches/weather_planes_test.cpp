@@ -314,4 +314,62 @@ TEST_F(WeatherPlanesTest, AFrameLargerThanItsLayerIsSkippedUnread) {
   }
 }
 
+// The globe steps through a layer's frames five times a second: each frame is read from the
+// archive (decrypted, inflated) once and then kept, decoded, while that archive is open. A new
+// archive for the same layer (same file name in the cache) brings its own frames, never the kept
+// ones; frames let go of are read again.
+TEST_F(WeatherPlanesTest, FramesAreKeptUntilANewArchiveComes) {
+  ASSERT_TRUE(cache_->SetLayer(256, 0));
+  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending(); }));
+  // Sorted by name: 12 (bmp), 13 (not a bmp: an empty frame), 14 (bmp), round and round.
+  std::vector<CBitmapBufferPtr> first;
+  const WORD hours[] = {12, 13, 14};
+  const int widths[] = {12, 0, 14};
+  for (int i = 0; i < 6; ++i) {
+    SYSTEMTIME time{};
+    const CBitmapBufferPtr frame = cache_->GetFrame(&time);
+    ASSERT_TRUE(frame) << i;
+    EXPECT_EQ(time.wHour, hours[i % 3]) << i;
+    EXPECT_EQ(frame->GetWidth(), widths[i % 3]) << i;
+    if (i < 3) first.push_back(frame);
+    else EXPECT_EQ(frame, first[i - 3]) << "frame " << i << " was read again";
+  }
+  ASSERT_EQ(first[0]->GetHeight(), 2);
+  EXPECT_EQ(first[0]->Row16(1)[11], first[0]->Row16(0)[0]);
+
+  cache_->DropKeptFrames();
+  SYSTEMTIME time{};
+  const CBitmapBufferPtr again = cache_->GetFrame(&time);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, first[0]);
+  EXPECT_EQ(again->GetWidth(), 12);
+
+  // The layer's next forecast: a new expiry, a new archive under the same name.
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    index_ = Index(server_->Url("/frames/clouds.zip"), "2099-1-2", "12:00");
+    // As many frames as before: nothing but the archive says they are others.
+    const auto bytes = zipwrite::BuildZip({{"clouds-2009031600.bmp", Frame(20), true, "47C21F80"},
+                                           {"clouds-2009031603.bmp", Frame(22), true, "47C21F80"},
+                                           {"clouds-2009031606.bmp", Frame(24), true, "47C21F80"}},
+                                          "", [](int i) { return static_cast<uint8_t>(i * 5 + 3); });
+    archive_.assign(bytes.begin(), bytes.end());
+  }
+  cache_->Update(TRUE);
+  int seen = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    SYSTEMTIME t{};
+    const CBitmapBufferPtr frame = cache_->GetFrame(&t);
+    seen = frame ? frame->GetWidth() : -1;
+    return seen == 20 || seen == 22 || seen == 24;
+  }));
+  for (int i = 0; i < 6; ++i) {
+    SYSTEMTIME t{};
+    const CBitmapBufferPtr frame = cache_->GetFrame(&t);
+    ASSERT_TRUE(frame) << i;
+    EXPECT_EQ(t.wDay, 16) << i;
+    EXPECT_EQ(frame->GetWidth(), 20 + 2 * ((t.wHour / 3) % 3)) << "an old frame after the new archive";
+  }
+}
+
 }  // namespace
