@@ -19,17 +19,39 @@ bool CCountriesHighlight::Load(CBitmapBufferPtr countries, const BYTE* mapBytes,
     m_numbers.emplace(id, static_cast<int>(i / 4) + 1);
   }
   m_countries = std::move(countries);
+  m_runs.clear();
   return true;
 }
 
 void CCountriesHighlight::Clear() {
   m_countries.reset();
   m_numbers.clear();
+  m_runs.clear();
 }
 
 int CCountriesHighlight::NumberOf(DWORD countryId) const {
   const auto found = m_numbers.find(countryId);
   return found == m_numbers.end() ? 0 : found->second;
+}
+
+const std::vector<CCountriesHighlight::Run>& CCountriesHighlight::RunsOf(int number) const {
+  const auto found = m_runs.find(number);
+  if (found != m_runs.end()) return found->second;
+  std::vector<Run>& runs = m_runs[number];
+  for (int y = 0; y < m_countries->GetHeight(); ++y) {
+    const BYTE* countries = m_countries->Row(y);
+    const int width = m_countries->GetWidth();
+    for (int x = 0; x < width;) {
+      if (countries[x] != number) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < width && countries[x] == number) ++x;
+      runs.push_back(Run{y, start, x});
+    }
+  }
+  return runs;
 }
 
 bool CCountriesHighlight::Apply(CBitmapBuffer& surface, DWORD countryId) const {
@@ -38,11 +60,9 @@ bool CCountriesHighlight::Apply(CBitmapBuffer& surface, DWORD countryId) const {
     return false;
   const int number = NumberOf(countryId);
   if (number == 0) return false;
-  for (int y = 0; y < surface.GetHeight(); ++y) {
-    const BYTE* countries = m_countries->Row(y);
-    WORD* texels = surface.Row16(y);
-    for (int x = 0; x < surface.GetWidth(); ++x)
-      if (countries[x] == number) texels[x] = HighlightTexel(texels[x]);
+  for (const Run& run : RunsOf(number)) {
+    WORD* texels = surface.Row16(run.y);
+    for (int x = run.x0; x < run.x1; ++x) texels[x] = HighlightTexel(texels[x]);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 namespace qor::globe {
 
@@ -27,8 +28,17 @@ class CCountriesHighlight {
   bool Apply(CBitmapBuffer& surface, DWORD countryId) const;
 
  private:
+  // A row's stretch of one country's texels, [x0, x1).
+  struct Run {
+    int y, x0, x1;
+  };
+  // Where the country of that number lies, found in the image once and kept: the surface is
+  // composed again for every weather frame, and a country is a small part of the image.
+  const std::vector<Run>& RunsOf(int number) const;
+
   CBitmapBufferPtr m_countries;
   std::map<DWORD, int> m_numbers;
+  mutable std::map<int, std::vector<Run>> m_runs;
 };
 
 // The tint of one RGB565 texel.

@@ -117,13 +117,23 @@ void CGlobeScene::ForgetLayerFrame() {
 
 void CGlobeScene::BlendLayer(CBitmapBuffer& surface, int layer) const {
   const WORD tint = ColorToPixel(LayerInfo(layer).tint);
+  const int width = surface.GetWidth();
   for (int y = 0; y < surface.GetHeight(); ++y) {
     const BYTE* alpha = m_layerFrame->Row(y);
     WORD* texels = surface.Row16(y);
-    for (int x = 0; x < surface.GetWidth(); ++x) {
+    for (int x = 0; x < width;) {
+      // Clear sky comes in long stretches: eight texels at a time pass over it.
+      if (x + 8 <= width) {
+        uint64_t eight;
+        std::memcpy(&eight, alpha + x, sizeof eight);
+        if (eight == 0) {
+          x += 8;
+          continue;
+        }
+      }
       const unsigned a = alpha[x];
-      if (a == 0) continue;
-      texels[x] = a >= 255 ? tint : BlendPixel(texels[x], tint, a);
+      if (a != 0) texels[x] = a >= 255 ? tint : BlendPixel(texels[x], tint, a);
+      ++x;
     }
   }
 }
@@ -134,11 +144,24 @@ bool CGlobeScene::ComposeSurface(const SurfaceInputs& in, GlobeView& view) {
   const bool frameFits = m_layerFrame && m_layerFrame->GetWidth() == m_planes->GetWidth() &&
                          m_layerFrame->GetHeight() == m_planes->GetHeight() &&
                          m_layerFrame->GetBpp() == LayerInfo(in.layer).depth;
-  const bool rebuild = !m_composed || !m_surface || in.sky != m_cachedSky || in.layer != m_cachedLayer ||
-                       in.country != m_cachedCountry || in.cacheChange != m_cachedChange || wide;
+  const CBitmapBuffer& base = wide && in.sky && frameFits ? *m_layerFrame : *m_planes;
+  bool rebuild = !m_composed || !m_surface || in.sky != m_cachedSky || in.layer != m_cachedLayer ||
+                 in.country != m_cachedCountry || in.cacheChange != m_cachedChange || wide;
+  // A 16-bit layer's surface is its frame as it stands: copied again only when it is another
+  // frame (or the planet image in its place), so a frame that stays is not drawn anew.
+  if (rebuild && wide && m_composed && m_surface && &base == m_surfaceSource && in.sky == m_cachedSky &&
+      in.layer == m_cachedLayer && in.cacheChange == m_cachedChange)
+    rebuild = false;
   if (rebuild) {
-    const CBitmapBuffer& base = wide && in.sky && frameFits ? *m_layerFrame : *m_planes;
-    m_surface = CopyOf(base);
+    // The surface is written over in place when it has the size already (a new one each time
+    // costs the memory's first touch, every weather frame).
+    if (m_surface && m_surface->GetWidth() == base.GetWidth() && m_surface->GetHeight() == base.GetHeight() &&
+        m_surface->GetBpp() == base.GetBpp() && base.GetBpp() == 16) {
+      CBitmapBuffer::Copy(*m_surface, 0, 0, base.GetWidth(), base.GetHeight(), base, 0, 0);
+    } else {
+      m_surface = CopyOf(base);
+    }
+    m_surfaceSource = &base;
     m_blended = false;
     if (!m_surface) return false;
   }

@@ -141,6 +141,7 @@ class CGlobeScene {
   CSkinBitmapsCache m_flags;  // fitted flags by {name, width, height}
 
   CBitmapBufferPtr m_surface;
+  const CBitmapBuffer* m_surfaceSource = nullptr;  // what the surface was copied from last
   CBitmapBufferPtr m_layerFrame;
   SYSTEMTIME m_frameTime{};
   bool m_composed = false;

@@ -1,13 +1,18 @@
 #include "colour_conversion.h"
 
-#include "registry/vo_registry.h"
+#include <win/registry.h>
 
 #include <algorithm>
 
 int GetSystemBaseHue() {
-  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Color", FALSE, FALSE, KEY_READ);
-  DWORD value = 0;
-  if (!key.GetKey() || !key.QueryDWORD(u"BaseHue", &value)) return -1;
+  // Read straight from the registry: painting asks for the hue at every frame, and the checked
+  // reads of the settings' registry class look each pointer up in the process's memory map.
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Color", 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+  DWORD value = 0, size = sizeof value;
+  const LONG read = RegQueryValueExW(key, u"BaseHue", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS) return -1;
   if ((value & 0xFF00) == 0) return -1;
   const int b = static_cast<int>(value & 0xFF);
   return b > 239 ? b - 40 : b;

@@ -66,5 +66,29 @@ TEST(CountriesHighlight, TintsOnlyTheCountrysTexels) {
   EXPECT_FALSE(highlight.Apply(*other, 214));
 }
 
+// The surface is composed again for every weather frame and the shown country changes with the
+// tour: each country's texels are found once and kept, for every country and for the image loaded
+// now (a country image loaded after another is read afresh). Stretches reach the rows' ends.
+TEST(CountriesHighlight, EachCountryTintsItsOwnTexelsWhicheverCameBefore) {
+  const auto map = MapOf({214, 82});
+  CCountriesHighlight highlight;
+  // Two rows: 1 1 2 | 2 0 1
+  ASSERT_TRUE(highlight.Load(MakeBuffer(BB_FORMAT_8BPP, 3, 2, {1, 1, 2, 2, 0, 1}), map.data(), map.size()));
+  struct Case { DWORD country; std::vector<uint32_t> tinted; };  // texels in row order, 1 where tinted
+  const Case cases[] = {{214, {1, 1, 0, 0, 0, 1}}, {82, {0, 0, 1, 1, 0, 0}}, {214, {1, 1, 0, 0, 0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.country);
+    auto surface = MakeBuffer(BB_FORMAT_RGB565, 3, 2, std::vector<uint32_t>(6, 0x8410));
+    ASSERT_TRUE(highlight.Apply(*surface, c.country));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(PixelAt(*surface, i % 3, i / 3), c.tinted[i] ? 0xBA08u : 0x8410u) << i;
+  }
+  // Another image: country 214 is now the middle column.
+  ASSERT_TRUE(highlight.Load(MakeBuffer(BB_FORMAT_8BPP, 3, 2, {0, 1, 0, 2, 1, 2}), map.data(), map.size()));
+  auto surface = MakeBuffer(BB_FORMAT_RGB565, 3, 2, std::vector<uint32_t>(6, 0x8410));
+  ASSERT_TRUE(highlight.Apply(*surface, 214));
+  const unsigned expected[] = {0x8410, 0xBA08, 0x8410, 0x8410, 0xBA08, 0x8410};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(PixelAt(*surface, i % 3, i / 3), expected[i]) << i;
+}
+
 }  // namespace
 }  // namespace qor::globe
