@@ -14,7 +14,8 @@ used - and the registry files, the cache folders and the run folder.
 
 At the end each series' least-squares slope per hour is printed, with the CPU seconds per minute
 of every process in each phase (screens, globe). The device is stopped when the run ends or is
-interrupted. Needs a display-less machine or none: the screen program runs headless here.
+interrupted. `--globe-share 1` spends the whole run on the globe: its CPU seconds per minute of
+touring, the figure the globe's drawing is judged by. Needs a display-less machine or none: the screen program runs headless here.
 """
 
 import argparse
@@ -303,8 +304,17 @@ def cycle_screens(device, step):
 
 
 def open_globe(device):
-    """The globe from the page's menu (its last entry)."""
-    device.keys("f2", "up", "action")
+    """The globe from the page's menu (its last entry), once the page stands still; true when the
+    screen then keeps moving (the globe tours and its sky steps through its frames)."""
+    for attempt in range(3):
+        device.screenctl("idle", "1500", "30000")
+        device.keys("f2", "up", "action")
+        quiet = device.screenctl("idle", "1000", "5000")
+        if quiet is not None and quiet.returncode != 0 and "busy" in quiet.stderr:
+            return True
+        log(f"the globe did not show (attempt {attempt + 1}); back to the page")
+        device.keys("escape", "escape")
+    return False
 
 
 def main():
@@ -343,11 +353,15 @@ def main():
                 device.force_cities()
                 next_force += 60
             if phase == "screens" and now >= globe_at:
-                phase = "globe"
-                open_globe(device)
+                touring = open_globe(device)
                 shown = os.path.join(os.path.dirname(device.root), os.path.basename(device.root) + "-globe.png")
                 device.screenctl("screenshot", shown)
-                log(f"globe asked for (the screen then: {shown})")
+                log(f"globe {'touring' if touring else 'NOT SHOWN'} (the screen then: {shown})")
+                # The globe's phase is measured from here: the screens' last sample.
+                sampler.sample(phase)
+                phase = "globe"
+                next_sample = time.time() + args.interval
+                continue
             if phase == "screens":
                 cycle_screens(device, step)
                 step += 1
