@@ -91,10 +91,10 @@ TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,
-                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 2839999458405734627ull},
-                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 9008207443842156910ull},
-                                           AboutCase{320, 240, 96, 30, "options_about_320x240", 1379714154240249955ull},
-                                           AboutCase{640, 480, 192, 60, "options_about_640x480", 13568564523248766478ull}),
+                         ::testing::Values(AboutCase{240, 320, 96, 30, "options_about_240x320", 16854369170288491266ull},
+                                           AboutCase{480, 640, 192, 60, "options_about_480x640", 1400572879698574468ull},
+                                           AboutCase{320, 240, 96, 30, "options_about_320x240", 14749487448337697314ull},
+                                           AboutCase{640, 480, 192, 60, "options_about_640x480", 17191290766901358468ull}),
                          [](const ::testing::TestParamInfo<AboutCase>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -67,14 +67,14 @@ TEST_F(CachePage, AChosenAndTypedFolderIsMadeStoredAndGetsTheImages) {
   EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\");
   EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
   EXPECT_EQ(Text(PageControl(kClear)), u"Clear") << "translated by the language file";
-  EXPECT_EQ(ScreenHash("options_cache_480x640"), 4834693612452982ull);
+  EXPECT_EQ(ScreenHash("options_cache_480x640"), 8324832220708642893ull);
 
   ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
   const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
   ASSERT_NE(chooser, nullptr);
   Call("idle 300 10000");
   const HWND tree = GetDlgItem(chooser, 1000), ok = GetDlgItem(chooser, IDOK);
-  EXPECT_EQ(ScreenHash("options_folder_chooser_480x640"), 2908451516397610156ull);
+  EXPECT_EQ(ScreenHash("options_folder_chooser_480x640"), 11048762872870393839ull);
   ASSERT_TRUE(TapTreeItem(tree, u"Storage"));
   EXPECT_TRUE(IsWindowEnabled(ok));
   ASSERT_TRUE(TapWindow(ok));
@@ -98,7 +98,7 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
   UseScreen(240, 320, 96);
   MakeOldCache();
   Open(2);
-  EXPECT_EQ(ScreenHash("options_cache_240x320"), 5321472590553355129ull);
+  EXPECT_EQ(ScreenHash("options_cache_240x320"), 14486718396669299381ull);
   const fs::path images = device_.HostPath("Old Cache/SatelliteImages");
 
   ui::ScriptMessageBoxAnswers({IDNO});

@@ -89,8 +89,8 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 13774978421131611766ull, 15960764226816789640ull}, Shape{480, 640, 192, "480x640", 5141886503079083525ull, 14604858161168970702ull},
-                                           Shape{320, 240, 96, "320x240", 7739553234860990038ull, 4819155577954531850ull}, Shape{640, 480, 192, "640x480", 13166565064145916901ull, 13387848887240356225ull}),
+                             Shape{240, 320, 96, "240x320", 12379841525949040028ull, 5872757527008095258ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 7615201893792583176ull},
+                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 8362771632190626852ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 14547381401879982409ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

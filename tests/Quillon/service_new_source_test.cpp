@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 4825791768074051799u, 5892743407172983439u},
-                                           ScreenCase{"480x640", 480, 640, 192, 10152030303633557654u, 8732615485821130738u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 6491884603949409046u},
+                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 12994709634649903235u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -332,8 +332,8 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 13634604401193596755ull, 5892743407172983439ull}, Shape{480, 640, 192, "480x640", 17214702828579246410ull, 8732615485821130738ull},
-                                           Shape{320, 240, 96, "320x240", 7159964457831606377ull, 10392653298084161343ull}, Shape{640, 480, 192, "640x480", 666035806595046159ull, 4675948272199232258ull}),
+                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 6491884603949409046ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 12994709634649903235ull},
+                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 11827401629934856734ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 15403989342277641339ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
   Keep(png, "service_options_sync_240x320.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 1954530053515468882u) << "picture changed: see pictures/service_options_sync_240x320.png";
+  EXPECT_EQ(picture.Hash(), 16953561862672942925u) << "picture changed: see pictures/service_options_sync_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(g_reloads, 0) << "nothing changed: nothing written, nobody told";
@@ -98,7 +98,7 @@ TEST_F(ServiceOptionsSheet, ManualUpdatesConfirmedAreStoredWithTheOtherBitsAndTh
   Keep(png, "service_options_sync_480x640.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 935686740953145360u) << "picture changed: see pictures/service_options_sync_480x640.png";
+  EXPECT_EQ(picture.Hash(), 18394447018913309881u) << "picture changed: see pictures/service_options_sync_480x640.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x80040000u);

@@ -154,20 +154,19 @@ void CDialogLook::After(CWnd& dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CDialogLook::PaintTitle(HWND dialog, HDC dc) const {
+  // The dialogs' one title style: bold text in the accent colour on the page's ground, a black
+  // rule under it across the width.
   RECT client{};
   GetClientRect(dialog, &client);
   const int width = client.right - client.left;
   const int line = corvale::ScaleY(24) + m_scrollOffset;
   HGDIOBJ oldFont = SelectObject(dc, GetOptionsFont(true));
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
   SetBkMode(dc, TRANSPARENT);
   RECT text{corvale::ScaleX(8), m_scrollOffset, width - corvale::ScaleX(8), line};
   DrawTextW(dc, m_title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   SelectObject(dc, oldFont);
-  RECT rule{0, line, width, line + 1};
-  HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_ACTIVECAPTION));
-  FillRect(dc, &rule, brush);
-  DeleteObject(brush);
+  DrawSeparatorLine(dc, line, width);
 }
 
 // ---- taking over controls for taps ------------------------------------------------------------

@@ -50,18 +50,24 @@ int HeaderBandHeight(HWND dialog) {
 }
 
 void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title) {
+  // The dialogs' one title style (as the new-source dialog's strip): bold Tahoma in the accent
+  // colour, a black rule under the band.
   RECT band{0, 0, 7, 15};
   ::MapDialogRect(dialog, &band);
   RECT client{};
   ::GetClientRect(dialog, &client);
   RECT text{band.right, 0, client.right, band.bottom};
-  // The title takes the menu text's colour on the newer touch-screen devices.
-  const bool menuColour = !IsSmartphone() && GetOSVersionClass() > 3;
-  HGDIOBJ oldFont = ::SelectObject(dc, BoldSystemFont());
+  LOGFONTW lf{};
+  lf.lfHeight = ScaledY(13);
+  lf.lfWeight = FW_BOLD;
+  wcscpy(lf.lfFaceName, u"Tahoma");
+  HFONT font = ::CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(menuColour ? COLOR_MENUTEXT : COLOR_HIGHLIGHT));
+  ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHT));
   ::DrawTextW(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   ::SelectObject(dc, oldFont);
+  ::DeleteObject(font);
   RECT line{0, band.bottom - ScaledY(1), client.right, band.bottom};
   ::FillRect(dc, &line, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }

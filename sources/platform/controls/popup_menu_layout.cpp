@@ -26,8 +26,9 @@ SIZE TextSize(HDC hdc, const std::u16string& text) {
 
 MenuFont::MenuFont() {
   LOGFONTW lf{};
-  lf.lfHeight = -ScaledPixels(12);
-  lf.lfWeight = FW_NORMAL;
+  // The weather program's menus' font: bold Tahoma, 13 pixels to the em at 96 dpi.
+  lf.lfHeight = -ScaledPixels(13);
+  lf.lfWeight = FW_BOLD;
   const char16_t face[] = u"Tahoma";
   std::copy(std::begin(face), std::end(face), lf.lfFaceName);
   font_ = CreateFontIndirectW(&lf);
@@ -53,7 +54,7 @@ void LayOut(MenuLevel* level, int maxWidth, int maxHeight) {
   SelectObject(dc, oldFont);
   DeleteDC(dc);
 
-  const int itemHeight = std::max(s.itemHeight, lineHeight + ScaledPixels(6));
+  const int itemHeight = std::max(s.itemHeight, lineHeight + ScaledPixels(4));
   int width = 2 * s.border + s.checkColumn + textWidth + s.arrowColumn;
   if (shortcutWidth) width += s.shortcutGap + shortcutWidth;
   width = std::min(width, maxWidth);

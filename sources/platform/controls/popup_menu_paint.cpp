@@ -1,6 +1,8 @@
 // How a popup menu level looks and its window: a framed list in the menu colours, the
 // highlighted item in the highlight colours, grey items in the grey text colour, a tick or a
-// dot before checked items, an arrow after items that open a submenu, and thin separators.
+// dot before checked items, an arrow after items that open a submenu, and thin separators. The
+// frame is the menu text's colour laid over the ground at 160 of 255, as the weather program's
+// own menus draw theirs, so that both kinds of menu look alike.
 #include "control_look.h"
 #include "popup_menu.h"
 
@@ -13,6 +15,13 @@ namespace qor::controls::popup {
 namespace {
 
 constexpr const WCHAR* kClassName = u"#32768";  // Win32's name for popup menu windows
+
+// `over` laid on `under` with `alpha` of 255.
+COLORREF Blend(COLORREF over, COLORREF under, int alpha) {
+  const auto mix = [alpha](int a, int b) { return (a * alpha + b * (255 - alpha) + 127) / 255; };
+  return RGB(mix(GetRValue(over), GetRValue(under)), mix(GetGValue(over), GetGValue(under)),
+             mix(GetBValue(over), GetBValue(under)));
+}
 
 // A filled round dot centred in `rect` (radio items), drawn as one span per row.
 void DrawDot(HDC hdc, const RECT& rect, COLORREF color) {
@@ -62,7 +71,7 @@ void PaintItem(HDC hdc, const MenuLevel& level, size_t index) {
   }
   if (item.subMenu) {
     RECT arrow{r.right - arrowColumn, r.top, r.right, r.bottom};
-    DrawArrow(hdc, arrow, ArrowDirection::Right, !item.IsGrey());
+    DrawArrow(hdc, arrow, ArrowDirection::Right, GetTextColor(hdc));
   }
 }
 
@@ -102,7 +111,7 @@ void PaintLevel(HDC hdc, const MenuLevel& level) {
   for (size_t i = 0; i < level.items.size() && i < level.itemRects.size(); ++i) PaintItem(hdc, level, i);
   SetBkMode(hdc, oldMode);
   SelectObject(hdc, oldFont);
-  DrawOutline(hdc, all, ScaledPixels(1), GetSysColor(COLOR_WINDOWFRAME));
+  DrawOutline(hdc, all, ScaledPixels(1), Blend(GetSysColor(COLOR_MENUTEXT), GetSysColor(COLOR_MENU), 160));
 }
 
 HWND CreateLevelWindow(MenuLevel* level, HWND owner, const RECT& rect) {

@@ -10,6 +10,8 @@
 #include <win/window_rects.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,29 @@ ControlState* Make() { return new TabState; }
 
 bool AtBottom(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0; }
 
-int StripHeight(const TabState& s) { return FontLineHeight(s.font) + ScaledPixels(8); }
+// The suite's one tab font, for a tab control given none: the dialogs' regular Tahoma, a 13
+// pixel cell at 96 dpi. Made once per size and kept, as stock fonts are.
+HFONT TabFont(const TabState& s) {
+  if (s.font) return s.font;
+  static std::mutex lock;
+  static auto* fonts = new std::map<int, HFONT>;
+  const int height = ScaledPixels(13);
+  std::lock_guard<std::mutex> guard(lock);
+  HFONT& font = (*fonts)[height];
+  if (!font) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    font = CreateFontIndirectW(&lf);
+  }
+  return font;
+}
 
-int TextWidth(const TabState& s, const std::u16string& text) { return FontTextWidth(s.font, text); }
+int StripHeight(const TabState& s) { return FontLineHeight(TabFont(s)) + ScaledPixels(8); }
+
+int TextWidth(const TabState& s, const std::u16string& text) { return FontTextWidth(TabFont(s), text); }
 
 std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
   RECT client{};
@@ -80,7 +102,7 @@ void Paint(HWND hwnd, TabState& s, HDC dc) {
   else strip.bottom = page.top = height;
   Fill(dc, page, COLOR_WINDOW);
   Fill(dc, strip, COLOR_BTNFACE);
-  HGDIOBJ oldFont = s.font ? SelectObject(dc, s.font) : nullptr;
+  HGDIOBJ oldFont = SelectObject(dc, TabFont(s));
   SetBkMode(dc, TRANSPARENT);
   HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
   HGDIOBJ oldPen = SelectObject(dc, frame);

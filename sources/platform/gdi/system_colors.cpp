@@ -2,6 +2,8 @@
 // "Software\Microsoft\Color", one DWORD (a COLORREF) per colour named by the colour's index in
 // decimal ("5" is COLOR_WINDOW); a colour the theme does not name keeps the device's default.
 // The values are read once per device and kept, as the device keeps its colours in memory.
+// The defaults are the suite's one palette (assets/README.md): captions, highlights and pop-up
+// menus in the weather program's blues, pages white with black text.
 #include "gdi_objects.h"
 
 #include <win/device.h>
@@ -19,18 +21,18 @@ constexpr const WCHAR* kThemeKey = u"Software\\Microsoft\\Color";
 constexpr std::array<COLORREF, kColorCount> kDefaults = {
     RGB(224, 224, 224),  // COLOR_SCROLLBAR: a track lighter than the thumb and arrows on it
     RGB(255, 255, 255),  // COLOR_BACKGROUND
-    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(40, 86, 153),    // COLOR_ACTIVECAPTION: the accent
     RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
-    RGB(255, 255, 255),  // COLOR_MENU
+    RGB(32, 48, 80),     // COLOR_MENU: the weather program's menu blue
     RGB(255, 255, 255),  // COLOR_WINDOW
     RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(255, 255, 255),  // COLOR_MENUTEXT
     RGB(0, 0, 0),        // COLOR_WINDOWTEXT
     RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
     RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
     RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
     RGB(128, 128, 128),  // COLOR_APPWORKSPACE
-    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(40, 86, 153),    // COLOR_HIGHLIGHT: the accent
     RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
     RGB(192, 192, 192),  // COLOR_BTNFACE
     RGB(128, 128, 128),  // COLOR_BTNSHADOW
@@ -44,7 +46,7 @@ constexpr std::array<COLORREF, kColorCount> kDefaults = {
     RGB(255, 255, 225),  // COLOR_INFOBK
     RGB(255, 255, 255),  // COLOR_STATIC
     RGB(0, 0, 0),        // COLOR_STATICTEXT
-    RGB(0, 0, 128),      // COLOR_GRADIENTACTIVECAPTION
+    RGB(40, 86, 153),    // COLOR_GRADIENTACTIVECAPTION
     RGB(192, 192, 192),  // COLOR_GRADIENTINACTIVECAPTION
 };
 

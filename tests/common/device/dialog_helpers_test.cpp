@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -141,11 +142,14 @@ TEST_F(DialogHelpers, SeparatorAndTitleStrip) {
   DrawDialogTitle(dc, u"Settings", 40, 0, TRUE);
   EXPECT_EQ(GetPixel(dc, 199, 40), RGB(0, 0, 0));  // separator under the strip
   EXPECT_EQ(GetPixel(dc, 199, 39), GetSysColor(COLOR_WINDOW));
-  int highlighted = 0;  // the highlight colour is dark blue; the strip is white elsewhere
+  // The title is in the highlight colour, the accent blue (40, 86, 153), as near as the window's
+  // pixels hold it; the strip is white elsewhere.
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+  int highlighted = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x) {
-      COLORREF c = GetPixel(dc, x, y);
-      highlighted += GetBValue(c) > 100 && GetRValue(c) < 40 && GetGValue(c) < 40;
+      const COLORREF c = GetPixel(dc, x, y);
+      highlighted += near(GetRValue(c), 40) && near(GetGValue(c), 86) && near(GetBValue(c), 153);
     }
   EXPECT_GT(highlighted, 20);
   for (int y = 0; y < 40; ++y)  // the text starts after the left margin

@@ -77,7 +77,7 @@ class ControlsOnScreen : public ScreenSession, public testing::WithParamInterfac
 
 // Colours as the 16-bit screen holds them.
 constexpr COLORREF kFace = RGB(198, 195, 198);  // COLOR_BTNFACE
-constexpr COLORREF kPressed = RGB(0, 0, 132);   // COLOR_HIGHLIGHT
+constexpr COLORREF kPressed = RGB(41, 85, 156);  // COLOR_HIGHLIGHT, (40, 86, 153) on the 16-bit screen
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 TEST_P(ControlsOnScreen, StatesLookAsPinned) {
@@ -102,8 +102,8 @@ TEST_P(ControlsOnScreen, StatesLookAsPinned) {
 
   static const std::map<std::pair<int, std::string>, uint64_t> kPinned = {
       {{96, "normal"}, 2061933048159618461ull},  {{96, "focused"}, 11862361522302395736ull},
-      {{96, "pressed"}, 3030865999268626705ull},  {{192, "normal"}, 7529324942930267820ull},
-      {{192, "focused"}, 4059851519970122872ull}, {{192, "pressed"}, 7666388561406767425ull},
+      {{96, "pressed"}, 268644176517374145ull},  {{192, "normal"}, 7529324942930267820ull},
+      {{192, "focused"}, 4059851519970122872ull}, {{192, "pressed"}, 13015934106657493526ull},
   };
   const std::string folder = PictureFolder().string();
   EXPECT_EQ(normal.Hash(), kPinned.at({dpi_, "normal"})) << "look at " << folder;

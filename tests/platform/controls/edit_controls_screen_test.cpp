@@ -154,12 +154,12 @@ class EditControlsOnScreen : public ScreenSession {
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
   UseSmallScreen();
   ASSERT_TRUE(StartScreen());
-  CheckStates("96", 97431960898279078ull, 11118758045238561347ull);
+  CheckStates("96", 792153595835527182ull, 16583764160051797198ull);
 }
 
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
   ASSERT_TRUE(StartScreen());
-  CheckStates("192", 1772922602039853299ull, 6455720408930774385ull);
+  CheckStates("192", 15364609524253289343ull, 13830120508127128473ull);
 }
 
 TEST_F(EditControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {

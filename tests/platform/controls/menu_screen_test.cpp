@@ -65,7 +65,7 @@ class MenuScreen : public ScreenSession, public ::testing::WithParamInterface<Sc
 };
 
 TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
-  const int x = At(60), y = At(100);
+  const int x = At(50), y = At(100);
   // A quick tap and a drag are no holds.
   ASSERT_TRUE(Call("tap " + Point(x, y)));
   ASSERT_TRUE(Noted("tap"));
@@ -90,7 +90,7 @@ TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
   };
   const std::vector<int> view = highlightColumns(y + At(78));
   ASSERT_FALSE(view.empty()) << "View, highlighted in the first level";
-  EXPECT_LT(view.back(), x + At(110)) << "nothing of the submenu on View's row";
+  EXPECT_LT(view.back(), x + At(125)) << "nothing of the submenu on View's row (the menu is 124 wide)";
   const std::vector<int> day = highlightColumns(y + At(98));
   ASSERT_FALSE(day.empty());
   EXPECT_GT(day.front(), x + At(100)) << "Day, highlighted in the submenu at the right edge";
@@ -144,8 +144,8 @@ TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, MenuScreen,
-                         ::testing::Values(ScreenClass{480, 640, 192, 13438680162573623109ull, 4139993807416158963ull},
-                                           ScreenClass{240, 320, 96, 2380312739341717460ull, 14503809440806658493ull}),
+                         ::testing::Values(ScreenClass{480, 640, 192, 8401542206062213706ull, 11091676209197291060ull},
+                                           ScreenClass{240, 320, 96, 1730196836936166792ull, 9967797728028191942ull}),
                          [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 }  // namespace

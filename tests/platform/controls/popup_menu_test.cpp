@@ -277,8 +277,9 @@ TEST_F(PopupMenu, SubmenuOpensBesideItsItemOrOnTheLeftWithoutRoom) {
   ASSERT_EQ(rects.size(), 2u);
   EXPECT_EQ(rects[1].left, rects[0].right - 1);
   EXPECT_EQ(rects[1].top, 20 + 1 + 20 + 7 + 20 - 1);  // level with Units
-  rects = submenuBeside(150);
+  rects = submenuBeside(130);  // the menu fits right of 130, its submenu only on its left
   ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].left, 130);
   EXPECT_EQ(rects[1].right, rects[0].left + 1);
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using SystemColors = qor::test::DeviceTest;
@@ -19,14 +22,63 @@ void WriteThemeValue(const WCHAR* name, DWORD type, DWORD value) {
   RegCloseKey(key);
 }
 
+// The suite's palette (assets/README.md): what every program draws with when the device has no
+// theme.
 TEST_F(SystemColors, DefaultsWithoutATheme) {
-  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
-  EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
-  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
+  const struct {
+    int index;
+    COLORREF colour;
+  } defaults[] = {
+      {COLOR_WINDOW, RGB(255, 255, 255)},        {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+      {COLOR_HIGHLIGHT, RGB(40, 86, 153)},       {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
+      {COLOR_ACTIVECAPTION, RGB(40, 86, 153)},   {COLOR_GRADIENTACTIVECAPTION, RGB(40, 86, 153)},
+      {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},   {COLOR_MENU, RGB(32, 48, 80)},
+      {COLOR_MENUTEXT, RGB(255, 255, 255)},      {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+      {COLOR_BTNFACE, RGB(192, 192, 192)},       {COLOR_BTNTEXT, RGB(0, 0, 0)},
+      {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
+  };
+  for (const auto& d : defaults) EXPECT_EQ(GetSysColor(d.index), d.colour) << "colour " << d.index;
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE | SYS_COLOR_INDEX_FLAG), RGB(192, 192, 192));
   EXPECT_EQ(GetSysColor(-1), 0u);
   EXPECT_EQ(GetSysColor(29), 0u);
   EXPECT_EQ(GetSysColorBrush(29), nullptr);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+double Luminance(COLORREF c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text the platform draws on a default ground reads at 4.5:1 or better; greyed text, which
+// is not meant to be read at a glance, at 3:1 on the grounds it is drawn on.
+TEST_F(SystemColors, DefaultTextsStandOutFromTheirGrounds) {
+  const struct {
+    const char* where;
+    int text, ground;
+    double least;
+  } pairs[] = {
+      {"page", COLOR_WINDOWTEXT, COLOR_WINDOW, 4.5},
+      {"selected row, message box title", COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT, 4.5},
+      {"caption", COLOR_CAPTIONTEXT, COLOR_ACTIVECAPTION, 4.5},
+      {"dialog title in the accent", COLOR_HIGHLIGHT, COLOR_WINDOW, 4.5},
+      {"menu entry", COLOR_MENUTEXT, COLOR_MENU, 4.5},
+      {"button", COLOR_BTNTEXT, COLOR_BTNFACE, 4.5},
+      {"greyed menu entry", COLOR_GRAYTEXT, COLOR_MENU, 3.0},
+      {"greyed text on the page", COLOR_GRAYTEXT, COLOR_WINDOW, 3.0},
+  };
+  for (const auto& p : pairs)
+    EXPECT_GE(Contrast(GetSysColor(p.text), GetSysColor(p.ground)), p.least) << p.where;
+  // The highlighted menu entry must be told from the others.
+  EXPECT_GE(Contrast(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENU)), 1.5);
 }
 
 TEST_F(SystemColors, ThemeValuesNamedByIndexReplaceTheDefaults) {
@@ -60,7 +112,7 @@ TEST(SystemColorsAcrossDevices, EachDeviceHasItsOwnTheme) {
     EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(1, 2, 3));
   }
   qor::test::TempDevice plain;
-  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0, 0, 128));
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(40, 86, 153));
 }
 
 }  // namespace

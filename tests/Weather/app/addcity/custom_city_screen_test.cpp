@@ -217,8 +217,8 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 8974824363455956594ull}, Shape{480, 640, 192, "480x640", 11746881161597048219ull},
-                                           Shape{320, 240, 96, "320x240", 16640029101639577154ull}, Shape{640, 480, 192, "640x480", 9841902396686870157ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull}, Shape{480, 640, 192, "480x640", 12409918907839058865ull},
+                                           Shape{320, 240, 96, "320x240", 13749002212462699475ull}, Shape{640, 480, 192, "640x480", 8061238503176704735ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Type("10115"));
   EXPECT_EQ(Text(ChildOf(dialog, u"Edit")), u"10115");
-  ExpectShot("add_city_city_code_480x640", 8741718676314565086ull);
+  ExpectShot("add_city_city_code_480x640", 9246171935980618449ull);
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(WaitGone(u"Edit City Code"));
   ASSERT_TRUE(SoftKey(1));  // the sources' Done stores them

@@ -197,8 +197,8 @@ TEST_P(ListViewOnScreen, AHeldRowAsksTheParentWhichMayShowItsMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ListViewOnScreen,
-                         ::testing::Values(Screen{240, 320, 96, 3023211114479421153ull, 10442040828445388648ull},
-                                           Screen{480, 640, 192, 16157761425872865785ull, 5084463407144882961ull}),
+                         ::testing::Values(Screen{240, 320, 96, 3023211114479421153ull, 16336163260810334362ull},
+                                           Screen{480, 640, 192, 16157761425872865785ull, 17247730708816565442ull}),
                          [](const auto& info) { return "dpi" + std::to_string(info.param.dpi); });
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_P(TreeViewOnScreen, KeysAndTapsOpenAndCloseBranchesAndTheParentHearsEachSte
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, TreeViewOnScreen,
-                         ::testing::Values(TreeScreen{240, 320, 96, 17703996956348266858ull},
-                                           TreeScreen{480, 640, 192, 4275403202019789561ull}),
+                         ::testing::Values(TreeScreen{240, 320, 96, 14696892357903953038ull},
+                                           TreeScreen{480, 640, 192, 10022636773635255385ull}),
                          [](const auto& info) { return "dpi" + std::to_string(info.param.dpi); });
 
 }  // namespace
