@@ -23,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace qor::test {
@@ -33,6 +35,65 @@ namespace fs = std::filesystem;
 constexpr char16_t kSourcesKey[] = u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Sources";
 constexpr char16_t kCitiesKey[] = u"Software\\Qor Software House\\QOR Weather\\Cities";
 constexpr UINT kSettingsSavedMessage = 0x46A;  // the options program's "settings saved"
+
+// A weather cache's folder: its files are named by numbers ("00000" is a download in progress,
+// "0000" the old copy of a file being replaced) beside "index.dat", which lists the stored files
+// in UTF-16LE behind a byte-order mark, one line each:
+// "number|created date|created time|used date|used time|size|group|extra|name" (CR LF).
+struct CacheRecord {
+  std::string number, extra, name;
+};
+
+std::vector<CacheRecord> CacheIndex(const fs::path& folder) {
+  std::ifstream in(folder / "index.dat", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;  // the names are addresses: ASCII
+  for (size_t i = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE' ? 2 : 0; i + 1 < bytes.size(); i += 2)
+    text += bytes[i + 1] == 0 ? bytes[i] : '?';
+  std::vector<CacheRecord> records;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+    if (fields.size() == 9) records.push_back({fields[0], fields[7], fields[8]});
+  }
+  return records;
+}
+
+// The cache's numbered files in the folder, a download in progress and a replaced file's copy
+// among them.
+int CacheFiles(const fs::path& folder) {
+  std::error_code error;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    count += entry.is_regular_file() && name.find_first_not_of("0123456789") == std::string::npos;
+  }
+  return count;
+}
+
+// The folder's file names and the index's lines, for a failure's message.
+std::string CacheListing(const fs::path& folder) {
+  std::string text = folder.filename().string() + ":";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) text += " " + entry.path().filename().string();
+  for (const CacheRecord& record : CacheIndex(folder)) text += "; " + record.number + " extra " + record.extra + " " + record.name;
+  return text;
+}
+
+// The globe's layer stored whole in the weather-image cache: its index document (extra 0) and the
+// frames' archive it names (extra 1) both listed and present, and no download under way.
+bool LayerStored(const fs::path& folder) {
+  bool index = false, archive = false;
+  for (const CacheRecord& record : CacheIndex(folder)) {
+    const bool present = fs::exists(folder / record.number);
+    index = index || (record.extra == "0" && present);
+    archive = archive || (record.extra == "1" && present);
+  }
+  return index && archive && !fs::exists(folder / "00000");
+}
 
 BOOL CALLBACK CountMenu(HWND window, LPARAM count) {
   WCHAR name[16] = {};
@@ -181,6 +242,16 @@ class Journeys : public JourneyDevice {
       for (int x = std::max<int>(0, r.left); x < std::min<int>(a.width, r.right); ++x)
         if (a.At(x, y) != b.At(x, y)) return false;
     return true;
+  }
+  // The screen as it is now, kept as pictures/journey_<name>.png: for the globe, which turns and
+  // plays its layer's frames and so never leaves the screen quiet for Look to wait for.
+  Picture Glimpse(const std::string& name) {
+    std::vector<uint8_t> png;
+    Picture shot;
+    std::string reply;
+    EXPECT_TRUE(client_.Call("screen", &reply, &png) && DecodePng(png, &shot)) << reply;
+    Keep(png, "journey_" + name + ".png");
+    return shot;
   }
   static bool Logged(size_t from, const std::string& part) {
     const auto log = qor::ui::MessageBoxLog();
@@ -639,39 +710,26 @@ TEST_F(Journeys, J05_TheGlobesKeysLeadToItsOptionsAndBack) {
 TEST_F(Journeys, J06_AMovedCacheFolderIsFollowedByBothCaches) {
   ASSERT_TRUE(StartStaged());
   const fs::path program = device_.HostPath("\\Program Files\\Qor Weather");
-  auto filesIn = [](const fs::path& folder) {
-    std::error_code error;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder, error))
-      count += entry.is_regular_file() && entry.path().filename() != "index.dat";
-    return count;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/CurrentWeather") > 0; }))
+  ASSERT_TRUE(WaitUntil([&] { return CacheFiles(program / "Cache/CurrentWeather") > 0; }))
       << "no observation was cached";
   ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));  // the globe, which fetches its weather layer
-  ASSERT_TRUE(WaitUntil([&] { return filesIn(program / "Cache/SatelliteImages") > 0; }, 60000))
+  ASSERT_TRUE(WaitUntil([&] { return CacheFiles(program / "Cache/SatelliteImages") > 0; }, 60000))
       << "the globe's layer was not cached";
-  Look("06_globe");
+  Glimpse("06_globe");
 
   WriteText(u"Cache Dir", u"\\Moved Cache\\");
   PostMessageW(ProgramWindow(), kSettingsSavedMessage, 1, 0);
   const fs::path moved = device_.HostPath("\\Moved Cache");
-  EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "SatelliteImages") > 0; }))
+  EXPECT_TRUE(WaitUntil([&] { return CacheFiles(moved / "SatelliteImages") > 0; }))
       << "the weather-image cache stayed in the old folder";
-  EXPECT_TRUE(WaitUntil([&] { return filesIn(moved / "CurrentWeather") > 0; }))
+  EXPECT_TRUE(WaitUntil([&] { return CacheFiles(moved / "CurrentWeather") > 0; }))
       << "the current-weather cache stayed in the old folder";
-  Look("06_globe_after_move");
+  Glimpse("06_globe_after_move");
   // Once the globe's downloads are over, no download file ("00000") is left in either folder.
-  auto listing = [](const fs::path& folder) {
-    std::string names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) names += entry.path().filename().string() + " ";
-    return names;
-  };
   EXPECT_TRUE(WaitUntil([&] {
     return !fs::exists(program / "Cache/SatelliteImages/00000") && !fs::exists(moved / "SatelliteImages/00000");
-  })) << "old: " << listing(program / "Cache/SatelliteImages") << "new: " << listing(moved / "SatelliteImages");
+  })) << "old " << CacheListing(program / "Cache/SatelliteImages") << " / new " << CacheListing(moved / "SatelliteImages");
 }
 
 // Journey 6, options taking effect: the temperature unit chosen in the options program (opened
@@ -805,19 +863,12 @@ TEST_F(Journeys, J06_UpdateAfterCityAddedFollowsTheSyncPage) {
 TEST_F(Journeys, J06_AClearedCacheIsFilledAgainByTheGlobe) {
   ASSERT_TRUE(StartStaged());
   const fs::path images = device_.HostPath("\\Program Files\\Qor Weather\\Cache\\SatelliteImages");
-  auto cached = [&] {
-    std::error_code error;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(images, error)) {
-      const std::string name = entry.path().filename().string();
-      count += entry.is_regular_file() && name != "index.dat" &&
-               name.find_first_not_of("0123456789") == std::string::npos;
-    }
-    return count;
-  };
   ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));  // the globe, which fetches its weather layer
-  ASSERT_TRUE(WaitUntil([&] { return cached() > 0; }, 60000)) << "the globe's layer was not cached";
+  // The globe asks for the layer's index and, once it is in, for the archive of frames it names:
+  // the cache is filled when both are stored and no download is under way.
+  ASSERT_TRUE(WaitUntil([&] { return LayerStored(images); }, 60000))
+      << "the globe's layer was not cached: " << CacheListing(images);
   ASSERT_TRUE(Call("key escape"));  // back to the page
   ASSERT_TRUE(Call("idle 300 10000"));
 
@@ -835,19 +886,14 @@ TEST_F(Journeys, J06_AClearedCacheIsFilledAgainByTheGlobe) {
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(sheet_); }));
   // The options program deleted what it could; the weather program, told of the new settings,
   // lets go of the layer's archive it held open, and that file goes too.
-  auto listing = [&] {
-    std::string names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(images, error)) names += entry.path().filename().string() + " ";
-    return names;
-  };
-  EXPECT_TRUE(WaitUntil([&] { return cached() == 0; })) << "the cleared cache keeps files: " << listing();
+  EXPECT_TRUE(WaitUntil([&] { return CacheFiles(images) == 0; })) << "the cleared cache keeps files: " << CacheListing(images);
   ASSERT_TRUE(WaitUntil([&] { return Front() == ProgramWindow(); }));
 
   ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
-  EXPECT_TRUE(WaitUntil([&] { return cached() > 0; }, 60000)) << "the globe did not fetch its layer again";
-  Look("06_globe_after_clear");
+  EXPECT_TRUE(WaitUntil([&] { return LayerStored(images); }, 60000))
+      << "the globe did not fetch its layer again: " << CacheListing(images);
+  Glimpse("06_globe_after_clear");
 }
 
 // Journey 7: a city removed on the City screen takes its requests with it, so the service stops
