@@ -5,7 +5,8 @@
 // minutes before now), and points the device at itself (the service setting "ForecaServers"
 // and the program's "Weather Server"). It runs until it is killed; it holds nothing to clean up.
 // Usage: localforecast [--observation-age <minutes>] [--log <file>]   (the device is
-// QOR_DEVICE_ROOT; --log appends one line "<path>" per observation served). On SIGTERM or
+// QOR_DEVICE_ROOT; --log appends one line "<path> <observation time>" per observation served,
+// the time as the document gives it, "yyyymmdd hhmm" in UTC). On SIGTERM or
 // SIGINT it takes its address out of the device's settings again (where they still name it), so
 // a device started later without it asks the real servers, not a dead local port.
 #include "foreca_reply_bytes.h"
@@ -61,8 +62,9 @@ std::string TenDays() {
 }
 
 // A city's observation made `ageMinutes` before now: a few degrees and a wind that differ from
-// city to city, so that two cities never look alike.
-std::string Observation(unsigned cityId, int ageMinutes) {
+// city to city, so that two cities never look alike. `time` receives the observation's time as
+// the document gives it.
+std::string Observation(unsigned cityId, int ageMinutes, std::string* time) {
   SYSTEMTIME now{};
   GetSystemTime(&now);
   FILETIME file{};
@@ -76,17 +78,21 @@ std::string Observation(unsigned cityId, int ageMinutes) {
   const int celsius = 12 + static_cast<int>(cityId % 9);
   const int degrees = static_cast<int>(cityId % 8) * 45;
   const double mps = 2 + static_cast<int>(cityId % 5);
+  char observed[32];
+  std::snprintf(observed, sizeof observed, "%04u%02u%02u %02u%02u", made.wYear, made.wMonth, made.wDay, made.wHour,
+                made.wMinute);
+  *time = observed;
   char text[1024];
   std::snprintf(text, sizeof text,
                 "<?xml version=\"1.0\"?>\n<current_observation version=\"1.0\">\n"
-                "<observation_time>%04u%02u%02u %02u%02u</observation_time>\n"
+                "<observation_time>%s</observation_time>\n"
                 "<temp_c>%d</temp_c><temp_f>%d</temp_f><temp_k>%d</temp_k>\n"
                 "<relative_humidity>%u</relative_humidity>\n"
                 "<pressure_hpa>1013.0</pressure_hpa><pressure_mm>759.8</pressure_mm><pressure_in>29.91</pressure_in>\n"
                 "<wind_degrees>%d</wind_degrees><wind_mps>%.1f</wind_mps><wind_knots>%.1f</wind_knots>"
                 "<wind_kph>%.1f</wind_kph><wind_mph>%.1f</wind_mph>\n"
                 "</current_observation>\n",
-                made.wYear, made.wMonth, made.wDay, made.wHour, made.wMinute, celsius, celsius * 9 / 5 + 32,
+                observed, celsius, celsius * 9 / 5 + 32,
                 celsius + 273, 60 + cityId % 30, degrees, mps, mps * 1.944, mps * 3.6, mps * 2.237);
   return text;
 }
@@ -163,11 +169,12 @@ int main(int argc, char** argv) {
   std::mutex logLock;
   server.Get(R"(/weather/data/current/cur(\d+)\.xml)", [&](const httplib::Request& request, httplib::Response& response) {
     const unsigned long id = std::strtoul(request.matches[1].str().c_str(), nullptr, 10);
-    response.set_content(Observation(static_cast<unsigned>(id), ageMinutes), "text/xml");
+    std::string observed;
+    response.set_content(Observation(static_cast<unsigned>(id), ageMinutes, &observed), "text/xml");
     if (log.empty()) return;
     std::lock_guard<std::mutex> hold(logLock);
     if (FILE* out = std::fopen(log.c_str(), "a")) {
-      std::fprintf(out, "%s\n", request.path.c_str());
+      std::fprintf(out, "%s %s\n", request.path.c_str(), observed.c_str());
       std::fclose(out);
     }
   });

@@ -54,7 +54,8 @@ class JourneyDevice : public AddCityScreen {
   static DWORD Setting(LPCWSTR name, DWORD missing = 0xFFFFFFFF);
   static void WriteSetting(LPCWSTR name, DWORD value);
   static void WriteText(LPCWSTR name, const std::u16string& text);
-  // Lines the local observation server wrote, one per observation served.
+  // Lines the local observation server wrote, one per observation served: "<path> <observation
+  // time>", the time as the document gave it ("yyyymmdd hhmm", UTC).
   std::vector<std::string> ObservationRequests() const;
   // The screen, quiet, kept as pictures/journey_<name>.png.
   Picture Look(const std::string& name);

@@ -1,6 +1,6 @@
 // The device as a person uses it: whole journeys across the programs of a staged device, driven
 // through the screen program's pen and keys, each checked by what the screen shows and what the
-// device stored. The device runs on the frozen clock of 1 June 2026, 9:41 UTC.
+// device stored. The device's clock is the real one.
 #include "journey_device.h"
 
 #include "citydb/cities_db_schema.h"
@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -1028,7 +1029,10 @@ TEST_F(Journeys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
 }
 
 // Journey 10: observations from the local observation server, two hours old: the page shows
-// them, asks once for a newer one, and does not ask again for the same one at every arrival.
+// them, asks for a newer one, and asks once per cause: once with none at hand, then once for each
+// old observation that arrived, never twice for the same one at every arrival. The server makes
+// each observation two hours before the moment it serves it and the device's clock runs, so an
+// answer served after a minute turned brings another old observation: a new cause.
 TEST_F(Journeys, J10_AnOldObservationIsAskedForOnce) {
   JourneyOptions options;
   options.setupCities = {"DE:Berlin", "FR:Paris"};
@@ -1036,21 +1040,37 @@ TEST_F(Journeys, J10_AnOldObservationIsAskedForOnce) {
   ASSERT_TRUE(StartStaged(options));
   const DWORD berlin = StoredFavourites().front();
   const std::string path = "/weather/data/current/cur" + std::to_string(berlin) + ".xml";
-  auto asked = [&] {
-    const auto lines = ObservationRequests();
-    return std::count(lines.begin(), lines.end(), path);
+  // The observation time ("yyyymmdd hhmm") of each answer to a request for Berlin's observation.
+  auto served = [&] {
+    std::vector<std::string> times;
+    for (const std::string& line : ObservationRequests())
+      if (line.size() > path.size() && line.compare(0, path.size() + 1, path + " ") == 0) times.push_back(line.substr(path.size() + 1));
+    return times;
   };
-  ASSERT_TRUE(WaitUntil([&] { return asked() >= 1; })) << "the page never asked for Berlin's observation";
-  // The arrival reloads the page; once the screen has been quiet for a second, the requests
-  // have stopped: the first (no observation at hand) and one for the old one it brought.
+  // Each request after the first was caused by the observation the answer before it brought: no
+  // observation may cause two, so the times of all answers but the last differ from each other.
+  auto causes = [](const std::vector<std::string>& times) {
+    std::string text;
+    for (const std::string& time : times) text += " [" + time + "]";
+    return text;
+  };
+  auto eachCauseOnce = [](const std::vector<std::string>& times) {
+    if (times.empty()) return true;
+    const std::set<std::string> distinct(times.begin(), times.end() - 1);
+    return distinct.size() == times.size() - 1;
+  };
+  // The first answer, two hours old, is itself a cause: the page asks again once it arrives.
+  ASSERT_TRUE(WaitUntil([&] { return served().size() >= 2; })) << "asked for Berlin's observation:" << causes(served());
+  // Once the screen has been quiet for a second, the arrivals and the requests they cause are over.
   ASSERT_TRUE(Call("idle 1000 20000"));
-  const auto settled = asked();
-  EXPECT_LE(settled, 2) << "asked " << settled << " times";
+  const std::vector<std::string> settled = served();
+  EXPECT_TRUE(eachCauseOnce(settled)) << "asked again for an observation it had asked about:" << causes(settled);
   // Another city and back is no new cause either.
   ASSERT_TRUE(Call("key right"));
   ASSERT_TRUE(Call("key left"));
   ASSERT_TRUE(Call("idle 1000 20000"));
-  EXPECT_EQ(asked(), settled);
+  const std::vector<std::string> after = served();
+  EXPECT_TRUE(eachCauseOnce(after)) << "asked again for an observation it had asked about:" << causes(after);
   Look("10_observation");
 }
 
