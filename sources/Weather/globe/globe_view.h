@@ -9,9 +9,28 @@
 #include <win/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qor::globe {
+
+// Where each pixel of the last sphere drawn took its texel from (and, for the night's shading,
+// which world point it shows). While the view stands still, a new surface - the next weather
+// frame - is drawn from it without working the sphere out again. Made anew, never changed.
+struct SphereMap {
+  GlobeMatrix matrix;
+  int centreX = 0, centreY = 0, radius = 0, faceExponent = 0, targetWidth = 0, targetHeight = 0;
+  bool halfResolution = false, world = false;
+  RECT area{0, 0, 0, 0};
+  struct Row {
+    int drawnY, x0, x1;
+    bool duplicate;  // half resolution: the row is copied to the one below
+    size_t first;    // its first pixel's entry
+  };
+  std::vector<Row> rows;
+  std::vector<uint32_t> texels;  // texel row << 16 | texel column, pixel after pixel
+  std::vector<int16_t> points;   // x, y, z of each pixel's world point in pixel units (night only)
+};
 
 struct GlobeView {
   bool halfResolution = false;
@@ -37,6 +56,8 @@ struct GlobeView {
 
   // Full-resolution centre and radius, so switching modes never loses the odd pixel.
   int fullCentreX = 0, fullCentreY = 0, fullRadius = 0;
+
+  std::shared_ptr<const SphereMap> sphereMap;  // of the last RenderSphere
 };
 
 // Face of the six-face strip for a world vector's major axis.

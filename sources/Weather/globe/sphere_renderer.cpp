@@ -1,6 +1,8 @@
 // The textured sphere, one scanline at a time: the circle table gives each row's half-width and
 // each pixel's depth, the world point advances by one matrix column per pixel, and the face
-// table turns the two minor coordinates into texel offsets without a division.
+// table turns the two minor coordinates into texel offsets without a division. What each pixel
+// shows is kept as a map while the view stands, so another surface on the same view (the next
+// weather frame) only looks its texels up.
 #include "globe_view.h"
 
 #include <algorithm>
@@ -47,49 +49,34 @@ struct NightShade {
   }
 };
 
-}  // namespace
+bool SameMatrix(const GlobeMatrix& a, const GlobeMatrix& b) {
+  return a.m[0] == b.m[0] && a.m[1] == b.m[1] && a.m[2] == b.m[2];
+}
 
-bool RenderSphere(GlobeView& view, const RECT* clip) {
-  if (!view.texture || !view.target || view.target->IsEmpty() || view.target->GetBpp() != 16 ||
-      view.faceTable.empty())
-    return false;
-  CBitmapBuffer& target = *view.target;
-  const CBitmapBuffer& texture = *view.texture;
-  const int fullWidth = target.GetWidth(), fullHeight = target.GetHeight();
-  RECT area = {0, 0, fullWidth, fullHeight};
-  if (clip != nullptr) {
-    area.left = std::max<LONG>(area.left, clip->left);
-    area.top = std::max<LONG>(area.top, clip->top);
-    area.right = std::min<LONG>(area.right, clip->right);
-    area.bottom = std::min<LONG>(area.bottom, clip->bottom);
-  }
-  if (area.left >= area.right || area.top >= area.bottom) return true;
+// Works out, pixel by pixel, which texel the sphere shows there (and the world point, when the
+// night is shaded).
+std::shared_ptr<SphereMap> MakeMap(const GlobeView& view, const CBitmapBuffer& target, const RECT& area, bool world) {
+  auto map = std::make_shared<SphereMap>();
+  map->matrix = view.matrix;
+  map->centreX = view.centreX, map->centreY = view.centreY, map->radius = view.radius;
+  map->faceExponent = view.faceExponent;
+  map->targetWidth = target.GetWidth(), map->targetHeight = target.GetHeight();
+  map->halfResolution = view.halfResolution;
+  map->world = world;
+  map->area = area;
+
+  const int fullHeight = target.GetHeight();
   const bool half = view.halfResolution;
   const int shift = half ? 1 : 0;
   // in rendering units; a half pixel stands for a 2 x 2 block that may straddle the clip
   const int left = area.left >> shift, top = area.top >> shift;
   const int right = (area.right + shift) >> shift, bottom = (area.bottom + shift) >> shift;
-
   const int r = view.radius, cx = view.centreX, cy = view.centreY;
-  if (r <= 0 || view.reciprocal == 0) return true;
   const int64_t reciprocal = view.reciprocal;
   const uint16_t* circle = CircleTable();
-
   const int faceSize = 1 << view.faceExponent;
-  std::vector<const WORD*> texRows(faceSize);
-  for (int i = 0; i < faceSize; ++i) texRows[i] = texture.Row16(i);
   const SurfaceLookup lookup{view.faceTable.data(), view.faceRowExponent, view.faceMajorMin,
                              view.faceMinorLimit - 1, (1 << view.faceRowExponent) - 1, faceSize};
-
-  NightShade night;
-  if (view.night && !(view.sun == GlobeVector{})) {
-    night.on = true;
-    night.sx = view.sun.x;
-    night.sy = view.sun.y;
-    night.sz = view.sun.z;
-    night.band = static_cast<int64_t>(r) * 4096;
-    night.reciprocal = reciprocal;
-  }
 
   const GlobeVector* m = view.matrix.m;
   const int yFirst = std::max(cy - r, top), yLast = std::min(cy + r, bottom - 1);
@@ -101,18 +88,18 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
     h >>= 10;
     const int x0 = std::max(cx - h, left), x1 = std::min(cx + h, right - 1);
     if (x0 > x1) continue;
+    // in half resolution the row pair may start above the clip: draw into its lower row then
+    const int fullY = y << shift;
+    const int drawnY = fullY >= area.top ? fullY : fullY + 1;
+    if (drawnY >= area.bottom || drawnY >= fullHeight) continue;
+    map->rows.push_back(SphereMap::Row{drawnY, x0, x1, half && drawnY == fullY && fullY + 1 < area.bottom,
+                                       map->texels.size()});
     const int32_t step = (1 << 26) / h;
     int32_t n = -(1 << 26) + (x0 - (cx - h)) * step;
     const int px = x0 - cx, py = y - cy;
     int32_t ax = m[0].x * px + m[0].y * py;
     int32_t ay = m[1].x * px + m[1].y * py;
     int32_t az = m[2].x * px + m[2].y * py;
-
-    // in half resolution the row pair may start above the clip: draw into its lower row then
-    const int fullY = y << shift;
-    const int drawnY = fullY >= area.top ? fullY : fullY + 1;
-    if (drawnY >= area.bottom || drawnY >= fullHeight) continue;
-    WORD* out = target.Row16(drawnY);
     for (int x = x0; x <= x1; ++x, n += step) {
       const int depth = (h * circle[std::min(std::abs(n) >> 16, 1024)]) >> 10;
       const int32_t wx = (ax + m[0].z * depth) >> 15;
@@ -136,8 +123,76 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
         tu = lookup.Tangent(wz < 0 ? -wx : wx, bz);
         tv = lookup.Tangent(wy, bz);
       }
-      WORD pixel = texRows[(faceSize + tv) >> 1][face * faceSize + ((faceSize + tu) >> 1)];
-      if (night.on) pixel = night.Apply(pixel, wx, wy, wz);
+      const uint32_t row = static_cast<uint32_t>((faceSize + tv) >> 1);
+      const uint32_t column = static_cast<uint32_t>(face * faceSize + ((faceSize + tu) >> 1));
+      map->texels.push_back(row << 16 | column);
+      if (world) {
+        map->points.push_back(static_cast<int16_t>(wx));
+        map->points.push_back(static_cast<int16_t>(wy));
+        map->points.push_back(static_cast<int16_t>(wz));
+      }
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+bool RenderSphere(GlobeView& view, const RECT* clip) {
+  if (!view.texture || !view.target || view.target->IsEmpty() || view.target->GetBpp() != 16 ||
+      view.faceTable.empty())
+    return false;
+  CBitmapBuffer& target = *view.target;
+  const CBitmapBuffer& texture = *view.texture;
+  const int fullWidth = target.GetWidth(), fullHeight = target.GetHeight();
+  RECT area = {0, 0, fullWidth, fullHeight};
+  if (clip != nullptr) {
+    area.left = std::max<LONG>(area.left, clip->left);
+    area.top = std::max<LONG>(area.top, clip->top);
+    area.right = std::min<LONG>(area.right, clip->right);
+    area.bottom = std::min<LONG>(area.bottom, clip->bottom);
+  }
+  if (area.left >= area.right || area.top >= area.bottom) return true;
+  const int r = view.radius;
+  if (r <= 0 || view.reciprocal == 0) return true;
+  const int faceSize = 1 << view.faceExponent;
+  // Texel rows and columns are kept in 16 bits each, world points in 16 bits.
+  if (6 * faceSize > 0xFFFF || r > 0x3FFF) return false;
+
+  NightShade night;
+  if (view.night && !(view.sun == GlobeVector{})) {
+    night.on = true;
+    night.sx = view.sun.x;
+    night.sy = view.sun.y;
+    night.sz = view.sun.z;
+    night.band = static_cast<int64_t>(r) * 4096;
+    night.reciprocal = view.reciprocal;
+  }
+
+  // The sphere is worked out again only when the view moved (or the frame, the clip or the
+  // surface's face size changed); otherwise the kept map gives each pixel its texel.
+  const SphereMap* kept = view.sphereMap.get();
+  if (!kept || !SameMatrix(kept->matrix, view.matrix) || kept->centreX != view.centreX ||
+      kept->centreY != view.centreY || kept->radius != r || kept->faceExponent != view.faceExponent ||
+      kept->targetWidth != fullWidth || kept->targetHeight != fullHeight ||
+      kept->halfResolution != view.halfResolution || (night.on && !kept->world) || kept->area.left != area.left ||
+      kept->area.top != area.top || kept->area.right != area.right || kept->area.bottom != area.bottom)
+    view.sphereMap = MakeMap(view, target, area, night.on);
+  const SphereMap& map = *view.sphereMap;
+
+  std::vector<const WORD*> texRows(faceSize);
+  for (int i = 0; i < faceSize; ++i) texRows[i] = texture.Row16(i);
+  const bool half = view.halfResolution;
+  for (const SphereMap::Row& row : map.rows) {
+    WORD* out = target.Row16(row.drawnY);
+    const uint32_t* texel = map.texels.data() + row.first;
+    const int16_t* point = night.on ? map.points.data() + 3 * row.first : nullptr;
+    for (int x = row.x0; x <= row.x1; ++x, ++texel) {
+      WORD pixel = texRows[*texel >> 16][*texel & 0xFFFF];
+      if (night.on) {
+        pixel = night.Apply(pixel, point[0], point[1], point[2]);
+        point += 3;
+      }
       if (!half) {
         out[x] = pixel;
       } else {
@@ -146,11 +201,11 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
         if (fx + 1 >= area.left && fx + 1 < area.right) out[fx + 1] = pixel;
       }
     }
-    if (half && drawnY == fullY && fullY + 1 < area.bottom) {
-      const int from = std::max<int>(x0 << 1, area.left);
-      const int to = std::min<int>((x1 << 1) + 2, area.right);
+    if (row.duplicate) {
+      const int from = std::max<int>(row.x0 << 1, area.left);
+      const int to = std::min<int>((row.x1 << 1) + 2, area.right);
       if (to > from)
-        std::memcpy(target.Row16(fullY + 1) + from, out + from, static_cast<size_t>(to - from) * 2);
+        std::memcpy(target.Row16(row.drawnY + 1) + from, out + from, static_cast<size_t>(to - from) * 2);
     }
   }
   return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace qor::globe {
 namespace {
@@ -268,6 +269,60 @@ TEST(GlobeRender, PinnedFrame) {
   ring.Draw(*f.view.target, 80, 80, nullptr);
   layout_test::SavePicture(*f.view.target, "globe_synthetic");
   EXPECT_EQ(layout_test::PictureHash(*f.view.target), 18087906870147503044u);
+}
+
+// Each weather frame is a new surface on a view that may not have moved: the sphere drawn again
+// from what the last drawing worked out must be the sphere drawn afresh, whatever changed in
+// between - the surface alone, the surface and the sun, the view, its size, the mode, the clip.
+TEST(GlobeRender, ASphereDrawnAgainIsTheSphereDrawnAfresh) {
+  // The second surface: every texel a different colour from the first's.
+  const auto other = [] {
+    auto texture = MakeSurface();
+    for (int row = 0; row < kFace; ++row)
+      for (int x = 0; x < 6 * kFace; ++x) texture->Row16(row)[x] = static_cast<WORD>(~texture->Row16(row)[x]);
+    return texture;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(GlobeView&)> change;
+    const RECT* clip;
+  };
+  static const RECT kClip{30, 50, 170, 140};
+  const Case cases[] = {
+      {"another surface", [&](GlobeView& v) { BindTexture(v, other()); }, nullptr},
+      {"another surface, the sun moved",
+       [&](GlobeView& v) {
+         BindTexture(v, other());
+         v.night = true;
+         v.sun = LatLonToVector(Degrees(10), Degrees(60));
+       },
+       nullptr},
+      {"turned", [&](GlobeView& v) { RotateView(v, 1, Degrees(3)); }, nullptr},
+      {"zoomed", [&](GlobeView& v) { SetRadius(v, 90); }, nullptr},
+      {"half resolution", [&](GlobeView& v) { SetHalfResolution(v, true); }, nullptr},
+      {"clipped", [&](GlobeView& v) { BindTexture(v, other()); }, &kClip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture again(200, 200, 80), fresh(200, 200, 80);
+    for (Fixture* f : {&again, &fresh}) {
+      SetViewLatLon(f->view, Degrees(35), Degrees(-20));
+      f->view.night = true;
+      f->view.sun = LatLonToVector(Degrees(0), Degrees(0));
+    }
+    ASSERT_TRUE(RenderSphere(again.view, nullptr));
+    c.change(again.view);
+    c.change(fresh.view);
+    fresh.view.sphereMap.reset();  // nothing kept: worked out from the start
+    for (Fixture* f : {&again, &fresh})
+      for (int y = 0; y < 200; ++y) std::fill_n(f->view.target->Row16(y), 200, kBackground);
+    ASSERT_TRUE(RenderSphere(again.view, c.clip));
+    ASSERT_TRUE(RenderSphere(fresh.view, c.clip));
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) differ += again.At(x, y) != fresh.At(x, y);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 }  // namespace
