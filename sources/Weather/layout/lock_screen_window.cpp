@@ -131,8 +131,20 @@ void CLockScreenWindow::ApplyFullScreen() {
   if (flags) SHFullScreen(m_hwnd, flags);
 }
 
+void CLockScreenWindow::LookAtCorner() {
+  m_atCorner = WindowFromPoint(POINT{0, 0});
+  m_cornerLookedAt = GetTickCount();
+  m_cornerLooked = true;
+}
+
 void CLockScreenWindow::OnPaint() {
-  const HWND atCorner = WindowFromPoint(POINT{0, 0});
+  if (!m_cornerLooked || GetTickCount() - m_cornerLookedAt >= kCornerLookMs) {
+    LookAtCorner();
+  } else if (!m_cornerTimer) {
+    // Looked a moment ago: look again once the interval has passed, whether or not it paints.
+    m_cornerTimer = SetTimer(m_hwnd, TIMER_CORNER_LOOK, kCornerLookMs, nullptr) != 0;
+  }
+  const HWND atCorner = m_atCorner;
   if (atCorner == m_hwnd) {
     m_fullScreenApplied = false;
   } else if (!m_fullScreenApplied) {
@@ -195,6 +207,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       return TRUE;
     case WM_DESTROY:
       KillTimer(hwnd, TIMER_BACKGROUND);
+      KillTimer(hwnd, TIMER_CORNER_LOOK);
       if (GetCapture() == hwnd) ReleaseCapture();
       if (m_manager) m_manager->SetWindow(nullptr);
       return TRUE;
@@ -270,6 +283,12 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
         PostMessageW(hwnd, WM_HOST_OPEN_MAIN, 0, 0);
       } else if (wParam == TIMER_FOCUS_LOST) {
         KillTimer(hwnd, TIMER_FOCUS_LOST);
+      } else if (wParam == TIMER_CORNER_LOOK) {
+        KillTimer(hwnd, TIMER_CORNER_LOOK);
+        m_cornerTimer = false;
+        LookAtCorner();
+        if (m_atCorner == hwnd) m_fullScreenApplied = false;
+        else if (!m_fullScreenApplied) InvalidateRect(hwnd, nullptr, FALSE);  // the paint applies it
       }
       return TRUE;
     case WM_LBUTTONDOWN:

@@ -34,7 +34,7 @@ enum : UINT {
   WM_HOST_STRING_BOX = WM_APP + 604,
 };
 
-enum : UINT_PTR { TIMER_FOCUS_LOST = 29874, TIMER_BACKGROUND = 29875, TIMER_OPEN_MAIN = 29877 };
+enum : UINT_PTR { TIMER_FOCUS_LOST = 29874, TIMER_BACKGROUND = 29875, TIMER_OPEN_MAIN = 29877, TIMER_CORNER_LOOK = 29878 };
 
 // What the host window asks of the weather program. Every hook may be left empty.
 struct LOCK_SCREEN_APP {
@@ -89,6 +89,7 @@ class CLockScreenWindow {
   void Place();
   void ApplyFullScreen();
   void OnPaint();
+  void LookAtCorner();
   void OnCreate();
   bool OnCopyData(const COPYDATASTRUCT* data);
   void CaptureTransition();
@@ -108,6 +109,13 @@ class CLockScreenWindow {
   int m_screenMode = 0;
   bool m_busy = false;
   bool m_fullScreenApplied = false;
+  // Who held the screen's corner at the last look, and when: a paint looks again only after
+  // kCornerLookMs (the lookup reads every window's record; an animation paints 20 times a second).
+  static constexpr DWORD kCornerLookMs = 250;
+  HWND m_atCorner = nullptr;
+  DWORD m_cornerLookedAt = 0;
+  bool m_cornerLooked = false;
+  bool m_cornerTimer = false;  // a look is due once the interval has passed
   bool m_panelMode = false;
   CString m_caption;
   int m_pendingCity = -1;
