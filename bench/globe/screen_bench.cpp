@@ -21,6 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -143,15 +145,56 @@ void BM_SurfaceForLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceForLayer)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The weather layer's frames as the program's cache hands them out: read once, then the same
+// frames round and round.
+class CKeptFrames : public IGlobeWeatherLayers {
+ public:
+  explicit CKeptFrames(int side) {
+    for (int i = 0; i < 6; ++i) {
+      const auto bytes = weatherlayers::FrameBmp(0, side, i);
+      m_frames.push_back(BitmapFromFileBytes(bytes.data(), bytes.size()));
+    }
+  }
+  bool Select(DWORD, int) override { return true; }
+  bool NextFrame(CBitmapBufferPtr& frame, SYSTEMTIME& time) override {
+    frame = m_frames[m_next];
+    time = SYSTEMTIME{2026, 6, 0, 21, static_cast<WORD>(3 * m_next), 0, 0, 0};
+    m_next = (m_next + 1) % m_frames.size();
+    return true;
+  }
+  bool IsBusy() const override { return false; }
+  void GetProgress(DWORD& received, DWORD& total) const override { received = total = 0; }
+  bool GetLayerTime(DWORD, int, SYSTEMTIME&) override { return false; }
+  void ForceUpdate() override {}
+  int CurrentKind() const override { return 0; }
+  DWORD CurrentHeight() const override { return 0; }
+  void Advise(IGlobeLayerListener*) override {}
+  void Unadvise(IGlobeLayerListener*) override {}
+
+ private:
+  std::vector<CBitmapBufferPtr> m_frames;
+  size_t m_next = 0;
+};
+
 // A minute of touring on the clock of the screen's 50 ms timer: the globe levels, flies from
-// city to city, shows each (the five cities, Night on, the Animation option touring), and the
-// layout is painted whenever the globe asks for it, as the program's window would be. One
-// iteration is one minute of touring: its time is the CPU the tour costs a minute on this
-// machine, without the screen program's composing. Counters: frames drawn and paints a minute.
+// city to city, shows each (the five cities, the Animation option touring), and the layout is
+// painted whenever the globe asks for it, as the program's window would be. Argument 0: Night
+// on, no sky; 1: the program's default, the sky's clouds stepping through six frames every
+// 200 ms. One iteration is one minute of touring: its time is the CPU the tour costs a minute on
+// this machine, without the window's copy to the screen and the screen program's composing
+// (tools/soak.py --globe-share 1 measures those on a running device). Counters: frames drawn
+// and paints a minute.
 void BM_TourMinute(benchmark::State& state) {
+  std::unique_ptr<CKeptFrames> frames;  // outlives the screen, which holds it
   ScreenFixture fixture;
   if (!fixture.globe) return state.SkipWithError("no globe");
-  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT | GLOBE_OPTION_ANIMATION;
+  const bool sky = state.range(0) != 0;
+  GetClientConfig().m_dwGlobeOptions = sky ? GLOBE_OPTION_SKY | GLOBE_OPTION_ANIMATION : GLOBE_OPTION_NIGHT | GLOBE_OPTION_ANIMATION;
+  GetClientConfig().m_dwGlobeWeather = 0;
+  GetClientConfig().m_dwGlobeAnimationDuration = 200;
+  frames = std::make_unique<CKeptFrames>(fixture.globe->Scene().PlanesHeight());
+  fixture.globe->SetLayers(frames.get());
+  fixture.globe->OnEvent(DIALOG_EVENT_WINDOW_ACTIVATED, 1, nullptr);
   DWORD now = 1000;
   fixture.globe->SetClock([&now] { return now; });
   CBaseGlobeScreenPlugin& globe = *fixture.globe;
@@ -172,6 +215,6 @@ void BM_TourMinute(benchmark::State& state) {
   state.counters["frames_per_minute"] = benchmark::Counter(static_cast<double>(globe.FramesDrawn() - framesBefore), benchmark::Counter::kAvgIterations);
   state.counters["paints_per_minute"] = benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_TourMinute)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_TourMinute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
