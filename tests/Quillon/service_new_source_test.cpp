@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 6491884603949409046u},
-                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 12994709634649903235u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 15644977964669072426u},
+                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 132505787878061567u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -259,7 +259,7 @@ TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
   EXPECT_GE(RowOf(list_, u"spare two"), 0);
 }
 
-// The new-source dialog and its browser at the four screen shapes, as first shown: the fields
+// The new-source dialog and its browser at six screen shapes (the squares at 131 and 192 dpi too), as first shown: the fields
 // reach across the screen, the soft-key bar is painted with its "Cancel" from the start, the type
 // list has the one type every source offers, and the browser shows its folder whole with "ok" in
 // the title bar and "Cancel" on a soft key once each.
@@ -332,8 +332,9 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 6491884603949409046ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 12994709634649903235ull},
-                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 11827401629934856734ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 15403989342277641339ull}),
+                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 15644977964669072426ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 132505787878061567ull},
+                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 7027505560719733778ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 10738817313098094191ull},
+                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 8740408730659936961ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 10712286204994099711ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

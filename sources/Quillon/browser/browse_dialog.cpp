@@ -1,6 +1,7 @@
 #include "browser/browse_dialog.h"
 
 #include "controls/service_controls.h"
+#include "device/dialog_fonts.h"
 
 #include <win/full_screen.h>
 
@@ -22,7 +23,7 @@ LRESULT CBrowseDialog::OnDialogInit() {
   m_tree.Create(m_hWnd, IDC_FOLDER_TREE, m_mode == BrowseMode::SelectFile, m_rootFolder);
   // Enter belongs to the tree: it opens and closes folders there.
   SubclassActionKey(m_tree.Window());
-  ::SendMessageW(m_tree.Window(), WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(SYSTEM_FONT)), FALSE);
+  ::SendMessageW(m_tree.Window(), WM_SETFONT, reinterpret_cast<WPARAM>(GetDialogFont(FALSE)), FALSE);
   BOOL handled = TRUE;
   OnSize(WM_SIZE, 0, 0, handled);
   m_tree.OpenPath(m_initialPath);

@@ -1,5 +1,7 @@
 #include "dialogs/full_screen_dialog.h"
 
+#include "device/dialog_fonts.h"
+
 #include <win/dialogs.h>
 #include <win/gdi.h>
 
@@ -16,21 +18,11 @@ int ScaledY(int value) { return (value * GetScreenDpiY() + 48) / 96; }
 
 }  // namespace
 
-HFONT BoldSystemFont() {
-  static const HFONT font = [] {
-    LOGFONTW bold{};
-    ::GetObjectW(::GetStockObject(SYSTEM_FONT), sizeof bold, &bold);
-    bold.lfWeight = FW_BOLD;
-    return ::CreateFontIndirectW(&bold);
-  }();
-  return font;
-}
-
-void SetSystemFonts(HWND parent) {
+void SetTextFonts(HWND parent) {
   for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    const HFONT font = IsPushButton(child) ? BoldSystemFont() : static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    const HFONT font = GetDialogFont(IsPushButton(child) ? TRUE : FALSE);
     ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SetSystemFonts(child);
+    SetTextFonts(child);
   }
 }
 

@@ -12,10 +12,9 @@
 #include <win/controls.h>
 #include <win/shell.h>
 
-// The stock system font in bold, made once and kept for the process.
-HFONT BoldSystemFont();
-// Every child and, below it, its children get the system font; push buttons the bold one.
-void SetSystemFonts(HWND parent);
+// Every child and, below it, its children get the dialogs' text font (regular Tahoma 13, as the
+// options pages and the new-source dialog have it); push buttons its bold.
+void SetTextFonts(HWND parent);
 // Moves every child of the dialog down by `pixels`.
 void MoveChildrenDown(HWND dialog, int pixels);
 // The header band's height: 15 dialog units.
@@ -52,7 +51,7 @@ class CFullScreenDialog : public CDialogImpl<T> {
     init.dwFlags = m_initFlags;
     SHInitDialog(&init);
     ::SetWindowTextW(this->m_hWnd, m_title);
-    SetSystemFonts(this->m_hWnd);
+    SetTextFonts(this->m_hWnd);
     MoveChildrenDown(this->m_hWnd, HeaderBandHeight(this->m_hWnd));
     const LRESULT result = static_cast<T*>(this)->OnDialogInit();
     ::PostMessageW(this->m_hWnd, m_noScrollBarMessage, 0, 0);
