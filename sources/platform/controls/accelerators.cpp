@@ -29,7 +29,7 @@ HACCEL Add(std::vector<ACCEL> entries) {
   return reinterpret_cast<HACCEL>(handle);
 }
 
-bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
 }  // namespace
 

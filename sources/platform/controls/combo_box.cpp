@@ -63,7 +63,7 @@ void Drop(HWND hwnd, ComboState& s) {
 
 // Keys of a closed combo box (from itself or its edit field); false when not one of them.
 bool OnKey(HWND hwnd, ComboState& s, UINT message, UINT vk) {
-  const bool alt = message == WM_SYSKEYDOWN || (GetAsyncKeyState(VK_MENU) & 0x8000);
+  const bool alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000);
   const int last = static_cast<int>(s.items.Count()) - 1;
   switch (vk) {
     case VK_F4: Drop(hwnd, s); return true;

@@ -48,7 +48,7 @@ HWND MakeList(HWND combo, const ComboState& s) {
   return list;
 }
 
-bool AltDown() { return GetAsyncKeyState(VK_MENU) & 0x8000; }
+bool AltDown() { return GetKeyState(VK_MENU) & 0x8000; }
 
 // The loop's answer to one message: keep going, or end with the list's choice or a cancel.
 enum class Turn { Pass, Swallow, Choose, Cancel };

@@ -15,7 +15,7 @@ std::atomic<UINT> blinkTime{500};
 
 ControlState* MakeEdit() { return new EditState; }
 
-bool ShiftDown() { return GetAsyncKeyState(VK_SHIFT) & 0x8000; }
+bool ShiftDown() { return GetKeyState(VK_SHIFT) & 0x8000; }
 
 // Copies the text to the window's own title, so WM_GETTEXT (in this process or another) reads it.
 void Mirror(HWND hwnd, const EditState& s) {

@@ -33,7 +33,7 @@ bool HandleKeyDown(HWND dialog, const MSG& msg) {
   switch (msg.wParam) {
     case VK_TAB:
       if (code & DLGC_WANTTAB) return false;
-      SendMessageW(dialog, WM_NEXTDLGCTL, GetAsyncKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+      SendMessageW(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
       return true;
     case VK_LEFT:
     case VK_UP:

@@ -61,12 +61,14 @@ std::optional<WindowState> HitTest(POINT p, POINT* origin) {
 bool QueueInput(const WindowState& target, const MSG& msg) {
   // Counted before it can be handled, so that it is never seen done before it was sent.
   CountInputSent();
+  // The modifiers travel with the message: a key read late still has the Shift it was typed with.
+  const uint32_t modifiers = HeldModifiers();
   bool queued = false;
   if (target.pid == getpid()) {
     auto queue = FindQueue(target.tid);
-    queued = queue && queue->PostInput(msg);
+    queued = queue && queue->PostInput(msg, modifiers);
   } else {
-    queued = RemoteInput(target.pid, target.tid, msg);
+    queued = RemoteInput(target.pid, target.tid, msg, modifiers);
   }
   if (!queued) CountInputDone(1);
   return queued;
@@ -208,6 +210,16 @@ HWND WindowFromPoint(POINT point) {
 
 SHORT GetAsyncKeyState(int vk) {
   return IsKeyDown(static_cast<unsigned>(vk)) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+SHORT GetKeyState(int vk) {
+  const unsigned key = static_cast<unsigned>(vk);
+  if (IsModifier(key)) {
+    ThreadQueue& queue = CurrentQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    if (queue.inputRead) return ModifierIn(queue.modifiersRead, key) ? static_cast<SHORT>(0x8000) : 0;
+  }
+  return GetAsyncKeyState(vk);
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {

@@ -40,8 +40,10 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, Pa
   HWND hwnd = ToHwnd(frame.target);
   if (frame.kind == kInput) {
     auto queue = FindQueue(frame.target);
+    // The modifier bits only (Shift, Ctrl, Alt): whatever else a peer sets means nothing.
     if (!queue || !queue->PostInput(MSG{ToHwnd(frame.window), frame.message, frame.wParam, frame.lParam, frame.time,
-                                        POINT{frame.x, frame.y}}))
+                                        POINT{frame.x, frame.y}},
+                                    static_cast<uint32_t>(frame.dwData) & 7u))
       CountInputDone(1);  // nobody will handle it
     return;
   }

@@ -236,7 +236,7 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
     return true;
   }
   for (auto it = queue.input.begin(); it != queue.input.end();) {
-    MSG msg = *it;
+    MSG msg = it->msg;
     if (msg.message == WM_HELP) {
       // The device asks the window in front for help: its active window, told what has the focus.
       msg.hwnd = queue.active ? queue.active : queue.focus;
@@ -265,6 +265,9 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
     }
     *out = msg;
     if (remove) {
+      // What GetKeyState answers from now on: the keys as they were when this was queued.
+      queue.modifiersRead = it->modifiers;
+      queue.inputRead = true;
       queue.input.erase(it);
       ++queue.inputInHand;
     }
@@ -394,9 +397,10 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN || (msg->lParam & kCharactersApart)) return FALSE;
   WPARAM vk = msg->wParam;
   WCHAR ch = 0;
-  // Ctrl with a letter types its control character, Shift a capital.
-  const bool control = IsKeyDown(VK_CONTROL);
-  const bool shift = IsKeyDown(VK_SHIFT);
+  // Ctrl with a letter types its control character, Shift a capital: as the keys were when the
+  // key was pressed, not as they are by the time the program reads it.
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
   if (vk >= 'A' && vk <= 'Z')
     ch = static_cast<WCHAR>(control ? vk - 'A' + 1 : shift ? vk : vk - 'A' + 'a');
   else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE)

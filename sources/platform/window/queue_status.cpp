@@ -20,7 +20,7 @@ DWORD Waiting(ThreadQueue& queue) {
   DWORD kinds = 0;
   if (!queue.posted.empty() || queue.quitPosted) kinds |= QS_POSTMESSAGE;
   if (!queue.sent.empty()) kinds |= QS_SENDMESSAGE;
-  for (const MSG& msg : queue.input) kinds |= KindOfInput(msg.message);
+  for (const auto& waiting : queue.input) kinds |= KindOfInput(waiting.msg.message);
   if (!queue.needsPaint.empty()) kinds |= QS_PAINT;
   uint64_t now = NowMs();
   for (const Timer& timer : queue.timers)

@@ -315,9 +315,10 @@ bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LP
   return PostFrame(pid, frame);
 }
 
-bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg) {
+bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg, uint32_t modifiers) {
   Frame frame;
   frame.kind = kInput;
+  frame.dwData = modifiers;
   frame.target = threadId;
   frame.window = FromHwnd(msg.hwnd);
   frame.message = msg.message;

@@ -283,6 +283,22 @@ void SetKeyDown(unsigned vk, bool down) {
     word.fetch_and(~bit);
 }
 
+namespace {
+// VK_SHIFT, VK_CONTROL and VK_MENU, bits 0 to 2.
+constexpr unsigned kFirstModifier = 0x10, kModifierCount = 3;
+}  // namespace
+
+bool IsModifier(unsigned vk) { return vk >= kFirstModifier && vk < kFirstModifier + kModifierCount; }
+
+uint32_t HeldModifiers() {
+  uint32_t modifiers = 0;
+  for (unsigned i = 0; i < kModifierCount; ++i)
+    if (IsKeyDown(kFirstModifier + i)) modifiers |= 1u << i;
+  return modifiers;
+}
+
+bool ModifierIn(uint32_t modifiers, unsigned vk) { return IsModifier(vk) && ((modifiers >> (vk - kFirstModifier)) & 1u); }
+
 bool IsKeyDown(unsigned vk) {
   CounterBlock* block = Block();
   if (!block || vk > 255) return false;

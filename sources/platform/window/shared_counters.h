@@ -38,6 +38,12 @@ uint32_t ReadSlot(SharedSlot slot);
 // Which virtual keys are down on the device (the pen is VK_LBUTTON).
 void SetKeyDown(unsigned vk, bool down);
 bool IsKeyDown(unsigned vk);
+// The modifier keys (Shift, Ctrl, Alt) down on the device now, one bit each, as queued input
+// carries them; and whether `vk` is one of them down in such a set (false when it is no
+// modifier).
+uint32_t HeldModifiers();
+bool IsModifier(unsigned vk);
+bool ModifierIn(uint32_t modifiers, unsigned vk);
 uint32_t ExchangeSlot(SharedSlot slot, uint32_t value);
 // Sets the slot to `value` only when it holds `expected`.
 bool CompareExchangeSlot(SharedSlot slot, uint32_t expected, uint32_t value);

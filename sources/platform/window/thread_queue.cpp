@@ -120,12 +120,12 @@ bool ThreadQueue::Post(const MSG& msg) {
   return true;
 }
 
-bool ThreadQueue::PostInput(const MSG& msg) {
+bool ThreadQueue::PostInput(const MSG& msg, uint32_t modifiers) {
   if (!IsInputMessage(msg.message)) return false;
   {
     std::lock_guard<std::mutex> guard(lock);
     if (!alive || input.size() >= kMostWaitingMessages) return false;
-    input.push_back(msg);
+    input.push_back(Input{msg, modifiers});
     arrived |= (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ? QS_KEY
                : msg.message == WM_MOUSEMOVE                              ? QS_MOUSEMOVE
                : msg.message == WM_HELP                                   ? QS_POSTMESSAGE

@@ -73,12 +73,21 @@ class ThreadQueue {
   // Queue a message; false when the thread has ended or the queue is full.
   bool Post(const MSG& msg);
   bool Send(std::shared_ptr<SentMessage> message);
-  // Pen and key input, taken after posted messages (msg.hwnd null: the focus window).
-  bool PostInput(const MSG& msg);
+  // Pen and key input, taken after posted messages (msg.hwnd null: the focus window), with the
+  // modifier keys held when it was queued (HeldModifiers).
+  bool PostInput(const MSG& msg, uint32_t modifiers);
 
   std::mutex lock;
   std::deque<MSG> posted;
-  std::deque<MSG> input;
+  struct Input {
+    MSG msg;
+    uint32_t modifiers;
+  };
+  std::deque<Input> input;
+  // The modifier keys held as of the input message the thread took last (GetKeyState), once it
+  // has taken one.
+  uint32_t modifiersRead = 0;
+  bool inputRead = false;
   // Windows of this thread with an update region, painted when nothing else waits.
   std::vector<HWND> needsPaint;
   HWND active = nullptr;

@@ -41,7 +41,7 @@ inline constexpr size_t kMostWaitingPosts = 10000;
 bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues pen or key input to a thread of process `pid` (msg.hwnd null: the thread's focus window).
-bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg);
+bool RemoteInput(pid_t pid, DWORD threadId, const MSG& msg, uint32_t modifiers);
 
 struct Frame;
 // Queues a post, thread post or input frame for process `pid` (post_queue.cpp); false with the

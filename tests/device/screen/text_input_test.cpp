@@ -130,6 +130,22 @@ TEST_F(TextInput, TheDesktopKeyboardsTextArrivesOnceAsCharactersAndItsKeysAsKeys
   unsetenv("SDL_VIDEODRIVER");
 }
 
+// A program busy while the user types reads the keys after Shift has come up again: each key
+// still has the Shift it was typed with (a letter its capital, an arrow its selection).
+TEST_F(TextInput, KeysTypedWithShiftKeepItHoweverLateTheProgramReadsThem) {
+  ASSERT_TRUE(StartScreen());
+  EditWindow edit;
+  // All queued before this thread reads any of it.
+  for (const char* command : {"keydown shift", "key a", "keyup shift", "key b", "key c", "keydown shift", "key d",
+                              "keyup shift"})
+    ASSERT_TRUE(Call(command)) << command;
+  EXPECT_EQ(edit.WaitForText(u"AbcD"), u"AbcD");
+  // Shift with two Left arrows selects "cD"; the letter typed after replaces it.
+  for (const char* command : {"keydown shift", "key left left", "keyup shift", "key x"})
+    ASSERT_TRUE(Call(command)) << command;
+  EXPECT_EQ(edit.WaitForText(u"Abx"), u"Abx");
+}
+
 TEST_F(TextInput, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
   ASSERT_TRUE(StartScreen());
   EditWindow edit;

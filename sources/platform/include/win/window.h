@@ -199,6 +199,10 @@ BOOL IsIconic(HWND hwnd);
 HWND WindowFromPoint(POINT point);
 HWND GetDesktopWindow();
 SHORT GetAsyncKeyState(int vk);
+// The key as of the input message the calling thread read last (GetMessage or PeekMessage with
+// PM_REMOVE): Shift, Ctrl and Alt as they were when that message was queued. Other keys, and a
+// thread that has read no input yet, get the state now (GetAsyncKeyState).
+SHORT GetKeyState(int vk);
 
 // Window properties; only the window's own process reads or changes them (they often hold
 // pointers). Integer atoms (MAKEINTATOM) are accepted as names.
