@@ -87,6 +87,8 @@ bool IsMenuBarClass(const std::u16string& name) {
                     [](char16_t a, char16_t b) { return qor::device::FoldCase(a) == qor::device::FoldCase(b); });
 }
 
+bool IsPopupMenuClass(const std::u16string& name) { return name == u"#32768"; }
+
 // The menu bar showing for the foreground window (made for it or for one of its children),
 // the topmost when there are several.
 std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
@@ -162,6 +164,14 @@ bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
   LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31)) | (charactersApart ? kCharactersApart : 0);
   MSG msg{nullptr, static_cast<UINT>(down ? WM_KEYDOWN : WM_KEYUP), vk, lParam, time, {0, 0}};
+  // An open pop-up menu holds the pen and takes the keys too, whatever program is in front (the
+  // shell's Start menu over a program); the soft keys close it.
+  if (auto menu = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Capture)))) {
+    if (IsPopupMenuClass(menu->className)) {
+      msg.hwnd = menu->hwnd;
+      return QueueInput(*menu, msg);
+    }
+  }
   // The soft keys press the buttons of the foreground window's menu bar when it has one.
   if (vk == VK_F1 || vk == VK_F2) {
     if (auto bar = MenuBarOf(*foreground)) {

@@ -80,6 +80,21 @@ TEST_F(StartMenu, OpensFromTheStartIconAndStartsTheControlPanelAndTheWeatherPane
       << "Panels (the second): the weather program's panel in the panel host";
 }
 
+// With a program in front the open menu still takes the keys (the program gets none of them), and
+// once it closes the keys go to the program again.
+TEST_F(StartMenu, TakesTheKeysWhileAProgramIsInFront) {
+  HWND program = ProgramInFront();
+  ASSERT_NE(program, nullptr);
+  TapStart();
+  ASSERT_TRUE(Call("key down down down return"));
+  EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings (the third entry): the Control Panel";
+  ASSERT_TRUE(Call("idle 200 3000"));
+  ASSERT_TRUE(Call("key a"));
+  EXPECT_TRUE(WaitForNote("Program", "key 65"));
+  for (const std::string& line : Notes("Program"))
+    EXPECT_TRUE(line.rfind("key ", 0) != 0 || line == "key 65") << "the menu's key reached the program: " << line;
+}
+
 // The first entry, Today, brings the home screen to the front over the program that was there.
 TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   HWND program = ProgramInFront();
