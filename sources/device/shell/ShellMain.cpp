@@ -79,6 +79,9 @@ int main() {
     SetWindowPos(desktop, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateWindow(today.Window());
     g_today = &today;
+    // With nothing but the desktop in front, the Today screen comes over it and takes the keys
+    // (the desktop's activation came before there was a Today screen to hand them to).
+    if (GetForegroundWindow() == desktop) today.ComeForward();
   }
 
   qor::device::RunUntilClosed(endSignals, desktop);
