@@ -8,6 +8,7 @@
 #include <win/kernel.h>
 #include <win/open_hook.h>
 #include <win/painting.h>
+#include <win/screen_link.h>
 #include <win/system_info.h>
 #include <win/window_rects.h>
 
@@ -278,7 +279,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
   }
   const RECT* exclude = params && params->cbSize >= sizeof(TPMPARAMS) ? &params->rcExclude : nullptr;
   bool shown = false;
-  UINT chosen = qor::controls::popup::Track(menu, flags, POINT{x, y}, owner, exclude, false, &shown);
+  // A menu opened by a key (the Action key held, say) starts with its first entry highlighted,
+  // ready for the arrows and Return; one opened by the pen starts with none.
+  const bool byKey = qor::screen_link::HandlingKey();
+  UINT chosen = qor::controls::popup::Track(menu, flags, POINT{x, y}, owner, exclude, byKey, &shown);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return shown ? TRUE : FALSE;

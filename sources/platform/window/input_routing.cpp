@@ -10,6 +10,7 @@
 
 #include <win/controls.h>
 #include <win/device_paths.h>
+#include <win/screen_link.h>
 #include <win/window_state.h>
 
 #include <signal.h>

@@ -8,6 +8,7 @@
 #include "window_lookup.h"
 
 #include <win/kernel.h>
+#include <win/screen_link.h>
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 thread_local LONG t_messageTime = 0;
 thread_local DWORD t_messagePos = 0;
+thread_local bool t_handlingKey = false;  // DispatchMessage is handing a key to its window
 
 void NoteTaken(const MSG& msg) {
   t_messageTime = static_cast<LONG>(msg.time);
@@ -443,8 +445,17 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
+  // Whether a key is being handled, for what the window does meanwhile (a menu it opens was
+  // opened by a key); a message dispatched inside it says for itself.
+  struct KeyScope {
+    bool outer = t_handlingKey;
+    explicit KeyScope(bool key) { t_handlingKey = key; }
+    ~KeyScope() { t_handlingKey = outer; }
+  } scope(msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST);
   return DeliverToWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam, nullptr);
 }
+
+bool qor::screen_link::HandlingKey() { return t_handlingKey; }
 
 BOOL ReplyMessage(LRESULT result) {
   SentMessage* sent = CurrentSentMessage();

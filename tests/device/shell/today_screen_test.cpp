@@ -5,6 +5,8 @@
 // time zone; taking the item away leaves no thread or window.
 #include "today_device.h"
 
+#include <win/screen_link.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +161,32 @@ TEST_F(TodayScreen, AHeldActionOpensTheMenuAtTheSelectionAndTheKeysChooseFromIt)
   // Down highlights "Add City...", Enter chooses it.
   PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(screen, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity")) << ::testing::PrintToString(Launches());
+  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(IsWindow(menu));
+}
+
+// The home screen takes the device's keys: Down selects the item, and the Action key held on it
+// opens the item's menu with its first entry highlighted, as a menu opened by a key does: Return
+// then chooses "Add City...".
+TEST_F(TodayScreen, TheHeldActionKeyOpensTheMenuWithItsFirstEntryHighlighted) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
+  EXPECT_EQ(screen_link::ForegroundWindow(), TodayScreenWindow()) << "the Today screen takes the keys";
+  ASSERT_TRUE(Call("key down"));
+  WaitForItemPicture(item, [&](const Picture& p) { return HasColour(p, kSelection); });
+  ASSERT_TRUE(Call("keydown return"));
+  HWND menu = nullptr;
+  for (int i = 0; i < 500 && !menu; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    menu = FindWindowW(u"#32768", nullptr);
+  }
+  ASSERT_NE(menu, nullptr) << "the held key opens no menu";
+  ASSERT_TRUE(Call("keyup return"));
+  ASSERT_TRUE(Call("idle 200 3000"));
+  SavePicture(Screen(), "menu_by_key_480");
+  ASSERT_TRUE(Call("key return"));
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity")) << ::testing::PrintToString(Launches());
   for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(IsWindow(menu));

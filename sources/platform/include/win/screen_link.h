@@ -107,6 +107,9 @@ bool DeliverCharacter(char16_t character, DWORD time);
 bool DeliverHelp(DWORD time, HWND topLevel = nullptr);
 
 HWND ForegroundWindow();
+// Whether the calling thread is handling a key message it dispatched (DispatchMessage): a menu
+// it opens now was opened by a key, and shows its first entry highlighted.
+bool HandlingKey();
 // Pen and key messages delivered to a program's thread that it has not yet handled (it handled
 // one once it asks for its next message).
 uint64_t InputNotYetHandled();
