@@ -23,12 +23,7 @@ struct Shape {
 
 class OptionsPageShapes : public OptionsScreen, public ::testing::WithParamInterface<Shape> {
  protected:
-  int S(int px96) const { return (px96 * GetParam().dpi + 48) / 96; }
-  static RECT OnScreen(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
-  }
+  int S(int px96) const { return AtDpi(px96, GetParam().dpi); }
   // The static label left of `field` on its row.
   HWND LabelOf(HWND field) const {
     const RECT f = OnScreen(field);

@@ -271,12 +271,7 @@ struct Shape {
 
 class NewSourceShapes : public NewSource, public ::testing::WithParamInterface<Shape> {
  protected:
-  int S(int px96) const { return (px96 * GetParam().dpi + 48) / 96; }
-  static RECT OnScreen(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
-  }
+  int S(int px96) const { return AtDpi(px96, GetParam().dpi); }
   // The dark pixels of the soft-key bar's texts: how many differ from its background.
   static int BarInk(const Picture& picture, HWND owner) {
     const RECT bar = OnScreen(SHFindMenuBar(owner));

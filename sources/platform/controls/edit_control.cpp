@@ -6,12 +6,8 @@
 #include <win/dialogs.h>
 #include <win/kernel.h>
 
-#include <atomic>
-
 namespace qor::controls {
 namespace {
-
-std::atomic<UINT> blinkTime{500};
 
 ControlState* MakeEdit() { return new EditState; }
 
@@ -267,13 +263,3 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace qor::controls
 
-UINT GetCaretBlinkTime() { return qor::controls::blinkTime.load(); }
-
-BOOL SetCaretBlinkTime(UINT milliseconds) {
-  if (milliseconds == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  qor::controls::blinkTime.store(milliseconds);
-  return TRUE;
-}

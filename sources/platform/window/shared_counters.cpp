@@ -33,7 +33,7 @@ struct CounterBlock {
   uint32_t busyCursorProcess;
   uint32_t keysDown[8];  // one bit per virtual key
   uint32_t inputPanelUp;
-  uint32_t reserved2;
+  uint32_t caretBlinkTime;  // milliseconds; 0 until a program sets it
   uint64_t tag;  // as "run/window-counters" names it, so a block is never taken for another's
   uint64_t inputSent;  // pen and key messages queued for a thread of the device
   uint64_t inputDone;  // of those, the ones their thread has handled (or dropped)
@@ -149,6 +149,7 @@ uint32_t* SlotField(CounterBlock* block, SharedSlot slot) {
     case SharedSlot::Capture: return &block->capture;
     case SharedSlot::BusyCursorProcess: return &block->busyCursorProcess;
     case SharedSlot::InputPanelUp: return &block->inputPanelUp;
+    case SharedSlot::CaretBlinkTime: return &block->caretBlinkTime;
   }
   return &block->foreground;
 }

@@ -9,6 +9,16 @@
 
 namespace qor::test {
 
+// A window's rectangle in screen pixels, where a picture of the screen shows it.
+inline RECT OnScreen(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+// A length given at 96 dots per inch, at `dpi`, rounded as the dialogs scale theirs.
+inline int AtDpi(int px96, int dpi) { return (px96 * dpi + 48) / 96; }
+
 inline bool IsInk(COLORREF pixel, COLORREF background) {
   const int d = std::abs(GetRValue(pixel) - GetRValue(background)) + std::abs(GetGValue(pixel) - GetGValue(background)) +
                 std::abs(GetBValue(pixel) - GetBValue(background));

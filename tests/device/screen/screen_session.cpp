@@ -2,6 +2,7 @@
 
 #include "test_paths.h"
 
+#include <win/controls.h>
 #include <win/kernel.h>
 #include <win/system_info.h>
 
@@ -68,6 +69,9 @@ void ScreenSession::SetUp() {
   noon.wHour = 9;
   noon.wMinute = 41;
   ASSERT_TRUE(qor::kernel::FreezeSystemTime(noon));
+  // A caret that stays shown in every program of the device, so a picture of a focused edit
+  // field does not depend on the moment it is taken.
+  ASSERT_TRUE(SetCaretBlinkTime(INFINITE));
 }
 
 bool ScreenSession::SetScreen(int width, int height, int dpi) {

@@ -1,5 +1,6 @@
 #include "control_gallery.h"
 
+#include <win/controls.h>
 #include <win/system_info.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@ struct Spec {
 int ControlGallery::Scaled(int px96) { return px96 * qor::device_settings::Current().dpiY / 96; }
 
 ControlGallery::ControlGallery() {
+  InitCommonControls();
   notes.clear();
   WNDCLASSW wc{};
   wc.lpfnWndProc = &GalleryProc;

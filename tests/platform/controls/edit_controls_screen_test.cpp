@@ -26,15 +26,6 @@ COLORREF OnScreen(DWORD colour) {
 
 class EditControlsOnScreen : public ScreenSession {
  protected:
-  void SetUp() override {
-    ScreenSession::SetUp();
-    SetCaretBlinkTime(INFINITE);  // a caret that stays shown, so pictures do not depend on time
-  }
-  void TearDown() override {
-    SetCaretBlinkTime(500);
-    ScreenSession::TearDown();
-  }
-
   static void UseSmallScreen() {
     auto settings = device_settings::Current();
     settings.screenWidth = 240;

@@ -119,8 +119,12 @@ TEST_F(MessageBoxes, HostileAnswerAndLogFilesAreRefusedAndLeftAsTheyAre) {
     const std::string before = std::filesystem::is_regular_file(answers) ? read(answers) : "";
     EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDYES) << "no scripted answer: the default button";
     qor::ui::ScriptMessageBoxAnswers({IDNO});
-    if (std::filesystem::is_regular_file(answers)) EXPECT_EQ(read(answers), before) << "left as it was";
-    if (std::filesystem::exists(outside)) EXPECT_EQ(read(outside), "7\n") << "not written through the link";
+    if (std::filesystem::is_regular_file(answers)) {
+      EXPECT_EQ(read(answers), before) << "left as it was";
+    }
+    if (std::filesystem::exists(outside)) {
+      EXPECT_EQ(read(outside), "7\n") << "not written through the link";
+    }
   }
 
   // The log: a link is not written through, a FIFO wedges nobody, a huge log is not read.

@@ -308,7 +308,9 @@ TEST_F(ClockFile, HostileClockFilesAreRefused) {
       return zone.Bias == -60 ? 0 : 4;
     });
     EXPECT_EQ(result, 0);
-    if (std::filesystem::exists(outside)) EXPECT_EQ(std::filesystem::file_size(outside), kClockFileBytes);
+    if (std::filesystem::exists(outside)) {
+      EXPECT_EQ(std::filesystem::file_size(outside), kClockFileBytes);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "test_window.h"
 #include "window_test_protocol.h"
 
+#include <win/controls.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,21 @@ TEST_F(CrossProcess, RegisteredMessageIdsAgreeAcrossProcesses) {
   EXPECT_EQ(same, mine);
   EXPECT_NE(other, mine);
   EXPECT_EQ(RegisterWindowMessageW(u"other"), other);
+}
+
+// The caret's blink period is the device's: 500 ms until a program sets another, for every
+// program from then on.
+TEST_F(CrossProcess, TheCaretBlinkPeriodIsTheDevices) {
+  ChildProcess before(Child(), {"blink"});
+  EXPECT_EQ(before.ReadLine(), "500");
+  ASSERT_TRUE(SetCaretBlinkTime(250));
+  ChildProcess after(Child(), {"blink"});
+  EXPECT_EQ(after.ReadLine(), "250");
+  ASSERT_TRUE(SetCaretBlinkTime(INFINITE));
+  ChildProcess steady(Child(), {"blink"});
+  EXPECT_EQ(steady.ReadLine(), "4294967295");
+  EXPECT_FALSE(SetCaretBlinkTime(0));
+  EXPECT_EQ(GetCaretBlinkTime(), INFINITE);
 }
 
 TEST_F(CrossProcess, PointerMessagesAreRefused) {

@@ -292,7 +292,9 @@ TEST_F(SharedState, DamagedSurfaceNotesAndMemoryAreRefused) {
     }
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    if (m.memory && m.seals) EXPECT_EQ(fcntl(fd, F_ADD_SEALS, m.seals), 0);
+    if (m.memory && m.seals) {
+      EXPECT_EQ(fcntl(fd, F_ADD_SEALS, m.seals), 0);
+    }
     descriptors_.push_back(fd);
     return fd;
   };

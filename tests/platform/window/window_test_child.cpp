@@ -1,5 +1,6 @@
 // A second process for the window tests: serves a window that answers the tests' messages,
 // prints the ids it gets for registered message names, or makes and destroys windows quickly.
+#include <win/controls.h>
 #include <win/window.h>
 
 #include <sys/prctl.h>
@@ -168,6 +169,10 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "churn") return Churn(argv[2], std::atoi(argv[3]));
   if (argc >= 2 && std::string(argv[1]) == "register") {
     for (int i = 2; i < argc; ++i) std::printf("%u\n", RegisterWindowMessageW(Wide(argv[i]).c_str()));
+    return 0;
+  }
+  if (argc >= 2 && std::string(argv[1]) == "blink") {
+    std::printf("%u\n", GetCaretBlinkTime());
     return 0;
   }
   return 2;
