@@ -69,9 +69,6 @@ void ScreenSession::SetUp() {
   noon.wHour = 9;
   noon.wMinute = 41;
   ASSERT_TRUE(qor::kernel::FreezeSystemTime(noon));
-  // A caret that stays shown in every program of the device, so a picture of a focused edit
-  // field does not depend on the moment it is taken.
-  ASSERT_TRUE(SetCaretBlinkTime(INFINITE));
 }
 
 bool ScreenSession::SetScreen(int width, int height, int dpi) {
@@ -87,6 +84,10 @@ bool ScreenSession::StartScreen() {
   std::string error;
   const bool connected = client_.Connect(screen::ControlSocketPath(), 10000, &error);
   EXPECT_TRUE(connected) << error;
+  // A caret that stays shown in every program of the device, so a picture of a focused edit
+  // field does not depend on the moment it is taken. Set once the device runs: a device staged
+  // before the screen starts makes its shared state anew.
+  EXPECT_TRUE(SetCaretBlinkTime(INFINITE));
   return connected;
 }
 
