@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -65,8 +66,14 @@ TEST_F(NimbraBackTest, EscapeGoesBackFromEveryScreenWithABackSoftKey) {
 
   // The globe, from the page's menu.
   ASSERT_TRUE(Call("key softkey2"));
+  const uint64_t menu = Shot("back_9_page_menu").Hash();
   ASSERT_TRUE(Call(TapEntry(u"WeatherMenu", u"Item1004", 480, 640, 192)));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // (the globe turns: never quiet)
+  // The globe turns, so the screen is never quiet: wait until neither the page nor its menu shows.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::vector<uint8_t> png;
+    Picture now;
+    return Call("screen", nullptr, &png) && DecodePng(png, &now) && now.Hash() != page && now.Hash() != menu;
+  }));
   ASSERT_TRUE(Call("key back"));
   EXPECT_EQ(Shot("back_9_from_globe", page).Hash(), page);
 
