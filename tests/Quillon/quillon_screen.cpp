@@ -2,7 +2,6 @@
 
 #include "program/service_options_module.h"
 
-#include <win/controls.h>
 #include <win/list_view.h>
 #include <win/open_hook.h>
 #include <win/property_sheet.h>
@@ -28,11 +27,6 @@ bool WaitFor(Ready ready, int tries = 500) {
 
 }  // namespace
 
-void QuillonScreen::SetUp() {
-  ScreenSession::SetUp();
-  SetCaretBlinkTime(INFINITE);
-}
-
 void QuillonScreen::TearDown() {
   if (thread_.joinable()) {
     // Whatever is still open on the sheet's thread is closed from the inside out.
@@ -42,7 +36,6 @@ void QuillonScreen::TearDown() {
     thread_.join();
   }
   ui::SetOpenedHook({});
-  SetCaretBlinkTime(500);
   ScreenSession::TearDown();
 }
 

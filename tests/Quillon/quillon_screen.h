@@ -16,9 +16,6 @@ namespace qor::test {
 
 class QuillonScreen : public ScreenSession {
  protected:
-  // A caret that stays shown, so that pictures of a dialog with a focused field do not depend on
-  // when they are taken.
-  void SetUp() override;
   void TearDown() override;
 
   void UseScreen(int width, int height, int dpi);
