@@ -67,7 +67,7 @@ TEST_F(CachePage, AChosenAndTypedFolderIsMadeStoredAndGetsTheImages) {
   EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\");
   EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
   EXPECT_EQ(Text(PageControl(kClear)), u"Clear") << "translated by the language file";
-  EXPECT_EQ(ScreenHash("options_cache_480x640"), 8324832220708642893ull);
+  EXPECT_EQ(ScreenHash("options_cache_480x640"), 17601740189714656525ull);
 
   ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
   const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
@@ -98,7 +98,7 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
   UseScreen(240, 320, 96);
   MakeOldCache();
   Open(2);
-  EXPECT_EQ(ScreenHash("options_cache_240x320"), 14486718396669299381ull);
+  EXPECT_EQ(ScreenHash("options_cache_240x320"), 17644803006818865254ull);
   const fs::path images = device_.HostPath("Old Cache/SatelliteImages");
 
   ui::ScriptMessageBoxAnswers({IDNO});

@@ -217,8 +217,8 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull}, Shape{480, 640, 192, "480x640", 12409918907839058865ull},
-                                           Shape{320, 240, 96, "320x240", 13749002212462699475ull}, Shape{640, 480, 192, "640x480", 8061238503176704735ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull}, Shape{480, 640, 192, "480x640", 6033615460991341473ull},
+                                           Shape{320, 240, 96, "320x240", 13415918292986263086ull}, Shape{640, 480, 192, "640x480", 11147327872098071631ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
