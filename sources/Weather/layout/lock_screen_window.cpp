@@ -98,7 +98,9 @@ bool CLockScreenWindow::Create(LPCWSTR caption) {
   wc.lpszClassName = kClassName;
   WNDCLASSW existing{};
   if (!GetClassInfoW(nullptr, kClassName, &existing) && !RegisterClassW(&wc)) return false;
-  const HWND hwnd = CreateWindowExW(0, kClassName, m_caption, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+  // A panel has no caption of its own from the moment its window exists: others may find it
+  // and read its title before it has handled its creation.
+  const HWND hwnd = CreateWindowExW(0, kClassName, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption), WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                     nullptr, this);
   return hwnd != nullptr;
