@@ -32,13 +32,13 @@ $(BUILD)/build.ninja:
 build: fetch $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Screen tests drive separate screen and program processes through timed input; on a loaded
-# machine one of them now and then misses its moment, so a test that fails is run once more and
-# fails the run only when it fails again (ctest prints both attempts).
+# Every test waits for the state it checks, so a failing test fails the run: no second try.
+# The sanitizer build alone still runs a failing test once more (CTEST_RETRY): it is many times
+# slower, and a program there can take longer than a test's own limits allow.
 CTEST_RETRY = --repeat until-pass:2
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 $(CTEST_RETRY)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tests run under it.
 test-asan: fetch
