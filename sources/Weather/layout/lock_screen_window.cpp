@@ -229,6 +229,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       PostMessageW(hwnd, WM_HOST_SIP_BUTTON, wParam, lParam);
       return TRUE;
     case WM_KILLFOCUS:
+      m_softKeyDown = 0;
       SetTimer(hwnd, TIMER_FOCUS_LOST, 150, nullptr);
       return TRUE;
     case WM_PAINT:
@@ -252,9 +253,13 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       if (!m_manager) return TRUE;
       const CBusyFlag busy(m_busy);
       const int key = static_cast<int>(wParam);
+      const bool softKey = key == SOFT_KEY_LEFT || key == SOFT_KEY_RIGHT || key == SOFT_KEY_LEFT_ALIAS || key == SOFT_KEY_RIGHT_ALIAS;
       if (message == WM_KEYDOWN) {
+        if (softKey) m_softKeyDown = key;
         m_manager->OnKey(key, false);
-      } else if (key == SOFT_KEY_LEFT || key == SOFT_KEY_RIGHT || key == SOFT_KEY_LEFT_ALIAS || key == SOFT_KEY_RIGHT_ALIAS) {
+      } else if (softKey) {
+        if (m_softKeyDown != key) return TRUE;
+        m_softKeyDown = 0;
         m_manager->OnSoftKey(key, 0);
         m_manager->OnSoftKey(key, SOFT_KEY_UP_FLAG);
       } else {

@@ -117,6 +117,9 @@ class CLockScreenWindow {
   bool m_cornerLooked = false;
   bool m_cornerTimer = false;  // a look is due once the interval has passed
   bool m_panelMode = false;
+  // The soft key pressed while this window had the keys: only its release acts. A release whose
+  // press closed a dialog over this window (the dialog's soft key) is not a press on this one.
+  int m_softKeyDown = 0;
   CString m_caption;
   int m_pendingCity = -1;
   int m_pendingDetail = -1;

@@ -68,7 +68,14 @@ TEST_F(LockScreenWindowTest, OpensTheMainDialogAtCreation) {
 
 TEST_F(LockScreenWindowTest, SoftKeyReleasesBecomeDownAndUpEvents) {
   log_.clear();
+  // A release whose press this window never had (it closed a dialog above) does nothing.
   SendMessageW(hwnd_, WM_KEYUP, 112, 0);
+  SendMessageW(hwnd_, WM_KEYDOWN, 113, 0);
+  SendMessageW(hwnd_, WM_KEYUP, 112, 0);
+  // F1 (112) and the left soft key's other code (195), pressed and released here.
+  SendMessageW(hwnd_, WM_KEYDOWN, 112, 0);
+  SendMessageW(hwnd_, WM_KEYUP, 112, 0);
+  SendMessageW(hwnd_, WM_KEYDOWN, 195, 0);
   SendMessageW(hwnd_, WM_KEYUP, 195, 0);
   SendMessageW(hwnd_, WM_HOTKEY, 113, 0x1000);
   std::vector<std::string> soft;

@@ -66,18 +66,7 @@ class InputPanelFocus : public ScreenSession {
   // Handles this thread's messages until `reached` holds and the pen is lifted (the tap's lift
   // handled, so that the next tap is not the capturing control's), or five seconds passed.
   bool PumpUntil(const std::function<bool()>& condition) {
-    const auto reached = [&] { return condition() && GetCapture() == nullptr; };
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!reached() && std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      }
-    }
-    return reached();
+    return PumpMessagesUntil([&] { return condition() && GetCapture() == nullptr; });
   }
   static RECT WorkArea() {
     RECT work{};

@@ -60,6 +60,20 @@ pid_t ScreenSession::Spawn(const std::string& program, const std::vector<std::st
   return pid;
 }
 
+bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  return done();
+}
+
 void ScreenSession::SetUp() {
   // A fixed clock, so the task bar shows the same time in every run.
   SYSTEMTIME noon{};

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Picture {
 
 // Decodes a PNG; false for anything else.
 bool DecodePng(const std::vector<uint8_t>& png, Picture* picture);
+
+// Handles this thread's messages until `done` holds or the time is up; returns `done()`.
+bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 class ScreenSession : public DeviceTest {
  protected:

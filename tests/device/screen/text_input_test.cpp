@@ -51,16 +51,7 @@ class EditWindow {
   void Clear() const { SetWindowTextW(edit_, u""); }
   // Handles this thread's messages until the edit holds `expected` (or five seconds passed).
   std::u16string WaitForText(const std::u16string& expected) const {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (Text() != expected && std::chrono::steady_clock::now() < deadline) {
-      MSG msg;
-      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      }
-    }
+    PumpMessagesUntil([&] { return Text() == expected; });
     return Text();
   }
 
