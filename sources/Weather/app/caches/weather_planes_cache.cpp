@@ -389,14 +389,15 @@ BOOL CWeatherPlanesCache::GetFrameBitmap(CBitmapBuffer* bitmap, SYSTEMTIME* time
     data = m_archive.ExtractFileAlloc(name.c_str(), &size, WeatherFrameLimit(m_layerId, m_kind));
     m_frameIndex = (m_frameIndex + 1) % static_cast<DWORD>(m_frames.size());
   }
-  BOOL result = TRUE;
-  if (data) {
-    // The bitmap takes the frame's section and deletes it when it gets the next one.
-    const BMP_BITMAP frame = BitmapFromBmpData(data, size);
-    if (frame.bitmap && bitmap) result = bitmap->Attach(frame.bitmap, true) ? TRUE : FALSE;
-    std::free(data);
-  }
-  return result;
+  return TakeFrame(data, size, bitmap) ? TRUE : FALSE;
+}
+
+bool CWeatherPlanesCache::TakeFrame(BYTE* data, DWORD size, CBitmapBuffer* bitmap) {
+  if (!data) return true;  // passed over: an empty frame
+  // The bitmap takes the frame's section and deletes it when it gets the next one.
+  const BMP_BITMAP frame = BitmapFromBmpData(data, size);
+  std::free(data);
+  return !frame.bitmap || !bitmap || bitmap->Attach(frame.bitmap, true);
 }
 
 void CWeatherPlanesCache::ForgetFrames() {
@@ -415,14 +416,11 @@ CBitmapBufferPtr CWeatherPlanesCache::GetFrame(SYSTEMTIME* time) {
   if (time) FrameTime(name, time);
   if (m_kept.size() != m_frames.size()) m_kept.assign(m_frames.size(), nullptr);
   if (m_kept[index]) return m_kept[index];
-  // Read as GetFrameBitmap reads it: an entry that is too large or no BMP gives an empty frame.
+  // An entry that is too large or no BMP gives an empty frame, as GetFrameBitmap gives it.
   auto frame = std::make_shared<CBitmapBuffer>();
   DWORD size = 0;
-  if (BYTE* data = m_archive.ExtractFileAlloc(name.c_str(), &size, WeatherFrameLimit(m_layerId, m_kind))) {
-    const BMP_BITMAP decoded = BitmapFromBmpData(data, size);
-    std::free(data);
-    if (decoded.bitmap && !frame->Attach(decoded.bitmap, true)) return nullptr;
-  }
+  BYTE* data = m_archive.ExtractFileAlloc(name.c_str(), &size, WeatherFrameLimit(m_layerId, m_kind));
+  if (!TakeFrame(data, size, frame.get())) return nullptr;
   const size_t bytes = static_cast<size_t>(frame->GetStride()) * static_cast<size_t>(frame->GetHeight());
   if (m_keptBytes + bytes <= kKeptFramesBytes) {
     m_kept[index] = frame;

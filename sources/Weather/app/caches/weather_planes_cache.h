@@ -90,6 +90,9 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   void OpenArchive(LPCWSTR path, DWORD number);
   void CloseArchive();
   void ForgetFrames();  // the frame list and the frames kept for it
+  // Decodes a frame's extracted bytes (freed here) into the bitmap; null bytes or no BMP leave
+  // it empty. False only when the bitmap could not take the decoded frame.
+  static bool TakeFrame(BYTE* data, DWORD size, CBitmapBuffer* bitmap);
   DWORD CachedFile(DWORD variant);
   void StartNotifyTimer();
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
