@@ -2,6 +2,7 @@
 // becomes the cache folder when the sheet is confirmed, with the satellite images moved; the
 // cache emptied on a Yes; an empty folder refused with nothing written.
 #include "options_screen.h"
+#include "picture_probes.h"
 
 #include "dialogs/folder_tree.h"
 #include "filecache/file_cache.h"
@@ -128,6 +129,61 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
   EXPECT_EQ(boxes[2], "QOR Weather|Invalid cache folder name!|1");
   EXPECT_EQ(Posts(), (std::vector<std::string>{"today 1029 0 0", "weather 1130 1 0"}));
 }
+
+// With the input panel up the page is shorter than its controls: in landscape and on square
+// screens "Satellite Images" and Clear lie under the tabs. The page's scroll bar brings them up,
+// the title band moving with them, and Clear then takes a tap.
+struct PanelShape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t scrolled;
+};
+
+class CachePageUnderThePanel : public CachePage, public ::testing::WithParamInterface<PanelShape> {
+ protected:
+  // The page's own bar: its down arrow is the bar's lowest square.
+  bool TapScrollDown() {
+    const RECT page = OnScreen(Page());
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    return TapAt(POINT{page.right - bar / 2, page.bottom - bar / 2});
+  }
+  bool ShowsWhole(HWND control) {
+    const RECT r = OnScreen(control), page = OnScreen(Page());
+    return r.top >= page.top && r.bottom <= page.bottom;
+  }
+};
+
+TEST_P(CachePageUnderThePanel, TheScrollBarBringsClearAboveTheTabs) {
+  const PanelShape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  MakeOldCache();
+  Open(2);
+  ASSERT_TRUE(TapFolderEnd());  // the folder field takes the focus: the panel rises
+  const HWND page = Page(), clear = PageControl(kClear), tabs = PropSheet_GetTabControl(sheet_);
+  ASSERT_TRUE(GetWindowLongW(page, GWL_STYLE) & WS_VSCROLL) << "the page's controls do not fit: it has a bar";
+  EXPECT_GT(OnScreen(clear).bottom, OnScreen(tabs).top) << "Clear starts under the tabs";
+  EXPECT_TRUE(ShowsWhole(PageControl(kFolder))) << "the focused field is in view";
+
+  for (int taps = 0; taps < 40 && !ShowsWhole(clear); ++taps) ASSERT_TRUE(TapScrollDown());
+  ASSERT_TRUE(ShowsWhole(clear));
+  EXPECT_LE(OnScreen(clear).bottom, OnScreen(tabs).top);
+  const Picture scrolled = Shot(std::string("options_cache_scrolled_") + shape.name);
+  EXPECT_EQ(scrolled.Hash(), shape.scrolled) << "picture changed: see pictures/options_cache_scrolled_" << shape.name << ".png";
+
+  ui::ScriptMessageBoxAnswers({IDNO});
+  ASSERT_TRUE(TapWindow(clear));
+  const std::vector<std::string> boxes = ui::MessageBoxLog();
+  ASSERT_EQ(boxes.size(), 1u) << "the tap reached Clear";
+  EXPECT_EQ(boxes[0], "QOR Weather|Are you sure you want to clear the cache?|7");
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
+                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 3392081075695309827ull},
+                                           PanelShape{640, 480, 192, "640x480", 1970925288974139396ull},
+                                           PanelShape{320, 320, 131, "320x320", 7996067942957335502ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test

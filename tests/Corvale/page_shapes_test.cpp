@@ -85,8 +85,8 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
 INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
                          ::testing::Values(
                              Shape{240, 320, 96, "240x320", 12379841525949040028ull, 5872757527008095258ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 7615201893792583176ull},
-                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 8362771632190626852ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 14547381401879982409ull},
-                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 16499728357519361926ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 17414412742383491982ull}),
+                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 2822022232818100761ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 1992621888050555938ull},
+                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 16519280708302712377ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

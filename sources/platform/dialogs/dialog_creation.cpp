@@ -118,6 +118,7 @@ HWND CreateFromLayout(HINSTANCE instance, const DialogLayout& layout, HWND paren
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  RememberBar(dialog);
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (layout.font) SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -140,6 +141,10 @@ HWND CreateFromLayout(HINSTANCE instance, const DialogLayout& layout, HWND paren
   // The dialog has given its controls their fonts: labels can be put on their fields' lines.
   AlignLabelsWithFields(dialog);
   state = StateOf(dialog);
+  if (state) {
+    state->initialised = true;
+    FitScrollBar(dialog);
+  }
   if (focusFirst && first && IsWindow(first)) {
     FocusControl(dialog, first);
   } else if (state) {

@@ -18,6 +18,16 @@ struct DialogState {
   INT_PTR result = 0;
   int defaultId = 0;  // set by DM_SETDEFID; 0: the template's default push button
   HWND savedFocus = nullptr;  // the control to focus again when the dialog is activated
+
+  // Scrolling controls that do not fit the dialog's height (see dialog_scrolling.cpp).
+  enum class Scrolling { Automatic, Program, Off };
+  Scrolling scrolling = Scrolling::Automatic;
+  bool initialised = false;  // WM_INITDIALOG has run
+  bool fitting = false;      // the bar is being fitted: a WM_SIZE it causes goes to the procedure only
+  bool barShown = false;     // the dialog manager showed the vertical bar
+  int givenMin = 0;          // the bar's range and page as the dialog manager last left them
+  int givenMax = 0;
+  UINT givenPage = 0;
 };
 
 // Where the state lives among the dialog's extra bytes (after DWLP_USER, inside DLGWINDOWEXTRA).
@@ -29,6 +39,23 @@ DialogState* StateOf(HWND dialog);
 // Focuses a control of the dialog as the keyboard does: remembers it for the next activation,
 // selects an edit's whole text, and shows a focused push button as the default one.
 void FocusControl(HWND dialog, HWND control);
+
+// A dialog whose controls run past its bottom (a landscape screen, the input panel up) gets a
+// vertical scroll bar over them, as long as the dialog leaves its bar to the dialog manager: one
+// that sets a range of its own, or takes the bar away, scrolls (or not) by itself.
+// Notes the bar as the dialog is made, before its procedure can change it.
+void RememberBar(HWND dialog);
+// Fits the bar to the controls; run once WM_INITDIALOG is done and after each WM_SIZE.
+void FitScrollBar(HWND dialog);
+// Before a WM_SIZE reaches the dialog's procedure: the controls go back to the top so that a
+// dialog laying them out again lays them out unscrolled. Answers the position to scroll back to.
+int UnscrollForLayout(HWND dialog);
+// After the WM_SIZE: the range fitted again and the position restored as far as it allows.
+void RescrollAfterLayout(HWND dialog, int position);
+// WM_VSCROLL of the dialog's own bar that the dialog's procedure left.
+void ScrollByRequest(HWND dialog, WPARAM request);
+// Scrolls the dialog, as far as its bar goes, so that the control holding `focus` shows whole.
+void ScrollIntoView(HWND dialog, HWND focus);
 
 // Registers the dialog class in this process (idempotent).
 void RegisterDialogClass();

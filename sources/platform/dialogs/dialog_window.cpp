@@ -95,6 +95,9 @@ LRESULT DefaultAnswer(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         ShowDefaultButtonFor(dialog, focus && IsInside(dialog, focus) ? focus : nullptr);
       }
       return TRUE;
+    case WM_VSCROLL:
+      if (!lParam) ScrollByRequest(dialog, wParam);  // a scroll bar control tells its own parent
+      return 0;
     case WM_GETFONT:
       return state ? reinterpret_cast<LRESULT>(state->font) : 0;
     case WM_SETFONT:
@@ -130,6 +133,7 @@ void FocusControl(HWND dialog, HWND control) {
   UINT code = DialogCodeOf(control, nullptr);
   if (code & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
   ShowDefaultButtonFor(dialog, control);
+  ScrollIntoView(dialog, control);
 }
 
 void RegisterDialogClass() {
@@ -148,17 +152,32 @@ void RegisterDialogClass() {
 
 }  // namespace qor::dialogs
 
-LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace qor::dialogs {
+namespace {
+
+LRESULT Dispatch(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dialog, DWLP_DLGPROC));
   if (proc && message != WM_NCDESTROY) {
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     INT_PTR handled = proc(dialog, message, wParam, lParam);
     if (handled) {
-      if (qor::dialogs::AnswersDirectly(message)) return handled;
+      if (AnswersDirectly(message)) return handled;
       return GetWindowLongPtrW(dialog, DWLP_MSGRESULT);
     }
     if (!IsWindow(dialog)) return 0;
   }
   if (proc && message == WM_NCDESTROY) proc(dialog, message, wParam, lParam);
-  return qor::dialogs::DefaultAnswer(dialog, message, wParam, lParam);
+  return DefaultAnswer(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+}  // namespace qor::dialogs
+
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_SIZE) return qor::dialogs::Dispatch(dialog, message, wParam, lParam);
+  // The dialog may lay its controls out again for its new size: it does so on unscrolled ones.
+  const int position = qor::dialogs::UnscrollForLayout(dialog);
+  const LRESULT result = qor::dialogs::Dispatch(dialog, message, wParam, lParam);
+  if (IsWindow(dialog)) qor::dialogs::RescrollAfterLayout(dialog, position);
+  return result;
 }

@@ -1,0 +1,201 @@
+// A dialog whose controls run past its bottom (a landscape screen, the input panel up): the
+// vertical bar the dialog manager gives it, its controls moving together as it scrolls, the
+// focused control kept in view, and dialogs that keep their bar to themselves.
+#include "dialog_test_support.h"
+
+#include <win/scroll_bars.h>
+
+#include <vector>
+
+namespace {
+
+using namespace dialog_test;
+
+constexpr int kAllControls[] = {kName, kMetric, kImperial, kSound, kHidden, kGrey, kNumber, IDOK, IDCANCEL};
+
+RECT InClient(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+SCROLLINFO Bar(HWND dialog) {
+  SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(dialog, SB_VERT, &bar);
+  return bar;
+}
+
+bool HasBar(HWND dialog) { return (GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// What the dialog's procedure does and sees beyond the recorder's part.
+struct Behaviour {
+  int ownRange = 0;  // nonzero: the dialog sets its bar's range to 0..ownRange as it starts
+  std::vector<int> nameTopsOnSize;  // where the Name field stood each time WM_SIZE reached it
+};
+
+Behaviour*& CurrentBehaviour() {
+  static Behaviour* behaviour = nullptr;
+  return behaviour;
+}
+
+INT_PTR CALLBACK BehavingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (Behaviour* b = CurrentBehaviour()) {
+    if (message == WM_INITDIALOG && b->ownRange) SetScrollRange(dialog, SB_VERT, 0, b->ownRange, FALSE);
+    if (message == WM_SIZE && GetDlgItem(dialog, kName)) b->nameTopsOnSize.push_back(InClient(dialog, GetDlgItem(dialog, kName)).top);
+  }
+  return RecordingProc(dialog, message, wParam, lParam);
+}
+
+class DialogScrolling : public DialogTest {
+ protected:
+  DialogScrolling() { CurrentBehaviour() = &behaviour_; }
+  ~DialogScrolling() override {
+    if (dialog_) DestroyWindow(dialog_);
+    CurrentBehaviour() = nullptr;
+  }
+
+  void Make() {
+    dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCE(kSampleDialog), nullptr, &BehavingProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    for (int id : kAllControls) madeTops_.push_back(InClient(dialog_, Item(id)).top);
+    behaviour_.nameTopsOnSize.clear();
+  }
+  HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+  int ClientHeight() const {
+    RECT c{};
+    GetClientRect(dialog_, &c);
+    return c.bottom;
+  }
+  void SetClientHeight(int height) {
+    RECT w{};
+    GetWindowRect(dialog_, &w);
+    MoveWindow(dialog_, w.left, w.top, w.right - w.left, (w.bottom - w.top) - ClientHeight() + height, TRUE);
+  }
+  // How far each control stands from where the dialog made it.
+  std::vector<int> Shifts() const {
+    std::vector<int> shifts;
+    size_t i = 0;
+    for (int id : kAllControls) shifts.push_back(InClient(dialog_, Item(id)).top - madeTops_[i++]);
+    return shifts;
+  }
+  static std::vector<int> All(int shift) { return std::vector<int>(std::size(kAllControls), shift); }
+  bool Shows(HWND control) const {
+    const RECT r = InClient(dialog_, control);
+    return r.top >= 0 && r.bottom <= ClientHeight();
+  }
+  void Scroll(WORD request, WORD thumb = 0) { SendMessageW(dialog_, WM_VSCROLL, MAKEWPARAM(request, thumb), 0); }
+
+  Behaviour behaviour_;
+  HWND dialog_ = nullptr;
+  std::vector<int> madeTops_;
+};
+
+TEST_F(DialogScrolling, ControlsPastTheBottomScrollTogetherUnderTheDialogsBar) {
+  Make();
+  EXPECT_FALSE(HasBar(dialog_)) << "the sample fits as made";
+  const int okBottom = InClient(dialog_, Item(IDOK)).bottom;
+  const int lineHeight = InClient(dialog_, Item(kName)).bottom - InClient(dialog_, Item(kName)).top;
+  SetClientHeight(okBottom / 2);
+
+  ASSERT_TRUE(HasBar(dialog_));
+  SCROLLINFO bar = Bar(dialog_);
+  EXPECT_EQ(bar.nMin, 0);
+  EXPECT_EQ(static_cast<int>(bar.nPage), ClientHeight());
+  EXPECT_GT(bar.nMax + 1, okBottom) << "the range covers the lowest control and a margin under it";
+  EXPECT_LE(bar.nMax + 1, okBottom + lineHeight);
+  EXPECT_EQ(bar.nPos, 0);
+  EXPECT_FALSE(Shows(Item(IDOK)));
+
+  Scroll(SB_BOTTOM);
+  bar = Bar(dialog_);
+  EXPECT_EQ(bar.nPos, bar.nMax + 1 - static_cast<int>(bar.nPage));
+  EXPECT_EQ(Shifts(), All(-bar.nPos)) << "every control, the hidden one too, moves by the position";
+  EXPECT_TRUE(Shows(Item(IDOK)));
+  EXPECT_TRUE(Shows(Item(IDCANCEL)));
+
+  const int bottom = bar.nPos;
+  Scroll(SB_LINEUP);
+  bar = Bar(dialog_);
+  EXPECT_LT(bar.nPos, bottom);
+  EXPECT_GT(bar.nPos, 0);
+  EXPECT_EQ(Shifts(), All(-bar.nPos));
+  Scroll(SB_THUMBTRACK, 5);
+  EXPECT_EQ(Bar(dialog_).nPos, 5) << "the controls follow the thumb as it is dragged";
+  EXPECT_EQ(Shifts(), All(-5));
+  Scroll(SB_PAGEDOWN);
+  EXPECT_EQ(Bar(dialog_).nPos, std::min(5 + ClientHeight(), bottom));
+  Scroll(SB_TOP);
+  EXPECT_EQ(Shifts(), All(0));
+
+  // Made tall enough again while scrolled: the bar goes and the controls stand where they were made.
+  Scroll(SB_BOTTOM);
+  SetClientHeight(okBottom * 2);
+  EXPECT_FALSE(HasBar(dialog_));
+  EXPECT_EQ(Shifts(), All(0));
+  // A dialog laying its controls out for a new size finds them where it put them.
+  ASSERT_FALSE(behaviour_.nameTopsOnSize.empty());
+  for (int top : behaviour_.nameTopsOnSize) EXPECT_EQ(top, madeTops_[0]);
+}
+
+TEST_F(DialogScrolling, TheFocusedControlIsScrolledIntoView) {
+  Make();
+  const int okBottom = InClient(dialog_, Item(IDOK)).bottom;
+  SetClientHeight(okBottom / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+
+  // The keyboard goes to a control below the fold, and back.
+  SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDOK)), TRUE);
+  ASSERT_EQ(GetFocus(), Item(IDOK));
+  EXPECT_TRUE(Shows(Item(IDOK)));
+  EXPECT_EQ(Shifts(), All(-Bar(dialog_).nPos));
+  SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);  // Tab from OK: Cancel, beside it
+  ASSERT_EQ(GetFocus(), Item(IDCANCEL));
+  EXPECT_TRUE(Shows(Item(IDCANCEL)));
+  SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);  // round to Name, at the top
+  ASSERT_EQ(GetFocus(), Item(kName));
+  EXPECT_TRUE(Shows(Item(kName)));
+
+  // The dialog shrinks under a focused control (the input panel rises): it stays in view.
+  Scroll(SB_TOP);
+  SetClientHeight(okBottom * 2);
+  SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(kNumber)), TRUE);
+  ASSERT_EQ(GetFocus(), Item(kNumber));
+  const RECT number = InClient(dialog_, Item(kNumber));
+  SetClientHeight(number.top + (number.bottom - number.top) / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+  EXPECT_TRUE(Shows(Item(kNumber)));
+  EXPECT_EQ(Shifts(), All(-Bar(dialog_).nPos));
+}
+
+TEST_F(DialogScrolling, ADialogThatSetsItsOwnRangeScrollsByItself) {
+  behaviour_.ownRange = 1000;
+  Make();
+  SetClientHeight(InClient(dialog_, Item(IDOK)).bottom / 2);
+  const SCROLLINFO bar = Bar(dialog_);
+  EXPECT_EQ(bar.nMin, 0);
+  EXPECT_EQ(bar.nMax, 1000) << "the dialog's own range is kept";
+  Scroll(SB_BOTTOM);
+  EXPECT_EQ(Shifts(), All(0)) << "the dialog manager does not move controls under a bar it does not keep";
+  SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDOK)), TRUE);
+  EXPECT_EQ(Shifts(), All(0));
+}
+
+TEST_F(DialogScrolling, ADialogThatTakesTheBarAwayIsNotScrolledAgain) {
+  Make();
+  const int okBottom = InClient(dialog_, Item(IDOK)).bottom;
+  SetClientHeight(okBottom / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+  Scroll(SB_BOTTOM);
+  ASSERT_NE(Shifts(), All(0));
+  SetWindowLongW(dialog_, GWL_STYLE, GetWindowLongW(dialog_, GWL_STYLE) & ~static_cast<LONG>(WS_VSCROLL));
+  SetClientHeight(okBottom / 3);
+  EXPECT_FALSE(HasBar(dialog_));
+  EXPECT_EQ(Shifts(), All(0)) << "its controls go back to where they were made";
+  SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDOK)), TRUE);
+  EXPECT_FALSE(HasBar(dialog_));
+  EXPECT_EQ(Shifts(), All(0));
+}
+
+}  // namespace
