@@ -4,6 +4,7 @@
 
 #include <win/locale.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <mutex>
 #include <string>
@@ -15,6 +16,34 @@ CString DateText(const SYSTEMTIME& time, bool longDate) {
   std::u16string buffer(static_cast<size_t>(length), u'\0');
   GetDateFormatW(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer.data(), length);
   return CString(buffer.c_str());
+}
+
+std::u16string PictureWithoutYear(const std::u16string& picture) {
+  if (picture.find(u'\'') != std::u16string::npos) return {};
+  const size_t first = picture.find(u'y');
+  if (first == std::u16string::npos) return {};
+  const size_t last = picture.find_last_of(u'y');
+  if (picture.find_first_not_of(u'y', first) < last) return {};  // two years: not a picture we know
+  auto isField = [](char16_t c) { return c == u'd' || c == u'M' || c == u'g'; };
+  size_t from = first, to = last + 1;
+  if (to == picture.size()) {
+    while (from > 0 && !isField(picture[from - 1])) --from;  // "M/d/yyyy": the "/" before it
+  } else {
+    while (to < picture.size() && !isField(picture[to])) ++to;  // "yyyy-MM-dd": the "-" after it
+  }
+  std::u16string shorter = picture.substr(0, from) + picture.substr(to);
+  const bool hasField = std::any_of(shorter.begin(), shorter.end(), isField);
+  return hasField ? shorter : std::u16string();
+}
+
+CString DateWithoutYear(const SYSTEMTIME& time) {
+  WCHAR picture[80] = {};
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, picture, 80) <= 0) return CString();
+  const std::u16string shorter = PictureWithoutYear(picture);
+  if (shorter.empty()) return CString();
+  WCHAR buffer[80] = {};
+  if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &time, shorter.c_str(), buffer, 80) <= 0) return CString();
+  return CString(buffer);
 }
 
 CString TimeText(const SYSTEMTIME& time) {

@@ -7,6 +7,12 @@
 
 CString DateText(const SYSTEMTIME& time, bool longDate);
 CString TimeText(const SYSTEMTIME& time);
+// The short date without its year ("12/28" where the short date is "12/28/2026"), for a clock
+// with no room for the whole date; empty when the locale's short date cannot be shortened so.
+CString DateWithoutYear(const SYSTEMTIME& time);
+// A date picture ("M/d/yyyy") with its year and the separator that joined it taken out
+// ("M/d"); empty when it has no year, nothing but a year, or quoted text.
+std::u16string PictureWithoutYear(const std::u16string& picture);
 
 // The locale's weekday names, Monday first, and the first day of the week (0-6).
 struct CDayNames {

@@ -50,6 +50,31 @@ TEST_F(Texts, TheFirstDayOfTheWeekIsBroughtIntoRange) {
   EXPECT_EQ(NormaliseFirstDay(u"x"), 0);
 }
 
+TEST(DatePictures, TheYearGoesWithTheSeparatorThatJoinedIt) {
+  const struct {
+    const char16_t* picture;
+    const char16_t* withoutYear;
+  } cases[] = {
+      {u"M/d/yyyy", u"M/d"},    {u"dd.MM.yyyy", u"dd.MM"}, {u"yyyy-MM-dd", u"MM-dd"}, {u"yyyy/M/d", u"M/d"},
+      {u"d/M/yy", u"d/M"},      {u"dd-MMM-yy", u"dd-MMM"}, {u"d. M. yyyy", u"d. M"},   {u"M/yyyy/d", u"M/d"},
+      {u"M/d", u""},            {u"yyyy", u""},            {u"yy/M/d/yy", u""},       {u"d 'de' MMMM 'de' yyyy", u""},
+  };
+  for (const auto& c : cases) {
+    const std::u16string picture = c.picture;
+    EXPECT_EQ(PictureWithoutYear(picture), std::u16string(c.withoutYear)) << std::string(picture.begin(), picture.end());
+  }
+}
+
+TEST_F(Texts, DatesWithoutTheirYearFollowTheLocalesShortDate) {
+  SYSTEMTIME moment{};
+  moment.wYear = 2026;
+  moment.wMonth = 12;
+  moment.wDay = 28;
+  moment.wDayOfWeek = 1;
+  EXPECT_EQ(DateText(moment, false), CString(u"12/28/2026"));
+  EXPECT_EQ(DateWithoutYear(moment), CString(u"12/28"));
+}
+
 TEST_F(Texts, SundayIsTheSeventhName) {
   const CDayNames& names = GetDayNames();
   EXPECT_EQ(DayShortName(0), CString(names.abbreviated[6]));

@@ -1,7 +1,9 @@
 // The Today item's layout at every shape of the device, in every view mode: the item is drawn in
 // this process (as the shell draws it) over a device whose service fetched Berlin's forecast, and
 // every text and picture it drew is checked: inside the item's visible width and height, none
-// over another, and no text shortened with "..." (Berlin, its clock and its days all have room).
+// over another, and no text shortened with "..." (Berlin, its clock and its days all have room;
+// a date too long for its room leaves out its year). The device's clock is the real one: in a
+// month of one digit the whole date may fit where December's does not.
 #include "today_device.h"
 
 #include "binding/weather_globals.h"
@@ -102,12 +104,9 @@ TEST_P(TodayLayoutAtShape, EveryBoxIsInsideTheItemNoneOverAnotherAndNoTextIsCut)
       const RECT& r = boxes[i].rect;
       EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height)
           << Describe(boxes[i]) << " is not inside the item of " << width << " x " << height;
-      // Only the clock's date gives way, and only where the day columns leave no room.
-      const bool date = boxes[i].column == -2;
-      if (!date || view->ColumnWidth() > view->MinColumnWidth()) {
-        EXPECT_FALSE(boxes[i].cut) << Describe(boxes[i]) << " is cut with room left: columns of " << view->ColumnWidth()
-                                   << ", at least " << view->MinColumnWidth();
-      }
+      // Where the day columns leave the clock no room for the whole date, it leaves out its year.
+      EXPECT_FALSE(boxes[i].cut) << Describe(boxes[i]) << " is cut: columns of " << view->ColumnWidth()
+                                 << ", at least " << view->MinColumnWidth();
       for (size_t j = i + 1; j < boxes.size(); ++j) {
         RECT both{};
         EXPECT_FALSE(IntersectRect(&both, &r, &boxes[j].rect)) << Describe(boxes[i]) << " is over " << Describe(boxes[j]);
