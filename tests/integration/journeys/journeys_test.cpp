@@ -234,7 +234,12 @@ class Journeys : public JourneyDevice {
     const int bar = S(26), row = S(20);
     if (!Call("idle 200 10000") || !Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2))) return false;
     if (!Call("idle 300 10000")) return false;
-    return Call("tap " + std::to_string(S(30)) + " " + std::to_string(bar + 1 + row / 2)) && Call("idle 300 10000");
+    if (!Call("tap " + std::to_string(S(30)) + " " + std::to_string(bar + 1 + row / 2)) || !Call("idle 300 10000")) return false;
+    // The item's screen in front: a tap that went elsewhere leaves the program's screen there.
+    const HWND item = TodayItem();
+    const bool home = item && WaitUntil([&] { return Front() == GetParent(item) && IsWindowVisible(item); });
+    if (!home) ADD_FAILURE() << "the home screen is not in front; in front: " << Narrow(TitleOf(Front()).c_str());
+    return home;
   }
   // Whether two pictures have the same pixels inside the rectangle.
   static bool SameIn(const Picture& a, const Picture& b, const RECT& r) {
