@@ -152,6 +152,10 @@ struct MenuItem {
   int command;
   const char* label;
 };
+// The highlighted entry: white text on the accent (40, 86, 153), solid, as the platform's pop-up
+// menus show theirs (7.3:1; the engine's usual white wash over the menu's blue gives about 4:1).
+const std::string kMenuSelection = "<Int Name=\"SelectionColor\" Value=\"" + N(40 | 86 << 8 | 153 << 16) +
+                                   "\"/><Int Name=\"SelectionOpacity\" Value=\"255\"/>";
 std::string PopupMenuLayout(const Frame& frame, const std::string& name, const std::vector<MenuItem>& items, int top) {
   const int gap = 4, count = static_cast<int>(items.size());
   const int room = frame.barTop - 2 * gap - 12;
@@ -169,7 +173,7 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
   for (const MenuItem& item : items) {
     const std::string rect = N(left + 6) + "," + N(y) + ",168," + N(line);
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
-            std::to_string(item.command) + "\" BoundRect=\"" + rect + "\"/>";
+            std::to_string(item.command) + "\" BoundRect=\"" + rect + "\">" + kMenuSelection + "</Plugin>";
     body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
             "\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + item.label +
             "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";

@@ -9,10 +9,22 @@
 
 namespace XmlLayouts {
 
+// The highlight is a white wash at 100 of 255 over the selected entry, which keeps the ground
+// showing through. An entry whose layout names its own "SelectionColor" (a COLORREF) and
+// "SelectionOpacity" (0-255) is highlighted in those instead: a pop-up menu's entries take the
+// accent, solid, as the platform's menus do, since white text on the wash over the menu's blue
+// reads at only about 4:1.
 void CDialogContent::PaintSelection(DIALOG_PAINT& paint, int index) {
   RECT rect;
   void* image = nullptr;
   if (!GetEntryRect(index, paint.mode, 0, rect, &image) || IsRectEmpty(&rect)) return;
+  int colour = 0xFFFFFF, opacity = 100;
+  if (index >= 0 && index < GetPluginCount()) {
+    GetDataBagInt(m_entries[index]->bag, u"SelectionColor", colour);
+    GetDataBagInt(m_entries[index]->bag, u"SelectionOpacity", opacity);
+  }
+  const COLORREF wash = static_cast<COLORREF>(colour) & 0xFFFFFF;
+  const int alpha = std::clamp(opacity, 0, 255);
   OffsetRect(&rect, m_origin.x - m_scroll.x, m_origin.y - m_scroll.y);
   RECT visible;
   if (!IntersectRect(&visible, &rect, &paint.clip)) return;
@@ -21,19 +33,19 @@ void CDialogContent::PaintSelection(DIALOG_PAINT& paint, int index) {
   const int w = visible.right - visible.left, h = visible.bottom - visible.top;
   const CBitmapBuffer* shape = static_cast<const CBitmapBuffer*>(image);
   if (shape && shape->GetBpp() <= 8) {
-    CBitmapBuffer::FillMasked(target, visible.left, visible.top, w, h, 0xFFFFFF,
-                              visible.left - rect.left, visible.top - rect.top, *shape, 100);
+    CBitmapBuffer::FillMasked(target, visible.left, visible.top, w, h, wash,
+                              visible.left - rect.left, visible.top - rect.top, *shape, alpha);
   } else if (shape && shape->GetBpp() == 16) {
     // a picture without a mask: its non-black pixels take the highlight
     for (int y = 0; y < h; ++y) {
       const WORD* source = shape->Row16(visible.top - rect.top + y);
       for (int x = 0; x < w; ++x) {
         if (source[visible.left - rect.left + x] != 0)
-          CBitmapBuffer::FillRect(target, visible.left + x, visible.top + y, 1, 1, 0xFFFFFF, 100);
+          CBitmapBuffer::FillRect(target, visible.left + x, visible.top + y, 1, 1, wash, alpha);
       }
     }
   } else {
-    CBitmapBuffer::FillRect(target, visible.left, visible.top, w, h, 0xFFFFFF, 100);
+    CBitmapBuffer::FillRect(target, visible.left, visible.top, w, h, wash, alpha);
   }
 }
 

@@ -147,4 +147,41 @@ TEST_F(DialogManagerTest, OverlayDimsTheDialogBelow) {
   EXPECT_EQ(static_cast<uint32_t>(18 << 11), layout_test::PixelAt(*manager->GetImage(), 20, 20));
 }
 
+// The selected entry is highlighted under its own painting: a white wash at 100 of 255 over what
+// lies below, unless its layout names a "SelectionColor" (a COLORREF, 0x00BBGGRR) and a
+// "SelectionOpacity" of its own. Over the black ground, in 5-6-5 pixels.
+TEST_F(DialogManagerTest, TheSelectionIsAWhiteWashUnlessTheEntryNamesItsOwn) {
+  const struct {
+    const char* properties;
+    uint32_t pixel;
+  } cases[] = {
+      {"", (12u << 11) | (24u << 5) | 12u},  // white at 100: 31 * 100 / 256 = 12, 63 * 100 / 256 = 24
+      {"<Int Name='SelectionColor' Value='10049064'/><Int Name='SelectionOpacity' Value='255'/>",
+       (5u << 11) | (21u << 5) | 19u},  // the accent 40, 86, 153, solid
+      {"<Int Name='SelectionColor' Value='255'/>", 12u << 11},  // red at the usual 100
+      {"<Int Name='SelectionOpacity' Value='0'/>", 0u},         // nothing shows
+  };
+  std::map<std::string, std::string> documents;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    documents["Own" + std::to_string(i)] = layout_test::SingleLayout(
+        std::string("<Plugin Name='Pick' Class='Qor.LSP.Smart' BoundRect='100,100,20,20'>") + cases[i].properties + "</Plugin>");
+  WriteLayouts(documents);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.properties);
+    const std::string name = "Own" + std::to_string(i);
+    const std::u16string document(name.begin(), name.end());
+    const auto manager = MakeManager(240, 320);
+    const auto dialog = Dialog("S");
+    ASSERT_TRUE(manager->OpenDialog(document.c_str(), DIALOG_PUSH_CLEAR, dialog.Get()));
+    const CRefPtr<CDialogContent> content = manager->Stack().Top();
+    ASSERT_TRUE(content);
+    ASSERT_EQ(S_OK, content->GetSite()->SelectPlugin(u"Pick"));
+    ASSERT_TRUE(manager->ProcessPaint());
+    EXPECT_EQ(c.pixel, layout_test::PixelAt(*manager->GetImage(), 110, 110));
+    EXPECT_EQ(c.pixel, layout_test::PixelAt(*manager->GetImage(), 119, 119));
+    EXPECT_EQ(0u, layout_test::PixelAt(*manager->GetImage(), 120, 110)) << "beside the entry";
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // (the bar's right half) opens its menu just above the bar, against the screen's right edge, in
 // portrait at 96 dpi and in landscape at 192. Opened by the key it shows its first entry
 // highlighted; opened by a tap on the bar's button, nothing. Driven through the screen program.
+#include "layout_entries.h"
 #include "nimbra_device.h"
 
 #include <win/window.h>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -102,6 +105,101 @@ TEST_P(NimbraPopupMenusTest, TheMenuKeysMenuStandsOnTheBarAtItsRightEnd) {
 INSTANTIATE_TEST_SUITE_P(Screens, NimbraPopupMenusTest,
                          ::testing::Values(MenuScreen{"portrait_240x320", 240, 320, 96, 296, {61, 207, 239, 295}},
                                            MenuScreen{"landscape_640x480", 640, 480, 192, 432, {281, 253, 639, 431}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The City screen's menu opened by its key on every screen shape the device supports: its first
+// entry ("Add city") shows highlighted, in the accent (40, 86, 153) that the platform's own
+// pop-up menus highlight with, and its white label reads on it at 4.5:1 or better; the other
+// entries keep the menu's blue (32, 48, 80).
+struct Shape {
+  const char* name;
+  int width, height, dpi;
+};
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
+// Relative luminance of a colour as the eye weighs it, and the contrast of two colours (1 to 21).
+double Luminance(COLORREF c) {
+  const auto channel = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour as the 16-bit screen shows it, within a step of its channels.
+bool Near(COLORREF c, int r, int g, int b) {
+  return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 4 && std::abs(GetBValue(c) - b) <= 8;
+}
+
+// What an entry of the menu shows: its ground (the colour most of it has) and its text (of the
+// other colours, the one that stands out most from the ground) with how many pixels have it.
+struct EntryLook {
+  COLORREF ground = 0;
+  COLORREF text = 0;
+  int textPixels = 0;
+};
+EntryLook LookAt(const Picture& shot, const RECT& entry) {
+  std::map<COLORREF, int> colours;
+  for (int y = entry.top; y < entry.bottom; ++y)
+    for (int x = entry.left; x < entry.right; ++x) ++colours[shot.At(x, y)];
+  EntryLook look;
+  int most = 0;
+  for (const auto& [colour, count] : colours)
+    if (count > most) most = count, look.ground = colour;
+  double best = 1;
+  for (const auto& [colour, count] : colours) {
+    const double contrast = Contrast(colour, look.ground);
+    if (colour != look.ground && contrast > best) best = contrast, look.text = colour, look.textPixels = count;
+  }
+  return look;
+}
+
+class NimbraMenuHighlightTest : public NimbraDevice, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(NimbraMenuHighlightTest, TheCitiesMenuOpenedByItsKeyHighlightsItsFirstEntryLegibly) {
+  const Shape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  Shot(std::string(shape.name) + "_highlight_0_page");
+  ASSERT_TRUE(Call("key softkey1"));  // the City screen
+  Shot(std::string(shape.name) + "_highlight_1_cities");
+  ASSERT_TRUE(Call("key softkey2"));  // its menu
+  const Picture menu = Shot(std::string(shape.name) + "_highlight_2_menu_by_key");
+
+  RECT entries[3]{};
+  const char16_t* const names[3] = {u"Item2000", u"Item1003", u"Item1001"};  // Add city, Update all, Options
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(LayoutEntryOnScreen(u"CitiesMenu", names[i], shape.width, shape.height, shape.dpi, &entries[i]));
+  const EntryLook first = LookAt(menu, entries[0]);
+  EXPECT_TRUE(Near(first.ground, 40, 86, 153)) << "the first entry's ground " << std::hex << first.ground;
+  for (int i = 1; i < 3; ++i) {
+    const EntryLook other = LookAt(menu, entries[i]);
+    EXPECT_TRUE(Near(other.ground, 32, 48, 80)) << "entry " << i << "'s ground " << std::hex << other.ground;
+  }
+  // The label: white, drawn (more than a few pixels of it), reading on the highlight.
+  const int scale = shape.dpi * shape.dpi / (96 * 96);
+  EXPECT_GT(first.textPixels, 20 * scale) << "no label on the first entry";
+  EXPECT_TRUE(Near(first.text, 255, 255, 255)) << std::hex << first.text;
+  EXPECT_GE(Contrast(first.text, first.ground), 4.5) << std::hex << first.text << " on " << first.ground;
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// The shapes the device supports: portrait, landscape and square at 96 and 192 dpi, the square
+// screen of 131 dpi and the tall one.
+INSTANTIATE_TEST_SUITE_P(Shapes, NimbraMenuHighlightTest,
+                         ::testing::Values(Shape{"Qvga", 240, 320, 96}, Shape{"Vga", 480, 640, 192},
+                                           Shape{"QvgaLandscape", 320, 240, 96}, Shape{"VgaLandscape", 640, 480, 192},
+                                           Shape{"Square", 240, 240, 96}, Shape{"VgaSquare", 480, 480, 192},
+                                           Shape{"MiddleSquare", 320, 320, 131}, Shape{"Tall", 480, 800, 192}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
