@@ -11,6 +11,9 @@ namespace {
 const Frame kPortrait{240, 270, ""};
 const Frame kLandscape{320, 190, "Landscape"};
 const Frame kSquare{240, 190, "Square"};
+// The square screen of 320 x 320 pixels at 131 dpi: 235 x 235 units, its work area 285 pixels
+// high under a task bar of 35, so the bar's 24 units run from 185 to the window's foot.
+const Frame kSmallSquare{235, 185, "SmallSquare"};
 const Frame kTall{240, 350, "Tall"};
 
 std::string N(int value) { return std::to_string(value); }
@@ -278,19 +281,21 @@ class CIndex {
 }  // namespace
 
 const std::vector<Frame>& Frames() {
-  static const std::vector<Frame> frames{kPortrait, kLandscape, kSquare, kTall};
+  static const std::vector<Frame> frames{kPortrait, kLandscape, kSquare, kSmallSquare, kTall};
   return frames;
 }
 
 // The landscape layout is taken on a screen of 320 x 240 units (320 x 240 at 96 dpi, 640 x 480
 // at 192), the square one on 240 x 240 units (240 x 240, 320 x 320 at 128 dpi, 480 x 480 at 192),
-// the tall one on 240 x 400 units (480 x 800 at 192 dpi), the portrait one elsewhere.
+// the small square one on 235 x 235 (320 x 320 at 131 dpi), the tall one on 240 x 400 units
+// (480 x 800 at 192 dpi), the portrait one elsewhere.
 std::string FrameRules(const std::string& layout) {
   const auto rule = [&](int width, int height, const Frame& frame) {
     return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\"><UseLayout Name=\"" + layout +
            frame.suffix + "\"/></ScreenCondition>";
   };
-  return "\n  <Rules>" + rule(320, 240, kLandscape) + rule(240, 240, kSquare) + rule(240, 400, kTall) +
+  return "\n  <Rules>" + rule(320, 240, kLandscape) + rule(240, 240, kSquare) + rule(235, 235, kSmallSquare) +
+         rule(240, 400, kTall) +
          "<Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>";
 }
 

@@ -20,7 +20,8 @@ struct Frame {
   int barTop;
   const char* suffix;  // appended to the layout names of this frame
 };
-// Portrait (the default), landscape (320 x 240 units), square (240 x 240) and tall (240 x 400).
+// Portrait (the default), landscape (320 x 240 units), square (240 x 240), small square (235 x
+// 235: 320 x 320 at 131 dpi) and tall (240 x 400).
 const std::vector<Frame>& Frames();
 // A document's rules: each frame's layout on its screen, the portrait one elsewhere.
 std::string FrameRules(const std::string& layout);

@@ -1,7 +1,8 @@
 // The menus the soft-key bar opens stand on the key that opened them: the City screen's Menu key
 // (the bar's right half) opens its menu just above the bar, against the screen's right edge, in
 // portrait at 96 dpi and in landscape at 192. Opened by the key it shows its first entry
-// highlighted; opened by a tap on the bar's button, nothing. Driven through the screen program.
+// highlighted; opened by a tap on the bar's button, nothing. On every screen shape the key-opened
+// menu stands on the bar and its highlighted entry is legible. Driven through the screen program.
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -169,9 +170,20 @@ TEST_P(NimbraMenuHighlightTest, TheCitiesMenuOpenedByItsKeyHighlightsItsFirstEnt
   ASSERT_NE(window, nullptr);
   Shot(std::string(shape.name) + "_highlight_0_page");
   ASSERT_TRUE(Call("key softkey1"));  // the City screen
-  Shot(std::string(shape.name) + "_highlight_1_cities");
+  const Picture cities = Shot(std::string(shape.name) + "_highlight_1_cities");
   ASSERT_TRUE(Call("key softkey2"));  // its menu
   const Picture menu = Shot(std::string(shape.name) + "_highlight_2_menu_by_key");
+
+  // The menu stands on the soft-key bar, which runs along the screen's foot (seen before the menu
+  // dims the screen under it).
+  RECT bar{}, box{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"Bar", shape.width, shape.height, shape.dpi, &bar));
+  ASSERT_TRUE(LayoutEntryOnScreen(u"CitiesMenu", u"Box", shape.width, shape.height, shape.dpi, &box));
+  EXPECT_GE(bar.bottom, shape.height) << "the bar ends " << bar.bottom - shape.height << " pixels past the foot";
+  EXPECT_LE(bar.bottom - shape.height, 1) << "the bar ends " << bar.bottom - shape.height << " pixels past the foot";
+  EXPECT_EQ(box.bottom, bar.top);
+  const COLORREF foot = cities.At(2, shape.height - 1);
+  EXPECT_TRUE(Near(foot, 0x0C, 0x13, 0x30)) << "the bar's blue at the foot: " << std::hex << foot;
 
   RECT entries[3]{};
   const char16_t* const names[3] = {u"Item2000", u"Item1003", u"Item1001"};  // Add city, Update all, Options
