@@ -217,11 +217,17 @@ void CDialogManager::OnKey(int key, bool up) {
   if (!up && !taken) {
     BOOL handled = FALSE;
     const bool hadSelection = top->GetSelected() >= 0;
+    const bool onPopup = IsPopupOver();
     top->OnKey(key, &handled, false);
-    if (!handled) {
+    const CRefPtr<CDialogContent> now = m_stack.Top();
+    if (now && now != top) {
+      // The key opened a pop-up (a row's menu, opened by the action key): it stays, and starts
+      // with its first entry selected, as a menu opened by a key does.
+      if (IsPopupOver() && now->GetSelected() < 0) now->SelectEdgePlugin(KEY_DOWN);
+    } else if (!handled) {
       // Back (the Escape key) leaves a pop-up as a tap beside it does, with nothing chosen. A soft
       // key is left to its release, which the pop-up may answer.
-      if (IsPopupOver() && !IsSoftKey(key) && (hadSelection || key == VK_ESCAPE)) {
+      if (onPopup && !IsSoftKey(key) && (hadSelection || key == VK_ESCAPE)) {
         CloseDialog(FALSE);
       } else {
         top->SelectEdgePlugin(key);

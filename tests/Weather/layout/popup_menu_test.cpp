@@ -254,4 +254,43 @@ TEST_F(PopupMenuTest, APopupsOwnSoftKeyButtonActsInsteadOfClosingIt) {
   EXPECT_EQ(1, manager_->Stack().Count());
 }
 
+// A row whose click by a key opens its menu over the screen (the click itself not taken, as a
+// city's row does): the menu stays open, with its first entry selected, and the keys move in it;
+// the pen on the same row opens it with none.
+TEST_F(PopupMenuTest, AMenuARowsKeyOpensStaysOnItsFirstEntry) {
+  class CRowScreen : public CDialogWithControls {
+   public:
+    explicit CRowScreen(CDialogManager* manager) : m_manager(manager) {}
+    STDMETHOD(OnClick)(const DIALOG_OBJECT_INFO*, const POINT*, BOOL*, int) override {
+      m_manager->OpenDialog(u"Pop", DIALOG_PUSH_OVERLAY, this);
+      return S_FALSE;
+    }
+
+   private:
+    CDialogManager* m_manager;
+  };
+  WriteLayouts({{"Screen", kScreen},
+                {"Pop", kPopup},
+                {"Rows", "<Layouts><General Skin='Plain'/><Layout Name='R'><Plugins>"
+                         "<Plugin Name='Row' Class='Qor.LSP.Smart' ID='3' BoundRect='0,0,240,40'/>"
+                         "</Plugins></Layout><Rules><Default><UseLayout Name='R'/></Default></Rules></Layouts>"}});
+  CComPtr<CRowScreen> rows(new CRowScreen(manager_.Get()));
+  ASSERT_TRUE(manager_->OpenDialog(u"Rows", DIALOG_PUSH_CLEAR, rows.Get()));
+  const CRefPtr<CDialogContent> screen = manager_->Stack().Top();
+  ASSERT_EQ(S_OK, screen->GetSite()->SelectPlugin(u"Row"));
+  Key(VK_RETURN);
+  ASSERT_EQ(2, manager_->Stack().Count()) << "the menu stays open";
+  EXPECT_TRUE(manager_->Stack().IsOverlay());
+  const CRefPtr<CDialogContent> menu = manager_->Stack().Top();
+  EXPECT_EQ(menu->FindEntry(u"First"), menu->GetSelected());
+  Key(VK_DOWN);
+  EXPECT_EQ(menu->FindEntry(u"Second"), menu->GetSelected());
+  Key(VK_ESCAPE);
+  ASSERT_EQ(1, manager_->Stack().Count());
+
+  Tap(120, 20);  // the row, by the pen
+  ASSERT_EQ(2, manager_->Stack().Count());
+  EXPECT_LT(manager_->Stack().Top()->GetSelected(), 0);
+}
+
 }  // namespace
