@@ -205,6 +205,39 @@ TEST_P(NimbraMenuHighlightTest, TheCitiesMenuOpenedByItsKeyHighlightsItsFirstEnt
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
 
+// Rows chosen by the keys take the same highlight: the Weather page's first row (the header with
+// the city's weather now) and the City screen's first city, each on the accent with its white text
+// at 4.5:1 or better.
+TEST_P(NimbraMenuHighlightTest, RowsChosenByTheKeysReadOnTheAccent) {
+  const Shape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  const auto s = [&](int units) { return units * shape.dpi / 96; };
+  const auto expectLegibleOnAccent = [&](const Picture& shot, const RECT& row, const char* what) {
+    const EntryLook look = LookAt(shot, row);
+    EXPECT_TRUE(Near(look.ground, 40, 86, 153)) << what << "'s ground " << std::hex << look.ground;
+    EXPECT_TRUE(Near(look.text, 255, 255, 255)) << what << "'s text " << std::hex << look.text;
+    EXPECT_GE(Contrast(look.text, look.ground), 4.5) << what;
+  };
+  Shot(std::string(shape.name) + "_rows_0_page");
+  ASSERT_TRUE(Call("key down"));  // the header
+  const Picture header = Shot(std::string(shape.name) + "_rows_1_header_chosen");
+  // the header's place, 96 units under the task bar; its separator at the foot left out
+  expectLegibleOnAccent(header, RECT{0, s(26), shape.width - s(4), s(26 + 90)}, "the header");
+
+  ASSERT_TRUE(Call("key softkey1"));  // the City screen
+  ASSERT_TRUE(Call("key down"));      // Berlin
+  const Picture cities = Shot(std::string(shape.name) + "_rows_2_city_chosen");
+  RECT row{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"City0", shape.width, shape.height, shape.dpi, &row));
+  expectLegibleOnAccent(cities, row, "Berlin's row");
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
 // The shapes the device supports: portrait, landscape and square at 96 and 192 dpi, the square
 // screen of 131 dpi and the tall one.
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraMenuHighlightTest,

@@ -90,8 +90,10 @@ HRESULT CWeatherRow::SetContext(IDialogPluginCtx* context) {
 }
 
 void CWeatherRow::BeginPaint(CBitmapBuffer& image, HDC dc, int state, const RECT& rect) {
+  // The selected row takes the accent, solid, as the menus' highlighted entries do: white text on
+  // a white wash over the sky read at only about 4:1.
   if (state == 2)
-    CBitmapBuffer::FillRect(image, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, RGB(255, 255, 255), 100);
+    CBitmapBuffer::FillRect(image, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, RGB(40, 86, 153), 255);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
 }

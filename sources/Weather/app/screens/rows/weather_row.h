@@ -49,7 +49,7 @@ class CWeatherRow : public CListItem {
  protected:
   ~CWeatherRow() override = default;
   virtual HRESULT LoadLayout(CRowLayout&) { return S_OK; }
-  // White text on a transparent back; the selected row lightened.
+  // White text on a transparent back; the selected row on the accent.
   static void BeginPaint(CBitmapBuffer& image, HDC dc, int state, const RECT& rect);
   // The bar along the row's bottom.
   static void DrawSeparator(CBitmapBuffer& image, const RECT& rect);
