@@ -49,7 +49,7 @@ std::string Row(const Panel& panel, const char* kind, const char* name, int id, 
                     "\" BoundRect=\"" + N(panel.left + 10) + "," + N(panel.top + y) + ",200,20\"><String Name=\"Text\" Value=\"" +
                     text + "\"/><String Name=\"Control\" Value=\"" + control + "\"/>";
   if (value >= 0) row += "<Int Name=\"Value\" Value=\"" + N(value) + "\"/>";
-  return row + "</Plugin>";
+  return row + AccentSelection() + "</Plugin>";
 }
 
 std::string Caption(const Panel& panel, const char* name, int y, const char* text) {

@@ -55,12 +55,6 @@ std::string SkyLayout() {
   return body + "\n  </Plugins></Layout>";
 }
 
-// A highlighted menu entry or chosen row: white text on the accent (40, 86, 153), solid, as the
-// platform's pop-up menus and lists show theirs (7.3:1; the engine's usual white wash gives about
-// 4:1 over the menu's blue and 3.8:1 to 4.4:1 over the sky).
-const std::string kAccentSelection = "<Int Name=\"SelectionColor\" Value=\"" + N(40 | 86 << 8 | 153 << 16) +
-                                     "\"/><Int Name=\"SelectionOpacity\" Value=\"255\"/>";
-
 // What a button does: send a command, or open a pop-up menu (a layout of its own) whose entries
 // send theirs.
 struct Action {
@@ -143,7 +137,7 @@ std::string CityLayout(const Frame& frame) {
     rows += "\n    <Plugin Name=\"City" + std::to_string(i) + "\" Class=\"Qor.LSP.CityName\" ID=\"" + std::to_string(100 + i) +
             "\" BoundRect=\"10," + y + "," + rowWidth + ",30\"><Int Name=\"Index\" Value=\"" + std::to_string(i) +
             "\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
-            "\"/><String Name=\"Align\" Value=\"Left\"/>" + kAccentSelection + "</Plugin>";
+            "\"/><String Name=\"Align\" Value=\"Left\"/>" + AccentSelection() + "</Plugin>";
     rows += "\n    <Plugin Name=\"Line" + std::to_string(i) + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(59 + i * 30) +
             "," + lineWidth + ",1\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
             "\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
@@ -178,7 +172,7 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
   for (const MenuItem& item : items) {
     const std::string rect = N(left + 6) + "," + N(y) + ",168," + N(line);
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
-            std::to_string(item.command) + "\" BoundRect=\"" + rect + "\">" + kAccentSelection + "</Plugin>";
+            std::to_string(item.command) + "\" BoundRect=\"" + rect + "\">" + AccentSelection() + "</Plugin>";
     body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
             "\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + item.label +
             "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
@@ -219,7 +213,7 @@ std::string SourcesLayout(const Frame& frame) {
     const std::string n = std::to_string(i), top = std::to_string(30 + i * 44);
     const std::string condition = "<String Name=\"IntCondition\" Value=\"WS_Count>" + n + "\"/>";
     rows += "\n    <Plugin Name=\"Source" + n + "\" Class=\"Qor.LSP.Smart\" ID=\"" + std::to_string(5000 + i) +
-            "\" BoundRect=\"6," + top + "," + rowWidth + ",42\">" + condition + kAccentSelection + "</Plugin>";
+            "\" BoundRect=\"6," + top + "," + rowWidth + ",42\">" + condition + AccentSelection() + "</Plugin>";
     rows += "\n    <Plugin Name=\"Name" + n + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"12," + top + "," + textWidth +
             ",22\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"IsDynamic\" Value=\"1\"/><String Name=\"Control\" Value=\"WS_Name" +
             n + "\"/><String Name=\"Align\" Value=\"Left\"/><String Name=\"VAlign\" Value=\"Center\"/>" + condition + "</Plugin>";
@@ -281,6 +275,14 @@ class CIndex {
 };
 
 }  // namespace
+
+// A highlighted menu entry or chosen row: white text on the accent (40, 86, 153), solid, as the
+// platform's pop-up menus and lists show theirs (7.3:1; the engine's usual white wash gives about
+// 4:1 over the menu's blue and 3.8:1 to 4.4:1 over the sky).
+std::string AccentSelection() {
+  return "<Int Name=\"SelectionColor\" Value=\"" + N(40 | 86 << 8 | 153 << 16) +
+         "\"/><Int Name=\"SelectionOpacity\" Value=\"255\"/>";
+}
 
 const std::vector<Frame>& Frames() {
   static const std::vector<Frame> frames{kPortrait, kLandscape, kSquare, kSmallSquare, kTall};

@@ -31,6 +31,9 @@ std::string FrameRules(const std::string& layout);
 std::string SoftKeyBar(const Frame& frame, int leftCommand, const std::string& left, const char* rightPopup,
                        const std::string& right);
 
+// The properties of an entry or row that the keys may choose: highlighted in the accent, solid.
+std::string AccentSelection();
+
 // Each layout dialog's name and its document.
 std::vector<std::pair<std::string, std::string>> Layouts();
 // The skin's Index.xml with every size multiplied by `scale` (1 at 96 dpi).

@@ -117,6 +117,31 @@ bool LayoutEntryOnScreen(const char16_t* document, const char16_t* entry, int wi
   return false;
 }
 
+bool ChoosableEntries(const char16_t* document, int width, int height, int dpi, std::vector<ChoosableEntry>* entries) {
+  const ScreenFactsScope screen(width, height, dpi);
+  entries->clear();
+  try {
+    const CRefPtr<CDialogScript> script = ReadDocument(document);
+    const CLayout* layout = ChosenLayout(script);
+    if (!layout) return false;
+    for (const auto& plugin : layout->m_plugins) {
+      int id = -1, flag = 0, type = 1;
+      if (!GetDataBagInt(plugin->m_bag, DataBagId(LAYOUT_ID_ID), id)) continue;
+      if ((GetDataBagInt(plugin->m_bag, u"LeftSoftKey", flag) && flag) || (GetDataBagInt(plugin->m_bag, u"RightSoftKey", flag) && flag))
+        continue;
+      if (GetDataBagInt(plugin->m_bag, u"SelectionType", type) && type == 0) continue;
+      ChoosableEntry entry;
+      entry.name = static_cast<LPCWSTR>(plugin->m_name);
+      GetDataBagInt(plugin->m_bag, u"SelectionColor", entry.colour);
+      GetDataBagInt(plugin->m_bag, u"SelectionOpacity", entry.opacity);
+      entries->push_back(entry);
+    }
+    return true;
+  } catch (const CQorException&) {
+  }
+  return false;
+}
+
 std::string TapEntry(const char16_t* document, const char16_t* entry, int width, int height, int dpi) {
   RECT rect{};
   if (!LayoutEntryOnScreen(document, entry, width, height, dpi, &rect)) return "no such entry";
