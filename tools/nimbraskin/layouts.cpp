@@ -11,9 +11,11 @@ namespace {
 const Frame kPortrait{240, 270, ""};
 const Frame kLandscape{320, 190, "Landscape"};
 const Frame kSquare{240, 190, "Square"};
-// The square screen of 320 x 320 pixels at 131 dpi: 235 x 235 units, its work area 285 pixels
-// high under a task bar of 35, so the bar's 24 units run from 185 to the window's foot.
-const Frame kSmallSquare{235, 185, "SmallSquare"};
+// The square screen of 320 x 320 pixels at 131 dpi: 234.5 units wide, its work area 285 pixels
+// high under a task bar of 35, so the bar's 24 units run from 185 to the window's foot. The
+// content is 234 units (319 pixels) wide and the bar 235 (321, the last pixel past the window),
+// since content wider than the window would scroll sideways.
+const Frame kSmallSquare{234, 185, "SmallSquare", 235};
 const Frame kTall{240, 350, "Tall"};
 
 std::string N(int value) { return std::to_string(value); }
@@ -80,16 +82,16 @@ std::string Button(const Frame& frame, const std::string& name, const Action& ac
 
 // The bar along the bottom of the work area, with a left and a right button.
 std::string Bar(const Frame& frame) {
-  return "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0," + N(frame.barTop) + "," + N(frame.width) +
+  return "\n    <Plugin Name=\"Bar\" Class=\"Qor.LSP.Rect\" BoundRect=\"0," + N(frame.barTop) + "," + N(frame.BarWidth()) +
          ",24\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/>"
          "<Int Name=\"LineColor\" Value=\"3150604\"/><Int Name=\"LineOpacity\" Value=\"255\"/></Plugin>";
 }
 
 std::string BottomBar(const Frame& frame, const Action& leftAction, const std::string& left, const Action& rightAction,
                       const std::string& right) {
-  const int half = frame.width / 2;
+  const int half = frame.BarWidth() / 2;
   return Bar(frame) + Button(frame, "Left", leftAction, 0, half, left, "LeftSoftKey") +
-         Button(frame, "Right", rightAction, half, frame.width - half, right, "RightSoftKey");
+         Button(frame, "Right", rightAction, half, frame.BarWidth() - half, right, "RightSoftKey");
 }
 
 // The dialog's scroll cue: a thin track at the window's right edge with a thumb for the part of
@@ -227,7 +229,7 @@ std::string SourcesLayout(const Frame& frame) {
   return std::string("\n  <Layout Name=\"WeatherSources") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + N(frame.width - 20) +
          ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Weather sources\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
-         rows + Bar(frame) + Button(frame, "Done", {15}, 0, frame.width / 2, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
+         rows + Bar(frame) + Button(frame, "Done", {15}, 0, frame.BarWidth() / 2, "Done", "LeftSoftKey") + "\n  </Plugins></Layout>";
 }
 
 // The menu of one source over the sources screen. The default source is used already and stays
@@ -291,7 +293,7 @@ const std::vector<Frame>& Frames() {
 
 // The landscape layout is taken on a screen of 320 x 240 units (320 x 240 at 96 dpi, 640 x 480
 // at 192), the square one on 240 x 240 units (240 x 240, 320 x 320 at 128 dpi, 480 x 480 at 192),
-// the small square one on 235 x 235 (320 x 320 at 131 dpi), the tall one on 240 x 400 units
+// the small square one on 235 x 235 (320 x 320 at 131 dpi, rounded), the tall one on 240 x 400 units
 // (480 x 800 at 192 dpi), the portrait one elsewhere.
 std::string FrameRules(const std::string& layout) {
   const auto rule = [&](int width, int height, const Frame& frame) {

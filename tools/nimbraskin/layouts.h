@@ -19,6 +19,10 @@ struct Frame {
   int width;
   int barTop;
   const char* suffix;  // appended to the layout names of this frame
+  // The bar's width where it differs: a bar fixed to the window may run a pixel past its edge
+  // where the content must not, or the content would scroll sideways by that pixel.
+  int barWidth = 0;
+  int BarWidth() const { return barWidth ? barWidth : width; }
 };
 // Portrait (the default), landscape (320 x 240 units), square (240 x 240), small square (235 x
 // 235: 320 x 320 at 131 dpi) and tall (240 x 400).

@@ -1,5 +1,6 @@
 // Each screen of Nimbra.exe on the screen shapes it meets: portrait, landscape and square, at 96
-// and at 192 dpi, the square screen of 128 dpi and the tall one of 480 x 800. The Weather page, a
+// and at 192 dpi, the square screens of 320 x 320 at 128 and at 131 dpi and the tall one of
+// 480 x 800. The Weather page, a
 // day's details reached by tapping its row, the City screen reached by the soft keys and a city's
 // menu held open on it (Back closes it) are pinned by screenshots; every shape's layouts fill the
 // screen's width and height (the sky down to the bar) and keep their bar, with its soft keys'
@@ -99,9 +100,14 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The sky reaches down to the bar, whatever the screen's height.
   const COLORREF low = page.At(s(4), screen.height - s(24) - s(3));
   EXPECT_GT(GetBValue(low), 0x30) << std::hex << low;
-  // Where the page holds more than the screen shows, a cue along its right edge says so.
+  // Where the page holds more than the screen shows, a cue along its right edge says so: in the
+  // screen's last column, or the one before where the content is a pixel narrower than the screen
+  // (320 x 320 at 131 dpi).
   const int cueX = screen.width - 1, cueTop = s(26) + s(2), cueBottom = screen.height - s(24) - s(2);
-  EXPECT_EQ(HasScrollCue(page, cueX, cueTop, cueBottom), screen.pageScrolls);
+  const auto hasCue = [&](const Picture& shot) {
+    return HasScrollCue(shot, cueX, cueTop, cueBottom) || HasScrollCue(shot, cueX - 1, cueTop, cueBottom);
+  };
+  EXPECT_EQ(hasCue(page), screen.pageScrolls);
 
   // Tuesday's row, the first under the header, opens its details.
   ASSERT_TRUE(Call("tap " + std::to_string(s(120)) + " " + std::to_string(s(145))));
@@ -114,7 +120,7 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
   // The night's temperatures stand at the right edge of the screen, whatever its width.
   const int nightTop = s(26 + 46), nightBottom = s(26 + 46 + 76);
   EXPECT_GT(WhiteIn(details, screen.width - s(60), nightTop, screen.width - s(6), nightBottom), s(40));
-  EXPECT_EQ(HasScrollCue(details, cueX, cueTop, cueBottom), screen.detailsScrolls);
+  EXPECT_EQ(hasCue(details), screen.detailsScrolls);
 
   ASSERT_TRUE(Call("key softkey1"));  // Back
   EXPECT_EQ(Shot(name + "_3_page_again", screen.page).Hash(), screen.page);
@@ -168,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NimbraScreensTest,
                                         7937067177521479279ull},
                              ScreenCase{"MiddleSquare", 320, 320, 128, 2806019052231631875ull, 12028648178174748588ull,
                                         17741187299835107250ull, 366943330082111200ull},
+                             ScreenCase{"SmallSquare", 320, 320, 131, 4618965751430718182ull, 7409258824069868533ull,
+                                        13713238806942731741ull, 3440040008423676660ull},
                              ScreenCase{"Tall", 480, 800, 192, 14943576823730708437ull, 1932005040137033692ull, 7195611779682990853ull,
                                         557590126142521572ull, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
