@@ -271,6 +271,11 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
     case TODAY_SCREEN_SHOW_OPTIONS: return ShowItemOptions(static_cast<int>(wParam));
     case TODAYM_DRAWWATERMARK: DrawWatermark(reinterpret_cast<const TODAYDRAWWATERMARKINFO*>(lParam)); return 1;
+    case WM_ACTIVATE:
+      // Brought to the front while it hides under a program (the Start menu's Today): shown at
+      // once, not when its timer next finds it uncovered.
+      if (LOWORD(wParam) != WA_INACTIVE && !IsWindowVisible(m_window)) ShowWindow(m_window, SW_SHOWNOACTIVATE);
+      return DefWindowProcW(m_window, message, wParam, lParam);
     case WM_CLOSE: DestroyWindow(m_window); return 0;
     case WM_DESTROY:
       KillTimer(m_window, TIMER_POLL);

@@ -99,11 +99,19 @@ TEST_F(StartMenu, TakesTheKeysWhileAProgramIsInFront) {
 TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   HWND program = ProgramInFront();
   ASSERT_NE(program, nullptr);
+  const HWND today = FindWindowW(u"Worker", nullptr);
+  ASSERT_NE(today, nullptr);
+  // Covered by the program, the Today screen hides (it looks every 2 seconds).
+  for (int i = 0; i < 300 && IsWindowVisible(today); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(IsWindowVisible(today));
   TapStart();
   ASSERT_TRUE(TapStartRow(0));
+  for (int i = 0; i < 300 && screen_link::ForegroundWindow() != today; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(screen_link::ForegroundWindow(), today);
+  EXPECT_TRUE(IsWindowVisible(today)) << "in front but still hidden: the program's screen stays on show";
   const COLORREF desktop = RGB(24, 77, 140);  // the Today screen's colour on the 16-bit screen
   EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
-  EXPECT_EQ(screen_link::ForegroundWindow(), FindWindowW(u"Worker", nullptr));
+  EXPECT_EQ(screen_link::ForegroundWindow(), today);
   EXPECT_TRUE(IsWindow(program)) << "the program stays, behind";
 }
 
