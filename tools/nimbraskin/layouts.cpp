@@ -172,10 +172,12 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"160\"/><Int Name=\"BorderOnly\" Value=\"1\"/></Plugin>";
   int y = top + 6;
   for (const MenuItem& item : items) {
+    // the label stands 4 units in from the highlight's edges, as in the platform's menus
     const std::string rect = N(left + 6) + "," + N(y) + ",168," + N(line);
+    const std::string labelRect = N(left + 10) + "," + N(y) + ",160," + N(line);
     body += "\n    <Plugin Name=\"Item" + std::to_string(item.command) + "\" Class=\"Qor.LSP.Menu\" ID=\"" +
             std::to_string(item.command) + "\" BoundRect=\"" + rect + "\">" + AccentSelection() + "</Plugin>";
-    body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
+    body += "\n    <Plugin Name=\"Label" + std::to_string(item.command) + "\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + labelRect +
             "\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + item.label +
             "\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>";
     y += line;
