@@ -41,8 +41,12 @@ void ShowStartMenu(HWND desktop) {
     return;
   }
   if (chosen == kToday) {
-    // The home screen comes to the front, over whatever program was there.
-    if (HWND today = FindWindowW(TODAY_SCREEN_CLASS, nullptr)) SetForegroundWindow(today);
+    // The home screen comes to the front, over whatever program was there: shown first (it
+    // hides while a program covers it), so that it is never in front unseen.
+    if (HWND today = FindWindowW(TODAY_SCREEN_CLASS, nullptr)) {
+      ShowWindow(today, SW_SHOWNOACTIVATE);
+      SetForegroundWindow(today);
+    }
     return;
   }
   for (const StartEntry& entry : kEntries) {
