@@ -1,13 +1,13 @@
 // System colours: the device's defaults and the theme's values in the registry.
 #include <windows.h>
 
+#include "contrast_ratio.h"
 #include "gdi_test_support.h"
 #include "temp_device.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -44,19 +44,7 @@ TEST_F(SystemColors, DefaultsWithoutATheme) {
   EXPECT_EQ(GetSysColorBrush(29), nullptr);
 }
 
-// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
-double Luminance(COLORREF c) {
-  const auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using qor::test::Contrast;
 
 // Every text the platform draws on a default ground reads at 4.5:1 or better; greyed text, which
 // is not meant to be read at a glance, at 3:1 on the grounds it is drawn on.

@@ -3,6 +3,7 @@
 // portrait at 96 dpi and in landscape at 192. Opened by the key it shows its first entry
 // highlighted; opened by a tap on the bar's button, nothing. On every screen shape the key-opened
 // menu stands on the bar and its highlighted entry is legible. Driven through the screen program.
+#include "contrast_ratio.h"
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -119,18 +119,7 @@ struct Shape {
 
 void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
-// Relative luminance of a colour as the eye weighs it, and the contrast of two colours (1 to 21).
-double Luminance(COLORREF c) {
-  const auto channel = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-double Contrast(COLORREF a, COLORREF b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using qor::test::Contrast;
 
 // A colour as the 16-bit screen shows it, within a step of its channels.
 bool Near(COLORREF c, int r, int g, int b) {
