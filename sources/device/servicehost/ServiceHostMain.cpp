@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <win/device.h>
 
@@ -22,7 +23,13 @@ namespace {
 class PidFile {
  public:
   explicit PidFile(std::filesystem::path path) : m_path(std::move(path)) {
-    std::ofstream(m_path) << getpid() << "\n";
+    // Written whole under a passing name, then renamed into place: a reader finds the whole
+    // record or none, never the empty file the writing begins with.
+    const std::filesystem::path passing = m_path.string() + "." + std::to_string(getpid());
+    std::ofstream(passing) << getpid() << "\n";
+    std::error_code error;
+    std::filesystem::rename(passing, m_path, error);
+    if (error) std::filesystem::remove(passing, error);
   }
   ~PidFile() {
     long recorded = 0;
