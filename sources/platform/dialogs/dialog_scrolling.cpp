@@ -82,10 +82,7 @@ bool ScrollsAutomatically(HWND dialog, DialogState& state) {
   }
   if (state.barShown && !HasBar(dialog)) {
     state.scrolling = DialogState::Scrolling::Off;
-    MoveChildren(dialog, bar.nPos);
-    SCROLLINFO top{sizeof top, SIF_POS, 0, 0, 0, 0, 0};
-    SetScrollInfo(dialog, SB_VERT, &top, FALSE);
-    InvalidateRect(dialog, nullptr, TRUE);
+    ScrollTo(dialog, 0);
     return false;
   }
   return true;
