@@ -63,6 +63,8 @@ class EditControlsOnScreen : public ScreenSession {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
       }
+      // Shown is not yet on the screen: a tap before the list has drawn lands beside it.
+      if (list) Call("idle 100 5000");
       if (list) steps(list);
       else ADD_FAILURE() << "no drop-down list appeared";
       for (int i = 0; i < 500 && IsWindow(list); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
