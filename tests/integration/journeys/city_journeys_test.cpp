@@ -1,0 +1,259 @@
+// Cities followed and let go: the Add City sheet opened from the City screen, cancelled and
+// confirmed, a city found by name, by GPS and placed by hand, a US city, a city removed.
+//
+// Each journey runs on a staged device (journey_device.h) driven through the screen program's
+// pen and keys; the device's clock is the real one.
+#include "journey_steps.h"
+#include "layout_entries.h"
+#include "citydb/cities_db_schema.h"
+#include "gps_settings.h"
+#include "test_paths.h"
+
+#include <win/list_view.h>
+#include <win/message_box.h>
+#include <win/registry.h>
+#include <win/screen_link.h>
+#include <win/window.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+constexpr char16_t kCitiesKey[] = u"Software\\Qor Software House\\QOR Weather\\Cities";
+
+class CityJourneys : public JourneySteps {};
+
+// Cancelling: the Add City sheet cancelled from the City screen takes the input panel
+// down with it; the program's screen is whole again with its soft keys.
+TEST_F(CityJourneys, CancellingTheAddCitySheetLowersTheInputPanel) {
+  ASSERT_TRUE(StartStaged());
+  Look("add_city_cancel_page");
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  EXPECT_TRUE(screen_link::InputPanelUp()) << "the name page raises the panel";
+  Look("add_city_cancel_sheet");
+  ASSERT_TRUE(SoftKey(1));  // Cancel
+  ASSERT_TRUE(SheetClosed());
+  EXPECT_FALSE(screen_link::InputPanelUp());
+  const Picture cities = Look("add_city_cancel_cities_after_cancel");
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(ProgramWindow(), &window));
+  EXPECT_EQ(window.bottom, height_) << "the program's window ends above where the panel was";
+  // The City screen's soft-key bar is painted along the bottom again.
+  EXPECT_FALSE(IsFlat(cities, RECT{0, height_ - S(60), width_, height_})) << "an empty block covers the bottom";
+}
+
+// Adding: a capitalised name typed with Shift on the desktop keyboard, an accented one
+// through its text input, the nearest city to a fix from a GPS daemon fed a recorded track, and a
+// custom city placed with the GPS button. After each the program's window reaches the foot of
+// the screen again with its soft-key bar painted there, the input panel down.
+TEST_F(CityJourneys, AddingByNameByGpsAndACustomCityLeavesTheScreenWhole) {
+  if (!GpsdFeeder::Available()) GTEST_SKIP() << "gpsd is not installed";
+  GpsdFeeder gpsd(SourceRoot() / "tests/fixtures/gps/berlin-walk.nmea", 250);
+  ASSERT_TRUE(gpsd.WaitReady(10000));
+  ASSERT_TRUE(StartStaged());
+  const std::string address = gpsd.Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  SetGpsSetting(u"Fix", 0u);  // the settings say nothing: the fix comes from the daemon
+  auto screenIsWhole = [&](const std::string& name) {
+    ASSERT_TRUE(SheetClosed()) << name;
+    ASSERT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp(); })) << name;
+    RECT window{};
+    ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(ProgramWindow(), &window) && window.bottom == height_; }, 10000))
+        << name << ": the program's window ends at " << window.bottom << ", above the foot of the screen";
+    const Picture after = Look("add_city_after_" + name);
+    EXPECT_FALSE(IsFlat(after, RECT{0, height_ - S(26), width_, height_})) << name << ": no soft-key bar at the foot";
+  };
+  // A city added, the program shows the City screen: its menu's "Add city" opens the sheet again.
+  bool onCityScreen = false;
+  auto openSheet = [&] {
+    if (!onCityScreen) return onCityScreen = OpenAddCityFromCityScreen();
+    if (!SoftKey(2) || !Call("idle 300 10000") || !Call(Tap(u"CitiesMenu", u"Item2000"))) return false;
+    return (sheet_ = WaitForTopWindow(u"Add City")) != nullptr;
+  };
+  auto addsTyped = [&](const std::function<bool()>& type, const std::u16string& typed, DWORD city) {
+    ASSERT_TRUE(openSheet());
+    const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+    ASSERT_TRUE(edit && list && TapAt(edit));
+    ASSERT_TRUE(type());
+    ASSERT_TRUE(WaitUntil([&] { return Text(edit) == typed; })) << "the edit holds " << ::testing::PrintToString(Text(edit));
+    const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, typed.c_str()};
+    DWORD first = 0;
+    const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+    const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, city, first, count);
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(count); }));
+    ASSERT_TRUE(TapRow(list, row));
+  };
+
+  const DWORD oslo = CityId(u"Oslo", u"NO");
+  // Shift is held until the capital is in the edit, as a person holds it while the key goes in.
+  addsTyped(
+      [&] {
+        return Call("keydown shift") && Call("key o") && WaitUntil([&] { return Text(Control(u"Edit")) == u"O"; }) &&
+               Call("keyup shift") && Type("slo");
+      },
+      u"Oslo", oslo);
+  screenIsWhole("by_name_capital");
+  EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().front() == oslo; }));
+
+  const DWORD zurich = CityId(u"Z\u00FCrich", u"CH");
+  addsTyped([&] { return Call("text Z\xC3\xBCrich") && Call("idle 200 10000"); }, u"Z\u00FCrich", zurich);
+  screenIsWhole("by_name_accented");
+  EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().front() == zurich; }));
+
+  // By GPS: the fix from the walk (52 31.2' N, 13 24.0' E, in Berlin's Mitte), the ten nearest
+  // cities, the first one tapped: Mitte is followed, stored with its place within a few minutes
+  // of arc of the fix.
+  auto storedName = [&](DWORD city) {
+    const std::string number = std::to_string(city);
+    const std::u16string path = std::u16string(kCitiesKey) + u"\\" + std::u16string(number.begin(), number.end());
+    HKEY key = nullptr;
+    WCHAR text[64] = {};
+    DWORD size = sizeof(text) - 2, type = 0;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+      RegCloseKey(key);
+    }
+    return std::u16string(text);
+  };
+  auto near = [](DWORD stored, int minutes) { return std::abs(static_cast<int>(stored) - minutes) <= 5; };
+  ASSERT_TRUE(openSheet());
+  ASSERT_TRUE(TapTab(3));
+  const HWND nearest = Control(u"SysListView32");
+  ASSERT_TRUE(TapAt(Control(u"Button")));
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(nearest, LVM_GETITEMCOUNT, 0, 0) == 10; }));
+  const size_t before = StoredFavourites().size();
+  ASSERT_TRUE(TapRow(nearest, 0));
+  screenIsWhole("by_gps");
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().size() == before + 1; }));
+  const DWORD mitte = StoredFavourites().front();
+  EXPECT_EQ(storedName(mitte), u"Mitte");
+  EXPECT_PRED2(near, CityValue(mitte, u"Latitude"), 52 * 60 + 31) << "the followed city is not near the fix";
+  EXPECT_PRED2(near, CityValue(mitte, u"Longitude"), 13 * 60 + 24) << "the followed city is not near the fix";
+
+  // A custom city placed by the dialog's GPS button, its nearby city tapped, then itself.
+  ASSERT_TRUE(openSheet());
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(Type("walkers"));
+  // Germany in the opened country list, by the Down key from the first country.
+  int germany = -1;
+  for (DWORD i = 0, n = database_.FastDbGetCount(CITYDB_COUNTRIES_BY_NAME); i < n && germany < 0; ++i)
+    if (std::u16string(database_.GetRecordString(database_.FastDbGetRecord(CITYDB_COUNTRIES_BY_NAME, i), COUNTRY_NAME)) ==
+        u"Germany")
+      germany = static_cast<int>(i);
+  ASSERT_GT(germany, 0);
+  const HWND country = ChildOf(dialog, u"ComboBox", 0);
+  ASSERT_TRUE(TapAt(country, -1, S(8)));
+  ASSERT_TRUE(WaitUntil([] {
+    const HWND dropped = FindWindowW(WC_LISTBOX, nullptr);
+    return dropped && IsWindowVisible(dropped);
+  }));
+  std::string downs = "key";
+  for (int i = 0; i < germany; ++i) downs += " down";
+  ASSERT_TRUE(Call(downs) && Call("key return") && Call("idle 200 10000"));
+  ASSERT_EQ(Text(country), u"Germany");
+  const HWND latitude = ChildOf(dialog, u"Edit", 1);
+  ASSERT_TRUE(TapAt(ChildOf(dialog, u"Button")));
+  ASSERT_TRUE(WaitUntil([&] { return Text(latitude) == u"52"; })) << "no fix in the dialog";
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  ASSERT_TRUE(TapRow(ChildOf(nearby, u"SysListView32"), 0));
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  ASSERT_TRUE(TapRow(Control(u"SysListView32"), 0));  // the new custom city heads the list
+  screenIsWhole("custom_city_by_gps");
+  // Stored as the favourite in front: its name, the fix's place in minutes of arc (north and east
+  // positive) and the nearby city it takes its forecasts from.
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().size() == before + 2; }));
+  const DWORD custom = StoredFavourites().front();
+  EXPECT_GE(custom, 1000000000u);
+  EXPECT_EQ(storedName(custom), u"walkers");
+  EXPECT_EQ(CityValue(custom, u"Latitude"), 52u * 60 + 31);
+  EXPECT_EQ(CityValue(custom, u"Longitude"), 13u * 60 + 24);
+  EXPECT_EQ(CityValue(custom, u"NeighbourID"), mitte) << "the nearest German city to the fix is not its neighbour";
+}
+
+// Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
+// weather program is in front, over the desktop, and keeps the keys.
+TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
+  ASSERT_TRUE(StartStaged());
+  const HWND program = ProgramWindow();
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  const DWORD tokyo = CityId(u"Tokyo", u"JP");
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+  ASSERT_TRUE(edit && list && TapAt(edit) && Type("tokyo"));
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0) >= 0 || SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0; }));
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(SheetClosed());
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == tokyo; }));
+  ASSERT_TRUE(Call("idle 500 10000"));
+  EXPECT_EQ(Front(), program) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  EXPECT_TRUE(IsWindowVisible(program));
+  const Picture shot = Look("addcity_ok_program_in_front");
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(program, &window));
+  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
+}
+
+// A US city on a freshly installed device. The installation registers the provider
+// plug-ins the device ships, so Denver is followed through the national weather service's source.
+TEST_F(CityJourneys, AUsCityIsFollowedThroughTheNationalWeatherServiceOnAFreshDevice) {
+  ASSERT_TRUE(StartStaged());
+  const DWORD denver = CityId(u"Denver", u"US");
+  ASSERT_NE(denver, 0u);
+  const size_t boxes = qor::ui::MessageBoxLog().size();
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(AddByName("denver", denver));
+  ASSERT_TRUE(SheetClosed());
+  EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().front() == denver; }))
+      << "Denver is not followed; boxes: " << ::testing::PrintToString(qor::ui::MessageBoxLog());
+  EXPECT_FALSE(Logged(boxes, "not added"));
+  // Its source is the national weather service's plug-in, with a request of the service.
+  const DWORD source = CityValue(denver, u"ChosenSource");
+  EXPECT_EQ(SourceName(source), u"US National Weather Service");
+  EXPECT_TRUE(HasRequest(FavouriteRequest(denver)));
+  Look("us_city_denver");
+}
+
+// A city removed on the City screen takes its requests with it, so the service stops
+// fetching a city nobody follows.
+TEST_F(CityJourneys, RemovingACityOnTheCityScreenEndsItsRequests) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
+  ASSERT_TRUE(StartStaged(options));
+  const DWORD paris = CityId(u"Paris", u"FR");
+  const std::vector<DWORD> cities = StoredFavourites();
+  ASSERT_EQ(cities.size(), 3u);
+  const auto at = std::find(cities.begin(), cities.end(), paris);
+  ASSERT_NE(at, cities.end());
+  const DWORD request = FavouriteRequest(paris);
+  ASSERT_TRUE(HasRequest(request));
+
+  ASSERT_TRUE(SoftKey(1));  // the City screen
+  const std::string row = "City" + std::to_string(at - cities.begin());
+  ASSERT_TRUE(Hold(u"City", std::u16string(row.begin(), row.end()).c_str()));
+  qor::ui::ScriptMessageBoxAnswers({IDYES});
+  const size_t boxes = qor::ui::MessageBoxLog().size();
+  ASSERT_TRUE(Call(Tap(u"CityMenu", u"Item2010")));  // Remove
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto now = StoredFavourites();
+    return std::find(now.begin(), now.end(), paris) == now.end();
+  }));
+  EXPECT_TRUE(Logged(boxes, "remove city \"Paris\""));
+  EXPECT_TRUE(WaitUntil([&] { return !HasRequest(request); }))
+      << "the service still keeps Paris' request " << request;
+  EXPECT_EQ(StoredFavourites().size(), 2u);
+  for (DWORD city : StoredFavourites()) EXPECT_TRUE(HasRequest(FavouriteRequest(city)));
+  Look("remove_city_two_cities_left");
+}
+
+}  // namespace
+}  // namespace qor::test
