@@ -4,7 +4,7 @@
 
 #include "cities/favorites_list.h"
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 #include "registry/vo_registry.h"
 #include "today_globals.h"

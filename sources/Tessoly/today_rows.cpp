@@ -5,7 +5,7 @@
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 #include "today_globals.h"
 #include "today_text.h"

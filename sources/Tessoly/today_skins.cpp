@@ -1,7 +1,7 @@
 #include "today_skins.h"
 
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "images/bmp_data.h"
 #include "registry/key_tree.h"
 #include "registry/vo_registry.h"

@@ -4,7 +4,7 @@
 #include "cities/favorites_list.h"
 #include "component/program_links.h"
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "interfaces/IWeatherSourceManager.h"
 #include "localizer/localizer.h"
 #include "registry/vo_registry.h"

@@ -3,7 +3,7 @@
 #include "binding/weather_globals.h"
 #include "component/program_links.h"
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "registry/vo_registry.h"
 #include "today_globals.h"
 #include "today_menu.h"

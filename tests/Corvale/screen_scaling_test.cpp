@@ -3,7 +3,7 @@
 
 #include "temp_device.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <win/system_info.h>
 

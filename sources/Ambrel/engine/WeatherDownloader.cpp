@@ -5,7 +5,7 @@
 #include <win/kernel.h>
 
 #include "component/qor_component.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "engine/DueRules.h"
 #include "engine/TemplateLoader.h"
 #include "objects/Exports.h"

@@ -2,7 +2,7 @@
 
 #include <win/registry.h>
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "servicesettings/service_settings.h"
 
 #include <win/winsock.h>

@@ -1,7 +1,7 @@
 #include "dialogs/folder_chooser.h"
 
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "look/dialog_look.h"
 
-#include "device/dialog_fonts.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_fonts.h"
+#include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
 #include "look/screen_scaling.h"
 

@@ -1,6 +1,6 @@
 #include "look/screen_scaling.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 namespace corvale {
 

@@ -2,8 +2,8 @@
 
 #include "cache/cache_folder_change.h"
 #include "config/client_config.h"
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 #include "dialogs/folder_chooser.h"
 #include "localizer/localizer.h"
 #include "program/corvale_resources.h"

@@ -1,7 +1,7 @@
 #include "pages/option_page.h"
 
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 #include "dialogs/about_box.h"
 #include "localizer/localizer.h"
 #include "program/corvale_resources.h"

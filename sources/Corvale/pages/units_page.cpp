@@ -1,7 +1,7 @@
 #include "pages/units_page.h"
 
 #include "config/client_config.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 #include "program/corvale_resources.h"
 #include "sheet/change_flags.h"
 #include "look/screen_scaling.h"

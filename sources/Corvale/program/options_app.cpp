@@ -1,7 +1,7 @@
 #include "program/options_app.h"
 
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 #include "program/corvale_resources.h"
 #include "sheet/options_sheet.h"

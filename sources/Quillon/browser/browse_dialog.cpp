@@ -1,7 +1,7 @@
 #include "browser/browse_dialog.h"
 
 #include "controls/service_controls.h"
-#include "device/dialog_fonts.h"
+#include "handset/dialog_fonts.h"
 
 #include <win/full_screen.h>
 

@@ -1,6 +1,6 @@
 #include "browser/file_list_dialog.h"
 
-#include "device/dialog_fonts.h"
+#include "handset/dialog_fonts.h"
 
 #include <win/gdi.h>
 #include <win/imagelist.h>

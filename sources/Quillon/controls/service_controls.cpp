@@ -1,7 +1,7 @@
 #include "controls/service_controls.h"
 
 #include "controls/file_name_text.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "program/quillon_resources.h"
 
 #include <win/dialogs.h>

@@ -1,6 +1,6 @@
 #include "dialogs/full_screen_dialog.h"
 
-#include "device/dialog_fonts.h"
+#include "handset/dialog_fonts.h"
 
 #include <win/dialogs.h>
 #include <win/gdi.h>

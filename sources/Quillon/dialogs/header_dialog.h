@@ -3,8 +3,8 @@
 // controls, translation, and the owner kept usable behind it.
 #pragma once
 
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 #include <window_library.h>

@@ -1,6 +1,6 @@
 #include "sheet/service_options_sheet.h"
 
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
 
 #include <win/controls.h>

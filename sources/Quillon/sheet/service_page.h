@@ -2,9 +2,9 @@
 // panel's preference, the header strip with the sheet's title above the controls, and help.
 #pragma once
 
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 #include "program/service_help.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 #include <window_library.h>

@@ -1,6 +1,6 @@
 #include "sheet/service_sources_page.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "controls/service_controls.h"
 #include "dialogs/new_source_dialog.h"
 #include "interfaces/IWeatherSource.h"

@@ -5,7 +5,7 @@
 
 #include "IDialogManager.h"
 #include "config/client_config.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 #include "factories.h"
 #include "forecast/weather_texts.h"
 #include "localizer/localizer.h"

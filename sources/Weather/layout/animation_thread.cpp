@@ -1,7 +1,7 @@
 #include "animation_thread.h"
 
 #include "com/qor_exception.h"
-#include "device/per_device_value.h"
+#include "handset/per_device_value.h"
 
 #include <algorithm>
 #include <new>

@@ -8,7 +8,7 @@
 #include <win/shell.h>
 
 #include "com/qor_exception.h"
-#include "device/device_model.h"
+#include "handset/device_model.h"
 
 namespace XmlLayouts {
 

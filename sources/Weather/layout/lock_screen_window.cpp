@@ -4,7 +4,7 @@
 #include "window_services.h"
 
 #include "com/qor_exception.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 
 #include <win/accelerators.h>
 #include <win/message_box.h>

@@ -1,7 +1,7 @@
 #include "config/client_config.h"
 
 #include "config/app_path.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "maps/string_map.h"
 #include "registry/vo_registry.h"
 

@@ -4,7 +4,7 @@
 #include "addcity/screen_metrics.h"
 #include "citydb/fast_db.h"
 #include "config/client_config.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "addcity/city_rows.h"
 #include "addcity/screen_metrics.h"
 #include "citydb/fast_db.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "gps/gps_reader.h"
 
 namespace {

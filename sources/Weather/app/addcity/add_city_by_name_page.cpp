@@ -7,7 +7,7 @@
 #include "cities/custom_cities.h"
 #include "cities/favorites_list.h"
 #include "citydb/fast_db.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <win/menus.h>
 

@@ -2,8 +2,8 @@
 
 #include "addcity/add_city_ids.h"
 #include "addcity/screen_metrics.h"
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 #include <win/list_view.h>

@@ -2,8 +2,8 @@
 
 #include "addcity/add_city_command.h"
 #include "addcity/city_name_search.h"
-#include "device/dialog_fonts.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_fonts.h"
+#include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
 
 #include <win/controls.h>

@@ -2,7 +2,7 @@
 
 #include "addcity/city_rows.h"
 #include "citydb/fast_db.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <win/list_view.h>
 

@@ -1,6 +1,6 @@
 #include "addcity/edit_city_code_dialog.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 LRESULT CEditCityCodeDlg::OnInitDialog() {
   m_activateInfo = SHACTIVATEINFO{};

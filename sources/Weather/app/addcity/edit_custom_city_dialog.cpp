@@ -8,7 +8,7 @@
 #include "cities/favorites_list.h"
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,8 +6,8 @@
 
 #include "addcity/add_city_frame.h"
 
-#include "device/dialog_fonts.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_fonts.h"
+#include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
 
 #include <window_library/dialog_impl.h>

@@ -10,8 +10,8 @@
 #include "addcity/scrolled_layout.h"
 
 #include "cities/qor_city.h"
-#include "device/dialog_fonts.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_fonts.h"
+#include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
 
 #include <window_library/property_sheet_impl.h>

@@ -1,6 +1,6 @@
 #include "addcity/screen_metrics.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 int ByDeviceScreenClass(int wide, int square320, int other) {
   if (IsHiResScreen()) return wide;

@@ -4,7 +4,7 @@
 #include "program/nimbra_module.h"
 
 #include "config/app_path.h"
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "config/program_folder.h"
 #include "time/trace.h"
 

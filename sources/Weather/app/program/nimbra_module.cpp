@@ -6,7 +6,7 @@
 #include "cities/favorites_list.h"
 #include "config/app_path.h"
 #include "config/client_config.h"
-#include "device/device_model.h"
+#include "handset/device_model.h"
 #include "factories.h"
 #include "globe_weather_layers.h"
 #include "gps/gps_reader.h"

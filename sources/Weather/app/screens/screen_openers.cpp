@@ -9,7 +9,7 @@
 #include "screens/sources_dialog.h"
 
 #include "component/program_links.h"
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 #include "factories.h"
 #include "globe_dialogs.h"
 

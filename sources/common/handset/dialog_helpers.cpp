@@ -1,6 +1,6 @@
-#include "device/dialog_helpers.h"
+#include "handset/dialog_helpers.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include <win/shell.h>
 

@@ -1,6 +1,6 @@
 // Scaling arithmetic, OS version classes, font heights and screen facts.
-#include "device/dialog_fonts.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_fonts.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 #include "temp_device.h"

@@ -1,6 +1,6 @@
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 
-#include "device/per_device_value.h"
+#include "handset/per_device_value.h"
 #include "localizer/localizer.h"
 
 #include <cstdlib>

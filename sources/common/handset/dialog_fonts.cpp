@@ -1,6 +1,6 @@
-#include "device/dialog_fonts.h"
+#include "handset/dialog_fonts.h"
 
-#include "device/screen_helpers.h"
+#include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
 
 #include <win/device.h>

@@ -1,6 +1,6 @@
-#include "device/device_model.h"
+#include "handset/device_model.h"
 
-#include "device/per_device_value.h"
+#include "handset/per_device_value.h"
 
 #include <string>
 

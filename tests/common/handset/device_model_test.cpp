@@ -1,5 +1,5 @@
 // The device model from the OEM text and its refinements, and the split blit of one model.
-#include "device/device_model.h"
+#include "handset/device_model.h"
 
 #include "temp_device.h"
 

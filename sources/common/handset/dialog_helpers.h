@@ -2,7 +2,7 @@
 // parent, the separator line and the dialog title strip, help.
 #pragma once
 
-#include "device/dialog_fonts.h"
+#include "handset/dialog_fonts.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Anchoring children, per-class dialog control set-up, the separator and the title strip.
-#include "device/dialog_helpers.h"
-#include "device/screen_helpers.h"
+#include "handset/dialog_helpers.h"
+#include "handset/screen_helpers.h"
 
 #include "temp_device.h"
 #include "test_paths.h"
