@@ -6,8 +6,10 @@
 # common/ and its own folder, never another deliverable's. A quoted or angled include is taken as
 # the compiler would find it: beside the including file first (also "../" paths), else in
 # whichever floor holds a file ending with that path; an include found only in a floor the file
-# may not use is a fault. The CMake files of a deliverable may not name another deliverable's
-# folder (sources/<Other>) either. Every fault is listed and the script fails.
+# may not use is a fault. A name that climbs ("../") is also followed from every folder of the
+# floors the file may use, since any of them can be an include folder, and must not leave them.
+# The CMake files of a deliverable may not name another deliverable's folder (sources/<Other>)
+# either. Every fault is listed and the script fails.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCES OR NOT IS_DIRECTORY "${SOURCES}")
@@ -49,6 +51,16 @@ foreach(file IN LISTS code)
   endforeach()
 endforeach()
 
+# Every folder below the floors, each a possible include folder.
+file(GLOB_RECURSE include_roots LIST_DIRECTORIES true RELATIVE "${SOURCES}" "${SOURCES}/*")
+set(folders "")
+foreach(root IN LISTS include_roots)
+  if(IS_DIRECTORY "${SOURCES}/${root}")
+    list(APPEND folders "${root}")
+  endif()
+endforeach()
+set(include_roots ${folders})
+
 function(allowed_floors floor out)
   if(floor STREQUAL "platform")
     set(${out} platform PARENT_SCOPE)
@@ -78,6 +90,26 @@ foreach(file IN LISTS code)
           list(APPEND faults "${file}: #include \"${name}\" is ${relative}")
         endif()
       endif()
+      continue()
+    endif()
+    # A name that climbs ("../Other/x.h") reaches, from an include folder, wherever it leads: any
+    # folder of a floor the file may use can be one, so each is tried.
+    if(name MATCHES "(^|/)\\.\\./")
+      foreach(root IN LISTS include_roots)
+        string(REGEX MATCH "^[^/]+" root_floor "${root}")
+        if(NOT root_floor IN_LIST allowed)
+          continue()
+        endif()
+        get_filename_component(reached "${SOURCES}/${root}/${name}" ABSOLUTE)
+        if(EXISTS "${reached}" AND NOT IS_DIRECTORY "${reached}")
+          file(RELATIVE_PATH relative "${SOURCES}" "${reached}")
+          string(REGEX MATCH "^[^/]+" found "${relative}")
+          if(relative MATCHES "^\\.\\./" OR NOT found IN_LIST allowed)
+            list(APPEND faults "${file}: #include \"${name}\" reaches ${relative} (from ${root}/)")
+            break()
+          endif()
+        endif()
+      endforeach()
       continue()
     endif()
     # Else through an include folder: a floor the file may use wins.

@@ -18,8 +18,9 @@ set(expected
   [[Beta/reaches.cpp: #include "../Alpha/alpha_main.h" is Alpha/alpha_main.h]]
   [[common/cities/up.cpp: #include "beta.h" is only in Beta]]
   [[platform/kernel/up.cpp: #include "cities/city.h" is only in common]]
+  [[Beta/deep/climbs.cpp: #include "../Alpha/view/view.h" reaches Alpha/view/view.h]]
   [[Beta/CMakeLists.txt: names sources/Alpha]]
-  [[5 fault(s)]])
+  [[6 fault(s)]])
 foreach(fault IN LISTS expected)
   string(FIND "${err}" "${fault}" at)
   if(at EQUAL -1)
