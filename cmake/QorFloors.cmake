@@ -115,4 +115,5 @@ function(qor_add_include_check)
     VERBATIM)
   add_test(NAME include_floors
     COMMAND ${CMAKE_COMMAND} -DSOURCES=${CMAKE_SOURCE_DIR}/sources -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
+  set_tests_properties(include_floors PROPERTIES LABELS core)
 endfunction()

@@ -21,11 +21,21 @@ function(qor_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  qor_compile_as_test(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QOR_BUILD_OUT=${QOR_OUTPUT_DIR};QOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # One variable only: the discovery script splits a list-valued property into loose arguments
+  # (the source folder comes from the tests' compile definitions).
+  set(environment "QOR_BUILD_OUT=${QOR_OUTPUT_DIR}")
+  qor_is_core_test_folder(${CMAKE_CURRENT_SOURCE_DIR} core)
+  if(core)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "${environment}" LABELS core)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # qor_add_benchmark(<name> SOURCES ... [LIBS ...])
@@ -35,6 +45,7 @@ function(qor_add_benchmark name)
   target_link_libraries(${name} PRIVATE qor_test_support ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/QorFuzz.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorTestBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorFloors.cmake)
 
 # qor_add_device_programs_target(<name>): a target that builds what a device runs — every

@@ -133,7 +133,9 @@ TEST_F(GpsApiTest, PositionsFromAGpsDaemonFedARecordedTrack) {
     if (WaitForSingleObject(position_, 1000) != WAIT_OBJECT_0) continue;
     if (Read(position) != ERROR_SUCCESS) continue;
     threeD = (position.dwValidFields & 0x87u) == 0x87u;
-    if (!(position.dwValidFields & 0x1u)) EXPECT_EQ(position.stUTCTime.wYear, 0) << "a time not marked valid";
+    if (!(position.dwValidFields & 0x1u)) {
+      EXPECT_EQ(position.stUTCTime.wYear, 0) << "a time not marked valid";
+    }
   }
   ASSERT_TRUE(threeD);
   EXPECT_NEAR(position.dblLatitude, 52.52, 0.01);

@@ -1,0 +1,2 @@
+// Builds the tests' shared precompiled header; runs nothing.
+int main() { return 0; }
