@@ -9,7 +9,7 @@ DEB_PACKAGES = cmake ninja-build g++ pkg-config zip openssl \
   libgweather-4-common iso-codes tzdata libphonenumber-dev libgps-dev gpsd libicu-dev \
   libjpeg-dev xplanet-images nlohmann-json3-dev
 
-.PHONY: deps fetch build test test-asan run bench clean
+.PHONY: deps fetch build test test-asan test-asan-core run bench clean
 
 deps:
 	@missing=$$(for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done; \
@@ -32,19 +32,30 @@ $(BUILD)/build.ninja:
 build: fetch $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test waits for the state it checks, so a failing test fails the run: no second try.
-# The sanitizer build alone still runs a failing test once more (CTEST_RETRY): it is many times
-# slower, and a program there can take longer than a test's own limits allow.
-CTEST_RETRY = --repeat until-pass:2
+# Every test waits for the state it checks, so a failing test fails the run: no second try. Most
+# tests spend their time waiting for other processes, so they run at twice the processors.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 
-# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tests run under it.
+# AddressSanitizer + UndefinedBehaviorSanitizer build of everything, tests run under it. Many times
+# slower, a program there can take longer than a test's own limits allow, so a failing test runs
+# once more and fails the run only when it fails twice; the tests that needed the second try are
+# named at the end. `test-asan-core` builds and runs only the core (ctest label "core": the
+# platform, the foundation and every reader of outside bytes), for machines with little time.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_DATA_PACKAGES=$(DATA_PACKAGES)
+ASAN_CTEST = --output-on-failure -j $(JOBS) --timeout 600
+
 test-asan: fetch
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_DATA_PACKAGES=$(DATA_PACKAGES)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_RETRY)
+	tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST)
+
+test-asan-core: fetch
+	$(ASAN_CONFIGURE)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target core_tests
+	tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST) -L core
 
 bench: build
 	@for b in $(BUILD)/out/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
