@@ -196,13 +196,20 @@ INT_PTR RunEditCustomCityDialog(CQorCity* city, HWND owner) {
 }
 
 bool EditFavourite(int index) {
-  CFavoriteCity* favourite = GetFavoritesList().GetAt(index);
-  if (!favourite) return false;
+  const CFavoriteCity* shown = GetFavoritesList().GetAt(index);
+  if (!shown) return false;
+  // The dialog edits a copy: while it is open the program goes on taking messages, and one of
+  // them may read the favourites again (another program saved them), which can drop the city.
+  const DWORD id = shown->id;
+  CQorCity edited = *shown;
   CEditCustomCityDlg dialog;
-  dialog.m_city = favourite;
+  dialog.m_city = &edited;
   dialog.m_favouriteEdit = true;
-  dialog.m_label = favourite->GetDisplayName();
+  dialog.m_label = shown->GetDisplayName();
   if (dialog.DoModal(::GetActiveWindow()) != IDOK) return false;
+  CFavoriteCity* favourite = GetFavoritesList().FindById(id);
+  if (!favourite) return false;  // no longer followed: there is nothing to rename
+  static_cast<CQorCity&>(*favourite) = edited;
   favourite->SetLabel(dialog.m_label);
   favourite->SaveToRegistry();
   NotifyToday();

@@ -22,13 +22,15 @@ using namespace XmlLayouts;
 
 namespace {
 
+// Lives as long as its caller holds it, which may be past a reading of the favourites that drops
+// the city: it keeps the city's identifier and answers null once the city is no longer followed.
 class CCityData : public CComRefCount<CComQueryInterface<ICityData, IID_ICityData>> {
  public:
-  explicit CCityData(CFavoriteCity* city) : m_city(city) {}
-  CFavoriteCity* GetCity() override { return m_city; }
+  explicit CCityData(const CFavoriteCity* city) : m_cityId(city ? city->id : 0) {}
+  CFavoriteCity* GetCity() override { return GetFavoritesList().FindById(m_cityId); }
 
  private:
-  CFavoriteCity* m_city;
+  DWORD m_cityId;
 };
 
 CComPtr<ISelectCity> PageSelection() {

@@ -11,7 +11,8 @@ class CFavoriteCity;
 // {78DE6C63-842E-48D9-942C-BE15E9D4A9F9}
 DEFINE_GUID(IID_ICityData, 0x78DE6C63, 0x842E, 0x48D9, 0x94, 0x2C, 0xBE, 0x15, 0xE9, 0xD4, 0xA9, 0xF9);
 
-// The first favourite, for layouts that ask a dialog for a city.
+// The first favourite, for layouts that ask a dialog for a city: the one that was first when it
+// was asked for, null once that city is no longer followed.
 struct ICityData : public IUnknown {
   virtual CFavoriteCity* GetCity() = 0;  // 3
 };

@@ -1,5 +1,6 @@
 #include "screens/rows/current_conditions_row.h"
 
+#include "cities/favorites_list.h"
 #include "display_helpers.h"
 #include "forecast/day_parts.h"
 #include "forecast/weather_texts.h"
@@ -26,7 +27,7 @@ CWeatherCurrentDetailsListItem::~CWeatherCurrentDetailsListItem() {
 }
 
 HRESULT CWeatherCurrentDetailsListItem::Init(const CFavoriteCity* city) {
-  m_city = city;
+  m_cityId = city ? city->id : 0;
   m_current = CURRENT_WEATHER();
   if (city)
     if (CCurrentWeatherCache* cache = ScreenServices().currentWeather) cache->Get(city->id, &m_current);
@@ -55,7 +56,8 @@ std::vector<std::pair<CString, CString>> CWeatherCurrentDetailsListItem::Lines(D
   SYSTEMTIME time{};
   if (m_current.GetTime(&time)) {
     SYSTEMTIME local = time;
-    if (m_city) m_city->GetLocalTime(&local, &time);
+    // a city no longer followed leaves the time as the observation gave it
+    if (const CFavoriteCity* city = GetFavoritesList().FindById(m_cityId)) city->GetLocalTime(&local, &time);
     CString clock;
     FormatTime(clock, local, false);
     lines.emplace_back(Translated(u"Time"), FormatShortDate(local) + u" " + clock);

@@ -13,6 +13,7 @@
 class CWeatherCurrentDetailsListItem : public CWeatherRow, public ICurrentWeatherCallback {
  public:
   CWeatherCurrentDetailsListItem();
+  // The city is kept by identifier: the favourites may be read again while the row is shown.
   HRESULT Init(const CFavoriteCity* city);
   // The observation as the cache holds it (tests and the screen's own use).
   void SetObservation(const CURRENT_WEATHER& observation) { m_current = observation; }
@@ -28,7 +29,7 @@ class CWeatherCurrentDetailsListItem : public CWeatherRow, public ICurrentWeathe
   HRESULT LoadLayout(CRowLayout& layout) override;
 
  private:
-  const CFavoriteCity* m_city = nullptr;
+  DWORD m_cityId = 0;
   CURRENT_WEATHER m_current;
   HFONT m_font = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/rows/details_rows.h"
 
+#include "cities/favorites_list.h"
 #include "forecast/weather_texts.h"
 #include "display_helpers.h"
 #include "localizer/localizer.h"
@@ -40,7 +41,7 @@ CString FormatValueRange(int day, int night) {
 // ---- header ---------------------------------------------------------------------------
 
 HRESULT CWeatherDetailsHeaderListItem::Init(const CFavoriteCity* city, const CDayParts* day) {
-  m_city = city;
+  m_cityId = city ? city->id : 0;
   m_day = day;
   return S_OK;
 }
@@ -56,7 +57,9 @@ HRESULT CWeatherDetailsHeaderListItem::Paint(CBitmapBuffer* image, HDC dc, int s
   if (!image || !rect || !m_day) return E_FAIL;
   BeginPaint(*image, dc, state, *rect);
   const UINT flags = DT_END_ELLIPSIS | DT_VCENTER;
-  if (m_city) Text(dc, m_font, m_city->GetDisplayName(), Offset(m_nameRect, *rect), flags);
+  // A city no longer followed has no name to show until the screen is laid out again.
+  if (const CFavoriteCity* city = GetFavoritesList().FindById(m_cityId))
+    Text(dc, m_font, city->GetDisplayName(), Offset(m_nameRect, *rect), flags);
   SYSTEMTIME date{};
   if (m_day->GetDate(&date)) {
     char16_t longDate[80] = {};

@@ -9,6 +9,7 @@
 
 class CWeatherDetailsHeaderListItem : public CWeatherRow {
  public:
+  // The city is kept by identifier: the favourites may be read again while the row is shown.
   HRESULT Init(const CFavoriteCity* city, const CDayParts* day);
   HRESULT Paint(CBitmapBuffer* image, HDC dc, int state, const RECT* rect) override;
 
@@ -16,7 +17,7 @@ class CWeatherDetailsHeaderListItem : public CWeatherRow {
   HRESULT LoadLayout(CRowLayout& layout) override;
 
  private:
-  const CFavoriteCity* m_city = nullptr;
+  DWORD m_cityId = 0;
   const CDayParts* m_day = nullptr;
   HFONT m_font = nullptr;
   RECT m_nameRect{}, m_dateRect{};

@@ -74,23 +74,25 @@ CWeatherHeaderListItem::~CWeatherHeaderListItem() {
   if (CCurrentWeatherCache* cache = ScreenServices().currentWeather) cache->Unadvise(this);
 }
 
-HRESULT CWeatherHeaderListItem::Init(CFavoriteCity* city, const CDayParts* days, bool updating) {
+HRESULT CWeatherHeaderListItem::Init(const CFavoriteCity* city, const CDayParts* days, bool updating) {
   m_updating = updating;
-  m_city = city;
+  m_cityId = city ? city->id : 0;
   m_current = CURRENT_WEATHER();
-  if (city)
-    if (CCurrentWeatherCache* cache = ScreenServices().currentWeather) cache->Get(city->id, &m_current);
-  ComputeUpdatedTime();
+  m_updated = 0;
+  if (CFavoriteCity* followed = City()) {
+    if (CCurrentWeatherCache* cache = ScreenServices().currentWeather) cache->Get(followed->id, &m_current);
+    ComputeUpdatedTime(*followed);
+  }
   CFavoritesList& favourites = GetFavoritesList();
   m_position.Format(u"%d of %d", favourites.IndexOf(city) + 1, favourites.GetCount());
   return SetDay(days, 0);
 }
 
-void CWeatherHeaderListItem::ComputeUpdatedTime() {
-  m_updated = 0;
-  if (!m_city) return;
+CFavoriteCity* CWeatherHeaderListItem::City() const { return GetFavoritesList().FindById(m_cityId); }
+
+void CWeatherHeaderListItem::ComputeUpdatedTime(CFavoriteCity& city) {
   ULONGLONG forecast = 0;
-  if (const CComPtr<IWeatherData> data = ForecastOf(m_city)) {
+  if (const CComPtr<IWeatherData> data = ForecastOf(&city)) {
     SYSTEMTIME time{};
     INT32 isSet = 0;
     data->GetTime(&time, &isSet);
@@ -107,10 +109,10 @@ void CWeatherHeaderListItem::ComputeUpdatedTime() {
       m_current = CURRENT_WEATHER();
       observed = 0;
     } else if (age > 59 && cache) {
-      RequestObservationOnce(cache, m_city->id, observed);
+      RequestObservationOnce(cache, city.id, observed);
     }
   } else if (cache) {
-    RequestObservationOnce(cache, m_city->id, 0);
+    RequestObservationOnce(cache, city.id, 0);
   }
   m_updated = forecast > observed ? forecast : observed;
 }
@@ -126,7 +128,7 @@ const CString& CWeatherHeaderListItem::StatusText() {
   if (anyData) {
     m_status = FormatUpdatedAgo(m_updated, Now());
   } else {
-    const CComPtr<IWeatherData> data = ForecastOf(m_city);
+    const CComPtr<IWeatherData> data = ForecastOf(City());
     m_status = ForecastStatusText(data ? data->GetStatus() : 0);
   }
   return m_status;
@@ -166,7 +168,7 @@ HRESULT CWeatherHeaderListItem::Paint(CBitmapBuffer* image, HDC dc, int state, c
   if (condition >= 0) DrawCenteredStripIcon(*image, m_strip, Offset(m_iconRect, *rect), condition);
 
   const UINT right = DT_END_ELLIPSIS | DT_VCENTER | DT_RIGHT;
-  if (m_city) Text(dc, m_nameFont, m_city->GetDisplayName(), Offset(m_nameRect, *rect), right);
+  if (const CFavoriteCity* city = City()) Text(dc, m_nameFont, city->GetDisplayName(), Offset(m_nameRect, *rect), right);
   Text(dc, m_updatedFont, StatusText(), Offset(m_updatedRect, *rect), right);
   Text(dc, m_updatedFont, m_position, Offset(m_countRect, *rect), right);
 

@@ -28,7 +28,9 @@ class CWeatherListItem : public CWeatherRow {
 class CWeatherHeaderListItem : public CWeatherListItem, public ICurrentWeatherCallback {
  public:
   CWeatherHeaderListItem();
-  HRESULT Init(CFavoriteCity* city, const CDayParts* days, bool updating);
+  // The row knows its city by identifier: the favourites may be read again (another program
+  // changed them) while the row is still on a screen, and a city that went is then no object.
+  HRESULT Init(const CFavoriteCity* city, const CDayParts* days, bool updating);
   HRESULT OnClick(int index, const RECT* rect, const POINT* point) override;
   BOOL IsSelectable(int) override { return TRUE; }
   HRESULT Paint(CBitmapBuffer* image, HDC dc, int state, const RECT* rect) override;
@@ -44,10 +46,12 @@ class CWeatherHeaderListItem : public CWeatherListItem, public ICurrentWeatherCa
   HRESULT LoadLayout(CRowLayout& layout) override;
 
  private:
-  void ComputeUpdatedTime();
+  void ComputeUpdatedTime(CFavoriteCity& city);
+  // The favourite the row was made for, or null once it is no longer followed.
+  CFavoriteCity* City() const;
 
   bool m_updating = false;
-  CFavoriteCity* m_city = nullptr;
+  DWORD m_cityId = 0;
   ULONGLONG m_updated = 0;
   CString m_status;
   CString m_position;
