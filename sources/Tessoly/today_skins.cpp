@@ -60,7 +60,8 @@ void CSkinMap::Load() {
       const CString folder = key.GetString(name, u"");
       if (!name.IsEmpty()) m_folders[Lower(name)] = folder;
     }
-    CVORegistry current(HKEY_CURRENT_USER, TODAY_SKINS_KEY u"\\Current", FALSE, TRUE);
+    // Created when missing, so the default name is written back like every setting read.
+    CVORegistry current(HKEY_CURRENT_USER, TODAY_SKINS_KEY u"\\Current", TRUE, TRUE);
     m_current = current.GetKey() ? CString(Lower(current.GetString(u"Name", u"Default")).c_str()) : CString(u"default");
   } else {
     m_current = u"default";

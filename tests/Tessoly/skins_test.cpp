@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -63,6 +64,23 @@ TEST_F(Skins, TheListIsReadLowerCasedAndSavedWhole) {
   again.Load();
   EXPECT_EQ(again.CurrentName(), CString(u"contrast"));
   EXPECT_EQ(again.SortedNames().size(), 2u);
+}
+
+// The current skin's name is a setting like any other: read with its default, the default is
+// stored, in the key "...\\Skins\\Current", value "Name", which the options program reads.
+TEST_F(Skins, AMissingCurrentSkinIsStoredAsDefault) {
+  InstallSkins();
+  HKEY current = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Skins\\Current", 0,
+                          KEY_READ, &current),
+            ERROR_SUCCESS)
+      << "the first load stores the current skin";
+  WCHAR name[32] = {};
+  DWORD size = sizeof(name), type = 0;
+  EXPECT_EQ(RegQueryValueExW(current, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(name), &size), ERROR_SUCCESS);
+  RegCloseKey(current);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::u16string(name), u"Default");
 }
 
 TEST_F(Skins, HighResolutionScreensTakeTheVgaTwinOrDoubleThePlainImage) {
