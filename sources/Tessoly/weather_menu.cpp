@@ -33,8 +33,10 @@ HWND FindWindowOfClass(HWND first, std::u16string_view className) {
 CFavoriteCity* CurrentMenuFavorite() {
   static bool loaded = false;
   static DWORD loadedAt = 0;
+  // The service is bound at the first use only: afterwards the component's own notices unload
+  // and load it again, and a reading of the favourites must not undo an unload.
+  if (!loaded) BindTodayClient();
   if (!loaded || GetTickCount() - loadedAt > kReloadAfterMs) {
-    BindTodayClient();
     GetFavoritesList().Load();
     GetClientConfig().Load();
     loaded = true;

@@ -274,6 +274,30 @@ TEST_F(WeatherMenu, FavouritesAreReadAgainOnlyAfterTwoSeconds) {
   EXPECT_EQ(data->GetName(nullptr), 0);
 }
 
+// The favourites are read again every two seconds; the service library is bound once. When the
+// service says it unloads (its installer replacing it, say), the process lets the library go
+// and takes it again only when the service says it is back: a reading of the favourites does not.
+TEST_F(WeatherMenu, ReadingTheFavouritesAgainDoesNotBindTheServiceAgain) {
+  Follow(2950159, u"Berlin", kBerlinRequest);
+  SetCurrentCity(0);
+  IWeatherMenuData* data = Data();
+  ASSERT_NE(data, nullptr);
+  BSTR text = nullptr;
+  qor::kernel::AdvanceTickCount(2001);
+  ASSERT_EQ(data->GetName(&text), 0);
+  SysFreeString(text);
+  ASSERT_NE(GetWeatherGlobals().GetModule(), nullptr);
+  GetWeatherGlobals().Unload();  // the service's "unloading" notice
+  for (int reading = 0; reading < 2; ++reading) {
+    qor::kernel::AdvanceTickCount(2001);
+    text = nullptr;
+    data->GetName(&text);  // reads the favourites again
+    SysFreeString(text);
+    EXPECT_EQ(GetWeatherGlobals().GetModule(), nullptr) << "reading " << reading << " loaded the library again";
+    EXPECT_FALSE(GetWeatherGlobals().IsAttached());
+  }
+}
+
 TEST_F(WeatherMenu, OpenStartsTheProgramOnTheDefaultCityOrToAddOne) {
   const std::filesystem::path program = device_.HostPath("\\Program Files\\Qor Weather");
   std::filesystem::create_directories(program);
