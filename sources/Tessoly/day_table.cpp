@@ -109,6 +109,12 @@ void CDayParts::MergeToDay(IWeatherInfo* target) const {
   }
 }
 
+bool TableHasData(const DayTable& table) {
+  for (const CDayParts& day : table)
+    if (day.HasData()) return true;
+  return false;
+}
+
 bool BuildDayTable(CQorComponent& component, const SYSTEMTIME& localDate, DayTable& table, IWeatherData* data) {
   const SYSTEMTIME start = Midnight(localDate);
   for (int i = 0; i < kDayTableDays; ++i) {

@@ -44,6 +44,9 @@ class CDayParts {
 constexpr int kDayTableDays = 10;
 using DayTable = std::array<CDayParts, kDayTableDays>;
 
+// Whether any day of the table holds data.
+bool TableHasData(const DayTable& table);
+
 // Rebuilds the table for the city's local date from the data; true when an item fell into it.
 bool BuildDayTable(CQorComponent& component, const SYSTEMTIME& localDate, DayTable& table, IWeatherData* data);
 

@@ -101,8 +101,10 @@ bool ShowDetailedWeather(int day, const CFavoriteCity* city) {
 }
 
 void BroadcastTodayUpdated() {
-  static const UINT message = RegisterWindowMessageW(TODAY_UPDATED_MESSAGE);
-  PostMessageW(HWND_BROADCAST, message, 0, 0);
+  // Asked at each broadcast (which comes only when the item changed): the answer belongs to the
+  // device, and a process's tests meet several.
+  const UINT message = RegisterWindowMessageW(TODAY_UPDATED_MESSAGE);
+  if (message) PostMessageW(HWND_BROADCAST, message, 0, 0);
 }
 
 void NotifyMainProgram(WPARAM wParam) {

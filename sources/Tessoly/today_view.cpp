@@ -360,8 +360,11 @@ DayTable* CTodayView::GetDayTable(int cityIndex) {
     SYSTEMTIME date{};
     if (!(*found->second)[0].GetDate(date) && (*found->second)[0].Part(0)) (*found->second)[0].Part(0)->GetDate(&date);
     if (date.wYear == now.wYear && date.wMonth == now.wMonth && date.wDay == now.wDay) return found->second.get();
+    // The city's day moved on. What the item shows changed only when the old or the new table
+    // holds data: two empty tables (no forecast, or no service to make the days) are the same.
+    const bool hadData = TableHasData(*found->second);
     BuildDayTable(GetWeatherGlobals(), now, *found->second, city->GetWeatherData(0).Get());
-    BroadcastTodayUpdated();
+    if (hadData || TableHasData(*found->second)) BroadcastTodayUpdated();
     return found->second.get();
   }
   auto table = std::make_unique<DayTable>();
