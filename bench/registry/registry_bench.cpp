@@ -3,6 +3,7 @@
 // layer (handle lookup, name folding, key check, transaction) shows against its floor.
 // Opening a key three levels deep, reading its DWORD and closing it again is what every
 // request of the download queue does first.
+#include <registry/vo_registry.h>
 #include <temp_device.h>
 #include <win/registry.h>
 
@@ -61,6 +62,32 @@ void RegQueryDword(benchmark::State& state) {
     if (RegQueryValueEx(key, u"Schedule", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
       state.SkipWithError("RegQueryValueEx failed");
     benchmark::DoNotOptimize(value);
+  }
+}
+
+// The same read through the registry class, which checks the caller's name and out-value
+// before it reads: the check may cost at most half the plain read. The name lives in the
+// program's image, the value on the caller's stack, as in every program of the suite.
+void CheckedQueryDword(benchmark::State& state) {
+  BenchKey();
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Forecasts");
+  DWORD value = 7;
+  RegSetValueEx(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+  for (auto _ : state) {
+    if (!key.QueryDWORD(u"Schedule", &value)) state.SkipWithError("QueryDWORD failed");
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+// An out-value in the heap, outside the caller's stack: the kernel is asked about its page.
+void CheckedQueryDwordIntoHeap(benchmark::State& state) {
+  BenchKey();
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Forecasts");
+  auto value = std::make_unique<DWORD>(7);
+  RegSetValueEx(key, u"Schedule", 0, REG_DWORD, reinterpret_cast<BYTE*>(value.get()), 4);
+  for (auto _ : state) {
+    if (!key.QueryDWORD(u"Schedule", value.get())) state.SkipWithError("QueryDWORD failed");
+    benchmark::DoNotOptimize(*value);
   }
 }
 
@@ -273,6 +300,8 @@ BENCHMARK(RegOpenClose);
 BENCHMARK(RegOpenMissing);
 BENCHMARK(RegEnumTenValues);
 BENCHMARK(RegQueryDword);
+BENCHMARK(CheckedQueryDword);
+BENCHMARK(CheckedQueryDwordIntoHeap);
 BENCHMARK(RegQueryMissing);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);

@@ -1,12 +1,22 @@
 #include "registry/pointer_checks.h"
 
+#include <link.h>
+#include <pthread.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+// Every registry call checks its caller's pointers, so a check must cost little beside the read
+// it guards: the kernel is asked about one byte of each page (a refused copy is a fault it
+// reports instead of raising), but memory of the calling thread's own stack, where nearly every
+// out-value lives, and the loaded modules' images, where the names read live, need no question.
 namespace {
 
 uintptr_t PageSize() {
@@ -14,7 +24,89 @@ uintptr_t PageSize() {
   return size;
 }
 
-// Whether the process's mappings cover [begin, end) with the given permission ('r' or 'w').
+// The calling thread's stack, [low, top); both 0 when it could not be learnt.
+struct StackBounds {
+  uintptr_t low = 0, top = 0;
+};
+
+StackBounds ThreadStack() {
+  StackBounds bounds;
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return bounds;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low) {
+    bounds.low = reinterpret_cast<uintptr_t>(low);
+    bounds.top = bounds.low + size;
+  }
+  pthread_attr_destroy(&attributes);
+  return bounds;
+}
+
+// The top of the thread's stack when the address lies between the calling function's frame and
+// that top, else 0: that part of a stack is always mapped readable and writable. A thread running
+// on a stack of its own making (its frame outside the bounds) gets no shortcut.
+__attribute__((noinline)) uintptr_t OwnStackEnd(uintptr_t address) {
+  thread_local const StackBounds stack = ThreadStack();
+  const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (frame < stack.low || frame >= stack.top) return 0;
+  return address > frame && address < stack.top ? stack.top : 0;
+}
+
+// The readable segments of the loaded modules, taken again whenever the dynamic loader counts a
+// module added or removed since they were taken.
+class ModuleImages {
+ public:
+  // The end of the readable segment holding the address, 0 when none does.
+  uintptr_t SegmentEnd(uintptr_t address) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    Counters now{};
+    dl_iterate_phdr(ReadCounters, &now);
+    if (now.adds != m_taken.adds || now.subs != m_taken.subs) Take(now);
+    auto after = std::upper_bound(m_segments.begin(), m_segments.end(), std::make_pair(address, UINTPTR_MAX));
+    if (after == m_segments.begin()) return 0;
+    const auto& segment = *(after - 1);
+    return address >= segment.first && address < segment.second ? segment.second : 0;
+  }
+
+ private:
+  struct Counters {
+    unsigned long long adds = ~0ull, subs = ~0ull;
+  };
+  static int ReadCounters(dl_phdr_info* info, size_t size, void* out) {
+    if (size < offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) return 1;
+    *static_cast<Counters*>(out) = Counters{info->dlpi_adds, info->dlpi_subs};
+    return 1;  // the counters are the same for every module: one is enough
+  }
+  static int AddSegments(dl_phdr_info* info, size_t, void* out) {
+    auto* segments = static_cast<std::vector<std::pair<uintptr_t, uintptr_t>>*>(out);
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+      const ElfW(Phdr)& header = info->dlpi_phdr[i];
+      if (header.p_type != PT_LOAD || !(header.p_flags & PF_R) || header.p_memsz == 0) continue;
+      const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+      segments->emplace_back(begin, begin + header.p_memsz);
+    }
+    return 0;
+  }
+  void Take(const Counters& now) {
+    m_segments.clear();
+    dl_iterate_phdr(AddSegments, &m_segments);
+    std::sort(m_segments.begin(), m_segments.end());
+    m_taken = now;
+  }
+
+  std::mutex m_lock;
+  Counters m_taken;
+  std::vector<std::pair<uintptr_t, uintptr_t>> m_segments;
+};
+
+uintptr_t ModuleImageEnd(uintptr_t address) {
+  static ModuleImages* images = new ModuleImages;  // used to the process's last call
+  return images->SegmentEnd(address);
+}
+
+// Whether the process's mappings cover [begin, end) with the given permission ('r' or 'w'); only
+// where the kernel does not let the process copy its own memory.
 bool MappedWith(uintptr_t begin, uintptr_t end, char permission) {
   FILE* maps = std::fopen("/proc/self/maps", "r");
   if (!maps) return false;
@@ -33,19 +125,27 @@ bool MappedWith(uintptr_t begin, uintptr_t end, char permission) {
   return covered >= end;
 }
 
-// Reads one byte of the page through the kernel, which reports a fault instead of raising it.
 bool PageReadable(uintptr_t address) {
   unsigned char byte = 0;
-  iovec local{&byte, 1};
-  iovec remote{reinterpret_cast<void*>(address), 1};
-  if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == 1) return true;
+  iovec here{&byte, 1};
+  iovec there{reinterpret_cast<void*>(address), 1};
+  if (process_vm_readv(getpid(), &here, 1, &there, 1, 0) == 1) return true;
   if (errno == EFAULT) return false;
   return MappedWith(address, address + 1, 'r');  // the call is not allowed here
 }
 
-bool Readable(uintptr_t begin, uintptr_t end) {
+// The kernel copies the byte onto itself: read from the address and written back to it, so the
+// one call faults unless the page is both readable and writable, and the byte stays as it was.
+bool PageWritable(uintptr_t address) {
+  iovec same{reinterpret_cast<void*>(address), 1};
+  if (process_vm_readv(getpid(), &same, 1, &same, 1, 0) == 1) return true;
+  if (errno == EFAULT) return false;
+  return MappedWith(address, address + 1, 'r') && MappedWith(address, address + 1, 'w');
+}
+
+bool EveryPage(uintptr_t begin, uintptr_t end, bool (*check)(uintptr_t)) {
   for (uintptr_t page = begin & ~(PageSize() - 1); page < end; page += PageSize())
-    if (!PageReadable(page < begin ? begin : page)) return false;
+    if (!check(page < begin ? begin : page)) return false;
   return true;
 }
 
@@ -57,8 +157,9 @@ BOOL IsValidMemory(const void* pointer, size_t size, BOOL writable) {
   const uintptr_t begin = reinterpret_cast<uintptr_t>(pointer);
   if (size > UINTPTR_MAX - begin) return FALSE;
   const uintptr_t end = begin + size;
-  if (!Readable(begin, end)) return FALSE;
-  return !writable || MappedWith(begin, end, 'w');
+  if (OwnStackEnd(begin) >= end) return TRUE;
+  if (!writable && ModuleImageEnd(begin) >= end) return TRUE;
+  return EveryPage(begin, end, writable ? PageWritable : PageReadable);
 }
 
 BOOL IsValidString(LPCWSTR text, size_t max) {
@@ -69,8 +170,14 @@ BOOL IsValidString(LPCWSTR text, size_t max) {
   for (size_t i = 0; i <= max; ++i) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(text + i);
     if (at + sizeof(WCHAR) > checkedTo) {
-      if (!PageReadable(at)) return FALSE;
-      checkedTo = (at & ~(PageSize() - 1)) + PageSize();
+      uintptr_t known = OwnStackEnd(at);
+      if (!known) known = ModuleImageEnd(at);
+      if (known >= at + sizeof(WCHAR)) {
+        checkedTo = known;
+      } else {
+        if (!PageReadable(at)) return FALSE;
+        checkedTo = (at & ~(PageSize() - 1)) + PageSize();
+      }
     }
     if (i == max || text[i] == 0) return TRUE;
   }

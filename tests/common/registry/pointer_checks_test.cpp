@@ -43,6 +43,28 @@ TEST_F(GuardedPages, IsValidMemoryChecksEveryByteOfTheRange) {
   EXPECT_FALSE(IsValidMemory(reinterpret_cast<void*>(~uintptr_t{0} - 2), 16));  // wraps around
 }
 
+// Each check asks afresh: a page that turned read-only or went since the last check is refused,
+// and checking a page for writing leaves what it holds as it was.
+TEST_F(GuardedPages, EveryCheckSeesTheMappingAsItIsNow) {
+  ASSERT_TRUE(IsValidMemory(Writable(), 8, TRUE));
+  EXPECT_EQ(Writable()[0], 'a') << "the check wrote into the page";
+  ASSERT_EQ(mprotect(Writable(), page_, PROT_READ), 0);
+  EXPECT_FALSE(IsValidMemory(Writable(), 8, TRUE));
+  EXPECT_TRUE(IsValidMemory(Writable(), 8));
+  ASSERT_EQ(mprotect(Writable(), page_, PROT_NONE), 0);
+  EXPECT_FALSE(IsValidMemory(Writable(), 8));
+  EXPECT_FALSE(IsValidString(reinterpret_cast<const char16_t*>(Writable())));
+}
+
+// The caller's own locals (where out-values live) and a string on its stack are valid.
+TEST(PointerChecks, TheCallersStackIsReadableAndWritable) {
+  DWORD value = 7;
+  char16_t name[] = u"Schedule";
+  EXPECT_TRUE(IsValidMemory(&value, sizeof value, TRUE));
+  EXPECT_TRUE(IsValidString(name));
+  EXPECT_EQ(value, 7u);
+}
+
 TEST_F(GuardedPages, IsValidStringStopsAtItsTerminatorOrItsLimit) {
   // A terminated string at the end of the readable pages is fine.
   auto* end = reinterpret_cast<char16_t*>(NoAccess()) - 3;
