@@ -99,21 +99,36 @@ void CMemoryDC::Release() {
   m_dc = nullptr;
   m_bitmap = nullptr;
   m_previous = nullptr;
-  m_width = m_height = 0;
+  m_bits = nullptr;
+  m_width = m_height = m_stride = 0;
 }
 
 bool CMemoryDC::Create(int width, int height) {
   Release();
   if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  m_dc = CreateCompatibleDC(screen);
-  m_bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(nullptr, screen);
-  if (!m_dc || !m_bitmap) {
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+  } info{};
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
+  info.header.biWidth = width;
+  info.header.biHeight = height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 16;
+  info.header.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xF800;
+  info.masks[1] = 0x07E0;
+  info.masks[2] = 0x001F;
+  void* bits = nullptr;
+  m_dc = CreateCompatibleDC(nullptr);
+  m_bitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!m_dc || !m_bitmap || !bits) {
     Release();
     return false;
   }
   m_previous = SelectObject(m_dc, m_bitmap);
+  m_bits = static_cast<BYTE*>(bits);
+  m_stride = (2 * width + 3) & ~3;
   m_width = width;
   m_height = height;
   return true;

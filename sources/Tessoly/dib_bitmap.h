@@ -43,6 +43,8 @@ class CDibBitmap {
   HGDIOBJ m_previous = nullptr;
 };
 
+// The off-screen image in the screen's own 5-6-5 pixels, so the one blit to the window is a copy;
+// its pixels are open to the item, which writes the composed DIB into them itself.
 class CMemoryDC {
  public:
   CMemoryDC() = default;
@@ -58,10 +60,15 @@ class CMemoryDC {
   HBITMAP Bitmap() const { return m_bitmap; }
   int Width() const { return m_width; }
   int Height() const { return m_height; }
+  // Rows bottom-up, two bytes a pixel.
+  BYTE* Bits() const { return m_bits; }
+  int Stride() const { return m_stride; }
 
  private:
   int m_width = 0;
   int m_height = 0;
+  int m_stride = 0;
+  BYTE* m_bits = nullptr;
   HBITMAP m_bitmap = nullptr;
   HDC m_dc = nullptr;
   HGDIOBJ m_previous = nullptr;

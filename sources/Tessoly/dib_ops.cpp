@@ -215,3 +215,28 @@ bool BlendCellTo565(HBITMAP destination, const CSlicedBitmap& image, int index, 
   }
   return true;
 }
+
+void QuantizeTo565(CDibBitmap& target) {
+  if (!target.IsValid()) return;
+  for (int row = 0; row < target.Height(); ++row) {
+    BYTE* pixel = target.Bits() + static_cast<size_t>(row) * target.Stride();
+    for (int x = 0; x < target.Width(); ++x, pixel += 3) {
+      pixel[0] = static_cast<BYTE>((pixel[0] & 0xF8) | (pixel[0] >> 5));
+      pixel[1] = static_cast<BYTE>((pixel[1] & 0xFC) | (pixel[1] >> 6));
+      pixel[2] = static_cast<BYTE>((pixel[2] & 0xF8) | (pixel[2] >> 5));
+    }
+  }
+}
+
+bool PackTo565(const CDibBitmap& source, CMemoryDC& target) {
+  if (!source.IsValid() || !target.Bits() || source.Width() != target.Width() || source.Height() != target.Height())
+    return false;
+  // Both are bottom-up: row i of one is row i of the other.
+  for (int row = 0; row < source.Height(); ++row) {
+    const BYTE* pixel = source.Bits() + static_cast<size_t>(row) * source.Stride();
+    auto* out = reinterpret_cast<WORD*>(target.Bits() + static_cast<size_t>(row) * target.Stride());
+    for (int x = 0; x < source.Width(); ++x, pixel += 3)
+      out[x] = static_cast<WORD>(((pixel[2] >> 3) << 11) | ((pixel[1] >> 2) << 5) | (pixel[0] >> 3));
+  }
+  return true;
+}

@@ -3,6 +3,7 @@
 // and filtered blit of the clock hands, and the 16-bit blend of the shell's plug-in icon.
 #pragma once
 
+#include "dib_bitmap.h"
 #include "sliced_bitmap.h"
 
 // Cell `index` at (x, y): each byte becomes (d * (255 - a) + s * a) / 256 where a, the mask's
@@ -25,3 +26,11 @@ void DrawRotatedCell(CDibBitmap& target, const CSlicedBitmap& image, int x, int 
 // 255 copies the source, else (d * (256 - a) + s * a) / 256 per channel widened to 8 bits.
 // False unless the destination is a 16-bit section.
 bool BlendCellTo565(HBITMAP destination, const CSlicedBitmap& image, int index, const RECT& rect);
+
+// Every pixel of the DIB brought to the nearest colour the 5-6-5 screen shows, each channel's top
+// bits repeated into its low ones (as the screen widens its pixels): what the DIB would hold had
+// its picture been drawn on the screen's surface and copied here.
+void QuantizeTo565(CDibBitmap& target);
+// The DIB's pixels into the off-screen image of the same size, each channel's low bits dropped.
+// False when the sizes differ.
+bool PackTo565(const CDibBitmap& source, CMemoryDC& target);

@@ -46,17 +46,35 @@ class CTodaySink : public CWeatherClient {
 
 TODAY_SINK_STATE g_sinkState;
 
+// The named mutex is opened once and kept while the library is loaded: every render and every
+// forecast takes it, and opening a named object costs far more than taking it.
+class CTodayUpdateMutex {
+ public:
+  CTodayUpdateMutex() : m_handle(CreateMutexW(nullptr, FALSE, TODAY_UPDATE_MUTEX)) {}
+  ~CTodayUpdateMutex() {
+    if (m_handle) CloseHandle(m_handle);
+  }
+  CTodayUpdateMutex(const CTodayUpdateMutex&) = delete;
+  CTodayUpdateMutex& operator=(const CTodayUpdateMutex&) = delete;
+  HANDLE Handle() const { return m_handle; }
+
+ private:
+  HANDLE m_handle;
+};
+
+HANDLE TodayUpdateMutex() {
+  static CTodayUpdateMutex mutex;
+  return mutex.Handle();
+}
+
 }  // namespace
 
-CTodayUpdateLock::CTodayUpdateLock() : m_mutex(CreateMutexW(nullptr, FALSE, TODAY_UPDATE_MUTEX)) {
+CTodayUpdateLock::CTodayUpdateLock() : m_mutex(TodayUpdateMutex()) {
   if (m_mutex) WaitForSingleObject(m_mutex, INFINITE);
 }
 
 CTodayUpdateLock::~CTodayUpdateLock() {
-  if (m_mutex) {
-    ReleaseMutex(m_mutex);
-    CloseHandle(m_mutex);
-  }
+  if (m_mutex) ReleaseMutex(m_mutex);
 }
 
 TODAY_SINK_STATE& GetSinkState() { return g_sinkState; }

@@ -83,6 +83,12 @@ void CTodayView::ReloadAndRepaint(bool favouritesChanged) {
 
 void CTodayView::OnSettingChange() {
   RefreshDayNames();
+  ReadColours();
+  RepaintNow();
+}
+
+void CTodayView::OnThemeChange() {
+  ReadColours();
   RepaintNow();
 }
 
@@ -149,7 +155,6 @@ void CTodayView::Render() {
   m_boxes.clear();
   m_downloading = GetSinkState().downloading;
   CheckAnimationTimer();
-  ReadColours();
   Layout();
   UpdateSinkState();
   const int width = ItemWidth(), height = m_itemHeight;
@@ -163,10 +168,11 @@ void CTodayView::Render() {
   SetRectEmpty(&m_selectionRect);
   const bool hasCities = Favorites().GetCount() > 0;
 
-  TODAYDRAWWATERMARKINFO watermark{m_memory.DC(), {0, 0, visible, height}, m_window};
+  // The background goes straight into the DIB in the colours the screen shows, so the item's
+  // pixels change format once, from the composed DIB to the screen's image.
+  TODAYDRAWWATERMARKINFO watermark{m_dib.GetDC(), {0, 0, visible, height}, m_window};
   if (parent) SendMessageW(parent, TODAYM_DRAWWATERMARK, 0, reinterpret_cast<LPARAM>(&watermark));
-  HDC dibDc = m_dib.GetDC();
-  BitBlt(dibDc, 0, 0, width, height, m_memory.DC(), 0, 0, SRCCOPY);
+  QuantizeTo565(m_dib);
 
   if (m_selected && !hasCities) MarkSelection(RECT{IconColumnWidth(), 0, visible, height});
   for (bool imagePass : {true, false}) {
@@ -189,7 +195,7 @@ void CTodayView::Render() {
     }
     if (imagePass) {
       PaintTodayIcon(false);
-      BitBlt(m_memory.DC(), 0, 0, width, height, m_dib.GetDC(), 0, 0, SRCCOPY);
+      PackTo565(m_dib, m_memory);
     }
   }
 }

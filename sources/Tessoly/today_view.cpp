@@ -52,6 +52,7 @@ CTodayView::CTodayView(HINSTANCE instance, HWND window, int iconResource, bool e
   BroadcastTodayUpdated();
   CheckAnimationTimer();
   CreateFonts();
+  ReadColours();
   CTodayUpdateLock lock;
   UpdateSinkState();
 }

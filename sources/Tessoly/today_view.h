@@ -77,8 +77,10 @@ class CTodayView {
   void Render();
   // A service notice or a settings change (WM_USER+5): reload and repaint.
   void ReloadAndRepaint(bool favouritesChanged);
-  // WM_SETTINGCHANGE: the locale may have changed, and the day names with it.
+  // WM_SETTINGCHANGE: the locale may have changed, and the day names with it; the Today
+  // screen's colours are read again with the theme's (WM_SYSCOLORCHANGE), never at a render.
   void OnSettingChange();
+  void OnThemeChange();
 
   // Selection, keys and taps.
   void OnReceivedSelection(UINT key);
@@ -118,6 +120,8 @@ class CTodayView {
   bool IsDownloading() const { return m_downloading; }
   // The boxes of the last render.
   const std::vector<TODAY_BOX>& DrawnBoxes() const { return m_boxes; }
+  // The off-screen image the last render made, which the window is copied from.
+  HDC ImageDC() const { return m_memory.DC(); }
   CFavoritesList& Favorites();
   // The view of this process, or null.
   static CTodayView* Current();

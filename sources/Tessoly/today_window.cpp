@@ -239,6 +239,9 @@ LRESULT CALLBACK TodayWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       // The input panel's own changes leave the locale as it was.
       if (view && wParam != SPI_SETSIPINFO) view->OnSettingChange();
       break;
+    case WM_SYSCOLORCHANGE:
+      if (view) view->OnThemeChange();
+      break;
     case TODAY_QUERY_RANGE:
     case TODAY_QUERY_DAY_ICON:
     case TODAY_QUERY_SHOW_DAY: return AnswerContainerQuery(view, message, wParam, lParam);

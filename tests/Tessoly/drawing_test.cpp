@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using namespace tessoly_test;
@@ -201,6 +203,60 @@ TEST_F(Drawing, TheShellIconBlendsOnto565) {
   ASSERT_TRUE(notSixteen.Create(4, 4));
   EXPECT_FALSE(BlendCellTo565(notSixteen.Handle(), image, 0, RECT{0, 0, 4, 4}));
   DeleteObject(target);
+}
+
+// The item composes on a 24-bit DIB and shows on the 16-bit 5-6-5 screen. Its background is
+// brought to the screen's colours in place and the composed DIB packed into the screen's image
+// by the item itself: the pixels must be those the screen's own surface gives, through the
+// platform's copies, for every colour (the channels' low bits, all-ones and all-zeros included).
+TEST_F(Drawing, ScreenColoursAreThoseTheScreensSurfaceGives) {
+  const COLORREF colours[] = {RGB(0, 0, 0),      RGB(255, 255, 255), RGB(7, 3, 7),     RGB(8, 4, 8),
+                              RGB(250, 190, 40), RGB(40, 86, 153),   RGB(123, 45, 201), RGB(255, 1, 254)};
+  const int count = static_cast<int>(std::size(colours));
+  HDC screen = GetDC(nullptr);
+  HDC surfaceDc = CreateCompatibleDC(screen);
+  HBITMAP surface = CreateCompatibleBitmap(screen, count, 1);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(surfaceDc, surface);
+  CDibBitmap composed;
+  ASSERT_TRUE(composed.Create(count, 1));
+  for (int i = 0; i < count; ++i) {
+    const RECT pixel{i, 0, i + 1, 1};
+    HBRUSH brush = CreateSolidBrush(colours[i]);
+    FillRect(surfaceDc, &pixel, brush);
+    FillRect(composed.GetDC(), &pixel, brush);
+    DeleteObject(brush);
+  }
+  // The background as the screen's surface holds it, widened into a DIB by the platform...
+  CDibBitmap widened;
+  ASSERT_TRUE(widened.Create(count, 1));
+  BitBlt(widened.GetDC(), 0, 0, count, 1, surfaceDc, 0, 0, SRCCOPY);
+  // ...is what the item's DIB holds once brought to the screen's colours.
+  QuantizeTo565(composed);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    for (int b = 0; b < 3; ++b) EXPECT_EQ(composed.Pixel(i, 0)[b], widened.Pixel(i, 0)[b]) << "byte " << b;
+  }
+  // Packing a DIB of any colours gives what the platform's copy onto the screen's surface gives.
+  CDibBitmap any;
+  ASSERT_TRUE(any.Create(count, 1));
+  for (int i = 0; i < count; ++i) {
+    any.Pixel(i, 0)[0] = GetBValue(colours[i]);
+    any.Pixel(i, 0)[1] = GetGValue(colours[i]);
+    any.Pixel(i, 0)[2] = GetRValue(colours[i]);
+  }
+  CMemoryDC image;
+  ASSERT_TRUE(image.Create(count, 1));
+  ASSERT_TRUE(PackTo565(any, image));
+  BitBlt(surfaceDc, 0, 0, count, 1, any.GetDC(), 0, 0, SRCCOPY);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(GetPixel(image.DC(), i, 0), GetPixel(surfaceDc, i, 0)) << i;
+  CMemoryDC other;
+  ASSERT_TRUE(other.Create(count + 1, 1));
+  EXPECT_FALSE(PackTo565(any, other)) << "sizes differ";
+  SelectObject(surfaceDc, old);
+  DeleteObject(surface);
+  DeleteDC(surfaceDc);
 }
 
 }  // namespace
