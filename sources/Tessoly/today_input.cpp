@@ -198,9 +198,12 @@ int CTodayView::HeaderTabAt(POINT point) const {
     const HWND parent = GetParent(m_window);
     const int scroll = parent && (GetWindowLongW(parent, GWL_STYLE) & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     const int visible = ItemWidth() - scroll;
-    const int tabWidth = visible / count;
-    if (tabWidth <= 0 || point.x >= visible) return -1;
-    return std::min(point.x / tabWidth, count - 1);
+    if (point.x >= visible) return -1;
+    const std::vector<int> edges = TabEdges(0, visible);
+    for (int i = count - 1; i >= 0; --i)
+      if (point.x >= edges[static_cast<size_t>(i)] && edges[static_cast<size_t>(i) + 1] > edges[static_cast<size_t>(i)])
+        return i;
+    return -1;
   }
   return kind == HEADER_SELECTED_CITY ? CurrentCity() : -1;
 }

@@ -2,6 +2,8 @@
 // keep the box of everything they draw.
 #include "today_view.h"
 
+#include "cities/favorites_list.h"
+#include "config/client_config.h"
 #include "dib_ops.h"
 #include "today_text.h"
 
@@ -102,4 +104,34 @@ RECT CTodayView::IconInk(const CSlicedBitmap& image, int size) const {
     if (!IsRectEmpty(&ink)) return ink;
   }
   return RECT{0, 0, size, size};
+}
+
+bool CTodayView::IconOverHeader() const {
+  return !HeaderAtBottom() && IsIconDrawn() && ViewMode() != VIEW_DETAILED && m_todayIcon.CellCount() != 0;
+}
+
+std::vector<int> CTodayView::TabEdges(int left, int right) const {
+  const int count = GetFavoritesList().GetCount();
+  std::vector<int> edges;
+  if (count <= 0) return edges;
+  const int current = CurrentCity();
+  const int equal = (right - left) / count;
+  int currentWidth = equal;
+  if (const CFavoriteCity* city = GetFavoritesList().GetAt(current); city && count > 1) {
+    const int m = ScreenMetric(4, 2, 2);
+    // The first tab's name starts right of the Today icon when the icon covers it.
+    const int start = current == 0 && IconOverHeader() ? std::max(m, IconColumnWidth() - left) : m;
+    const int need = start + TextWidth(m_boldFont, city->GetDisplayName()) + m;
+    // Every other tab keeps a sliver a pen can find.
+    const int sliver = ScreenMetric(12, 8, 6);
+    currentWidth = std::max(equal, std::min(need, right - left - (count - 1) * sliver));
+  }
+  const int others = count > 1 ? (right - left - currentWidth) / (count - 1) : 0;
+  int x = left;
+  for (int i = 0; i < count; ++i) {
+    edges.push_back(x);
+    x += i == current ? currentWidth : others;
+  }
+  edges.push_back(right);  // the last tab takes what the divisions leave
+  return edges;
 }

@@ -243,9 +243,9 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
     SelectObject(dc, old);
     return;
   }
-  const int tabWidth = (right - left) / count;
-  auto tabLeft = [&](int i) { return left + i * tabWidth; };
-  auto tabRight = [&](int i) { return i == count - 1 ? right : left + (i + 1) * tabWidth; };
+  const std::vector<int> edges = TabEdges(left, right);
+  auto tabLeft = [&](int i) { return edges[static_cast<size_t>(i)]; };
+  auto tabRight = [&](int i) { return edges[static_cast<size_t>(i) + 1]; };
   if (imagePass) {
     if (focused && current >= 0) MarkSelection(RECT{tabLeft(current), top, tabRight(current), bottom});
     return;
@@ -264,7 +264,7 @@ void CTodayView::PaintHeader(bool imagePass, int left, int top, int right, int b
   const int innerY = HeaderAtBottom() ? top : bottom - ScreenMetric(2, 1, 1);
   // The Today icon is drawn over the top left corner: a header at the top keeps the first tab's
   // name clear of it.
-  const bool iconOver = !HeaderAtBottom() && IsIconDrawn() && ViewMode() != VIEW_DETAILED && m_todayIcon.CellCount() != 0;
+  const bool iconOver = IconOverHeader();
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < count; ++i) {
     if (i < count - 1) line(tabRight(i), top, tabRight(i), bottom, true);

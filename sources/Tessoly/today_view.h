@@ -161,6 +161,11 @@ class CTodayView {
   // The clock column's width for its texts (the time in bold and the short date, or the time
   // alone), 0 with no clock.
   int ClockNeed(bool timeOnly) const;
+  // The edges of the header's city tabs across [left, right): count + 1 of them. The current
+  // city's tab is as wide as its name needs in bold (past the Today icon where the icon covers
+  // the first tab), at least an equal share; the others share what is left.
+  std::vector<int> TabEdges(int left, int right) const;
+  bool IconOverHeader() const;
   // Where the weather icons paint, relative to a cell's corner (the cell when not loaded).
   RECT IconInk(const CSlicedBitmap& image, int size) const;
   bool AllImagesPresent() const;

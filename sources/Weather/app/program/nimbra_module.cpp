@@ -140,7 +140,15 @@ void CQorMenuModule::Run() {
       return true;
     };
     app.addCity = [this] {
-      if (!AddCity()) return;
+      // Asked for by another program (the Today item's "Add City..."): cancelled, the person
+      // goes back to the screen they came from, not to this program's page.
+      const HWND before = GetForegroundWindow();
+      if (!AddCity()) {
+        DWORD owner = 0;
+        if (before && IsWindow(before) && GetWindowThreadProcessId(before, &owner) && owner != GetCurrentProcessId())
+          SetForegroundWindow(before);
+        return;
+      }
       m_mainDialog->Select(0, -1);  // the new city comes first
       m_manager->Refresh();
     };
