@@ -267,8 +267,7 @@ void CGlobeScene::RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobe
 
   const int radius = view.fullRadius;
   if (radius != m_atmosphereRadius) {
-    const int width = in.highResolution ? 14 : 7, fade = in.highResolution ? 6 : 3;
-    m_atmosphere.Build(radius - 1, width, fade, 70);
+    m_atmosphere.Build(radius - 1, in.haloWidth, in.haloFade, 70);
     m_atmosphereRadius = radius;
   }
   m_atmosphere.Draw(frame, view.fullCentreX, view.fullCentreY, &site);

@@ -51,6 +51,8 @@ struct SceneInputs {
   DWORD now = 0;
   bool highResolution = false;
   int margin = 8;            // label margin, by screen class
+  int haloWidth = 14;        // the atmosphere ring outside the rim, by screen class
+  int haloFade = 6;          // and its fading part inside the rim
   BubbleKind bubble = BubbleKind::kForecast;
   // The trip list when it is the city list: its legs are drawn and its entries fill the bubble.
   const CGlobeTripList* trips = nullptr;

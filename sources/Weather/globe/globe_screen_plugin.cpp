@@ -276,6 +276,8 @@ void CBaseGlobeScreenPlugin::Redraw() {
   inputs.now = Now();
   inputs.highResolution = HighResolution();
   inputs.margin = ByScreen(8, 5, 4);
+  inputs.haloWidth = ByScreen(14, 9, 7);
+  inputs.haloFade = ByScreen(6, 4, 3);
   inputs.bubble = m_tripMode ? BubbleKind::kTripCity : TripListShown() ? BubbleKind::kTripEntry : BubbleKind::kForecast;
   if (TripListShown()) inputs.trips = m_trips;
   // The background, the sphere, the markers and the halo change only when the globe moves or

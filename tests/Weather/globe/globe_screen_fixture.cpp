@@ -125,6 +125,11 @@ GlobeScreenTest::~GlobeScreenTest() {
 
 qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height, int dpi,
                                                           const std::vector<std::string>& leaveOut) {
+  WriteGlobeSkin(leaveOut);
+  return OpenGlobeLayout(kLayout, width, height, dpi);
+}
+
+void GlobeScreenTest::WriteGlobeSkin(const std::vector<std::string>& leaveOut) {
   std::map<std::string, SkinPicture> pictures{
       {"Planes", FromPixels(6 * kFace, kFace, [](int x, int) { return kFaceColours[x / kFace]; })},
       {"City", FromPixels(9, 9, [](int, int) { return kMarkerColour; })},
@@ -148,7 +153,6 @@ qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::Open(int width, int height,
     files.erase(name);
   }
   WriteSkin("Globe", kIndex, pictures, files);
-  return OpenGlobeLayout(kLayout, width, height, dpi);
 }
 
 qor::globe::CBaseGlobeScreenPlugin* GlobeScreenTest::OpenGlobeLayout(const std::string& layoutXml, int width, int height,

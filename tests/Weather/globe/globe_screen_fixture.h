@@ -80,6 +80,8 @@ class GlobeScreenTest : public layout_test::DialogTest {
   // screen size; the plugin or null.
   qor::globe::CBaseGlobeScreenPlugin* Open(int width = 240, int height = 320, int dpi = 96,
                                            const std::vector<std::string>& leaveOut = {});
+  // The "Globe" skin (without the items named in `leaveOut`), for a layout of the test's own.
+  void WriteGlobeSkin(const std::vector<std::string>& leaveOut = {});
   // Opens a layout document of the test's own with the skins already in place.
   qor::globe::CBaseGlobeScreenPlugin* OpenGlobeLayout(const std::string& layoutXml, int width, int height, int dpi);
   // Paints the dialog and returns its picture.

@@ -40,6 +40,34 @@ TEST_F(GlobeScreenTest, PaintsTheFaceUnderTheViewCentre) {
   EXPECT_EQ(0x67e5aa002b1bf543ull, layout_test::PictureHash(picture));
 }
 
+// The halo reaches further out on a larger screen: a ring 14 pixels wide on a high-resolution
+// screen, 9 on a 320 x 320 one and 7 on the others, lit out to where its fall-off (70 over the
+// width, per pixel) leaves a trace in 16 bits.
+TEST_F(GlobeScreenTest, TheHaloWidensWithTheScreenClass) {
+  const struct {
+    int width, height, dpi, litBeyondRim;
+  } cases[] = {{480, 640, 192, 12}, {320, 320, 128, 7}, {240, 320, 96, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    globe_ = nullptr;
+    // A globe of radius 50 around (70, 70) at 96 dpi, with room around it for the halo.
+    const std::string layout = R"(<Layouts><General Skin="Globe"/><Layout Name="G"><Plugins>
+      <Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,200,200">
+        <Rect Name="GlobeRect" X="20" Y="20" Width="100" Height="100"/></Plugin>
+      </Plugins></Layout><Rules><Default><UseLayout Name="G"/></Default></Rules></Layouts>)";
+    WriteGlobeSkin();
+    XmlLayouts::SetDialogScriptFactory(new XmlLayouts::CDialogScriptFactoryImpl);  // read at this screen's scale
+    ASSERT_NE(nullptr, OpenGlobeLayout(layout, c.width, c.height, c.dpi));
+    ASSERT_EQ(50 * c.dpi / 96, globe_->GetRadius());
+    const CBitmapBuffer& picture = PaintDialog();
+    // Along the row through the centre, from the rim outwards.
+    const int rim = globe_->View().fullCentreX - globe_->GetRadius(), row = globe_->View().fullCentreY;
+    int lit = 0;
+    for (int x = 0; x < rim; ++x) lit += PixelAt(picture, x, row) != 0;
+    EXPECT_EQ(c.litBeyondRim, lit);
+  }
+}
+
 TEST_F(GlobeScreenTest, AMissingSkinItemLeavesTheScreenWithoutAGlobe) {
   for (const char* item : {"map.dat", "CitySelect_m", "Planes"}) {
     SCOPED_TRACE(item);
