@@ -68,6 +68,17 @@ Drawing DrawBubble(double scale) {
   return d;
 }
 
+Drawing DrawDefaultFlag(double scale) {
+  const int width = Px(scale, 30), height = Px(scale, 20), border = std::max(1, Px(scale, 1));
+  Drawing d = Blank(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool edge = x < border || y < border || x >= width - border || y >= height - border;
+      Put(d, x, y, edge ? 0xFFFFFF : 0x8CA6C8, 255);
+    }
+  return d;
+}
+
 Drawing DrawZoomControl(double scale) {
   const int width = Px(scale, 16), height = Px(scale, 120);
   Drawing d = Blank(width, height);

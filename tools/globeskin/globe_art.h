@@ -21,6 +21,9 @@ Drawing DrawBubble(double scale);
 int BubbleTipX(double scale);
 // A slim rounded bar with "+" at the top and "-" at the bottom.
 Drawing DrawZoomControl(double scale);
+// The flag shown for a country without a flag picture of its own: a plain pale-blue field in a
+// white border, 3 by 2.
+Drawing DrawDefaultFlag(double scale);
 
 // The options dialogs' controls, vertical strips of two square cells: a check box empty then
 // ticked, a radio button chosen then not.

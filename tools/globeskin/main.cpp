@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     AddDrawing(entries, "CitySelect", globeskin::DrawMarker(px(13), 0xFFD800));
     AddDrawing(entries, "CityInfoBubble", globeskin::DrawBubble(skin.scale));
     AddDrawing(entries, "Zoom", globeskin::DrawZoomControl(skin.scale));
+    AddDrawing(entries, "DefaultFlag", globeskin::DrawDefaultFlag(skin.scale));
     AddDrawing(entries, "CheckBox", globeskin::DrawCheckBoxStrip(px(14)));
     AddDrawing(entries, "RadioButton", globeskin::DrawRadioButtonStrip(px(14)));
     const auto zip = zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 41 + 3); });

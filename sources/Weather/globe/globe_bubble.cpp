@@ -91,8 +91,12 @@ void CGlobeScene::DrawTripCity(CBitmapBuffer& image, const GlobeCity& city) {
   DrawWhiteText(image, m_cityNameFont, city.name, m_cityNameRect, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
   DrawWhiteText(image, m_tempFont, city.country, m_gameCountryRect, DT_CENTER | DT_WORDBREAK);
   const int w = m_gameFlagRect.right - m_gameFlagRect.left, h = m_gameFlagRect.bottom - m_gameFlagRect.top;
+  // The country's own flag, else the skin's flag for a country without one of its own.
   CBitmapsCache::BITMAP_VALUE flag;
-  if (city.shortCountry.IsEmpty() || !FlagFor(city.shortCountry, w, h, flag)) return;
+  bool found = false;
+  for (const CString& name : {city.shortCountry, m_flags.GetDefaultName()})
+    if (!found && !name.IsEmpty()) found = FlagFor(name, w, h, flag);
+  if (!found) return;
   const int x = m_gameFlagRect.left + static_cast<int>(flag.data1), y = m_gameFlagRect.top + static_cast<int>(flag.data2);
   const int fw = flag.image->GetWidth(), fh = flag.image->GetHeight();
   if (flag.mask) CBitmapBuffer::BlendMasked(image, x, y, fw, fh, *flag.image, 0, 0, *flag.mask, 255);

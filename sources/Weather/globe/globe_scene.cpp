@@ -28,6 +28,8 @@ const WeatherLayerInfo kLayers[kLayerCount] = {
 constexpr WORD kLabelBody = 0x8410;
 constexpr WORD kLabelBorder = 0xB596;
 constexpr WORD kFlightLeg = 0xFFE0;
+// The skin's flag for a trip city whose country has no flag picture of its own.
+constexpr const char16_t* kDefaultFlag = u"DefaultFlag";
 
 // The skin values that must exist though this screen only reads them for layouts of other kinds
 // (trip and game bubbles, the forecast part).
@@ -85,6 +87,7 @@ bool CGlobeScene::Load(UniformSkin::CSkin& skin) {
   m_countries.Load(countries, map ? map->data() : nullptr, map ? map->size() : 0);
   m_flags.Clear();
   m_flags.SetSkin(&skin);
+  m_flags.SetDefaultName(kDefaultFlag);
   m_planes = planes;
   m_composed = false;
   return true;

@@ -131,18 +131,19 @@ void CBaseGlobeScreenPlugin::LeaveTripMode() {
   DWORD& options = GetClientConfig().m_dwGlobeOptions;
   const DWORD night = GLOBE_OPTION_NIGHT, sky = GLOBE_OPTION_SKY;
   options = (options & ~(night | sky)) | (m_savedNight ? night : 0u) | (m_savedSky ? sky : 0u);
-  const bool half = m_view.halfResolution;
-  SetHalfResolution(m_view, false);
-  SetRadius(m_view, m_savedRadius);
-  SetHalfResolution(m_view, half);
   m_tripMode = false;
   m_currentCity = 0;
   m_scene.InvalidateLabels();
   m_scene.InvalidateBubble();
   m_scene.InvalidateSurface();
   m_redraw = true;
-  // The layout is read again before the pause so that its timer does not outlive it.
+  // The layout is read again before the pause so that its timer does not outlive it. Reading it
+  // places the globe at the layout's size: the user's zoom from before the trip comes after.
   ReadAttributes();
+  const bool half = m_view.halfResolution;
+  SetHalfResolution(m_view, false);
+  SetRadius(m_view, std::clamp(m_savedRadius, m_minRadius, m_maxRadius));
+  SetHalfResolution(m_view, half);
   SetState(kStatePaused);
 }
 

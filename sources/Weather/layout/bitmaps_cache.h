@@ -49,9 +49,14 @@ class CBitmapsCache {
 
   const CBitmapsMap& GetMap() const { return m_map; }
 
+  // The picture a caller falls back to when the one it names is missing (empty: none).
+  void SetDefaultName(LPCWSTR name) { m_defaultName = name ? name : u""; }
+  const CString& GetDefaultName() const { return m_defaultName; }
+
  protected:
   CBitmapsMap m_map;
   CString m_path;
+  CString m_defaultName;
 };
 
 // Loads "<name>.bmp" and "<name>_m.bmp" from a skin its owner sets after construction.

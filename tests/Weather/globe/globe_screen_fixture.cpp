@@ -140,6 +140,7 @@ void GlobeScreenTest::WriteGlobeSkin(const std::vector<std::string>& leaveOut) {
       {"CityInfoBubble_m", Grey(120, 60, [](int, int) { return 255; })},
       {"de", FromPixels(30, 20, [](int, int) { return kFlagColour; })},
       {"grey:de_m", Grey(30, 20, [](int, int) { return 255; })},
+      {"DefaultFlag", FromPixels(30, 20, [](int, int) { return kDefaultFlagColour; })},
       {"Zoom", FromPixels(12, 40, [](int, int) { return 0xFFFF; })},
       {"Zoom_m", Grey(12, 40, [](int, int) { return 255; })},
       // Country 1 on the front face's left half, country 2 on its right half.

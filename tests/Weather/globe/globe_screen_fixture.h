@@ -18,6 +18,7 @@ constexpr WORD kMarkerColour = 0xF800;    // red
 constexpr WORD kSelectedColour = 0xFFE0;  // yellow
 constexpr WORD kBubbleColour = 0x0010;    // dark blue
 constexpr WORD kFlagColour = 0xFD20;      // orange, the flag "de" (30 x 20)
+constexpr WORD kDefaultFlagColour = 0x07E0;  // green, "DefaultFlag" (30 x 20) for a country without one
 constexpr int kFace = 64;
 // The country of the front face's left half (number 1 in map.dat) and of its right half (2).
 constexpr DWORD kWestCountry = 214, kEastCountry = 82;

@@ -199,7 +199,31 @@ TEST_F(GlobeTripsTest, TripModeFliesToItsCityShowsCountryAndFlagThenGivesBackThe
   EXPECT_EQ(2u, globe->Scene().Markers().size());
 }
 
-TEST_F(GlobeTripsTest, ATapEndsTripModeAtOnce) {
+// A country without a flag picture of its own, or a city without a country, shows the skin's
+// default flag; a country with its own shows that one.
+TEST_F(GlobeTripsTest, ACountryWithoutAFlagShowsTheDefaultOne) {
+  const struct {
+    const char16_t* country;
+    WORD colour;
+  } cases[] = {{u"zz", kDefaultFlagColour}, {u"", kDefaultFlagColour}, {u"de", kFlagColour}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.country, c.country + std::char_traits<char16_t>::length(c.country)));
+    globe_ = nullptr;
+    CRecordingGlobe* globe = OpenRecording();
+    ASSERT_NE(nullptr, globe);
+    PaintDialog();
+    globe->EnterTripMode(Entry(77, City(9, u"Somewhere", 20, 25, 0, c.country)));
+    for (int ticks = 0; globe->GetState() != kStateShowingCity && ticks < 200; ++ticks) Tick();
+    ASSERT_EQ(kStateShowingCity, globe->GetState());
+    globe->Redraw();
+    const CBitmapBuffer& picture = PaintDialog();
+    const RECT bubble = globe->Scene().BubbleRect();
+    // The 30 x 20 flag fitted whole into the 32 x 22 rectangle at 4, 20.
+    EXPECT_EQ(c.colour, PixelAt(picture, bubble.left + 20, bubble.top + 31));
+  }
+}
+
+TEST_F(GlobeTripsTest, ATapEndsTripModeAtOnceAndTheZoomFromBeforeComesBack) {
   GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT;
   CRecordingGlobe* globe = OpenRecording();
   ASSERT_NE(nullptr, globe);
@@ -218,8 +242,8 @@ TEST_F(GlobeTripsTest, ATapEndsTripModeAtOnce) {
   EXPECT_FALSE(globe->InTripMode());
   EXPECT_EQ(kStatePaused, globe->GetState());
   EXPECT_EQ(static_cast<DWORD>(GLOBE_OPTION_NIGHT), GetClientConfig().m_dwGlobeOptions);
-  // The layout is read again: the globe has its layout's size.
-  EXPECT_EQ(120, globe->GetRadius());
+  // The layout is read again, and the globe keeps the zoom it had before the trip.
+  EXPECT_EQ(140, globe->GetRadius());
   EXPECT_TRUE(globe->selected.empty());
 }
 
