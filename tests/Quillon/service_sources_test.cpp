@@ -138,6 +138,43 @@ TEST_F(ServiceSourcesPage, AfterARemovalTheSameRowOrTheNewLastRowIsSelected) {
   EXPECT_TRUE(KeyView(u"Sources\\" + std::u16string(kept.begin(), kept.end())).Exists());
 }
 
+// A tap below the rows takes the selection away and leaves the focus where it was; "Add..." and
+// "Remove..." act on the focused row, and select it again first, so the row they act on is the
+// one the list shows as chosen, whatever the user then answers.
+TEST_F(ServiceSourcesPage, TheButtonsSelectTheFocusedRowBeforeTheyAct) {
+  ASSERT_NE(session_->AddSource(u"Spare source", u"\\Windows\\Spare.tpl"), 0);
+  UseScreen(240, 320, 96);
+  Start();
+  ASSERT_NE(TurnTo(1), nullptr);
+  list_ = GetDlgItem(page_, 1023);
+  ASSERT_EQ(ListView_GetItemCount(list_), 2);
+  const int spare = RowOf(list_, u"Spare source");
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(list_, &client));
+  const auto unselect = [&] {
+    ASSERT_TRUE(TapRow(list_, spare));
+    ASSERT_TRUE(TapAt(list_, POINT{client.right / 2, client.bottom - 4}));  // below the two rows
+    ASSERT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), -1);
+    ASSERT_EQ(ListView_GetNextItem(list_, -1, LVNI_FOCUSED), spare);
+  };
+
+  unselect();
+  EXPECT_TRUE(Tap(GetDlgItem(page_, 1054)));
+  EXPECT_EQ(AnswerBox(IDNO), "Qor Weather Service|Are you sure you want to delete the selected source?");
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), spare) << "Remove";
+  EXPECT_EQ(ListView_GetItemCount(list_), 2) << "answered No";
+
+  unselect();
+  EXPECT_TRUE(Tap(GetDlgItem(page_, 1025)));
+  const HWND dialog = WaitDialog();
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), spare) << "Add, cancelled";
+  EXPECT_EQ(ListView_GetItemCount(list_), 2);
+}
+
 TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyncPage) {
   namespace fs = std::filesystem;
   fs::copy_file(BuildOutput("Quillon.exe"), device_.HostPath("Windows/Quillon.exe"));

@@ -52,6 +52,14 @@ void CServiceSourcesPage::Select(int index) {
   ListView_EnsureVisible(m_list, index, FALSE);
 }
 
+void CServiceSourcesPage::SelectFocusedRow() {
+  // A tap below the rows takes the selection away but leaves the focus: the row a button acts
+  // on is shown chosen again first.
+  ::SetFocus(m_list);
+  const int focused = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED);
+  if (focused >= 0) ListView_SetItemState(m_list, focused, LVIS_SELECTED, LVIS_SELECTED);
+}
+
 int CServiceSourcesPage::Message(LPCWSTR text, UINT flags) {
   return ::MessageBoxW(m_hWnd, LocalizeText(text), LocalizeText(kCaption), flags);
 }
@@ -117,7 +125,7 @@ LRESULT CServiceSourcesPage::OnGetDispInfo(int, LPNMHDR header, BOOL&) {
 }
 
 LRESULT CServiceSourcesPage::OnAdd(WORD, WORD, HWND, BOOL&) {
-  ::SetFocus(m_list);
+  SelectFocusedRow();
   if (m_manager == nullptr) return 0;
   IWeatherSource* source = m_component.CreateObjectAs<IWeatherSource>(u"WeatherSource");
   if (source == nullptr) return 0;
@@ -132,7 +140,7 @@ LRESULT CServiceSourcesPage::OnAdd(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CServiceSourcesPage::OnRemove(WORD, WORD, HWND, BOOL&) {
-  ::SetFocus(m_list);
+  SelectFocusedRow();
   if (m_manager == nullptr) return 0;
   const int index = ListView_GetNextItem(m_list, -1, LVNI_FOCUSED);
   if (index < 0 || index >= m_manager->GetCount()) return 0;

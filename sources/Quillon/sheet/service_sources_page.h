@@ -36,6 +36,8 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
   LRESULT OnGetDispInfo(int, LPNMHDR header, BOOL&);
   void ShowCount();
   void Select(int index);
+  // Focuses the list and selects its focused row, the row the buttons act on.
+  void SelectFocusedRow();
   int Message(LPCWSTR text, UINT flags);
 
   CAmbrel m_component;
