@@ -62,6 +62,14 @@ int CDialogContent::FindEntry(LPCWSTR name) const {
   return -1;
 }
 
+bool CDialogContent::HasLeftSoftKey() const {
+  for (const auto& entry : m_entries) {
+    int key = 0;
+    if (GetDataBagInt(entry->bag, u"LeftSoftKey", key) && key != 0) return true;
+  }
+  return false;
+}
+
 void CDialogContent::RebuildPlugins(const CLayout& layout) {
   const CRefPtr<CPluginFactory> factory = GetPluginFactory();
   std::vector<std::shared_ptr<CEntry>> old;

@@ -71,6 +71,8 @@ class CDialogContent : public CBaseRefCount {
   int GetPluginCount() const { return static_cast<int>(m_entries.size()); }
   const CEntry& GetEntry(int index) const { return *m_entries[index]; }
   int FindEntry(LPCWSTR name) const;  // last of that name, -1 when none
+  // Some plugin of the layout is bound to the left soft key ("LeftSoftKey" not 0).
+  bool HasLeftSoftKey() const;
   int GetSelected() const { return m_selected; }
   POINT GetScrollPos() const { return m_scroll; }
   POINT GetOrigin() const { return m_origin; }

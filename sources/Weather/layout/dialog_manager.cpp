@@ -201,19 +201,22 @@ void CDialogManager::OnKey(int key, bool up) {
   const CRefPtr<CDialogManager> keep(this);
   const CRefPtr<CDialogContent> top = m_stack.Top();
   if (!top) return;
-  if (key == VK_ESCAPE && !IsPopupOver() && m_stack.Count() > 1) {
-    // Back on a screen opened over another presses its left soft key, where each such screen
-    // has its way back ("Back", "Done"), as the device's Back key does; a screen without one
-    // (the globe) is closed.
-    if (!up) {
-      const bool pressed = top->SendEvent(DIALOG_EVENT_LEFT_SOFT_DOWN, 0, nullptr);
-      const bool released = top->SendEvent(DIALOG_EVENT_LEFT_SOFT_UP, 0, nullptr);
-      if (!pressed && !released && m_stack.Top() == top) CloseDialog(FALSE);
-      Invalidate(FALSE);
-    }
+  if (!up) {
+    m_releaseLeftBehind = 0;
+  } else if (key == m_releaseLeftBehind) {
+    // Its press went Back and left the screen: the release is not the next screen's.
+    m_releaseLeftBehind = 0;
     return;
   }
   const bool taken = top->SendEvent(up ? DIALOG_EVENT_KEY_UP : DIALOG_EVENT_KEY_DOWN, key, nullptr);
+  if (!up && !taken && key == VK_ESCAPE && !IsPopupOver() && m_stack.Count() > 1) {
+    // Back, ahead of the selection's own key handling: a list row that holds the selection
+    // counts every key as its own there, which would keep Back from leaving a list screen.
+    GoBack(*top);
+    m_releaseLeftBehind = m_stack.Top() != top ? key : 0;
+    Invalidate(FALSE);
+    return;
+  }
   if (!up && !taken) {
     BOOL handled = FALSE;
     const bool hadSelection = top->GetSelected() >= 0;
@@ -235,6 +238,16 @@ void CDialogManager::OnKey(int key, bool up) {
     }
   }
   Invalidate(FALSE);
+}
+
+void CDialogManager::GoBack(CDialogContent& top) {
+  // The device's Back key on a screen opened over another presses the screen's left soft key,
+  // where each such screen has its way back ("Back", "Done"). Only a screen with no left soft
+  // key at all is closed: one whose key is there but deliberately does nothing stays.
+  const CRefPtr<CDialogContent> keep(&top);
+  const bool pressed = top.SendEvent(DIALOG_EVENT_LEFT_SOFT_DOWN, 0, nullptr);
+  const bool released = top.SendEvent(DIALOG_EVENT_LEFT_SOFT_UP, 0, nullptr);
+  if (!pressed && !released && !top.HasLeftSoftKey() && m_stack.Top() == &top) CloseDialog(FALSE);
 }
 
 void CDialogManager::OnSoftKey(int key, int flags) {

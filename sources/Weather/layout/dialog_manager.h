@@ -56,6 +56,8 @@ class CDialogManager : public CBaseRefCount {
  private:
   // The top dialog is a pop-up over another one.
   bool IsPopupOver();
+  // Back for an Escape that nothing on a screen over another took.
+  void GoBack(CDialogContent& top);
   void TrackPen(CDialogContent& content, POINT down, DWORD downTime);
   void ActivateAfterRelease(CDialogContent& content, POINT point);
 
@@ -68,6 +70,7 @@ class CDialogManager : public CBaseRefCount {
   DWORD m_secondTapTime = 0;
   bool m_secondTapQueued = false;
   bool m_clickPending = false;
+  int m_releaseLeftBehind = 0;  // a key whose press closed the screen it was pressed on
   // what the last pen tracking saw
   struct {
     bool released = false;
