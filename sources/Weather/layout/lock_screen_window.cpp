@@ -155,6 +155,11 @@ void CLockScreenWindow::OnPaint() {
     InvalidateRect(m_hwnd, nullptr, FALSE);  // painted at the next WM_PAINT
     return;
   }
+  if (GetForegroundWindow() == m_hwnd && m_dialLookup.RegisterAtPaint(m_hwnd)) {
+    // The lookup key is this window's from now on; the next paint draws.
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    return;
+  }
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(m_hwnd, &paint);
   if (dc && !m_animation.IsRunning()) {
@@ -175,6 +180,7 @@ void CLockScreenWindow::OnCreate() {
   if (m_manager) m_manager->SetWindow(m_hwnd);
   Place();
   if (!m_manager) return;
+  m_dialLookup.Load();
   if (!m_accelerators) m_accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(202));
   if (m_manager->Stack().Count() == 0) m_manager->OpenDialog(u"Weather", DIALOG_PUSH_CLEAR, m_mainDialog.Get());
   if (m_pendingCity != -1 && m_app.makeDetailsDialog) {
@@ -211,6 +217,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       KillTimer(hwnd, TIMER_BACKGROUND);
       KillTimer(hwnd, TIMER_CORNER_LOOK);
       if (GetCapture() == hwnd) ReleaseCapture();
+      m_dialLookup.Unregister();
       if (m_manager) m_manager->SetWindow(nullptr);
       return TRUE;
     case WM_SIZE:
@@ -220,6 +227,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
         KillTimer(hwnd, TIMER_BACKGROUND);
+        m_dialLookup.RegisterAtActivation(hwnd);
         ShowWindow(hwnd, SW_SHOW);
         Place();
         if (m_manager) m_manager->OnActivate(true);
@@ -252,7 +260,8 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
     case WM_KEYUP: {
       if (!m_manager) return TRUE;
       const CBusyFlag busy(m_busy);
-      const int key = static_cast<int>(wParam);
+      const int key = message == WM_KEYDOWN ? m_dialLookup.TranslateKeyDown(static_cast<int>(wParam))
+                                            : static_cast<int>(wParam);
       const bool softKey = key == SOFT_KEY_LEFT || key == SOFT_KEY_RIGHT || key == SOFT_KEY_LEFT_ALIAS || key == SOFT_KEY_RIGHT_ALIAS;
       if (message == WM_KEYDOWN) {
         if (softKey) m_softKeyDown = key;

@@ -7,6 +7,7 @@
 
 #include "IDialogObject.h"
 #include "animation_thread.h"
+#include "dial_lookup_hook.h"
 #include "dialog_manager.h"
 #include "transition_effect.h"
 
@@ -124,6 +125,7 @@ class CLockScreenWindow {
   int m_pendingCity = -1;
   int m_pendingDetail = -1;
   HACCEL m_accelerators = nullptr;
+  CDialLookupHook m_dialLookup;  // freed with the window object, after the window is gone
 };
 
 // The window's last error text, written by the guard (at most 64 characters).
