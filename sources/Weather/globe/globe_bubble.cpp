@@ -6,6 +6,7 @@
 #include "display_helpers.h"
 #include "factories.h"
 #include "forecast/day_parts.h"
+#include "forecast/weather_texts.h"
 #include "image_scaler.h"
 #include "scene_text.h"
 
@@ -38,9 +39,8 @@ void CGlobeScene::BuildBubble(const GlobeCity& city, BubbleKind kind, const Glob
   CString timeText;
   FormatTime(timeText, local, false);
   DrawWhiteText(image, m_timeFont, timeText, m_timeRect, DT_RIGHT | DT_SINGLELINE);
-  WCHAR date[64] = {};
-  if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 64) > 0)
-    DrawWhiteText(image, m_dateFont, CString(date), m_dateRect, DT_RIGHT | DT_SINGLELINE);
+  const CString date = FormatLocaleDate(local, false);
+  if (!date.IsEmpty()) DrawWhiteText(image, m_dateFont, date, m_dateRect, DT_RIGHT | DT_SINGLELINE);
   DrawForecast(image, city, local);
 }
 

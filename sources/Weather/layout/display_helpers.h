@@ -1,6 +1,6 @@
 // Small drawing helpers shared by the plugins, the weather pages and the globe: gradient colours
 // from the system's base hue, a two-colour gradient fill, a cell of an icon strip, text fitted
-// into a rectangle with an ellipsis, and the time in the user's locale.
+// into a rectangle with an ellipsis, a rectangle moved, and the time in the user's locale.
 #pragma once
 
 #include "skin_image.h"
@@ -28,6 +28,11 @@ bool DrawCenteredStripIcon(CBitmapBuffer& target, const CSkinImage& strip, const
 // first word fits, nothing is drawn. False for a missing text or rectangle or a failed
 // measurement; true otherwise, also for an empty text.
 bool DrawTextFitted(HDC dc, LPCWSTR text, int length, const RECT* rect, UINT flags);
+
+// A copy of the rectangle moved by (dx, dy).
+inline RECT OffsetRectCopy(const RECT& rect, int dx, int dy) {
+  return RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
 
 // The time in the user's locale, with seconds only when asked; empty when it can't be formatted.
 void FormatTime(CString& text, const SYSTEMTIME& time, bool withSeconds);

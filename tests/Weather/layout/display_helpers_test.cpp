@@ -207,4 +207,14 @@ TEST_F(DisplayHelpers, TheTimeFollowsTheDevicesLocale) {
   }
 }
 
+TEST(RectCopy, ACopyMovedEachWay) {
+  const RECT rect{10, 20, 30, 50};
+  const RECT moved = OffsetRectCopy(rect, -15, 7);
+  EXPECT_EQ(moved.left, -5);
+  EXPECT_EQ(moved.top, 27);
+  EXPECT_EQ(moved.right, 15);
+  EXPECT_EQ(moved.bottom, 57);
+  EXPECT_EQ(rect.left, 10) << "the original stays";
+}
+
 }  // namespace

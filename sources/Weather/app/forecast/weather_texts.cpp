@@ -6,6 +6,7 @@
 #include <win/text.h>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -16,13 +17,24 @@ CString BlankAnd(LPCWSTR english) { return CString(u" ") + Translated(english); 
 const char16_t* const kCompassPoints[16] = {u"N", u"NNE", u"NE", u"ENE", u"E", u"ESE", u"SE", u"SSE",
                                             u"S", u"SSW", u"SW", u"WSW", u"W", u"WNW", u"NW", u"NNW"};
 
-CString LocaleText(LCTYPE item) {
-  char16_t buffer[128] = {};
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, item, buffer, 128) <= 0) return CString();
-  return CString(buffer);
+}  // namespace
+
+CString GetLocaleString(LCTYPE item) {
+  const int size = GetLocaleInfoW(LOCALE_USER_DEFAULT, item, nullptr, 0);
+  if (size <= 0) return CString();
+  std::u16string text(static_cast<size_t>(size), u'\0');
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, item, text.data(), size) <= 0) return CString();
+  return CString(text.c_str());
 }
 
-}  // namespace
+CString FormatLocaleDate(const SYSTEMTIME& date, bool longDate) {
+  const DWORD flags = longDate ? DATE_LONGDATE : DATE_SHORTDATE;
+  const int size = GetDateFormatW(LOCALE_USER_DEFAULT, flags, &date, nullptr, nullptr, 0);
+  if (size <= 0) return CString();
+  std::u16string text(static_cast<size_t>(size), u'\0');
+  if (GetDateFormatW(LOCALE_USER_DEFAULT, flags, &date, nullptr, text.data(), size) <= 0) return CString();
+  return CString(text.c_str());
+}
 
 CString ProgramText(UINT id, LPCWSTR english) {
   CString text = LoadLocalizedString(id);
@@ -104,7 +116,7 @@ CString ForecastStatusText(int status) {
 CString WeekdayName(const SYSTEMTIME& date, bool full) {
   // The locale numbers its names from Monday; a SYSTEMTIME counts from Sunday.
   const int index = (date.wDayOfWeek + 6) % 7;
-  return LocaleText((full ? LOCALE_SDAYNAME1 : LOCALE_SABBREVDAYNAME1) + static_cast<LCTYPE>(index));
+  return GetLocaleString((full ? LOCALE_SDAYNAME1 : LOCALE_SABBREVDAYNAME1) + static_cast<LCTYPE>(index));
 }
 
 CString FormatDate(LPCWSTR picture, const SYSTEMTIME& date) {
@@ -115,7 +127,7 @@ CString FormatDate(LPCWSTR picture, const SYSTEMTIME& date) {
 }
 
 CString FormatShortDate(const SYSTEMTIME& date) {
-  CString picture = LocaleText(LOCALE_SLONGDATE);
+  CString picture = GetLocaleString(LOCALE_SLONGDATE);
   picture.Replace(u"dddd", u"ddd");
   picture.Replace(u"MMMM", u"MMM");
   return FormatDate(picture, date);

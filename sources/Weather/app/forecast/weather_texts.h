@@ -4,6 +4,7 @@
 #pragma once
 
 #include <win/cstring.h>
+#include <win/locale.h>
 #include <win/types.h>
 
 // A blank and the unit of the "Units" word's pressure bits (4-7): hPa, mmHg, in.; else "".
@@ -18,6 +19,10 @@ CString FormatCompassPoint(DWORD degrees);
 CString FormatUpdatedAgo(ULONGLONG updated, ULONGLONG now);
 // The message for a forecast's status 0-14; "" for other values.
 CString ForecastStatusText(int status);
+// The user locale's text for a locale item (LOCALE_*), however long; "" when the locale has none.
+CString GetLocaleString(LCTYPE item);
+// The date in the user locale's long or short date form; "" when it can't be formatted.
+CString FormatLocaleDate(const SYSTEMTIME& date, bool longDate);
 // The full (or abbreviated) name of the date's weekday in the user's locale.
 CString WeekdayName(const SYSTEMTIME& date, bool full);
 // The date after a locale picture ("dddd, MMMM d"); "" for no picture.

@@ -1,6 +1,10 @@
 // The words beside the weather values: compass points, units, how old a forecast is and what
-// its status means.
+// its status means; locale items and dates in the device's locale.
 #include "forecast/weather_texts.h"
+
+#include "temp_device.h"
+
+#include <win/locale.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,28 @@ TEST(WeatherTextsTest, StatusMessagesByNumber) {
   EXPECT_EQ(Text(ForecastStatusText(14)), u"Invalid URL format");
   EXPECT_EQ(Text(ForecastStatusText(15)), u"");
   EXPECT_EQ(Text(ForecastStatusText(-1)), u"");
+}
+
+class LocaleTexts : public qor::test::DeviceTest {};
+
+// The device's locale decides; an item the locale does not know is empty.
+TEST_F(LocaleTexts, LocaleItemsAndDatesInTheDevicesLocale) {
+  const SYSTEMTIME day{2026, 6, 1, 1, 15, 0, 0, 0};  // Monday 1 June 2026
+  const struct {
+    LCID locale;
+    const char16_t *longPicture, *shortDate, *longDate;
+  } cases[] = {
+      {0x0409, u"dddd, MMMM d, yyyy", u"6/1/2026", u"Monday, June 1, 2026"},  // English (United States)
+      {0x0407, u"dddd, d. MMMM yyyy", u"01.06.2026", u"Montag, 1. Juni 2026"},  // German
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_TRUE(qor::locale::SetDeviceLocale(c.locale));
+    EXPECT_EQ(Text(GetLocaleString(LOCALE_SLONGDATE)), c.longPicture);
+    EXPECT_EQ(Text(FormatLocaleDate(day, false)), c.shortDate);
+    EXPECT_EQ(Text(FormatLocaleDate(day, true)), c.longDate);
+  }
+  EXPECT_EQ(Text(GetLocaleString(0x7777)), u"");
 }
 
 }  // namespace

@@ -62,9 +62,7 @@ HRESULT CWeatherDetailsHeaderListItem::Paint(CBitmapBuffer* image, HDC dc, int s
     Text(dc, m_font, city->GetDisplayName(), Offset(m_nameRect, *rect), flags);
   SYSTEMTIME date{};
   if (m_day->GetDate(&date)) {
-    char16_t longDate[80] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLONGDATE, longDate, 80);
-    const CString picture = DetailsDatePicture(CString(longDate), CRowLayout::IsLandscape());
+    const CString picture = DetailsDatePicture(GetLocaleString(LOCALE_SLONGDATE), CRowLayout::IsLandscape());
     Text(dc, m_font, FormatDate(picture, date), Offset(m_dateRect, *rect), flags);
   }
   DrawSeparator(*image, *rect);

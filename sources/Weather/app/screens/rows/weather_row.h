@@ -5,6 +5,7 @@
 
 #include "IScrollListParent.h"
 #include "com/com_ptr.h"
+#include "display_helpers.h"
 #include "font_cell.h"
 #include "skin.h"
 
@@ -53,7 +54,8 @@ class CWeatherRow : public CListItem {
   static void BeginPaint(CBitmapBuffer& image, HDC dc, int state, const RECT& rect);
   // The bar along the row's bottom.
   static void DrawSeparator(CBitmapBuffer& image, const RECT& rect);
-  static RECT Offset(const RECT& r, const RECT& row) { return RECT{r.left + row.left, r.top + row.top, r.right + row.left, r.bottom + row.top}; }
+  // A layout rectangle, given from the row's top-left corner, where the row stands.
+  static RECT Offset(const RECT& r, const RECT& row) { return OffsetRectCopy(r, row.left, row.top); }
   static void Text(HDC dc, HFONT font, LPCWSTR text, RECT rect, UINT flags);
 
   CRowLayout m_layout;
