@@ -103,10 +103,14 @@ void CDayParts::MergeToDay(IWeatherInfo* target) const {
   for (IWeatherInfo* part : m_parts)
     if (part) part->Merge(target, 15);
   INT32 code = 0;
-  if (target->GetValue(TODAY_KIND_SKY, 0, &code)) {
-    if (code >= 17 && code <= 20) target->SetValue(TODAY_KIND_SKY, code - 15, 0);
-    else if (code >= 21 && code <= 30) target->SetValue(TODAY_KIND_SKY, code - 14, 0);
-  }
+  if (target->GetValue(TODAY_KIND_SKY, 0, &code) && DayFormOfCode(code) != code)
+    target->SetValue(TODAY_KIND_SKY, DayFormOfCode(code), 0);
+}
+
+INT32 DayFormOfCode(INT32 code) {
+  if (code >= 17 && code <= 20) return code - 15;
+  if (code >= 21 && code <= 30) return code - 14;
+  return code;
 }
 
 bool TableHasData(const DayTable& table) {

@@ -44,6 +44,10 @@ class CDayParts {
 constexpr int kDayTableDays = 10;
 using DayTable = std::array<CDayParts, kDayTableDays>;
 
+// A night condition code (17-30) turned into its day form (17-20 less 15, 21-30 less 14);
+// other codes as they are.
+INT32 DayFormOfCode(INT32 code);
+
 // Whether any day of the table holds data.
 bool TableHasData(const DayTable& table);
 

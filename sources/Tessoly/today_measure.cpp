@@ -4,6 +4,7 @@
 
 #include "cities/favorites_list.h"
 #include "config/client_config.h"
+#include "handset/screen_helpers.h"
 #include "dib_ops.h"
 #include "today_text.h"
 
@@ -70,7 +71,9 @@ void CTodayView::PlaceCell(const CSlicedBitmap& image, int cell, int x, int y, i
   m_boxes.push_back({BOX_PICTURE, column, ink, CString(), false});
 }
 
-int CTodayView::TextWidth(HFONT font, LPCWSTR text) const {
+namespace {
+
+int MeasureText(HFONT font, LPCWSTR text) {
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return 0;
   HGDIOBJ old = SelectObject(dc, font);
@@ -79,6 +82,24 @@ int CTodayView::TextWidth(HFONT font, LPCWSTR text) const {
   SelectObject(dc, old);
   DeleteDC(dc);
   return size.cx;
+}
+
+}  // namespace
+
+HFONT CTodayView::TwinOf(HFONT font) const {
+  if (!font) return nullptr;
+  return font == m_normalFont ? m_twinNormal : font == m_boldFont ? m_twinBold : font == m_smallFont ? m_twinSmall : nullptr;
+}
+
+// The room a text takes at this resolution or, scaled, at the other of the screen's shape,
+// whichever is more: small letters are wider for their size, and a layout measured in either
+// resolution alone would fit another number of days on the same shape.
+int CTodayView::TextWidth(HFONT font, LPCWSTR text) const {
+  const int own = MeasureText(font, text);
+  const HFONT twin = TwinOf(font);
+  if (!twin) return own;
+  const int other = MeasureText(twin, text);
+  return IsHiResScreen() ? std::max(own, 2 * other) : std::max(own, (other + 1) / 2);
 }
 
 int CTodayView::WidestDayName() const {

@@ -262,9 +262,14 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
       LineTo(dc, x1 + (vertical ? d : 0), y1 + (vertical ? 0 : d));
     }
   };
+  // Each day between dividers, the last closed by one of its own short of the item's edge; the
+  // texts end a margin before the next divider.
+  auto band = [&](const CString& text, int x, int top, int height, int column) {
+    PlaceText(dc, text, RECT{x, top, x + m_columnWidth - m, top + height}, DT_RIGHT | DT_SINGLELINE | DT_VCENTER, column);
+  };
   for (int i = 0; i < m_dayColumns; ++i) {
     const int x = rect.left + i * m_columnWidth;
-    const int right = i == m_dayColumns - 1 ? rect.right : x + m_columnWidth;
+    const int right = x + m_columnWidth;
     const DAY_VALUES values = ValuesOfDay(table[i]);
     const int textLeft = x;
     if (imagePass) {
@@ -275,16 +280,17 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
       continue;
     }
     if (i > 0) line(x, dayTop, x, rect.bottom, true);
+    if (i == m_dayColumns - 1) line(right, dayTop, right, rect.bottom, true);
     if (i != m_selectedDay) line(x, dayTop, right, dayTop, false);
-    const int band = ScreenMetric(24, 16, 12);
+    const int height = ScreenMetric(24, 16, 12);
     const int nameTop = dayTop + m;
-    Band(dc, DayShortName(values.weekday), textLeft, nameTop, band, i);
+    band(DayShortName(values.weekday), textLeft, nameTop, height, i);
     if (values.hasTemperature) {
       if (values.night == values.day) {
-        Band(dc, Degrees(values.day), textLeft, nameTop + band, 2 * band, i);
+        band(Degrees(values.day), textLeft, nameTop + height, 2 * height, i);
       } else {
-        Band(dc, Degrees(values.night), textLeft, nameTop + band, band, i);
-        Band(dc, Degrees(values.day), textLeft, nameTop + 2 * band, band, i);
+        band(Degrees(values.night), textLeft, nameTop + height, height, i);
+        band(Degrees(values.day), textLeft, nameTop + 2 * height, height, i);
       }
     }
   }
@@ -296,7 +302,9 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
     const DAY_VALUES values = ValuesOf(table[selected].Part(part));
     const bool present = table[selected].Part(part) && !table[selected].Part(part)->IsEmpty();
     if (imagePass) {
-      if (present) PlaceCell(m_partIcons, values.code, x + partSlack / 2, iconTop, 100 + part);
+      // The icon sets draw the day's conditions only: a night part shows its day form.
+      const int cell = values.code < m_partIcons.CellCount() ? values.code : DayFormOfCode(values.code);
+      if (present) PlaceCell(m_partIcons, cell, x + partSlack / 2, iconTop, 100 + part);
       continue;
     }
     PlaceText(dc, DayPartName(part), RECT{x, rect.top, x + m_partColumnWidth, rect.top + upper}, DT_CENTER | DT_TOP, 100 + part, true);

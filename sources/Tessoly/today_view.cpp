@@ -64,7 +64,7 @@ CTodayView::~CTodayView() {
   }
   for (UINT_PTR id : {TIMER_ANIMATION, TIMER_CLOCK, TIMER_IMAGES, TIMER_BINDING, TIMER_SHRINK}) KillTimer(m_window, id);
   ClearDayTables();
-  for (HFONT font : {m_normalFont, m_boldFont, m_smallFont})
+  for (HFONT font : {m_normalFont, m_boldFont, m_smallFont, m_twinNormal, m_twinBold, m_twinSmall})
     if (font) DeleteObject(font);
   CTodayUpdateLock lock;
   GetSinkState() = TODAY_SINK_STATE{};
@@ -82,6 +82,14 @@ void CTodayView::CreateFonts() {
   font.lfHeight = font.lfHeight * 9 / 11;
   font.lfWeight = FW_NORMAL;
   m_smallFont = CreateFontIndirectW(&font);
+  if (Is320x320Screen()) return;  // a shape of its own
+  font.lfHeight = IsHiResScreen() ? -11 : -22;
+  m_twinNormal = CreateFontIndirectW(&font);
+  font.lfWeight = FW_BOLD;
+  m_twinBold = CreateFontIndirectW(&font);
+  font.lfHeight = font.lfHeight * 9 / 11;
+  font.lfWeight = FW_NORMAL;
+  m_twinSmall = CreateFontIndirectW(&font);
 }
 
 int CTodayView::ViewMode() const { return static_cast<int>(GetClientConfig().m_dwViewsOptions & 0xF); }
@@ -120,7 +128,8 @@ int CTodayView::ClockWidth() const {
 }
 
 int CTodayView::IconColumnWidth() const {
-  if (ViewMode() == VIEW_DETAILED) return 0;
+  // Detailed mode draws no Today icon but keeps its column as the other modes' left margin, so
+  // the clock starts where it starts in them.
   const bool on = m_embedded ? m_containerIndent != 0 : GetClientConfig().m_bTodayIcon != FALSE;
   return on ? ScreenMetric(50, 33, 25) : 0;
 }
@@ -198,8 +207,8 @@ void CTodayView::Layout() {
     const int temperature = WidestTemperature(false), name = WidestDayName();
     int need = 0;
     switch (ViewMode()) {
-      case VIEW_NORMAL:
-      case VIEW_DETAILED: need = icon + std::max(temperature, name); break;
+      case VIEW_NORMAL: need = icon + std::max(temperature, name); break;
+      case VIEW_DETAILED: need = icon + std::max(temperature, name) + m; break;  // off the next divider
       case VIEW_WIDE: need = std::max({m_iconSize, WidestTemperature(true), name}) + m; break;
       case VIEW_NARROW: need = std::max(icon + temperature, name + gap); break;
       case VIEW_MULTILINE: need = icon + temperature; break;

@@ -156,6 +156,7 @@ class CTodayView {
   // temperature of the rows' forecasts (two digits at least), or pair of them as Wide and the
   // day parts show them.
   int TextWidth(HFONT font, LPCWSTR text) const;
+  HFONT TwinOf(HFONT font) const;
   int WidestDayName() const;
   int WidestTemperature(bool pair) const;
   // The clock column's width for its texts (the time in bold and the short date, or the time
@@ -189,6 +190,9 @@ class CTodayView {
   std::map<DWORD, std::unique_ptr<DayTable>> m_dayTables;
   HWND m_window;
   HFONT m_normalFont = nullptr, m_boldFont = nullptr, m_smallFont = nullptr;
+  // The same fonts at the other resolution of the screen's shape (96 dpi beside 192 dpi), so a
+  // text takes the same room, scaled, on both: the layout shows the same days on either.
+  HFONT m_twinNormal = nullptr, m_twinBold = nullptr, m_twinSmall = nullptr;
   bool m_downloading = false;
   bool m_wasDownloading = false;
   bool m_menuShown = false;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -114,6 +116,63 @@ TEST_P(TodayLayoutAtShape, EveryBoxIsInsideTheItemNoneOverAnotherAndNoTextIsCut)
     }
     Stop();
   }
+}
+
+// Detailed mode beside Normal at every shape: the clock keeps Normal's left margin, each day sits
+// between dividers (the last one closed by a divider of its own, a margin short of the item's
+// right edge) with its texts a margin clear of the next one, and a day part whose temperatures
+// are drawn has its icon (a night's conditions drawn in their day form). The days shown are
+// those of the same shape at the other resolution (240 x 320 beside 480 x 640, ...).
+TEST_P(TodayLayoutAtShape, DetailedDaysSitBetweenDividersAndEveryShapeShowsItsTwinsDays) {
+  const Shape shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  InstallItem();
+  UseTodayClientIdentity();
+  FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+  ASSERT_TRUE(WaitForFetchesAbove(0)) << "the service never fetched Berlin";
+  const int m = shape.width > 400 ? 4 : 2;  // the item's margin
+  auto timeLeft = [](const CTodayView* view) {
+    for (const TODAY_BOX& box : view->DrawnBoxes())
+      if (box.kind == BOX_TEXT && box.column == -1 && wcschr(box.text, u':')) return static_cast<int>(box.rect.left);
+    return -1;
+  };
+  std::vector<int> days;
+  int normalTime = -1;
+  for (DWORD views : {0x10u, 0x14u, 0x13u}) {
+    SCOPED_TRACE(views);
+    SetViewsOptions(views);
+    CTodayView* view = Start(shape);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(DrawWithForecast(view)) << "no forecast drawn";
+    days.push_back(view->DayColumns());
+    if (views == 0x10) normalTime = timeLeft(view);
+    if (views == 0x14) {
+      EXPECT_EQ(timeLeft(view), normalTime) << "the clock's left edge in Detailed mode is not Normal's";
+      const int left = view->IconColumnWidth() + view->ClockWidth(), width = view->ColumnWidth();
+      const int columns = view->DayColumns(), bottom = view->ItemHeight() - 2;
+      const COLORREF line = GetPixel(view->ImageDC(), left + width, bottom);  // the first divider
+      const int lastRight = left + columns * width;
+      EXPECT_EQ(GetPixel(view->ImageDC(), lastRight, bottom), line) << "no divider closes the last day at x " << lastRight;
+      EXPECT_LE(lastRight, view->ItemWidth() - m) << "the last divider is not a margin short of the item's edge";
+      std::set<int> partsWithTemperature, partsWithIcon;
+      for (const TODAY_BOX& box : view->DrawnBoxes()) {
+        if (box.column >= 100 && box.kind == BOX_PICTURE) partsWithIcon.insert(box.column);
+        if (box.column >= 100 && box.kind == BOX_TEXT && wcschr(box.text, u'\u00B0')) partsWithTemperature.insert(box.column);
+        if (box.kind != BOX_TEXT || box.column < 0 || box.column >= 100) continue;
+        const int divider = left + (box.column + 1) * width;
+        EXPECT_LE(box.rect.right, divider - m) << Describe(box) << " is not a margin clear of the divider at x " << divider;
+      }
+      for (int part : partsWithTemperature) EXPECT_TRUE(partsWithIcon.count(part)) << "day part " << part - 100 << " has no icon";
+    }
+    Stop();
+  }
+  // Normal, Detailed and Multiline: the days of the shape at 96 dpi, whatever its resolution
+  // (320 x 320 and 480 x 800 have no twin).
+  const std::map<std::pair<int, int>, std::vector<int>> twins = {
+      {{240, 320}, {2, 2, 2}}, {{480, 640}, {2, 2, 2}}, {{320, 240}, {4, 4, 5}}, {{640, 480}, {4, 4, 5}},
+      {{240, 240}, {2, 2, 2}}, {{480, 480}, {2, 2, 2}}};
+  const auto expected = twins.find({shape.width, shape.height});
+  if (expected != twins.end()) EXPECT_EQ(days, expected->second) << "days shown in Normal, Detailed, Multiline";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TodayLayoutAtShape,

@@ -66,11 +66,11 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
   ASSERT_NE(item, nullptr);
   // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
   CheckModes(item, 480,
-             {{0x10, 76 + 32, 9115647534830421025ull, "normal"},
-              {0x11, 120 + 32, 111784190238178841ull, "wide"},
-              {0x12, 68 + 32, 14791869297770972075ull, "narrow"},
-              {0x13, 44, 10629367326566347276ull, "multiline"},
-              {0x14, 160 + 32, 370358729367340622ull, "detailed"}},
+             {{0x10, 76 + 32, 13951599520200707343ull, "normal"},
+              {0x11, 120 + 32, 8000498284539041919ull, "wide"},
+              {0x12, 68 + 32, 282237732978211135ull, "narrow"},
+              {0x13, 44, 1777940483358748574ull, "multiline"},
+              {0x14, 160 + 32, 16238536048777406602ull, "detailed"}},
              "480");
   SavePicture(Screen(), "screen_480");
 }
@@ -83,7 +83,7 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
               {0x11, 60 + 16, 15687171662879587683ull, "wide"},
               {0x12, 34 + 16, 3628450872910984828ull, "narrow"},
               {0x13, 22, 8203610194479538450ull, "multiline"},
-              {0x14, 80 + 16, 17156213730287993979ull, "detailed"}},
+              {0x14, 80 + 16, 17432809863178881941ull, "detailed"}},
              "240");
   SavePicture(Screen(), "screen_240");
 }
@@ -114,12 +114,12 @@ TEST_F(TodayScreen, KeysMoveTheSelectionIntoThroughAndOutOfTheItem) {
   picture = WaitForItemPicture(item, [&](const Picture& p) { return selectionRows(p).first == 32; });
   SavePicture(picture, "selected_day");
   EXPECT_EQ(selectionRows(picture), std::make_pair(32, 107));
-  EXPECT_EQ(picture.At(175, 40), kSelection) << "the first day column, right of the clock";
-  EXPECT_NE(picture.At(300, 40), kSelection);
+  EXPECT_EQ(picture.At(250, 40), kSelection) << "the first day column, right of the clock";
+  EXPECT_NE(picture.At(400, 40), kSelection);
   // Right moves to the next day.
   PostMessageW(screen, WM_KEYDOWN, VK_RIGHT, 0);
-  picture = WaitForItemPicture(item, [&](const Picture& p) { return p.At(300, 40) == kSelection; });
-  EXPECT_NE(picture.At(175, 40), kSelection);
+  picture = WaitForItemPicture(item, [&](const Picture& p) { return p.At(400, 40) == kSelection; });
+  EXPECT_NE(picture.At(250, 40), kSelection);
   // Down from the rows leaves the item: it loses the selection.
   PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
   picture = WaitForItemPicture(item, [&](const Picture& p) { return !HasColour(p, kSelection); });
@@ -196,10 +196,10 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   const HWND item = StartWithBerlin(480, 640, 192);
   ASSERT_NE(item, nullptr);
   WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
-  // A tap on Wednesday's column opens that day; on the icon, the weather program.
+  // A tap on Tuesday's column (the second of two) opens that day; on the icon, the weather program.
   PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(420, 60));
   PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(420, 60));
-  EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 2")) << ::testing::PrintToString(Launches());
+  EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 1")) << ::testing::PrintToString(Launches());
   PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe")) << ::testing::PrintToString(Launches());
   PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
