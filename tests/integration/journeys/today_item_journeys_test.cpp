@@ -8,6 +8,7 @@
 #include <win/window.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace qor::test {
@@ -30,9 +31,10 @@ TEST_F(TodayItemJourneys, HeaderTabsSelectTheirCity) {
   Look("today_tabs_three_tabs");
   const int width = r.right - r.left, tab = width / 3;
   auto current = [] { return (Setting(u"Views options") >> 8) & 0xFF; };
-  // Near the left edge of each tab, then its middle: Tokyo, Paris, Berlin.
+  // Near the left edge of each tab, then its middle: Tokyo, Paris, Berlin. The first tab's edge
+  // is under the Today icon, whose press starts the weather program: its tap goes right of it.
   for (int index : {2, 1, 0}) {
-    for (int x : {index * tab + S(6), index * tab + tab / 2}) {
+    for (int x : {std::max(index * tab + S(6), S(26)), index * tab + tab / 2}) {
       const int other = index == 0 ? 1 : 0;
       if (current() != static_cast<DWORD>(other)) {
         ASSERT_TRUE(Call("tap " + std::to_string(r.left + other * tab + tab / 2) + " " + std::to_string(r.top + S(8))));
