@@ -131,6 +131,8 @@ std::string DetailsListLayout(const Frame& frame) {
 }
 
 // The City screen: a title and one row per favourite (at most ten), shown while there is one.
+// Under the last row shown, room as high as the bar, so that it scrolls out from under the bar;
+// a scroll cue at the right edge while the rows run past the screen.
 std::string CityLayout(const Frame& frame) {
   const std::string rowWidth = N(frame.width - 20), lineWidth = N(frame.width - 12);
   std::string rows;
@@ -143,11 +145,14 @@ std::string CityLayout(const Frame& frame) {
     rows += "\n    <Plugin Name=\"Line" + std::to_string(i) + "\" Class=\"Qor.LSP.Rect\" BoundRect=\"6," + std::to_string(59 + i * 30) +
             "," + lineWidth + ",1\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) +
             "\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"60\"/></Plugin>";
+    rows += "\n    <Plugin Name=\"BarRoom" + std::to_string(i) + "\" Class=\"Qor.LSP.Smart\" BoundRect=\"0," +
+            std::to_string(60 + i * 30) + "," + N(frame.width) + ",24\"><Int Name=\"SelectionType\" Value=\"0\"/>" +
+            "<String Name=\"IntCondition\" Value=\"CityCount>" + std::to_string(i) + "\"/></Plugin>";
   }
   return std::string("\n  <Layout Name=\"City") + frame.suffix + "\"><Plugins Extends=\"Sky\">" +
          "\n    <Plugin Name=\"Title\" Class=\"Qor.LSP.SmartText\" BoundRect=\"10,2," + rowWidth +
          ",24\"><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"Favorite cities\"/><String Name=\"Align\" Value=\"Left\"/></Plugin>" +
-         rows + BottomBar(frame, {1}, "Back", {0, "CitiesMenu"}, "Menu") + "\n  </Plugins></Layout>";
+         rows + kScrollCue + BottomBar(frame, {1}, "Back", {0, "CitiesMenu"}, "Menu") + "\n  </Plugins></Layout>";
 }
 
 // A menu over a screen: a framed box, 180 wide, across the middle of the frame at `top`, with

@@ -345,12 +345,36 @@ void CDialogContent::SetScrollPos(POINT position) {
   m_scroll.y = ClampScroll(position.y, m_bounds.top, m_bounds.bottom, m_window.cy);
 }
 
+// The height of the window the content shows in: above the plugins fixed along its foot (a
+// soft-key bar), which cover what scrolls under them.
+LONG CDialogContent::UncoveredHeight() {
+  LONG foot = m_window.cy;
+  for (const auto& entry : m_entries) {
+    RECT rect{0, 0, 0, 0};
+    if (!FixedToWindow(*entry) || entry->context->GetBoundRect(&rect) != S_OK || IsRectEmpty(&rect)) continue;
+    if (auto* plugin = dynamic_cast<CBaseDialogPlugin*>(entry->plugin.Get())) {
+      try {
+        if (!plugin->IsShown()) continue;
+      } catch (const CQorException&) {
+        continue;
+      }
+    }
+    OffsetRect(&rect, -m_origin.x, -m_origin.y);
+    // along the foot: reaching the window's bottom from its lower half
+    if (rect.bottom >= m_window.cy && rect.top > m_window.cy / 2) foot = std::min(foot, rect.top);
+  }
+  return foot;
+}
+
 void CDialogContent::EnsureVisible(const RECT& rect) {
   if (IsTransitionPending()) return;
+  const LONG uncovered = UncoveredHeight();
   if (rect.top < m_scroll.y) {
     m_scroll.y = rect.top;
-  } else if (rect.bottom > m_scroll.y + m_window.cy) {
-    m_scroll.y = rect.bottom - m_window.cy;
+  } else if (rect.bottom > m_scroll.y + uncovered) {
+    // Above the bar where the content has room to scroll that far; at least into the window.
+    const LONG end = std::max<LONG>(m_bounds.bottom - m_window.cy, rect.bottom - m_window.cy);
+    m_scroll.y = std::min<LONG>(rect.bottom - uncovered, end);
   }
   if (rect.left < m_scroll.x) {
     m_scroll.x = rect.left;

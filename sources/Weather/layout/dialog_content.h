@@ -104,6 +104,7 @@ class CDialogContent : public CBaseRefCount {
   void Fling(int velocity, int deceleration, int top, int bottom, bool overshoot);
   bool ScrollsVertically() const;
   static bool CountsInBounds(const CEntry& entry);
+  LONG UncoveredHeight();
   // A plugin whose "Position" is not 0: it stays where it is in the window, whatever scrolls.
   static bool FixedToWindow(const CEntry& entry);
 

@@ -42,11 +42,15 @@ bool CDialogContent::SelectPluginInDirection(const RECT& rect, int key, bool inc
 
   int winner = -1;
   long long best = std::numeric_limits<long long>::max();
+  // What scrolls with the content comes before what stays fixed to the window (a soft-key bar):
+  // a row scrolled under the bar is the next one down, not the bar over it.
+  constexpr long long kFixedToWindow = 1LL << 50;
   for (int i = GetPluginCount(); i-- > 0;) {
     if (i == m_selected && !includeCurrent) continue;
     if (!IsSelectable(i, SELECT_MODE_DIRECTION)) continue;
     RECT candidate;
     if (!GetEntryRect(i, 0, 1, candidate)) continue;
+    const long long fixedPenalty = FixedToWindow(*m_entries[i]) ? kFixedToWindow : 0;
     for (long long x = candidate.left; x < candidate.right; x += 2) {
       for (long long y = candidate.top; y < candidate.bottom; y += 2) {
         const long long forward = (x - sx) * dx + (y - sy) * dy;
@@ -57,6 +61,7 @@ bool CDialogContent::SelectPluginInDirection(const RECT& rect, int key, bool inc
         const long long inCone = std::llabs(dy * (2 * y - ay2 + 1) + dx * (2 * x - ax2 + 1));
         const long long offCone = std::llabs(dx * (2 * y - ay2 + 1) + dy * (2 * x - ax2 + 1));
         if (inCone < offCone) continue;
+        score += fixedPenalty;
         if (winner < 0 || score < best) {
           winner = i;
           best = score;

@@ -180,6 +180,57 @@ TEST_F(CityJourneys, AddingByNameByGpsAndACustomCityLeavesTheScreenWhole) {
   EXPECT_EQ(CityValue(custom, u"NeighbourID"), mitte) << "the nearest German city to the fix is not its neighbour";
 }
 
+// Ten favourites, as many as the City screen holds: the list runs past the screen, so a scroll
+// cue stands at its right edge; dragged to its end, the last city stands whole above the soft-key
+// bar, where a held pen reaches it; and the Down key brings the highlight onto it whole.
+TEST_F(CityJourneys, TheLastOfTenFavouritesScrollsOutFromUnderTheCityScreensBar) {
+  JourneyOptions options;
+  options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo", "NO:Oslo", "IT:Rome",
+                         "ES:Madrid", "GB:London", "AT:Vienna", "SE:Stockholm", "PT:Lisbon"};
+  ASSERT_TRUE(StartStaged(options));
+  const std::vector<DWORD> cities = StoredFavourites();
+  ASSERT_EQ(cities.size(), 10u);
+  const std::u16string last = StoredName(cities.back());
+  ASSERT_FALSE(last.empty());
+  RECT bar{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"Bar", width_, height_, dpi_, &bar));
+  const COLORREF night = RGB(0x14, 0x28, 0x48), accent = RGB(40, 86, 153);
+  ASSERT_TRUE(SoftKey(1));  // the City screen
+  // The cue: a light track down the right edge over the night sky, from the window's top to the bar.
+  const RECT cue{width_ - S(3), S(26) + S(100), width_, bar.top}, beside{width_ - S(6), S(26) + S(100), width_ - S(3), bar.top};
+  const Picture top = Look("city_screen_ten_cities");
+  EXPECT_EQ(CountColour(top, cue, night, 6), 0) << "no scroll cue at the right edge";
+  EXPECT_GT(CountColour(top, beside, night, 6), (beside.bottom - beside.top) * S(3) / 2) << "the sky is not night blue there";
+
+  // The Down key through the list from none chosen, ten times: the highlight ends on the last
+  // city, whole above the bar.
+  ASSERT_TRUE(Call("key down down down down down down down down down down"));
+  const Picture chosen = Look("city_screen_last_city_chosen");
+  const RECT above{S(215), bar.top - S(30), S(225), bar.top};  // the row's right end, past its name
+  EXPECT_GE(CountColour(chosen, above, accent, 6), (above.right - above.left) * (S(30) - S(4)))
+      << "the highlighted row is not whole above the bar";
+
+  // Dragged up to its end by the pen, held on the row just above the bar: the last city's menu.
+  const std::string x = std::to_string(width_ / 2);
+  ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(bar.top - S(10))));
+  for (int at = bar.top - S(20); at >= S(40); at -= S(10)) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(at)));
+  ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(40))));
+  Look("city_screen_dragged_to_end");
+  ASSERT_TRUE(HoldAt(width_ / 3, bar.top - S(15)));
+  qor::ui::ScriptMessageBoxAnswers({IDNO});
+  const size_t boxes = qor::ui::MessageBoxLog().size();
+  ASSERT_TRUE(Call(Tap(u"CityMenu", u"Item2010")));  // Remove, and No
+  std::string asked;
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto log = qor::ui::MessageBoxLog();
+    for (size_t i = boxes; i < log.size(); ++i) asked = log[i];
+    return !asked.empty();
+  })) << "no question";
+  const std::string lastName(last.begin(), last.end());
+  EXPECT_NE(asked.find("remove city \"" + lastName + "\""), std::string::npos) << "the held row asked: " << asked;
+  EXPECT_EQ(StoredFavourites().size(), 10u);
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {

@@ -45,7 +45,11 @@ bool JourneySteps::Hold(const char16_t* document, const char16_t* entry) {
     ADD_FAILURE() << "no entry " << Narrow(entry);
     return false;
   }
-  const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+  return HoldAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+bool JourneySteps::HoldAt(int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
   if (!Call("pen down " + at)) return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the gesture is a held pen
   return Call("pen up " + at) && Call("idle 200 10000");
@@ -120,6 +124,18 @@ DWORD JourneySteps::CityValue(DWORD cityId, LPCWSTR name) {
   RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return value;
+}
+
+std::u16string JourneySteps::StoredName(DWORD cityId) {
+  const std::string number = std::to_string(cityId);
+  const std::u16string path = std::u16string(kCitiesKey) + u"\\" + std::u16string(number.begin(), number.end());
+  HKEY key = nullptr;
+  WCHAR text[64] = {};
+  DWORD size = sizeof(text) - 2, type = 0;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  RegQueryValueExW(key, u"Name", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return text;
 }
 
 bool JourneySteps::HasRequest(DWORD request) {

@@ -22,6 +22,8 @@ class JourneySteps : public JourneyDevice {
   std::string Tap(const char16_t* document, const char16_t* entry) const;
   // Holds the pen on a layout entry until the program's gesture recogniser took it as held.
   bool Hold(const char16_t* document, const char16_t* entry);
+  // Holds the pen on a point of the screen in the same way.
+  bool HoldAt(int x, int y);
   static std::string Narrow(const char16_t* text);
   // Holds the pen on the Today item's day row near its left until the item's menu opens, then
   // chooses with the keys (the screen gives them to the menu): true once the menu has closed.
@@ -34,6 +36,8 @@ class JourneySteps : public JourneyDevice {
   bool SheetClosed();
   static std::u16string SourceName(DWORD id);
   static DWORD CityValue(DWORD cityId, LPCWSTR name);
+  // The name the favourite is stored under.
+  static std::u16string StoredName(DWORD cityId);
   static bool HasRequest(DWORD request);
   // The options program's sheet ("QOR Weather", like the weather program's own window), once shown.
   HWND WaitForOptionsSheet();
