@@ -17,6 +17,7 @@ struct Front {
   HWND hwnd = nullptr;
   DoneKind kind = DoneKind::None;
   bool startIcon = true;
+  bool taskBar = true;  // the strip shows the task bar (the window in front did not hide it)
 };
 
 Front FrontWindow() {
@@ -26,6 +27,7 @@ Front FrontWindow() {
     if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == front.hwnd) {
       front.kind = DoneKindOf(layer.fullScreenFlags);
       front.startIcon = (layer.fullScreenFlags & (SHFS_HIDESTARTICON | SHFS_HIDETASKBAR)) == 0;
+      front.taskBar = (layer.fullScreenFlags & SHFS_HIDETASKBAR) == 0;
     }
   return front;
 }
@@ -41,6 +43,7 @@ bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p
 std::mutex pressLock;
 HWND pressedFor = nullptr;  // the window whose button the pen went down on
 bool startPressed = false;  // the pen went down on the start icon
+bool stripPressed = false;  // the pen went down elsewhere on the task bar
 
 }  // namespace
 
@@ -70,6 +73,18 @@ bool DeliverScreenPen(POINT point, screen_link::PenAction action, DWORD time) {
   }
   if (action == screen_link::PenAction::Down && Inside(start, point) && FrontWindow().startIcon) {
     startPressed = true;
+    return true;
+  }
+  // The rest of the task bar (the title, the clock, the Done button's place when there is none)
+  // takes the pen and does nothing with it: the desktop under the strip would otherwise take the
+  // tap and bring the home screen over the program in front.
+  const RECT strip{0, 0, qor::device_settings::Current().screenWidth, screen_link::TaskBarHeight()};
+  if (action == screen_link::PenAction::Down && Inside(strip, point) && FrontWindow().taskBar) {
+    stripPressed = true;
+    return true;
+  }
+  if (stripPressed) {
+    if (action == screen_link::PenAction::Up) stripPressed = false;
     return true;
   }
   if (startPressed) {

@@ -231,6 +231,34 @@ TEST_F(CityJourneys, TheLastOfTenFavouritesScrollsOutFromUnderTheCityScreensBar)
   EXPECT_EQ(StoredFavourites().size(), 10u);
 }
 
+// The task bar's title and clock are no buttons: a tap on them leaves the program in front, not
+// the home screen. Nor does a tap where the Add City sheet's "ok" was, once a row's tap has added
+// the city and the sheet has gone.
+TEST_F(CityJourneys, ATapOnTheTaskBarsTitleOrClockLeavesTheProgramInFront) {
+  ASSERT_TRUE(StartStaged());
+  const HWND program = ProgramWindow();
+  ASSERT_NE(program, nullptr);
+  const int bar = S(26), middle = bar / 2;
+  const auto stillInFront = [&](const std::string& what) {
+    ASSERT_TRUE(Call("idle 300 10000"));
+    EXPECT_EQ(Front(), program) << "after a tap on " << what << ", in front: " << Narrow(TitleOf(Front()).c_str());
+  };
+  ASSERT_TRUE(Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(middle)));  // the title
+  stillInFront("the title");
+  ASSERT_TRUE(Call("tap " + std::to_string(width_ - S(12)) + " " + std::to_string(middle)));  // the clock
+  stillInFront("the clock");
+
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(AddByName("tokyo", CityId(u"Tokyo", u"JP")));
+  ASSERT_TRUE(SheetClosed());
+  ASSERT_TRUE(Call("tap " + std::to_string(width_ - bar) + " " + std::to_string(middle)));  // where "ok" was
+  stillInFront("the place of the sheet's ok");
+  const Picture shot = Look("task_bar_taps_program_in_front");
+  RECT window{};
+  ASSERT_TRUE(GetWindowRect(program, &window));
+  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
