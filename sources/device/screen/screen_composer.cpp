@@ -6,6 +6,7 @@
 #include <win/full_screen.h>
 #include <win/kernel.h>
 #include <win/screen_link.h>
+#include <win/shell.h>
 #include <win/system_info.h>
 
 #include <algorithm>
@@ -87,6 +88,12 @@ void ScreenComposer::RefreshLocked(DamageList* damage) {
   if (busy != busyShown_) damage->Add(busy_.Bounds(geometry_.width, geometry_.height));
   busyShown_ = busy;
 
+  // The input panel goes down with the window that raised it: a program that ended (or was
+  // killed) with the panel up leaves no keyboard over the screens of the others.
+  if (screen_link::InputPanelUp()) {
+    const HWND owner = screen_link::InputPanelOwner();
+    if (owner && !IsWindow(owner)) SHSipPreference(nullptr, SIP_DOWN);
+  }
   // The input panel's keyboard, where the panel is while it is up.
   const std::optional<RECT> panel = InputPanelRect(geometry_.width, geometry_.height);
   const auto same = [](const std::optional<RECT>& a, const std::optional<RECT>& b) {

@@ -60,9 +60,13 @@ struct RegisterFocusObserver {
 
 }  // namespace
 
-BOOL SHSipPreference(HWND, SIPSTATE state) {
+BOOL SHSipPreference(HWND window, SIPSTATE state) {
   if (state != SIP_UP && state != SIP_DOWN && state != SIP_FORCEDOWN) return state == SIP_UNCHANGED || state == SIP_INPUTDIALOG;
   bool up = state == SIP_UP;
+  // Who raised it: the top-level window of the asker, so that the panel goes down with it.
+  HWND owner = up && window && IsWindow(window) ? window : nullptr;
+  for (int depth = 0; owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) && depth < 16; ++depth) owner = GetParent(owner);
+  qor::screen_link::SetInputPanelOwner(owner);
   if (qor::screen_link::SetInputPanelUp(up) == up) return TRUE;
   // Posted, not sent: a window of a stalled program must not hold up the one that asked.
   std::vector<HWND> windows;

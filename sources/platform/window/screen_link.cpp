@@ -61,6 +61,15 @@ bool BusyCursorShown() { return qor::window::BusyCursorShown(); }
 
 bool InputPanelUp() { return qor::window::ReadSlot(qor::window::SharedSlot::InputPanelUp) != 0; }
 
+HWND InputPanelOwner() {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(qor::window::ReadSlot(qor::window::SharedSlot::InputPanelOwner)));
+}
+
+void SetInputPanelOwner(HWND owner) {
+  qor::window::ExchangeSlot(qor::window::SharedSlot::InputPanelOwner,
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner)));
+}
+
 bool SetInputPanelUp(bool up) {
   bool was = qor::window::ExchangeSlot(qor::window::SharedSlot::InputPanelUp, up ? 1 : 0) != 0;
   if (was != up) qor::window::BumpScreenSequence();

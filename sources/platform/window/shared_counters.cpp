@@ -37,6 +37,7 @@ struct CounterBlock {
   uint64_t tag;  // as "run/window-counters" names it, so a block is never taken for another's
   uint64_t inputSent;  // pen and key messages queued for a thread of the device
   uint64_t inputDone;  // of those, the ones their thread has handled (or dropped)
+  uint32_t inputPanelOwner;  // the top-level window that raised the input panel (0: none known)
 };
 
 constexpr size_t kMapBytes = 4096;
@@ -150,6 +151,7 @@ uint32_t* SlotField(CounterBlock* block, SharedSlot slot) {
     case SharedSlot::BusyCursorProcess: return &block->busyCursorProcess;
     case SharedSlot::InputPanelUp: return &block->inputPanelUp;
     case SharedSlot::CaretBlinkTime: return &block->caretBlinkTime;
+    case SharedSlot::InputPanelOwner: return &block->inputPanelOwner;
   }
   return &block->foreground;
 }

@@ -31,9 +31,10 @@ void CountInputDone(uint64_t count);
 uint64_t InputNotYetHandled();
 
 // Device-wide window slots: the foreground window, the window holding the pen capture, the
-// process that shows the busy cursor, whether the input panel is up (1) or down (0), and the
-// caret's blink period (0: never set). Exchange returns the previous value.
-enum class SharedSlot { Foreground, Capture, BusyCursorProcess, InputPanelUp, CaretBlinkTime };
+// process that shows the busy cursor, whether the input panel is up (1) or down (0), the
+// caret's blink period (0: never set) and the top-level window that raised the input panel (0:
+// none known). Exchange returns the previous value.
+enum class SharedSlot { Foreground, Capture, BusyCursorProcess, InputPanelUp, CaretBlinkTime, InputPanelOwner };
 uint32_t ReadSlot(SharedSlot slot);
 // Which virtual keys are down on the device (the pen is VK_LBUTTON).
 void SetKeyDown(unsigned vk, bool down);

@@ -16,6 +16,9 @@
 #include <win/window.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -257,6 +260,33 @@ TEST_F(CityJourneys, ATapOnTheTaskBarsTitleOrClockLeavesTheProgramInFront) {
   RECT window{};
   ASSERT_TRUE(GetWindowRect(program, &window));
   EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
+}
+
+// The weather program ends (killed) while its Add City sheet has the input panel up: the panel
+// goes down with it, and the home screen shows whole, with no keyboard over its foot.
+TEST_F(CityJourneys, TheInputPanelGoesDownWhenTheProgramThatRaisedItIsGone) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(WaitUntil([] { return screen_link::InputPanelUp(); })) << "the name page raises the panel";
+  Look("panel_up_in_add_city");
+  ASSERT_GT(nimbra_, 0);
+  ASSERT_EQ(kill(nimbra_, SIGKILL), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(nimbra_, &status, WNOHANG) == nimbra_; }));
+  nimbra_ = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    Call("idle 200 10000");
+    return !screen_link::InputPanelUp();
+  })) << "the panel stayed up";
+  // The keyboard's face (light grey) is not at the screen's foot.
+  const Picture home = Look("panel_down_after_program_killed");
+  EXPECT_LT(CountColour(home, RECT{0, height_ - S(10), S(10), height_}, RGB(198, 195, 198), 4), S(10) * S(10) / 2)
+      << "the keyboard is still drawn";
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  RECT today{};
+  ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(GetParent(item), &today) && today.bottom == height_; }))
+      << "the home screen ends at " << today.bottom << ", above the foot of the screen";
 }
 
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the

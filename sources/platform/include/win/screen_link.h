@@ -122,6 +122,10 @@ int InputPanelHeight();
 bool InputPanelUp();
 // Raises or lowers the panel for the whole device; the previous state.
 bool SetInputPanelUp(bool up);
+// The top-level window that raised the panel (SHSipPreference), null when none is known: once
+// it is gone, the screen program takes the panel down.
+HWND InputPanelOwner();
+void SetInputPanelOwner(HWND owner);
 // True while some process shows the busy cursor (SetCursor(LoadCursor(NULL, IDC_WAIT))).
 bool BusyCursorShown();
 
