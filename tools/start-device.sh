@@ -7,8 +7,8 @@
 # Ctrl-C, SIGTERM or closing the screen's window stops the device: every program running on it
 # ends, those the shell or the service started included (any process whose QOR_DEVICE_ROOT
 # names the device), and run/ is emptied but for the service's log. The device also stops when
-# the service host ends, saying why. Programs still running from an earlier start are ended
-# first, and named, and run/ starts empty.
+# the service host ends, saying why; a shell that ends is started again. Programs still running
+# from an earlier start are ended first, and named, and run/ starts empty.
 set -eu
 build=$1
 device=$(cd "$2" && pwd)
@@ -31,7 +31,10 @@ stop() {
   echo "device stopped" >&2
 }
 trap stop EXIT
-trap 'exit 0' INT TERM
+# Ctrl-C (SIGINT, which the terminal sends the device's programs too) is said as such, not as
+# the end of whichever program the signal happened to end first.
+trap 'echo "device: Ctrl-C; stopping the device" >&2; exit 0' INT
+trap 'exit 0' TERM
 
 # The service host keeps its own pid file (run/servicehost.pid) while it runs; the service tells
 # what it does on standard error and in run/service.log (QOR_SERVICE_TRACE=0 silences it).
@@ -41,7 +44,16 @@ QOR_SERVICE_TRACE=${QOR_SERVICE_TRACE:-1} QOR_DEVICE_ROOT="$device" "$out/servic
 host=$!
 if [ -n "${SCREEN_SCALE:-}" ]; then QOR_DEVICE_ROOT="$device" "$out/screen" --scale "$SCREEN_SCALE" & else QOR_DEVICE_ROOT="$device" "$out/screen" & fi
 screen=$!
-QOR_DEVICE_ROOT="$device" "$device/Windows/shell32.exe" &
+# The shell: the desktop, the Start menu and the home screen. Ended while the device runs (a
+# person can't close it: it was killed), it is started again, and said; a shell started again
+# that ends within 10 seconds can't stay up, and the device stops saying so.
+start_shell() {
+  QOR_DEVICE_ROOT="$device" "$device/Windows/shell32.exe" &
+  shell=$!
+  shell_started=$(date +%s)
+}
+start_shell
+shell_restarted=0
 # The weather program: its set-up step (the city of Setup.xml), then the program itself. Unless
 # NIMBRA_LOCAL_FORECAST=0, a forecast server on this machine feeds the built-in provider, so the
 # followed city has a forecast without the network.
@@ -63,10 +75,29 @@ fi
 echo "device at $device: service host, screen, shell and weather program running (Ctrl-C ends them)"
 echo "screenshot: $out/screenctl --device $device screenshot shot.png"
 
+# Sets $why to how process $1, which has ended, ended: "was killed (signal KILL)" or "ended
+# (status 0)". (Waited for here, not in a subshell, which could not wait for it.)
+how_it_ended() {
+  _status=0
+  wait "$1" || _status=$?
+  if [ "$_status" -gt 128 ]; then why="was killed (signal $(kill -l $((_status - 128))))"; else why="ended (status $_status)"; fi
+}
+
 # Runs until the screen or the service host ends (or a signal comes); then says which and why.
-while pid_alive "$screen" && pid_alive "$host"; do sleep 1; done
+# A shell that ended is started again, and said.
+while pid_alive "$screen" && pid_alive "$host"; do
+  if ! pid_alive "$shell"; then
+    how_it_ended "$shell"
+    if [ $shell_restarted = 1 ] && [ $(($(date +%s) - shell_started)) -lt 10 ]; then
+      echo "device: the shell $why again within 10 seconds of its restart; stopping the device" >&2
+      exit 0
+    fi
+    echo "device: the shell $why; starting it again" >&2
+    start_shell
+    shell_restarted=1
+  fi
+  sleep 1
+done
 if ! pid_alive "$host"; then ended=$host what="the service host"; else ended=$screen what="the screen program"; fi
-status=0
-wait "$ended" || status=$?
-if [ "$status" -gt 128 ]; then why="was killed (signal $(kill -l $((status - 128))))"; else why="ended (status $status)"; fi
+how_it_ended "$ended"
 echo "device: $what $why; stopping the device" >&2

@@ -91,7 +91,9 @@ class DeviceScripts : public DeviceTest {
     return env;
   }
 
-  pid_t SpawnScript(const std::string& name) {
+  // With `ownGroup`, the script leads a process group of its own, as a command a terminal runs
+  // in its foreground: a Ctrl-C there is SIGINT to the whole group.
+  pid_t SpawnScript(const std::string& name, bool ownGroup = false) {
     const std::string script = (SourceRoot() / "tools" / name).string();
     const std::string build = Build().string(), device = device_.Root().string();
     std::vector<char*> argv{const_cast<char*>("sh"), const_cast<char*>(script.c_str()), const_cast<char*>(build.c_str()),
@@ -104,8 +106,15 @@ class DeviceScripts : public DeviceTest {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, Log().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : 0;
   }
@@ -119,8 +128,8 @@ class DeviceScripts : public DeviceTest {
   }
 
   // Starts the device and waits for its screen, shell and weather program.
-  void StartDevice() {
-    script_ = SpawnScript("start-device.sh");
+  void StartDevice(bool ownGroup = false) {
+    script_ = SpawnScript("start-device.sh", ownGroup);
     ASSERT_GT(script_, 0);
     std::string error;
     ASSERT_TRUE(client_->Connect(device_.Root() / "run/screen.sock", 30000, &error)) << error;
@@ -314,6 +323,53 @@ TEST_F(DeviceScripts, WhenTheServiceHostIsKilledTheDeviceStopsSaysWhyAndEndsTheR
   for (pid_t pid : running) EXPECT_FALSE(Alive(pid)) << ExeName(pid) << " " << pid;
   EXPECT_FALSE(fs::exists(device_.Root() / "run/servicehost.pid"));
   EXPECT_FALSE(fs::exists(device_.Root() / "run/sockets"));
+}
+
+// A shell killed while the device runs is started again and said: the start icon opens the
+// Start menu again, whose Today brings the home screen with the Today item.
+TEST_F(DeviceScripts, AKilledShellIsStartedAgainAndSaid) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice();
+  const std::vector<pid_t> shells = DevicePids("shell32.exe");
+  ASSERT_EQ(shells.size(), 1u);
+  ASSERT_EQ(kill(shells.front(), SIGKILL), 0);
+  std::vector<pid_t> now;
+  ASSERT_TRUE(WaitFor([&] {
+    now = DevicePids("shell32.exe");
+    return now.size() == 1 && now.front() != shells.front() && FindWindowW(u"DesktopExplorerWindow", nullptr) != nullptr;
+  })) << "no shell again: " << ReadFile(Log());
+  EXPECT_NE(ReadFile(Log()).find("device: the shell was killed (signal KILL); starting it again"), std::string::npos)
+      << ReadFile(Log());
+  // The new shell's Start menu, and its Today: the home screen in front, over the weather program.
+  StartFromStartMenu(1);
+  EXPECT_TRUE(WaitFor([] {
+    const HWND front = GetForegroundWindow();
+    WCHAR name[32] = {};
+    return front && GetClassNameW(front, name, 32) > 0 && std::u16string(name) == u"Worker";
+  })) << "the home screen did not come to the front";
+  std::vector<uint8_t> png;
+  std::string reply;
+  ASSERT_TRUE(client_->Call("idle 300 10000", &reply) && client_->Call("screen", &reply, &png)) << reply;
+  fs::create_directories(PictureFolder());
+  std::ofstream(PictureFolder() / "device_shell_started_again.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
+}
+
+// Ctrl-C in the terminal (SIGINT to the start script and every program it started) stops the
+// device and is said as Ctrl-C, not as the end of the program the signal ended first.
+TEST_F(DeviceScripts, CtrlCStopsTheDeviceAndIsSaidAsCtrlC) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice(true);
+  ASSERT_EQ(kill(-script_, SIGINT), 0);
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(script_, &status, WNOHANG) == script_; }, 60s)) << ReadFile(Log());
+  script_ = 0;
+  const std::string log = ReadFile(Log());
+  EXPECT_NE(log.find("device: Ctrl-C; stopping the device"), std::string::npos) << log;
+  EXPECT_EQ(log.find("the service host ended"), std::string::npos) << log;
+  EXPECT_EQ(log.find("the screen program ended"), std::string::npos) << log;
+  EXPECT_NE(log.find("device stopped"), std::string::npos) << log;
 }
 
 TEST_F(DeviceScripts, StagingStopsTheDevicesProgramsFirstAndNeverWritesIntoAFileInUse) {
