@@ -289,6 +289,33 @@ TEST_F(CityJourneys, TheInputPanelGoesDownWhenTheProgramThatRaisedItIsGone) {
       << "the home screen ends at " << today.bottom << ", above the foot of the screen";
 }
 
+// Add City's airport page finds an airport by its ICAO code as well as by its IATA code: each
+// of these lists one airport, and a tap on it follows its city.
+TEST_F(CityJourneys, AnAirportIsFoundByItsIcaoCode) {
+  ASSERT_TRUE(StartStaged());
+  bool onCityScreen = false;
+  for (const char* code : {"kjfk", "lszh", "lfpg"}) {
+    SCOPED_TRACE(code);
+    if (!onCityScreen) {
+      ASSERT_TRUE(OpenAddCityFromCityScreen());
+      onCityScreen = true;
+    } else {
+      ASSERT_TRUE(SoftKey(2) && Call("idle 300 10000") && Call(Tap(u"CitiesMenu", u"Item2000")));
+      ASSERT_NE(sheet_ = WaitForTopWindow(u"Add City"), nullptr);
+    }
+    ASSERT_TRUE(TapTab(2));
+    const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+    ASSERT_TRUE(edit && list && TapAt(edit) && Type(code));
+    EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 1; }, 10000))
+        << "rows: " << SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    Look(std::string("airport_") + code);
+    const size_t before = StoredFavourites().size();
+    ASSERT_TRUE(TapRow(list, 0));
+    ASSERT_TRUE(SheetClosed());
+    EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().size() == before + 1; })) << "no city followed";
+  }
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {

@@ -21,20 +21,30 @@ void CAirportSearch::CollectAirports() {
 
 DWORD CAirportSearch::Search(LPCWSTR text) {
   m_first = m_count = 0;
+  m_byStation.clear();
   CollectAirports();
   if (!HasAirports()) return 0;
   if (text && *text) {
     const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_AIRPORT_CODE, text};
     m_count = m_database->FastDbSearch(CITYDB_AIRPORTS_BY_CODE, &key, 1, &m_first);
+    // The station codes have no index: the airports are looked through in their code order.
+    const int length = static_cast<int>(wcslen(text));
+    for (DWORD i = 0; i < m_airports.GetCount(); ++i) {
+      const BYTE* airport = m_airports.GetAt(i);
+      if (i >= m_first && i < m_first + m_count) continue;  // found by its code already
+      const CString station = m_database->GetRecordString(airport, AIRPORT_STATION_CODE);
+      if (station.GetLength() >= length && _wcsnicmp(station, text, length) == 0) m_byStation.push_back(airport);
+    }
   } else {
     m_count = m_airports.GetCount();
   }
-  return m_count;
+  return GetRowCount();
 }
 
 const BYTE* CAirportSearch::AirportAt(DWORD row) const {
-  if (row >= m_count) return nullptr;
-  return m_airports.GetAt(m_first + row);
+  if (row < m_count) return m_airports.GetAt(m_first + row);
+  row -= m_count;
+  return row < m_byStation.size() ? m_byStation[row] : nullptr;
 }
 
 const BYTE* CAirportSearch::CityOf(const BYTE* airport) const {
@@ -46,7 +56,7 @@ const BYTE* CAirportSearch::CityOf(const BYTE* airport) const {
 CString CAirportSearch::GetRowText(DWORD row, int column) const {
   const BYTE* airport = AirportAt(row);
   if (!airport) return CString();
-  if (column == 0) return m_database->GetRecordString(airport, AIRPORT_CODE);
+  if (column == 0) return m_database->GetRecordString(airport, row < m_count ? AIRPORT_CODE : AIRPORT_STATION_CODE);
   if (column != 1) return CString();
   const BYTE* city = CityOf(airport);
   if (!city) return CString();

@@ -45,6 +45,46 @@ TEST_F(AirportSearchTest, APrefixNarrowsTheListIgnoringCase) {
   }
 }
 
+// Airports listed by their IATA codes (as the generated database lists those that have one),
+// each with its ICAO (station) code.
+class AirportSearchByStationTest : public qor::test::OpenCitiesDbTest {
+ protected:
+  void SetUp() override {
+    CityDbContents contents = qor::test::SmallCitiesDb();
+    contents.airports = {
+        {1, 1, u"JFK", u"KJFK", 2438, -4467},
+        {2, 5, u"EDDB", u"EDDB", 3142, 813},  // no IATA code: listed by its ICAO code
+        {3, 3, u"STL", u"KSTL", 2325, -5422},
+        {4, 12, u"SYD", u"YSSY", -2036, 9070},
+        {5, 12, u"KSY", u"YKSY", -2036, 9070},  // a code that begins like other airports' stations
+    };
+    OpenDatabase(contents);
+  }
+};
+
+// An airport is found by its code or by its station code: the rows found by the station code
+// alone follow those found by code, and show the code they were found by.
+TEST_F(AirportSearchByStationTest, AnAirportWithBothCodesIsFoundByEither) {
+  CAirportSearch search(&database_);
+  struct Case {
+    const char16_t* text;
+    std::vector<std::string> codes;
+  };
+  const Case cases[] = {{u"JFK", {"JFK"}},   {u"kjf", {"KJFK"}}, {u"YSSY", {"YSSY"}},
+                        {u"SYD", {"SYD"}},   {u"EDDB", {"EDDB"}}, {u"KS", {"KSY", "KSTL"}},
+                        {u"K", {"KSY", "KJFK", "KSTL"}}, {u"Y", {"YKSY", "YSSY"}}, {u"LFPG", {}}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(search.Search(c.text), c.codes.size()) << Utf8(CString(c.text));
+    for (size_t row = 0; row < c.codes.size(); ++row)
+      EXPECT_EQ(Utf8(search.GetRowText(static_cast<DWORD>(row), 0)), c.codes[row]) << Utf8(CString(c.text));
+  }
+  // A row found by the station code stands for the airport's city.
+  ASSERT_EQ(search.Search(u"KJFK"), 1u);
+  CQorCity city;
+  ASSERT_TRUE(search.FillCity(0, &city));
+  EXPECT_EQ(Utf8(city.Name), "New York");
+}
+
 TEST_F(AirportSearchTest, AnAirportStandsForItsCity) {
   CAirportSearch search(&database_);
   search.Search(u"KJ");
