@@ -18,8 +18,9 @@ namespace {
 
 class Device : public kernel::KernelObject {
  public:
-  Device(std::unique_ptr<Source> source, HANDLE position, HANDLE state)
-      : source_(std::move(source)), positionEvent_(position), stateEvent_(state) {
+  // `fallback`: the source is the settings, taken because the daemon did not answer.
+  Device(std::unique_ptr<Source> source, bool fallback, HANDLE position, HANDLE state)
+      : source_(std::move(source)), fallback_(fallback), positionEvent_(position), stateEvent_(state) {
     reader_ = std::thread([this] { Run(); });
   }
   ~Device() override { Stop(); }
@@ -42,7 +43,17 @@ class Device : public kernel::KernelObject {
  private:
   void Run() {
     bool fix = false;
+    int sinceLastTry = 0;
     while (!stop_) {
+      // A daemon started after the device was opened is looked for again (every few readings,
+      // at the address the settings name then) and read from once it answers.
+      if (fallback_ && ++sinceLastTry >= kReadingsBetweenDaemonTries) {
+        sinceLastTry = 0;
+        if (std::unique_ptr<Source> daemon = ConnectGpsd(GpsdAddressSetting())) {
+          source_ = std::move(daemon);
+          fallback_ = false;
+        }
+      }
       Reading reading;
       const bool got = source_->Next(reading, stop_);
       if (stop_) break;
@@ -79,7 +90,10 @@ class Device : public kernel::KernelObject {
     have_ = true;
   }
 
+  static constexpr int kReadingsBetweenDaemonTries = 2;
+
   std::unique_ptr<Source> source_;
+  bool fallback_;
   HANDLE positionEvent_;
   HANDLE stateEvent_;
   std::atomic<bool> stop_{false};
@@ -102,8 +116,10 @@ HANDLE GPSOpenDevice(HANDLE hNewLocationData, HANDLE hDeviceStateChange, const W
     return nullptr;
   }
   std::unique_ptr<qor::gps::Source> source = qor::gps::ConnectGpsd(qor::gps::GpsdAddressSetting());
-  if (!source) source = qor::gps::SettingsSource();
-  return qor::kernel::InsertHandle(std::make_shared<Device>(std::move(source), hNewLocationData, hDeviceStateChange));
+  const bool fallback = !source;
+  if (fallback) source = qor::gps::SettingsSource();
+  return qor::kernel::InsertHandle(
+      std::make_shared<Device>(std::move(source), fallback, hNewLocationData, hDeviceStateChange));
 }
 
 DWORD GPSCloseDevice(HANDLE hGPSDevice) {

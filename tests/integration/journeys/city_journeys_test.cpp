@@ -316,6 +316,32 @@ TEST_F(CityJourneys, AnAirportIsFoundByItsIcaoCode) {
   }
 }
 
+// GPS started after an attempt failed: the GPS page's next attempt finds it, with the sheet left
+// open (the position source is looked for again, not chosen once when the sheet opened it).
+TEST_F(CityJourneys, AGpsStartedAfterAFailedAttemptIsFoundByTheNextOne) {
+  if (!GpsdFeeder::Available()) GTEST_SKIP() << "gpsd is not installed";
+  ASSERT_TRUE(StartStaged());
+  SetGpsSetting(u"Gpsd", u"127.0.0.1:1");  // nothing answers there
+  SetGpsSetting(u"Fix", 0u);
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(TapTab(3));
+  const HWND nearest = Control(u"SysListView32");
+  ASSERT_NE(nearest, nullptr);
+  ASSERT_TRUE(TapAt(Control(u"Button")));
+  ASSERT_TRUE(Call("idle 500 10000"));
+  ASSERT_EQ(SendMessageW(nearest, LVM_GETITEMCOUNT, 0, 0), 0) << "a fix without a GPS";
+  Look("gps_no_daemon_yet");
+
+  GpsdFeeder gpsd(SourceRoot() / "tests/fixtures/gps/berlin-walk.nmea", 250);
+  ASSERT_TRUE(gpsd.WaitReady(10000));
+  const std::string address = gpsd.Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  ASSERT_TRUE(TapAt(Control(u"Button")));  // the next attempt
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(nearest, LVM_GETITEMCOUNT, 0, 0) == 10; }))
+      << "the daemon started after the failed attempt was not found";
+  Look("gps_found_on_next_attempt");
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
