@@ -22,9 +22,10 @@ Uint32 WakeEventType() {
   return type;
 }
 
-// Desktop keys as the device's virtual keys; 0 for keys the device does not have.
-unsigned DeviceKey(SDL_Keycode key) {
-  switch (key) {
+}  // namespace
+
+unsigned DeviceKey(int desktopKey) {
+  switch (desktopKey) {
     case SDLK_LEFT: return 0x25;
     case SDLK_UP: return 0x26;
     case SDLK_RIGHT: return 0x27;
@@ -38,16 +39,20 @@ unsigned DeviceKey(SDL_Keycode key) {
     case SDLK_TAB: return 0x09;
     case SDLK_SPACE: return 0x20;
     case SDLK_DELETE: return 0x2E;
+    case SDLK_HOME: return 0x24;
+    case SDLK_END: return 0x23;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return 0x10;
     case SDLK_LCTRL:
     case SDLK_RCTRL: return 0x11;
     default: break;
   }
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<unsigned>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<unsigned>('0' + (key - SDLK_0));
+  if (desktopKey >= SDLK_a && desktopKey <= SDLK_z) return static_cast<unsigned>('A' + (desktopKey - SDLK_a));
+  if (desktopKey >= SDLK_0 && desktopKey <= SDLK_9) return static_cast<unsigned>('0' + (desktopKey - SDLK_0));
   return 0;
 }
+
+namespace {
 
 // Keys whose characters come as the desktop's text input (layout, Shift, Caps Lock, dead keys
 // and all), not from the key: those that type something while neither Ctrl nor Alt is held.

@@ -21,6 +21,10 @@ struct DisplayOptions {
 // asked (0), the largest whole number that fits, or the fraction that fits on a small desktop.
 double FittedScale(double asked, SIZE screen, SIZE usable);
 
+// A desktop key (its SDL key code) as the device's virtual key; 0 for keys the device does not
+// have.
+unsigned DeviceKey(int desktopKey);
+
 class SdlDisplay {
  public:
   // Null when no display can be opened (no desktop, no video driver).

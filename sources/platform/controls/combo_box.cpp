@@ -291,8 +291,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return OnKey(hwnd, *s, message, static_cast<UINT>(wParam)) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CHAR:
       if (!s->edit && wParam > u' ') {
-        const char16_t letter[] = {static_cast<char16_t>(wParam), 0};
-        const long found = s->items.Find(s->selection, letter, false);
+        const long found =
+            s->typeAhead.Next(s->items, s->selection, static_cast<char16_t>(wParam), static_cast<DWORD>(GetMessageTime()));
         if (found >= 0) UserChoose(hwnd, *s, static_cast<int>(found));
       }
       return 0;

@@ -19,6 +19,7 @@ struct ComboState : ControlState {
   bool closeAsked = false;  // the drop-down ends at its next turn (focus lost, WM_CANCELMODE)
   bool fitting = false;     // the control is bringing its own height to the field's
   HWND edit = nullptr;      // the edit field of a CBS_DROPDOWN combo box
+  TypeAhead typeAhead;
 };
 
 constexpr int kComboEditId = 1001;

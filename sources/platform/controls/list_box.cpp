@@ -50,8 +50,7 @@ bool OnKey(HWND hwnd, ListBoxState& s, UINT vk) {
 
 void OnChar(HWND hwnd, ListBoxState& s, WCHAR c) {
   if (c <= u' ') return;
-  const char16_t letter[] = {c, 0};
-  const long found = s.items.Find(s.selection, letter, false);
+  const long found = s.typeAhead.Next(s.items, s.selection, c, static_cast<DWORD>(GetMessageTime()));
   if (found >= 0) UserSelect(hwnd, s, static_cast<int>(found));
 }
 

@@ -16,6 +16,7 @@ struct ListBoxState : ControlState {
   bool tracking = false;  // the pen is down on the list
   int lastTapIndex = -1;
   DWORD lastTapTime = 0;
+  TypeAhead typeAhead;
 };
 
 int ListRowHeight(const ListBoxState& s);

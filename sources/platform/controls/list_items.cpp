@@ -39,6 +39,17 @@ long ListItems::Find(LONG_PTR start, std::u16string_view text, bool exact) const
   return -1;
 }
 
+long TypeAhead::Next(const ListItems& items, int selection, char16_t letter, DWORD time) {
+  if (typed_.empty() || time - at_ > kMomentMs) typed_.clear();
+  at_ = time;
+  typed_ += letter;
+  const bool oneLetter = typed_.find_first_not_of(letter) == std::u16string::npos;
+  // One letter, or the same one again: the next item it begins, after the selected one. More:
+  // the first item from the selected one on that begins with them all.
+  if (oneLetter) return items.Find(selection, std::u16string_view(&letter, 1), false);
+  return items.Find(selection > 0 ? selection - 1 : -1, typed_, false);
+}
+
 long ListItems::CopyText(WPARAM index, WCHAR* out) const {
   if (!Valid(index) || !out) return -1;
   const std::u16string& t = items_[index].text;

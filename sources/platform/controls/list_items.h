@@ -37,6 +37,20 @@ class ListItems {
   std::vector<ListItem> items_;
 };
 
+// Letters typed one after another within a moment, read together as the start of an item's text
+// ("swi" finds Switzerland); the same letter typed again goes on to the next item it begins.
+class TypeAhead {
+ public:
+  // How long after a letter the next one still continues the text.
+  static constexpr DWORD kMomentMs = 1000;
+  // The item to select for a letter typed at `time` (the message's time), -1 for none.
+  long Next(const ListItems& items, int selection, char16_t letter, DWORD time);
+
+ private:
+  std::u16string typed_;
+  DWORD at_ = 0;
+};
+
 // The item messages that list boxes (LB_) and combo boxes (CB_) share, by what they do.
 enum class ItemOp { Add, Insert, Delete, Reset, Count, GetText, GetTextLength, GetData, SetData, Find, FindExact };
 

@@ -1,5 +1,5 @@
-// Parts of the screen program on their own: the task bar's clock in the device's locale, and the
-// zoom of the desktop window.
+// Parts of the screen program on their own: the task bar's clock in the device's locale, the
+// zoom of the desktop window and the desktop's keys as the device's.
 #include "sdl_display.h"
 #include "task_bar.h"
 #include "temp_device.h"
@@ -48,6 +48,27 @@ TEST(ScreenZoom, KeepsTheAskedScaleWhenItFitsAndFitsTheDisplayWhenNot) {
   // None asked: the largest whole number that fits, or the fraction on a small desktop.
   EXPECT_DOUBLE_EQ(screen::FittedScale(0, device, SIZE{1920, 1600}), 2);
   EXPECT_DOUBLE_EQ(screen::FittedScale(0, device, SIZE{800, 600}), 540.0 / 640);
+}
+
+// The desktop keyboard's keys (SDL key codes, as SDL 2 numbers them) as the device's virtual
+// keys: Home and End move in a text field as on the device; keys the device lacks give none.
+TEST(DesktopKeys, AreTheDevicesKeys) {
+  struct Case {
+    int desktopKey;
+    unsigned vk;
+  };
+  const Case cases[] = {
+      {0x4000004A, 0x24},  // Home: VK_HOME
+      {0x4000004D, 0x23},  // End: VK_END
+      {0x40000050, 0x25},  // Left
+      {0x0D, 0x0D},        // Return: the action key
+      {0x1B, 0x1B},        // Escape: back
+      {0x7F, 0x2E},        // Delete
+      {'a', 'A'},
+      {'7', '7'},
+      {0x40000049, 0},  // Insert: not on the device
+  };
+  for (const Case& c : cases) EXPECT_EQ(screen::DeviceKey(c.desktopKey), c.vk) << std::hex << c.desktopKey;
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qor::test {
@@ -314,6 +316,33 @@ TEST_F(CityJourneys, AnAirportIsFoundByItsIcaoCode) {
     ASSERT_TRUE(SheetClosed());
     EXPECT_TRUE(WaitUntil([&] { return StoredFavourites().size() == before + 1; })) << "no city followed";
   }
+}
+
+// The custom city's country list, 250 countries long, follows every letter typed within a
+// moment: "swi" lands on Switzerland in the opened list, "ger" on Germany in the closed one.
+TEST_F(CityJourneys, TypingInACountryListFollowsEveryLetter) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND country = ChildOf(dialog, u"ComboBox", 0);
+  ASSERT_NE(country, nullptr);
+  ASSERT_TRUE(TapAt(country, -1, S(8)));
+  ASSERT_TRUE(WaitUntil([] {
+    const HWND dropped = FindWindowW(WC_LISTBOX, nullptr);
+    return dropped && IsWindowVisible(dropped);
+  }));
+  ASSERT_TRUE(Call("text swi") && Call("idle 300 10000"));
+  Look("country_list_typed_swi");
+  ASSERT_TRUE(Call("key return") && Call("idle 200 10000"));
+  EXPECT_EQ(Text(country), u"Switzerland");
+  // Closed, the list takes the letters as well (a pause first: a new word).
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(WC_LISTBOX, nullptr) == nullptr || !IsWindowVisible(FindWindowW(WC_LISTBOX, nullptr)); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // more than the moment that joins letters
+  ASSERT_TRUE(Call("text ger") && Call("idle 300 10000"));
+  EXPECT_EQ(Text(country), u"Germany");
+  Look("country_list_typed_ger");
 }
 
 // GPS started after an attempt failed: the GPS page's next attempt finds it, with the sheet left
