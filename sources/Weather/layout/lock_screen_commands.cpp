@@ -10,6 +10,7 @@
 #include "receiver/download_messages.h"
 
 #include <win/message_box.h>
+#include <win/shell.h>
 
 #include <cstdio>
 
@@ -160,7 +161,9 @@ bool CLockScreenWindow::OnCopyData(const COPYDATASTRUCT* data) {
     int index = -1, id = -1;
     if (select && m_app.defaultCity && m_app.defaultCity(index, id)) select->Select(index, id);
     if (m_manager) m_manager->Refresh();
-    SetWindowTextW(m_hwnd, u"");
+    // Named in the task bar with its "ok", which (like Back on its page) closes the panel.
+    SetWindowTextW(m_hwnd, m_caption);
+    SHDoneButton(m_hwnd, SHDB_SHOW);
     SetForegroundWindow(m_hwnd);
   } else if (swscanf(line, u"Select %u %d", &cityId, &detail) == 2) {
     m_pendingCity = static_cast<int>(cityId);

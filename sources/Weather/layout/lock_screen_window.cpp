@@ -8,6 +8,7 @@
 
 #include <win/accelerators.h>
 #include <win/message_box.h>
+#include <win/shell.h>
 
 #include <cstdio>
 #include <mutex>
@@ -98,12 +99,21 @@ bool CLockScreenWindow::Create(LPCWSTR caption) {
   wc.lpszClassName = kClassName;
   WNDCLASSW existing{};
   if (!GetClassInfoW(nullptr, kClassName, &existing) && !RegisterClassW(&wc)) return false;
-  // A panel has no caption of its own from the moment its window exists: others may find it
-  // and read its title before it has handled its creation.
-  const HWND hwnd = CreateWindowExW(0, kClassName, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption), WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+  // A panel keeps the program's caption: it is what the task bar names while the panel shows.
+  const HWND hwnd = CreateWindowExW(0, kClassName, static_cast<LPCWSTR>(m_caption), WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
                                     nullptr, this);
   return hwnd != nullptr;
+}
+
+bool CLockScreenWindow::ClosePanelFromItsPage() {
+  // Only the page itself: a screen or pop-up over it takes its own way back first.
+  if (!m_panelMode || !m_manager || m_manager->Stack().Count() > 1) return false;
+  const HWND host = FindWindowW(kPanelHostClass, nullptr);
+  if (!host) return false;
+  // The host closes its panel, and the panel closes the program, as when the host closes by itself.
+  PostMessageW(host, WM_CLOSE, 0, 0);
+  return true;
 }
 
 void CLockScreenWindow::Place() {
@@ -176,7 +186,8 @@ void CLockScreenWindow::OnPaint() {
 }
 
 void CLockScreenWindow::OnCreate() {
-  SetWindowTextW(m_hwnd, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption));
+  SetWindowTextW(m_hwnd, m_caption);
+  if (m_panelMode) SHDoneButton(m_hwnd, SHDB_SHOW);
   if (m_manager) m_manager->SetWindow(m_hwnd);
   Place();
   if (!m_manager) return;
@@ -265,6 +276,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       const bool softKey = key == SOFT_KEY_LEFT || key == SOFT_KEY_RIGHT || key == SOFT_KEY_LEFT_ALIAS || key == SOFT_KEY_RIGHT_ALIAS;
       if (message == WM_KEYDOWN) {
         if (softKey) m_softKeyDown = key;
+        if (key == VK_ESCAPE && ClosePanelFromItsPage()) return TRUE;  // Back on the panel's page
         m_manager->OnKey(key, false);
       } else if (softKey) {
         if (m_softKeyDown != key) return TRUE;
@@ -283,6 +295,8 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       }
       return TRUE;
     case WM_COMMAND:
+      // The task bar's "ok" on the panel's own page closes the panel.
+      if (LOWORD(wParam) == IDOK && lParam == 0 && ClosePanelFromItsPage()) return TRUE;
       if (m_manager && !m_manager->OnCommand(LOWORD(wParam), lParam) && LOWORD(wParam) == IDOK)
         m_manager->CloseDialog(FALSE);
       return TRUE;
@@ -337,7 +351,7 @@ BOOL CLockScreenWindow::ProcessWindowMessage(HWND hwnd, UINT message, WPARAM wPa
       return TRUE;
     case WM_HOST_SIP_BUTTON:
       if (LOWORD(wParam) != 0) {
-        SetWindowTextW(hwnd, m_panelMode ? u"" : static_cast<LPCWSTR>(m_caption));
+        SetWindowTextW(hwnd, m_caption);
         SHFullScreen(hwnd, SHFS_HIDESIPBUTTON);
       }
       return TRUE;

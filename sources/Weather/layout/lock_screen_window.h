@@ -88,6 +88,11 @@ class CLockScreenWindow {
 
  protected:
   void Place();
+  // In panel mode, on the page itself: asks the panel host to close (which closes the program);
+  // false when there is no panel to close from here.
+  bool ClosePanelFromItsPage();
+  // The device's panel host's window class.
+  static constexpr const char16_t* kPanelHostClass = u"QorPanelHost";
   void ApplyFullScreen();
   void OnPaint();
   void LookAtCorner();

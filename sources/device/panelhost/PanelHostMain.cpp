@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
   const CString library = CString(qor::device::FromUtf8(words[0]).c_str());
   const CString name = CString(qor::device::FromUtf8(words[1]).c_str());
   const bool settings = words.size() >= 3 && words[2] == "--settings";
+  // One panel host on the device: a second start brings the running one to the front (which
+  // shows its panel again) instead of holding a second host until the device stops.
+  if (const HWND running = FindWindowW(CPanelHost::kWindowClass, nullptr)) {
+    SetForegroundWindow(running);
+    return 0;
+  }
   const RECT area{0, qor::screen_link::TaskBarHeight(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   CPanelHost host;
   if (!host.Open(library, name, area)) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr LPCWSTR kHostClass = u"QorPanelHost";
+constexpr LPCWSTR kHostClass = CPanelHost::kWindowClass;
 
 template <typename T>
 T Export(HMODULE library, int ordinal) {

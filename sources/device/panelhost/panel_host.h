@@ -12,6 +12,9 @@
 
 class CPanelHost {
  public:
+  // The host window's class, by which other programs find it.
+  static constexpr const WCHAR* kWindowClass = u"QorPanelHost";
+
   CPanelHost() = default;
   ~CPanelHost();
   CPanelHost(const CPanelHost&) = delete;

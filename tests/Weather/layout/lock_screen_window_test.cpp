@@ -201,19 +201,21 @@ TEST_F(LockScreenWindowTest, TabsActivateTheirPluginAndForwardedLinesAreBounded)
 }
 
 // "DozePanel" from the panel plug-in makes the running program a panel: the program hears it
-// (its page's soft keys then open the options) and the window gives up its task bar caption.
+// (its page's soft keys then open the options) and the window keeps its caption, which the task
+// bar names beside the panel's "ok".
 TEST_F(LockScreenWindowTest, AForwardedPanelLineMakesTheProgramAPanel) {
   int panels = 0;
   LOCK_SCREEN_APP app;
   app.panelMode = [&] { ++panels; };
   window_.SetApp(app);
-  SetWindowTextW(hwnd_, u"QOR Weather");
+  SetWindowTextW(hwnd_, u"");
   const char16_t line[] = u"DozePanel";
   COPYDATASTRUCT data{0, sizeof line, const_cast<char16_t*>(line)};
   SendMessageW(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   EXPECT_EQ(1, panels);
   WCHAR caption[32] = {};
-  EXPECT_EQ(0, GetWindowTextW(hwnd_, caption, 32));
+  GetWindowTextW(hwnd_, caption, 32);
+  EXPECT_EQ(std::u16string(caption), u"QOR Weather");
 }
 
 TEST_F(LockScreenWindowTest, PaintingCopiesTheManagersPicture) {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 #include <win/screen_link.h>
+#include <win/shell.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -216,14 +217,19 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   HWND panelHost = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (panelHost = FindWindowW(u"QorPanelHost", nullptr)) != nullptr; })) << ReadFile(Log());
   // The panel host tells the running weather program to show the panel ("DozePanel"): the program
-  // clears its title and comes to the front, lowering the input panel as it does (it has no edit).
-  // So the panel is raised once the program has taken the command and the screen is quiet.
+  // shows the task bar's "ok" that closes the panel and comes to the front, lowering the input
+  // panel as it does (it has no edit). So the panel is raised once the program has taken the
+  // command and the screen is quiet.
   const HWND program = FindWindowW(u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}", nullptr);
   ASSERT_NE(program, nullptr);
-  ASSERT_TRUE(WaitFor([&] {
-    WCHAR title[64] = {};
-    return GetWindowTextW(program, title, 64) == 0 && (OnTop(program) || OnTop(panelHost));
-  })) << "the weather program did not take the panel command";
+  const auto showsOk = [&] {
+    for (const auto& layer : screen_link::VisibleTopLevelWindows())
+      if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == program)
+        return (layer.fullScreenFlags & QOR_SHELL_DONEBUTTON) != 0;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return showsOk() && (OnTop(program) || OnTop(panelHost)); }))
+      << "the weather program did not take the panel command";
   ASSERT_TRUE(client_->Call("idle 200 10000", &reply)) << reply;
   screen_link::SetInputPanelUp(true);
   EXPECT_TRUE(WaitFor([&] { return PanelShown(); })) << "the input panel's keyboard on the screen";

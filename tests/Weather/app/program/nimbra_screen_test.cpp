@@ -104,14 +104,15 @@ TEST_F(NimbraInstanceTest, ALaterStartHandsOverItsLineAndEndsWith2) {
   EXPECT_EQ(WaitExit(first), 0);
 }
 
-// Started by the panel plug-in, the program is a panel from its first frame: no caption of its
-// own in the task bar.
-TEST_F(NimbraInstanceTest, AStartAsAPanelShowsNoCaption) {
+// Started by the panel plug-in, the program is a panel from its first frame: named in the task
+// bar, with the "ok" that closes the panel.
+TEST_F(NimbraInstanceTest, AStartAsAPanelIsNamedInTheTaskBarWithItsOk) {
   pid_t nimbra = 0;
   const HWND window = StartOnBerlin(&nimbra, "DozePanel");
   ASSERT_NE(window, nullptr);
   WCHAR caption[32] = {};
-  EXPECT_EQ(GetWindowTextW(window, caption, 32), 0);
+  GetWindowTextW(window, caption, 32);
+  EXPECT_EQ(std::u16string(caption), u"QOR Weather");
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }

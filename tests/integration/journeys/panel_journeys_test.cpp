@@ -1,0 +1,94 @@
+// The panel: the weather program shown as the device's panel (Start > Panels) while it runs, as
+// `make run` has it: named in the task bar with its "ok", closed by "ok" or Back on its page, and
+// one panel host however often Start > Panels is chosen.
+//
+// Each journey runs on a staged device (journey_device.h) driven through the screen program's
+// pen and keys; the device's clock is the real one.
+#include "journey_steps.h"
+
+#include <win/screen_link.h>
+#include <win/shell.h>
+#include <win/window.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor::test {
+namespace {
+
+constexpr char16_t kPanelHostClass[] = u"QorPanelHost";  // the device's panel host's window
+
+class PanelJourneys : public JourneySteps {
+ protected:
+  // The Start menu's second entry, Panels (rows of 20 device-independent pixels under the task
+  // bar and a one-pixel border).
+  bool ChoosePanels() {
+    const int bar = S(26), row = S(20);
+    return Call("idle 200 10000") && Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2)) &&
+           Call("idle 300 10000") && Call("tap " + std::to_string(S(30)) + " " + std::to_string(bar + 1 + row + row / 2));
+  }
+  static int PanelHosts() {
+    int count = 0;
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+          WCHAR name[32] = {};
+          GetClassNameW(window, name, 32);
+          if (std::u16string(name) == kPanelHostClass) ++*reinterpret_cast<int*>(found);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+  }
+  // The window's task bar flags as the screen reads them.
+  static DWORD TaskBarFlags(HWND window) {
+    for (const auto& layer : screen_link::VisibleTopLevelWindows())
+      if (reinterpret_cast<HWND>(static_cast<uintptr_t>(layer.hwnd)) == window) return layer.fullScreenFlags;
+    return 0;
+  }
+  // The weather program in front as the panel, over one panel host.
+  bool PanelShown() {
+    return WaitUntil([&] {
+      const HWND program = ProgramWindow();
+      return program && Front() == program && PanelHosts() >= 1;
+    }) && Call("idle 300 10000");
+  }
+};
+
+// Start > Panels brings the running weather program forward as the panel: the task bar names it
+// and shows "ok"; Start > Panels again keeps the one panel host; Back on its page closes the
+// panel (and the program with it, as closing the panel does); started again by Start > Panels,
+// the task bar's "ok" closes it too, and the home screen is in front.
+TEST_F(PanelJourneys, ThePanelIsNamedHasOneHostAndClosesWithBackOrOk) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(ChoosePanels());
+  ASSERT_TRUE(PanelShown()) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  const HWND program = ProgramWindow();
+  EXPECT_EQ(TitleOf(program), u"QOR Weather") << "the task bar names nothing";
+  EXPECT_NE(TaskBarFlags(program) & QOR_SHELL_DONEBUTTON, 0u) << "no \"ok\" in the task bar";
+  Look("panel_shown");
+
+  ASSERT_TRUE(ChoosePanels());
+  ASSERT_TRUE(PanelShown());
+  EXPECT_EQ(PanelHosts(), 1) << "a second panel host";
+
+  ASSERT_TRUE(Call("key escape"));
+  EXPECT_TRUE(WaitUntil([&] { return PanelHosts() == 0; })) << "Back left the panel open";
+  EXPECT_TRUE(WaitUntil([&] { return ProgramWindow() == nullptr; })) << "the panel's program stayed";
+
+  ASSERT_TRUE(ChoosePanels());
+  ASSERT_TRUE(PanelShown()) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  EXPECT_NE(TaskBarFlags(ProgramWindow()) & QOR_SHELL_DONEBUTTON, 0u) << "no \"ok\" in the task bar";
+  ASSERT_TRUE(TapDone());
+  EXPECT_TRUE(WaitUntil([&] { return PanelHosts() == 0 && ProgramWindow() == nullptr; })) << "ok left the panel open";
+  // The home screen on top of the screen's windows.
+  const HWND item = TodayItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto layers = screen_link::VisibleTopLevelWindows();
+    return !layers.empty() && reinterpret_cast<HWND>(static_cast<uintptr_t>(layers.back().hwnd)) == GetParent(item);
+  })) << "the home screen is not on top";
+  Look("panel_closed_home_screen");
+}
+
+}  // namespace
+}  // namespace qor::test
