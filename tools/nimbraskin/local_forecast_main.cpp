@@ -1,15 +1,17 @@
 // localforecast: a forecast and observation server on 127.0.0.1 for a device without the
 // network, so that the weather program shows a forecast and the current conditions at once. It
-// serves the built-in provider's mirror path with ten days of changing weather from today and
+// serves the built-in provider's mirror path with ten days of changing weather from today, the
+// national weather service plug-in's question (its DWML time series) with the same days, and
 // each city's current observation ("/weather/data/current/cur<city id>.xml", made that many
-// minutes before now), and points the device at itself (the service setting "ForecaServers"
-// and the program's "Weather Server"). It runs until it is killed; it holds nothing to clean up.
+// minutes before now), and points the device at itself (the service setting "ForecaServers",
+// the plug-in's "NdfdHost" and the program's "Weather Server"). It runs until it is killed; it
+// holds nothing to clean up.
 // Usage: localforecast [--observation-age <minutes>] [--log <file>]   (the device is
 // QOR_DEVICE_ROOT; --log appends one line "<path> <observation time>" per observation served,
 // the time as the document gives it, "yyyymmdd hhmm" in UTC). On SIGTERM or
 // SIGINT it takes its address out of the device's settings again (where they still name it), so
 // a device started later without it asks the real servers, not a dead local port.
-#include "foreca_reply_bytes.h"
+#include "synthetic_days.h"
 
 #include <win/kernel.h>
 #include <win/registry.h>
@@ -29,37 +31,7 @@
 namespace {
 
 const char16_t kServiceSettings[] = u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Settings";
-
-// Ten days from today, four periods a day; the weather follows a fixed round of conditions
-// (clear, partly cloudy, rain, cloudy, thunder, ...) so every picture gets its turn.
-std::string TenDays() {
-  SYSTEMTIME now{};
-  GetSystemTime(&now);
-  FILETIME day{};
-  SystemTimeToFileTime(&now, &day);
-  const int rounds[10][2] = {{0, 9}, {1, 9}, {1, 5}, {2, 9}, {1, 8}, {0, 9}, {3, 9}, {0, 4}, {1, 6}, {0, 9}};
-  std::vector<foreca_test::Record> records;
-  for (int d = 0; d < 10; ++d) {
-    SYSTEMTIME date{};
-    FileTimeToSystemTime(&day, &date);
-    for (int hour : {3, 9, 15, 21}) {
-      foreca_test::Record r;
-      r.day = date.wDay, r.month = date.wMonth, r.year = date.wYear, r.hour = hour;
-      r.intensity = rounds[d][0], r.group = rounds[d][1];
-      r.temperatureHigh = 16 + (d * 3) % 7 + (hour == 15 ? 5 : hour == 9 ? 2 : 0);
-      r.temperatureLow = 8 + (d * 2) % 5 + (hour == 15 ? 3 : 0);
-      r.humidityHigh = 70 + d, r.humidityLow = 50 + d;
-      r.pressureHigh = 762 - d % 4, r.pressureLow = 757 - d % 4;  // mmHg
-      r.windHigh = 4 + d % 5, r.windLow = 1, r.octant = d % 8;
-      records.push_back(r);
-    }
-    ULARGE_INTEGER next{};
-    next.LowPart = day.dwLowDateTime, next.HighPart = day.dwHighDateTime;
-    next.QuadPart += 864000000000ULL;
-    day.dwLowDateTime = next.LowPart, day.dwHighDateTime = next.HighPart;
-  }
-  return foreca_test::Reply(records);
-}
+const char16_t kProviderSettings[] = u"Software\\Qor Software House\\Shared\\Weather\\Providers";
 
 // A city's observation made `ageMinutes` before now: a few degrees and a wind that differ from
 // city to city, so that two cities never look alike. `time` receives the observation's time as
@@ -164,7 +136,10 @@ int main(int argc, char** argv) {
   }
   httplib::Server server;
   server.Get("/mirror/weather/foreca_index.php", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(TenDays(), "application/octet-stream");
+    response.set_content(localforecast::BuiltInTenDays(), "application/octet-stream");
+  });
+  server.Get("/forecasts/xml/SOAP_server/ndfdXMLclient.php", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(localforecast::DwmlTenDays(), "text/xml");
   });
   std::mutex logLock;
   server.Get(R"(/weather/data/current/cur(\d+)\.xml)", [&](const httplib::Request& request, httplib::Response& response) {
@@ -180,6 +155,7 @@ int main(int argc, char** argv) {
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0 || !PointProviderAt(port) ||
+      !WriteText(kProviderSettings, u"NdfdHost", "http://127.0.0.1:" + std::to_string(port)) ||
       !WriteText(u"Software\\Qor Software House\\QOR Weather", u"Weather Server",
                  "http://127.0.0.1:" + std::to_string(port))) {
     std::fprintf(stderr, "localforecast: could not serve or write the device's setting\n");
@@ -197,6 +173,7 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stops, &signal);
   ForgetValue(kServiceSettings, u"ForecaServers", MirrorValue(port));
+  ForgetValue(kProviderSettings, u"NdfdHost", ServerValue(port));
   ForgetValue(u"Software\\Qor Software House\\QOR Weather", u"Weather Server", ServerValue(port));
   server.stop();
   serving.join();

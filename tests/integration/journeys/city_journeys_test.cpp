@@ -371,6 +371,30 @@ TEST_F(CityJourneys, AGpsStartedAfterAFailedAttemptIsFoundByTheNextOne) {
   Look("gps_found_on_next_attempt");
 }
 
+// A US city on the device as `make run` starts it: its source, the national weather service's
+// plug-in, is answered by the local forecast server with the same made-up days as every other
+// city, so its forecast is stored and its page shows it.
+TEST_F(CityJourneys, AUsCityGetsItsForecastFromTheLocalServer) {
+  ASSERT_TRUE(StartStaged());
+  const DWORD denver = CityId(u"Denver", u"US");
+  ASSERT_NE(denver, 0u);
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(AddByName("denver", denver));
+  ASSERT_TRUE(SheetClosed());
+  ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == denver; }));
+  ASSERT_EQ(SourceName(CityValue(denver, u"ChosenSource")), u"US National Weather Service");
+  ASSERT_TRUE(WaitUntil([&] { return HasForecast(denver); })) << "Denver's request was not answered";
+  // The page, and the city before the one it shows: Denver, the first. Its day rows are Berlin's
+  // (the local server gives every city the same days); with no forecast there are none.
+  ASSERT_TRUE(SoftKey(1));
+  ASSERT_TRUE(Call("key left"));
+  const Picture denverPage = Look("us_city_forecast");
+  ASSERT_TRUE(Call("key right"));
+  const Picture berlinPage = Look("us_city_berlin_beside");
+  const RECT rows{0, S(250), width_, S(500)};
+  EXPECT_TRUE(SameIn(denverPage, berlinPage, rows)) << "Denver's page shows no forecast";
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {

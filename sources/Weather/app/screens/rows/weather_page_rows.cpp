@@ -169,7 +169,11 @@ HRESULT CWeatherHeaderListItem::Paint(CBitmapBuffer* image, HDC dc, int state, c
 
   const UINT right = DT_END_ELLIPSIS | DT_VCENTER | DT_RIGHT;
   if (const CFavoriteCity* city = City()) Text(dc, m_nameFont, city->GetDisplayName(), Offset(m_nameRect, *rect), right);
-  Text(dc, m_updatedFont, StatusText(), Offset(m_updatedRect, *rect), right);
+  // With no condition's picture at the left, the status line (an error's text is long) has the
+  // width of the header up to where the picture would stand.
+  RECT status = Offset(m_updatedRect, *rect);
+  if (condition < 0) status.left = Offset(m_iconRect, *rect).left;
+  Text(dc, m_updatedFont, StatusText(), status, right);
   Text(dc, m_updatedFont, m_position, Offset(m_countRect, *rect), right);
 
   INT32 temperature = 0;
