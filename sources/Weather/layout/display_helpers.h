@@ -1,6 +1,7 @@
 // Small drawing helpers shared by the plugins, the weather pages and the globe: gradient colours
-// from the system's base hue, a two-colour gradient fill, a cell of an icon strip, text fitted
-// into a rectangle with an ellipsis, a rectangle moved, and the time in the user's locale.
+// from the system's base hue, a two-colour gradient fill, a cell of an icon strip, a rounded
+// outline, text fitted into a rectangle with an ellipsis, a rectangle moved, and the time in the
+// user's locale.
 #pragma once
 
 #include "skin_image.h"
@@ -22,6 +23,11 @@ void FillGradientRect(HDC dc, int x, int y, int width, int height, COLORREF firs
 // sides from the top), centred in the rectangle. Nothing for a negative n or a cell past the
 // strip's end; false then.
 bool DrawCenteredStripIcon(CBitmapBuffer& target, const CSkinImage& strip, const RECT& rect, int cell);
+
+// The outline of the rectangle with rounded corners, `lineWidth` pixels wide, the corners turned
+// with `radius` pixels (at most half the shorter side) and smoothed, blended in the colour at the
+// opacity (0-255). False for an empty rectangle or line or an empty target.
+bool DrawRoundedFrame(CBitmapBuffer& target, const RECT& rect, int lineWidth, int radius, COLORREF colour, int alpha);
 
 // Draws the text (length -1: up to the terminator) in the rectangle with the DrawText flags.
 // Text taller than the rectangle is cut back at a blank and ends with "..."; when not even the

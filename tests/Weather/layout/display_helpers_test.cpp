@@ -217,4 +217,46 @@ TEST(RectCopy, ACopyMovedEachWay) {
   EXPECT_EQ(rect.left, 10) << "the original stays";
 }
 
+// The list rows' separator: a one-pixel outline of a bar 4 pixels high, its corner radius of 4
+// cut to half the height. The long sides are whole lines, the inside stays as it was, the ends
+// are closed and their corners smoothed.
+TEST(RoundedFrame, AnOutlineOfTheBarWithSmoothedEnds) {
+  CBitmapBuffer target;
+  ASSERT_TRUE(target.Create(40, 8, BB_FORMAT_RGB565));
+  const RECT bar{0, 2, 40, 6};
+  ASSERT_TRUE(DrawRoundedFrame(target, bar, 1, 4, RGB(255, 255, 255), 255));
+  for (int x = 4; x < 36; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(0xFFFFu, PixelAt(target, x, 2)) << "the top side";
+    EXPECT_EQ(0xFFFFu, PixelAt(target, x, 5)) << "the bottom side";
+    EXPECT_EQ(0u, PixelAt(target, x, 3)) << "inside";
+    EXPECT_EQ(0u, PixelAt(target, x, 4));
+    EXPECT_EQ(0u, PixelAt(target, x, 1)) << "above the bar";
+    EXPECT_EQ(0u, PixelAt(target, x, 6)) << "below the bar";
+  }
+  // The ends: the outline turns down the short sides; the outer corner pixels are only partly lit.
+  for (int y : {3, 4}) {
+    EXPECT_NE(0u, PixelAt(target, 0, y));
+    EXPECT_NE(0u, PixelAt(target, 39, y));
+  }
+  for (const POINT corner : {POINT{0, 2}, POINT{39, 2}, POINT{0, 5}, POINT{39, 5}}) {
+    const uint32_t pixel = PixelAt(target, corner.x, corner.y);
+    EXPECT_NE(0xFFFFu, pixel) << corner.x << "," << corner.y;
+    EXPECT_NE(0u, pixel) << corner.x << "," << corner.y;
+  }
+}
+
+TEST(RoundedFrame, TheOpacityBlendsAndNothingIsDrawnWithoutALineOrARectangle) {
+  CBitmapBuffer target;
+  ASSERT_TRUE(target.Create(20, 6, BB_FORMAT_RGB565));
+  EXPECT_FALSE(DrawRoundedFrame(target, RECT{0, 0, 20, 6}, 0, 4, RGB(255, 255, 255), 255));
+  EXPECT_FALSE(DrawRoundedFrame(target, RECT{5, 0, 5, 6}, 1, 4, RGB(255, 255, 255), 255));
+  EXPECT_EQ(0u, PixelAt(target, 10, 0));
+  ASSERT_TRUE(DrawRoundedFrame(target, RECT{0, 0, 20, 6}, 1, 0, RGB(255, 255, 255), 128));
+  // Square corners with no radius: every outline pixel half white over black.
+  const uint32_t half = qor::layout::BlendPixel(0, 0xFFFF, 128);
+  for (const POINT p : {POINT{0, 0}, POINT{10, 0}, POINT{19, 3}, POINT{10, 5}}) EXPECT_EQ(half, PixelAt(target, p.x, p.y));
+  EXPECT_EQ(0u, PixelAt(target, 10, 3));
+}
+
 }  // namespace

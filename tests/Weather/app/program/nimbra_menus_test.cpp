@@ -17,8 +17,8 @@
 namespace qor::test {
 namespace {
 
-const uint64_t kBerlinPage = 15700855083112602023ull;
-const uint64_t kPageMenu = 17746724322775241768ull;  // at the right end of the foot, Update highlighted in the accent
+const uint64_t kBerlinPage = 4554358461772709203ull;
+const uint64_t kPageMenu = 9144795155160133800ull;  // at the right end of the foot, Update highlighted in the accent
 const uint64_t kBerlinSources = 10735070566531604323ull;
 
 using NimbraMenusTest = NimbraDevice;

@@ -12,10 +12,10 @@ namespace qor::test {
 namespace {
 
 // Screens of the two followed cities on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kBerlinPage = 16490980590857404370ull;
-const uint64_t kParisPage = 596440477448397549ull;
-const uint64_t kTuesdayDetails = 4654705604799556616ull;
-const uint64_t kWednesdayDetails = 225577461610427124ull;
+const uint64_t kBerlinPage = 8442053661784089222ull;
+const uint64_t kParisPage = 15172875692834371521ull;
+const uint64_t kTuesdayDetails = 15988034367233468572ull;
+const uint64_t kWednesdayDetails = 7518376604770419336ull;
 const uint64_t kCityList = 4681434546349435139ull;
 const uint64_t kBerlinSources = 10735070566531604323ull;
 

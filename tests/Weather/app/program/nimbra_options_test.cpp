@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Berlin's page on 1 June 2026 at 9:41 on a 480 x 640 screen, the weather program in front.
-const uint64_t kBerlinPage = 15700855083112602023ull;
+const uint64_t kBerlinPage = 4554358461772709203ull;
 
 class NimbraOptionsTest : public NimbraDevice {
  protected:

@@ -12,8 +12,8 @@ namespace qor::test {
 namespace {
 
 // The Weather page of Berlin on 1 June 2026 at 9:41 with the five-day forecast.
-const uint64_t kWeatherPage480 = 15700855083112602023ull;
-const uint64_t kWeatherPage240 = 1504496012565951958ull;
+const uint64_t kWeatherPage480 = 4554358461772709203ull;
+const uint64_t kWeatherPage240 = 4495658270078390141ull;
 
 struct PageCase {
   int width, height, dpi;

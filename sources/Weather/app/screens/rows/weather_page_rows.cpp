@@ -142,6 +142,9 @@ HRESULT CWeatherHeaderListItem::LoadLayout(CRowLayout& layout) {
       !layout.Rect(u"MH_IconRect", m_iconRect) ||
       !layout.Strip(u"weather_large.bmp", u"weather_large_m.bmp", m_strip))
     return E_FAIL;
+  CSkinImage corner;
+  m_frame.Reset();
+  if (layout.Picture(u"HeaderFrame.bmp", u"HeaderFrame_m.bmp", corner)) m_frame.Init(corner);
   return S_OK;
 }
 
@@ -160,6 +163,10 @@ HRESULT CWeatherHeaderListItem::Paint(CBitmapBuffer* image, HDC dc, int state, c
   if (!image || !rect || !m_days || !m_merged) return E_FAIL;
   BeginPaint(*image, dc, state, *rect);
   const DWORD units = CurrentUnits();
+  if (!m_frame.IsEmpty()) {
+    const int separator = (ScreenDpiY() + 48) / 96 * 2;
+    m_frame.Draw(*image, RECT{rect->left, rect->top, rect->right, rect->bottom - separator});
+  }
 
   INT32 condition = -1;
   if (!m_current.GetIntValue(KIND_CONDITION, units, &condition)) {

@@ -6,6 +6,7 @@
 #include "caches/current_weather_cache.h"
 #include "cities/favorite_city.h"
 #include "forecast/day_parts.h"
+#include "screens/rows/corner_image_rect.h"
 #include "screens/rows/weather_row.h"
 
 class CWeatherListItem : public CWeatherRow {
@@ -58,6 +59,9 @@ class CWeatherHeaderListItem : public CWeatherListItem, public ICurrentWeatherCa
   CURRENT_WEATHER m_current;
   HFONT m_tempFont = nullptr, m_nameFont = nullptr, m_updatedFont = nullptr;
   RECT m_nameRect{}, m_countRect{}, m_updatedRect{}, m_tempRect{}, m_iconRect{};
+  // The header's frame, from the corner picture "HeaderFrame" of a skin that has one (ours has
+  // none: the header then stands unframed on the sky).
+  CCornerImageRect m_frame;
 };
 
 class CWeatherDayListItem : public CWeatherListItem {

@@ -1,11 +1,15 @@
 #include "screens/rows/weather_row.h"
 
+#include "display_helpers.h"
 #include "factories.h"
 #include "screen_facts.h"
 
 #include <win/gdi.h>
 
 namespace {
+
+// The separator's outline over the sky: seen, but quieter than the rows' white texts.
+constexpr int kSeparatorOpacity = 110;
 
 CString Twin(LPCWSTR name) { return CString(name) + u"L"; }
 
@@ -71,6 +75,12 @@ bool CRowLayout::Strip(LPCWSTR image, LPCWSTR mask, CSkinImage& strip) const {
   return m_skin->LoadImageFiles(image, mask, strip, true, SKIN_IMAGE_REQUIRED | SKIN_MASK_REQUIRED) && !strip.IsEmpty();
 }
 
+bool CRowLayout::Picture(LPCWSTR image, LPCWSTR mask, CSkinImage& picture) const {
+  if (!m_skin) return false;
+  const CSkinReadScope scope(m_skin.Get(), true, true);
+  return m_skin->LoadImageFiles(image, mask, picture, true, SKIN_IMAGE_REQUIRED | SKIN_MASK_REQUIRED) && !picture.IsEmpty();
+}
+
 ULONG CWeatherRow::Release() {
   const ULONG left = --m_refCount;
   if (left == 0) delete this;
@@ -100,10 +110,8 @@ void CWeatherRow::BeginPaint(CBitmapBuffer& image, HDC dc, int state, const RECT
 
 void CWeatherRow::DrawSeparator(CBitmapBuffer& image, const RECT& rect) {
   const int height = (ScreenDpiY() + 48) / 96 * 2;
-  const int width = rect.right - rect.left;
-  const int top = rect.bottom - height;
-  CBitmapBuffer::FillRect(image, rect.left, top, width, height / 2, RGB(0, 0, 0), 70);
-  CBitmapBuffer::FillRect(image, rect.left, top + height / 2, width, height - height / 2, RGB(255, 255, 255), 60);
+  const RECT bar{rect.left, rect.bottom - height, rect.right, rect.bottom};
+  DrawRoundedFrame(image, bar, 1, 4, RGB(255, 255, 255), kSeparatorOpacity);
 }
 
 void CWeatherRow::Text(HDC dc, HFONT font, LPCWSTR text, RECT rect, UINT flags) {

@@ -27,6 +27,8 @@ class CRowLayout {
   bool Font(LPCWSTR name, HFONT& font);
   // A vertical strip of square icons and its mask from the skin.
   bool Strip(LPCWSTR image, LPCWSTR mask, CSkinImage& strip) const;
+  // A picture and its mask from the skin; false when the skin has neither.
+  bool Picture(LPCWSTR image, LPCWSTR mask, CSkinImage& picture) const;
   static bool IsLandscape();
 
  private:
@@ -52,7 +54,7 @@ class CWeatherRow : public CListItem {
   virtual HRESULT LoadLayout(CRowLayout&) { return S_OK; }
   // White text on a transparent back; the selected row on the accent.
   static void BeginPaint(CBitmapBuffer& image, HDC dc, int state, const RECT& rect);
-  // The bar along the row's bottom.
+  // The bar along the row's bottom: a rounded outline one pixel wide, its corners turned at 4 pixels.
   static void DrawSeparator(CBitmapBuffer& image, const RECT& rect);
   // A layout rectangle, given from the row's top-left corner, where the row stands.
   static RECT Offset(const RECT& r, const RECT& row) { return OffsetRectCopy(r, row.left, row.top); }
