@@ -18,7 +18,9 @@ namespace {
 
 constexpr const WCHAR* kDesktopClass = u"DesktopExplorerWindow";
 constexpr const WCHAR* kDesktopTitle = u"Desktop";
-constexpr COLORREF kDesktopColour = RGB(30, 78, 140);
+// The home screen's ground: the palette's menu ground (assets/README.md), apart from the
+// weather program's sky.
+constexpr COLORREF kDesktopColour = RGB(32, 48, 80);
 
 CTodayScreen* g_today = nullptr;
 

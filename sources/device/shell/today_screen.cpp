@@ -265,8 +265,9 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case TODAYM_GETCOLOR:
       switch (static_cast<DWORD>(wParam)) {
         case TODAYCOLOR_TEXT: return RGB(255, 255, 255);
-        case TODAYCOLOR_HIGHLIGHT: return RGB(250, 190, 40);
-        case TODAYCOLOR_HIGHLIGHTEDTEXT: return RGB(20, 30, 50);
+        // The palette's highlight: white on the accent (assets/README.md).
+        case TODAYCOLOR_HIGHLIGHT: return RGB(40, 86, 153);
+        case TODAYCOLOR_HIGHLIGHTEDTEXT: return RGB(255, 255, 255);
         default: return 0;
       }
     case TODAY_SCREEN_SHOW_OPTIONS: return ShowItemOptions(static_cast<int>(wParam));

@@ -12,8 +12,8 @@
 namespace qor::test {
 namespace {
 
-// The desktop's colour, RGB 30, 78, 140, as the 16-bit screen holds it.
-constexpr COLORREF kDesktop = RGB(24, 77, 140);
+// The desktop's colour, the palette's menu ground RGB 32, 48, 80, as the 16-bit screen holds it.
+constexpr COLORREF kDesktop = RGB(33, 48, 82);
 
 class Shell : public ScreenSession {
  protected:

@@ -109,7 +109,7 @@ TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   for (int i = 0; i < 300 && screen_link::ForegroundWindow() != today; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(screen_link::ForegroundWindow(), today);
   EXPECT_TRUE(IsWindowVisible(today)) << "in front but still hidden: the program's screen stays on show";
-  const COLORREF desktop = RGB(24, 77, 140);  // the Today screen's colour on the 16-bit screen
+  const COLORREF desktop = RGB(33, 48, 82);  // the Today screen's colour on the 16-bit screen
   EXPECT_EQ(ScreenWhen(240, 400, desktop).At(240, 400), desktop);
   EXPECT_EQ(screen_link::ForegroundWindow(), today);
   EXPECT_TRUE(IsWindow(program)) << "the program stays, behind";

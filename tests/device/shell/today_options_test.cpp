@@ -64,8 +64,8 @@ TEST_F(TodayOptions, TheDialogEndsCancelledAndStartsTheOptionsProgramWritingNoth
   EXPECT_EQ(SendMessageW(screen, TODAY_SCREEN_SHOW_OPTIONS, 1, 0), -1);
   // The item still answers after its dialog.
   PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
-  const Picture selected = WaitForItemPicture(item, [](const Picture& p) { return HasColour(p, RGB(255, 190, 41)); });
-  EXPECT_TRUE(HasColour(selected, RGB(255, 190, 41)));
+  const Picture selected = WaitForItemPicture(item, [](const Picture& p) { return HasColour(p, RGB(41, 85, 156)); });
+  EXPECT_TRUE(HasColour(selected, RGB(41, 85, 156)));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ namespace {
 
 constexpr DWORD kTokyo = 1850147;
 // The item's text colour and selection colour as the 16-bit screen holds them (white, and the
-// Today screen's amber 250, 190, 40).
-constexpr COLORREF kWhite = RGB(255, 255, 255), kSelection = RGB(255, 190, 41);
+// palette's accent 40, 86, 153).
+constexpr COLORREF kWhite = RGB(255, 255, 255), kSelection = RGB(41, 85, 156);
 
 struct ModeCase {
   DWORD viewsOptions;
@@ -66,11 +66,11 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
   ASSERT_NE(item, nullptr);
   // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
   CheckModes(item, 480,
-             {{0x10, 76 + 32, 13951599520200707343ull, "normal"},
-              {0x11, 120 + 32, 8000498284539041919ull, "wide"},
-              {0x12, 68 + 32, 282237732978211135ull, "narrow"},
-              {0x13, 44, 1777940483358748574ull, "multiline"},
-              {0x14, 160 + 32, 16238536048777406602ull, "detailed"}},
+             {{0x10, 76 + 32, 11017027072039839618ull, "normal"},
+              {0x11, 120 + 32, 17036641171692373841ull, "wide"},
+              {0x12, 68 + 32, 10385949147380829847ull, "narrow"},
+              {0x13, 44, 11808315874283855253ull, "multiline"},
+              {0x14, 160 + 32, 7618778406696705229ull, "detailed"}},
              "480");
   SavePicture(Screen(), "screen_480");
 }
@@ -79,11 +79,11 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
   const HWND item = StartWithBerlin(240, 320, 96);
   ASSERT_NE(item, nullptr);
   CheckModes(item, 240,
-             {{0x10, 38 + 16, 9879754349015769934ull, "normal"},
-              {0x11, 60 + 16, 15687171662879587683ull, "wide"},
-              {0x12, 34 + 16, 3628450872910984828ull, "narrow"},
-              {0x13, 22, 8203610194479538450ull, "multiline"},
-              {0x14, 80 + 16, 17432809863178881941ull, "detailed"}},
+             {{0x10, 38 + 16, 10143899486216350335ull, "normal"},
+              {0x11, 60 + 16, 7024307415835486115ull, "wide"},
+              {0x12, 34 + 16, 16179977445443040862ull, "narrow"},
+              {0x13, 22, 123887419864744950ull, "multiline"},
+              {0x14, 80 + 16, 9313608759919163510ull, "detailed"}},
              "240");
   SavePicture(Screen(), "screen_240");
 }

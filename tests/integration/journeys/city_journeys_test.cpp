@@ -415,7 +415,7 @@ TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
   const Picture shot = Look("addcity_ok_program_in_front");
   RECT window{};
   ASSERT_TRUE(GetWindowRect(program, &window));
-  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
+  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(33, 48, 82)) << "the Today screen's colour";
 }
 
 // A US city on a freshly installed device. The installation registers the provider
