@@ -25,9 +25,9 @@ namespace {
 using layout_test::PixelAt;
 
 enum : int { SKY = 1, TEMPERATURE = 2 };
-// Conditions whose pictures differ: clear sky (also the picture of a day without data), rain and
-// thunder.
-const int kClear = 0, kRain = 5, kThunder = 11;
+// Conditions whose pictures differ: unknown (a grey ring, also the picture of a day without
+// data), overcast and heavy snow.
+const int kUnknown = 0, kOvercast = 5, kSnow = 11;
 const int kCell = 52, kIcon = 24;  // at 96 dpi
 
 // A period of 1 June 2026 + `day` at `hour` with the condition and the temperature.
@@ -122,24 +122,25 @@ class LockScreenPluginTest : public layout_test::DialogTest {
 };
 
 TEST_F(LockScreenPluginTest, TheSkinHoldsTheStripOfSquareCells) {
-  const std::vector<uint32_t> clear = IconAlone(kClear), rain = IconAlone(kRain), thunder = IconAlone(kThunder);
-  ASSERT_EQ(clear.size(), static_cast<size_t>(kIcon * kIcon)) << "weather.bmp and weather_m.bmp in the skin";
-  EXPECT_NE(clear, thunder);
-  EXPECT_NE(clear, rain);
-  EXPECT_NE(rain, thunder);
-  EXPECT_NE(clear, std::vector<uint32_t>(clear.size(), 0)) << "the picture shows";
+  const std::vector<uint32_t> unknown = IconAlone(kUnknown), overcast = IconAlone(kOvercast), snow = IconAlone(kSnow);
+  ASSERT_EQ(unknown.size(), static_cast<size_t>(kIcon * kIcon)) << "weather.bmp and weather_m.bmp in the skin";
+  EXPECT_NE(unknown, snow);
+  EXPECT_NE(unknown, overcast);
+  EXPECT_NE(overcast, snow);
+  EXPECT_NE(unknown, std::vector<uint32_t>(unknown.size(), 0)) << "the picture shows";
 }
 
 TEST_F(LockScreenPluginTest, A200PixelStripShowsThreeCellsFromTheFirstDayWithData) {
-  // Today has nothing; tomorrow is thundery (10 to 20 degrees), the day after rainy at 15.
-  Add(Period(1, 3, kThunder, 10));
-  Add(Period(1, 15, kThunder, 20));
-  Add(Period(2, 15, kRain, 15));
+  // Today has nothing; tomorrow is snowy (10 to 20 degrees), the day after overcast at 15.
+  Add(Period(1, 3, kSnow, 10));
+  Add(Period(1, 15, kSnow, 20));
+  Add(Period(2, 15, kOvercast, 15));
   const CBitmapBuffer& picture = Paint(200, 40);
+  layout_test::SavePicture(picture, "weather_plugin_200x40");
   const int iconTop = (40 - kIcon) / 2;
-  EXPECT_EQ(IconAt(picture, 0, iconTop), IconAlone(kThunder)) << "the first cell is tomorrow";
-  EXPECT_EQ(IconAt(picture, kCell, iconTop), IconAlone(kRain)) << "then the day after";
-  EXPECT_EQ(IconAt(picture, 2 * kCell, iconTop), IconAlone(kClear)) << "a day without data: picture 0";
+  EXPECT_EQ(IconAt(picture, 0, iconTop), IconAlone(kSnow)) << "the first cell is tomorrow";
+  EXPECT_EQ(IconAt(picture, kCell, iconTop), IconAlone(kOvercast)) << "then the day after";
+  EXPECT_EQ(IconAt(picture, 2 * kCell, iconTop), IconAlone(kUnknown)) << "a day without data: picture 0";
   // Tomorrow's night and day temperatures one over the other, right-aligned in the cell.
   EXPECT_GT(LitIn(picture, kIcon, 0, kCell, 20), 10) << "upper half";
   EXPECT_GT(LitIn(picture, kIcon, 20, kCell, 40), 10) << "lower half";
@@ -149,7 +150,7 @@ TEST_F(LockScreenPluginTest, A200PixelStripShowsThreeCellsFromTheFirstDayWithDat
 }
 
 TEST_F(LockScreenPluginTest, APluginTallerThanWideDrawsNothing) {
-  Add(Period(0, 15, kClear, 20));
+  Add(Period(0, 15, kUnknown, 20));
   EXPECT_EQ(LitIn(Paint(40, 200), 0, 0, 40, 200), 0);
   EXPECT_EQ(LitIn(Paint(40, 40), 0, 0, 40, 40), 0) << "nor one as high as wide";
   EXPECT_GT(LitIn(Paint(41, 40), 0, 0, 41, 40), 0) << "one pixel wider: one cell";
