@@ -155,6 +155,10 @@ bool CLockScreenWindow::OnCopyData(const COPYDATASTRUCT* data) {
   if (line == u"AddCity") {
     if (m_app.addCity) m_app.addCity();
   } else if (line == u"DozePanel") {
+    // Told again while one of its dialogs is open (the panel host passes each change of the
+    // screen on, such as the input panel going up for the dialog's field): the dialog keeps the
+    // front, and what the program shows under it stays.
+    if (m_panelMode && !IsWindowEnabled(m_hwnd)) return true;
     // The panel shows the configured city, and the page's panel behaviour follows from now on.
     m_panelMode = true;
     if (m_app.panelMode) m_app.panelMode();

@@ -90,5 +90,32 @@ TEST_F(PanelJourneys, ThePanelIsNamedHasOneHostAndClosesWithBackOrOk) {
   Look("panel_closed_home_screen");
 }
 
+// While the program is the panel, its City screen and a dialog it opens are as they are without
+// the panel: Rename (the city's menu) is named in the task bar with its "ok", and once it is
+// cancelled the City screen has its soft-key bar again, and so has the page.
+TEST_F(PanelJourneys, ThePanelsDialogsKeepTheirTitleAndOk) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(ChoosePanels());
+  ASSERT_TRUE(PanelShown()) << "in front: " << Narrow(TitleOf(Front()).c_str());
+  const HWND program = ProgramWindow();
+  ASSERT_TRUE(Call(Tap(u"Weather", u"LeftText")));  // "Cities"
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(Hold(u"City", u"City0"));
+  ASSERT_TRUE(Call(Tap(u"CityMenu", u"Item2070")));  // Rename
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = Front()) != nullptr && dialog != program && IsWindowVisible(dialog); }));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  Look("panel_rename");
+  EXPECT_FALSE(TitleOf(dialog).empty()) << "the dialog is not named in the task bar";
+  EXPECT_NE(TaskBarFlags(dialog) & QOR_SHELL_DONEBUTTON, 0u) << "no \"ok\" for the dialog";
+  ASSERT_TRUE(SoftKey(1));  // Cancel
+  ASSERT_TRUE(WaitUntil([&] { return Front() == program; }));
+  const Picture cities = Look("panel_cities_after_rename");
+  EXPECT_FALSE(IsFlat(cities, RECT{0, height_ - S(24), width_, height_})) << "no soft-key bar on the City screen";
+  ASSERT_TRUE(Call(Tap(u"City", u"LeftText")));  // "Back"
+  const Picture page = Look("panel_page_after_rename");
+  EXPECT_FALSE(IsFlat(page, RECT{0, height_ - S(24), width_, height_})) << "no soft-key bar on the page";
+}
+
 }  // namespace
 }  // namespace qor::test
