@@ -37,7 +37,7 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
     } else {
       // These bytes have arrived, so they may be kept whole.
       const size_t take = std::min(PayloadMissing(), size - at);
-      MakeRoom(payloadHave_ + take);
+      if (!MakeRoom(payloadHave_ + take)) return false;
       std::memcpy(payload_.data() + payloadHave_, data + at, take);
       at += take;
       CommitPayload(take);
@@ -48,22 +48,26 @@ bool FrameReader::Feed(const unsigned char* data, size_t size) {
 
 std::span<unsigned char> FrameReader::PayloadRoom(size_t wanted, size_t waiting) {
   const size_t size = std::min({wanted, PayloadMissing(), std::max({kPayloadStep, payloadHave_, waiting})});
-  MakeRoom(payloadHave_ + size);
+  if (!MakeRoom(payloadHave_ + size)) return {};
   return {payload_.data() + payloadHave_, size};
 }
 
-void FrameReader::MakeRoom(size_t size) {
-  if (payload_.size() >= size) return;
+bool FrameReader::MakeRoom(size_t size) {
+  if (payload_.size() >= size) return true;
   if (size <= payload_.capacity()) {
     payload_.resize(size);
-    return;
+    return true;
   }
-  // Grown by hand: the bytes that arrived move in one copy, not one by one.
+  // Grown by hand: the bytes that arrived move in one copy, not one by one; never beyond what
+  // the frame announced.
+  const size_t capacity = std::max(size, std::min<size_t>(2 * payload_.capacity(), header_.payloadBytes));
+  if (!MayHold(capacity)) return false;
   PayloadBytes grown;
-  grown.reserve(std::max(size, 2 * payload_.capacity()));
+  grown.reserve(capacity);
   grown.resize(size);
   if (payloadHave_) std::memcpy(grown.data(), payload_.data(), payloadHave_);
   payload_.swap(grown);
+  return true;
 }
 
 void FrameReader::CommitPayload(size_t size) {
@@ -94,7 +98,9 @@ bool FrameReader::HeaderDone() {
   payload_.clear();
   payloadHave_ = 0;
   // Room for what a usual message holds at once; a larger one grows as its bytes come.
-  payload_.reserve(std::min<size_t>(f.payloadBytes, kPayloadStep));
+  const size_t first = std::min<size_t>(f.payloadBytes, kPayloadStep);
+  if (!MayHold(first)) return false;
+  payload_.reserve(first);
   if (f.payloadBytes == 0) Complete();
   return true;
 }
@@ -107,7 +113,7 @@ bool FrameReader::TakeFromArena() {
   header_.kind = kSend;
   payload_.clear();
   payloadHave_ = 0;
-  MakeRoom(bytes.size());
+  if (!MakeRoom(bytes.size())) return false;
   std::memcpy(payload_.data(), bytes.data(), bytes.size());
   CommitPayload(bytes.size());
   return true;
@@ -120,6 +126,7 @@ void FrameReader::Complete() {
   haveHeader_ = false;
   payload_ = {};
   payloadHave_ = 0;
+  MayHold(0);
 }
 
 bool AcceptableFromPeer(const Frame& frame) {

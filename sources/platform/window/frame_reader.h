@@ -18,7 +18,11 @@ class FrameReader {
  public:
   // Called with each whole frame and its payload (which it may take).
   using Handler = std::function<void(Frame& frame, PayloadBytes& payload)>;
-  explicit FrameReader(Handler onFrame) : onFrame_(std::move(onFrame)) {}
+  // Asked before the reader holds `bytes` of memory for the frame under way (0 once it is
+  // whole); false refuses, and the connection must then end.
+  using HoldCheck = std::function<bool(size_t bytes)>;
+  explicit FrameReader(Handler onFrame, HoldCheck mayHold = {})
+      : onFrame_(std::move(onFrame)), mayHold_(std::move(mayHold)) {}
   ~FrameReader();
   FrameReader(const FrameReader&) = delete;
   FrameReader& operator=(const FrameReader&) = delete;
@@ -37,7 +41,8 @@ class FrameReader {
   // Room for up to `wanted` payload bytes to be read straight into place: never more than the
   // frame lacks, nor more than has arrived of it so far or `waiting` (bytes the caller knows
   // are queued for it, say by the system) or 64 KiB, so what is held stays in proportion to
-  // what the peer really sent. CommitPayload then says how many came.
+  // what the peer really sent. CommitPayload then says how many came. Empty when the room may
+  // not be held: the connection must then end.
   std::span<unsigned char> PayloadRoom(size_t wanted, size_t waiting = 0);
   void CommitPayload(size_t size);
 
@@ -49,11 +54,14 @@ class FrameReader {
   // A sent WM_COPYDATA whose bytes wait in the memory file: they are copied out at once, and
   // the frame goes on as any sent WM_COPYDATA.
   bool TakeFromArena();
-  // At least `size` bytes of payload room, the bytes that arrived kept.
-  void MakeRoom(size_t size);
+  // At least `size` bytes of payload room, the bytes that arrived kept; false when that much
+  // may not be held.
+  bool MakeRoom(size_t size);
+  bool MayHold(size_t bytes) const { return !mayHold_ || mayHold_(bytes); }
   void Complete();
 
   Handler onFrame_;
+  HoldCheck mayHold_;
   Frame header_{};
   size_t headerHave_ = 0;
   bool haveHeader_ = false;

@@ -4,6 +4,7 @@
 
 #include "device_state.h"
 #include "frame_reader.h"
+#include "payload_budget.h"
 #include "shared_counters.h"
 #include "local_windows.h"
 #include "thread_queue.h"
@@ -27,9 +28,18 @@
 namespace qor::window {
 namespace {
 
-// Connections one process keeps open to this one at most; more are closed at once, so that a
-// flood of them costs this process nothing.
-constexpr size_t kMaxConnections = 128;
+// Connections one peer process may keep open to this one: a process keeps one per thread that
+// sends here and one for its posts. More from it are closed at once, so a process that floods
+// this one with connections loses only its own.
+constexpr size_t kMostPerPeer = 32;
+// Connections kept in all. When they are taken, a newcomer holding fewer than the peer holding
+// most takes the place of that peer's longest quiet one: many flooding processes together still
+// shut nobody else out.
+constexpr size_t kMostConnections = 512;
+// Bytes held for frames not yet whole, in all and for one peer process (one frame of the largest
+// size a peer may send).
+constexpr size_t kMostUnfinishedBytes = 2 * size_t{kMaxPayload};
+constexpr size_t kMostUnfinishedPerPeer = kMaxPayload;
 
 void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, PayloadBytes& payload) {
   if (!AcceptableFromPeer(frame)) {
@@ -86,14 +96,19 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, Pa
 // it takes what is there and comes back when poll says more arrived, so a slow or stuck peer
 // delays nobody else.
 struct Incoming {
-  explicit Incoming(std::shared_ptr<Connection> c)
+  Incoming(std::shared_ptr<Connection> c, const std::shared_ptr<PayloadBudget>& budget, pid_t peer)
       : connection(std::move(c)),
+        share(std::make_unique<PayloadShare>(budget, peer)),
         reader(std::make_unique<FrameReader>(
             [connection = connection](Frame& frame, PayloadBytes& payload) {
               HandleFrame(connection, frame, payload);
-            })) {}
+            },
+            [share = share.get()](size_t bytes) { return share->Hold(bytes); })),
+        lastHeard(NowMs()) {}
   std::shared_ptr<Connection> connection;
-  std::unique_ptr<FrameReader> reader;
+  std::unique_ptr<PayloadShare> share;
+  std::unique_ptr<FrameReader> reader;  // after the share, which it uses until it goes
+  uint64_t lastHeard;  // when the peer last sent anything on it
 };
 
 bool ReadError() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
@@ -134,6 +149,8 @@ ssize_t ReceiveWithDescriptors(int fd, unsigned char* buffer, size_t size, Frame
 bool Pump(Incoming& in) {
   const int fd = in.connection->fd;
   FrameReader& reader = *in.reader;
+  in.lastHeard = NowMs();
+  in.share->Progressed(in.lastHeard);
   for (;;) {
     // Most of a large payload goes straight where it will stay, in slices the reader gives out
     // in proportion to what the peer has really sent: what came before, or what waits in the
@@ -142,6 +159,7 @@ bool Pump(Incoming& in) {
       int waiting = 0;
       if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting < 0) waiting = 0;
       const std::span<unsigned char> room = reader.PayloadRoom(reader.PayloadMissing(), static_cast<size_t>(waiting));
+      if (room.empty()) return false;  // more than it may hold
       ssize_t n = recv(fd, room.data(), room.size(), MSG_DONTWAIT);
       reader.CommitPayload(n > 0 ? static_cast<size_t>(n) : 0);
       if (n == 0) return false;
@@ -181,9 +199,48 @@ struct StopSignal {
   int fd;
 };
 
+// The peer process at the other end, or 0 when it is not of this user.
+pid_t PeerProcess(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) return 0;
+  return peer.uid == geteuid() ? peer.pid : 0;
+}
+
+size_t HeldBy(const std::vector<Incoming>& connections, pid_t peer) {
+  return static_cast<size_t>(std::count_if(connections.begin(), connections.end(),
+                                           [peer](const Incoming& in) { return in.share->Peer() == peer; }));
+}
+
+// Whether a new connection from `peer` is kept: within its own cap, and when all places are
+// taken, in the place of the longest quiet connection of the peer that holds most, if that peer
+// holds more than this one would.
+bool Admit(std::vector<Incoming>& connections, pid_t peer) {
+  const size_t own = HeldBy(connections, peer);
+  if (own >= kMostPerPeer) return false;
+  if (connections.size() < kMostConnections) return true;
+  pid_t greediest = 0;
+  size_t most = 0;
+  for (const Incoming& in : connections) {
+    const size_t held = HeldBy(connections, in.share->Peer());
+    if (held > most) {
+      most = held;
+      greediest = in.share->Peer();
+    }
+  }
+  if (most <= own + 1) return false;
+  auto quietest = connections.end();
+  for (auto it = connections.begin(); it != connections.end(); ++it)
+    if (it->share->Peer() == greediest && (quietest == connections.end() || it->lastHeard < quietest->lastHeard))
+      quietest = it;
+  connections.erase(quietest);
+  return true;
+}
+
 void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
   pthread_setname_np(pthread_self(), "qor-listener");  // told apart from the program's threads
   const int stopFd = stop->fd;
+  auto budget = std::make_shared<PayloadBudget>(kMostUnfinishedBytes, kMostUnfinishedPerPeer);
   std::vector<Incoming> connections;
   std::vector<pollfd> fds;
   for (;;) {
@@ -200,14 +257,17 @@ void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
     for (size_t i = 0; i < connections.size(); ++i) {
       if (!fds[i + 2].revents || PumpSafely(connections[i])) keep.push_back(std::move(connections[i]));
     }
+    // Frames cut off to make room for another connection's end their connections.
+    std::erase_if(keep, [](const Incoming& in) { return in.share->CutOff(); });
     if (fds[1].revents & POLLIN) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      // Only processes of this user speak to a device process, and only so many at once.
-      if (fd >= 0 && (keep.size() >= kMaxConnections || !PeerIsOwnUser(fd, 0))) {
+      // Only processes of this user speak to a device process, and each only so many times at once.
+      const pid_t peer = fd >= 0 ? PeerProcess(fd) : 0;
+      if (fd >= 0 && (peer == 0 || !Admit(keep, peer))) {
         close(fd);
         fd = -1;
       }
-      if (fd >= 0) keep.emplace_back(std::make_shared<Connection>(fd));
+      if (fd >= 0) keep.emplace_back(std::make_shared<Connection>(fd), budget, peer);
     }
     connections.swap(keep);
   }

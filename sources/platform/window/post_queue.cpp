@@ -6,7 +6,9 @@
 // the process writes what waits as the peers make room; it runs only while something waits, so a
 // process whose posts all went at once (a library's, long unloaded) keeps no thread for them. The
 // connections of peers that ended are let go when a post finds them closed or when a connection
-// to another peer is made.
+// to another peer is made. A post taken is delivered while the peer lives: a process that ends
+// with posts waiting writes them out first, as long as the peers keep reading, and says which it
+// could not deliver.
 #include "transport.h"
 
 #include "device_state.h"
@@ -21,8 +23,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -44,8 +51,14 @@ struct Peer {
   size_t headWritten = 0;  // bytes of waiting.front() already in the socket
 };
 
+// At the process's end, how long waiting posts may hold it: while a peer reads nothing for
+// kMostQuietAtEndMs it is given up, and the end never waits beyond kMostWaitAtEndMs in all.
+constexpr uint64_t kMostQuietAtEndMs = 2000;
+constexpr uint64_t kMostWaitAtEndMs = 10000;
+
 struct Posts {
   std::mutex lock;
+  std::condition_variable wrote;  // the writer finished a round
   unsigned generation = 0;
   std::unordered_map<pid_t, std::unique_ptr<Peer>> peers;
   int wakeFd = -1;
@@ -111,6 +124,7 @@ void WriterMain() {
       std::lock_guard<std::mutex> guard(posts.lock);
       if (!AnythingWaits(posts)) {
         posts.writerRuns = false;
+        posts.wrote.notify_all();
         return;
       }
       for (const auto& [pid, peer] : posts.peers) {
@@ -123,6 +137,7 @@ void WriterMain() {
       if (errno == EINTR) continue;
       std::lock_guard<std::mutex> guard(posts.lock);
       posts.writerRuns = false;
+      posts.wrote.notify_all();
       return;
     }
     if (fds[0].revents) {
@@ -139,6 +154,7 @@ void WriterMain() {
       const bool gone = (fds[i].revents & (POLLERR | POLLHUP)) || ((fds[i].revents & POLLIN) && HungUp(peer.fd));
       if (gone || ((fds[i].revents & POLLOUT) && Drain(peer) == Write::Broken)) posts.peers.erase(it);
     }
+    posts.wrote.notify_all();
   }
 }
 
@@ -194,6 +210,46 @@ int ConnectNow(pid_t pid) {
   return fd;
 }
 
+size_t WaitingPosts(const Posts& posts) {
+  size_t waiting = 0;
+  for (const auto& [pid, peer] : posts.peers) waiting += peer->waiting.size();
+  return waiting;
+}
+
+// Run as the process ends: what waits is written out while the peers take it, and whatever a
+// peer did not take is said (a post is never dropped in silence).
+void WriteOutAtEnd() {
+  Posts& posts = State();
+  std::unique_lock<std::mutex> guard(posts.lock);
+  if (!AnythingWaits(posts)) return;
+  const uint64_t start = NowMs();
+  uint64_t lastMove = start;
+  size_t left = WaitingPosts(posts);
+  while (left && posts.writerRuns) {
+    const uint64_t giveUp = std::min(lastMove + kMostQuietAtEndMs, start + kMostWaitAtEndMs);
+    const uint64_t now = NowMs();
+    if (now >= giveUp) break;
+    posts.wrote.wait_for(guard, std::chrono::milliseconds(giveUp - now));
+    const size_t nowLeft = WaitingPosts(posts);
+    if (nowLeft < left) lastMove = NowMs();
+    left = nowLeft;
+  }
+  for (const auto& [pid, peer] : posts.peers) {
+    if (peer->waiting.empty()) continue;
+    const std::string line = "qor: " + std::to_string(peer->waiting.size()) + " posted messages for process " +
+                             std::to_string(pid) + " were not delivered: it took nothing before this process ended\n";
+    OutputDebugStringW(std::u16string(line.begin(), line.end()).c_str());
+  }
+}
+
+void WriteOutAtEndOnce() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  atexit(WriteOutAtEnd);
+  at_quick_exit(WriteOutAtEnd);
+}
+
 bool Refuse(DWORD error) {
   SetLastError(error);
   return false;
@@ -204,6 +260,7 @@ bool Refuse(DWORD error) {
 bool PostFrame(pid_t pid, const Frame& frame) {
   Posts& posts = State();
   std::lock_guard<std::mutex> guard(posts.lock);
+  WriteOutAtEndOnce();
   if (posts.wakeFd < 0) {
     posts.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (posts.wakeFd < 0) return Refuse(ERROR_NOT_ENOUGH_MEMORY);

@@ -3,7 +3,9 @@
 #include <win/controls.h>
 #include <win/window.h>
 
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "raw_peer.h"
 #include "window_test_protocol.h"
 
 namespace {
@@ -161,12 +164,80 @@ int Churn(const char* className, int count) {
   }
 }
 
+// Posts kCount 1..count to the window, says how many were taken, and ends at once, as a short
+// program that posts and ends does. What the platform says on its way out goes with the output.
+int PostAndEnd(HWND target, int count) {
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  int taken = 0;
+  for (int i = 1; i <= count; ++i) taken += PostMessageW(target, qor::test::protocol::kCount, static_cast<WPARAM>(i), 0) != FALSE;
+  std::printf("posted %d\n", taken);
+  std::fflush(stdout);
+  return 0;
+}
+
+// A peer that holds `count` connections to the socket at `path`, each (when `announce` is not
+// 0) a sent WM_COPYDATA of `announce` bytes of which only `send` ever come. Says "opened N",
+// then "closed K" each time the receiver has closed one more of them (K in all).
+int HoldConnections(const char* path, int count, uint32_t announce, size_t send) {
+  signal(SIGPIPE, SIG_IGN);
+  std::vector<int> fds;
+  int closed = 0;
+  const std::vector<unsigned char> bytes(send, 0x5A);
+  for (int i = 0; i < count; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 5;
+    std::vector<unsigned char> frame;
+    if (announce) {
+      frame = qor::test::RawFrame{1, 1, 0, WM_COPYDATA, 0, 0, 0, announce}.Bytes();
+      frame.insert(frame.end(), bytes.begin(), bytes.end());
+    }
+    if (qor::test::WriteAll(fd, frame)) {
+      fds.push_back(fd);
+    } else {
+      close(fd);
+      ++closed;
+    }
+  }
+  std::printf("opened %d\n", count);
+  if (closed) std::printf("closed %d\n", closed);
+  std::fflush(stdout);
+  while (!fds.empty()) {
+    std::vector<pollfd> watched;
+    for (int fd : fds) watched.push_back({fd, POLLIN, 0});
+    if (poll(watched.data(), watched.size(), -1) < 0) continue;
+    std::vector<int> open;
+    for (const pollfd& p : watched) {
+      char byte;
+      if (p.revents && recv(p.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+        close(p.fd);
+        ++closed;
+      } else {
+        open.push_back(p.fd);
+      }
+    }
+    if (open.size() != fds.size()) {
+      std::printf("closed %d\n", closed);
+      std::fflush(stdout);
+    }
+    fds.swap(open);
+  }
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   if (argc >= 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
   if (argc >= 4 && std::string(argv[1]) == "churn") return Churn(argv[2], std::atoi(argv[3]));
+  if (argc >= 4 && std::string(argv[1]) == "post")
+    return PostAndEnd(reinterpret_cast<HWND>(std::stoul(argv[2])), std::atoi(argv[3]));
+  if (argc >= 6 && std::string(argv[1]) == "hold")
+    return HoldConnections(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])),
+                           std::stoul(argv[5]));
   if (argc >= 2 && std::string(argv[1]) == "register") {
     for (int i = 2; i < argc; ++i) std::printf("%u\n", RegisterWindowMessageW(Wide(argv[i]).c_str()));
     return 0;
