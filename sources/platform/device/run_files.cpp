@@ -147,4 +147,61 @@ void DetachRunBlock(void* block) {
   if (block) shmdt(block);
 }
 
+namespace {
+
+// A lock on the name file's first byte, held through the open file (not the process), so that
+// the flock a caller takes on the whole file for its own purposes is a separate matter.
+bool LockFirstByte(int fd, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+long long MsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+void* ShareRunBlock(int nameFd, uint32_t magic, unsigned ms, RunBlockShare* how, void (*onMade)(void*, int)) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool usedElsewhere = false;
+  for (unsigned pause = 50;;) {
+    if (LockFirstByte(nameFd, F_WRLCK)) {
+      // Nobody else holds the file, so nobody uses a block it names: one is made if need be.
+      void* block = AttachRunBlock(nameFd, magic);
+      *how = RunBlockShare::kJoined;
+      if (!block && (block = MakeRunBlock(nameFd, magic)) != nullptr) {
+        *how = RunBlockShare::kMade;
+        if (onMade) onMade(block, nameFd);
+      }
+      // Turned into the read lock held while the block is used (at once: no other process
+      // sees the file unheld in between).
+      LockFirstByte(nameFd, F_RDLCK);
+      if (!block) *how = RunBlockShare::kUnavailable;
+      return block;
+    }
+    if (LockFirstByte(nameFd, F_RDLCK)) {
+      if (void* block = AttachRunBlock(nameFd, magic)) {
+        *how = RunBlockShare::kJoined;
+        return block;
+      }
+      // Others hold the file, and it names nothing: damaged, unless a maker is about to write.
+      usedElsewhere = true;
+      LockFirstByte(nameFd, F_UNLCK);
+    }
+    if (MsSince(start) >= static_cast<long long>(ms)) break;
+    usleep(pause);
+    if (pause < 2000) pause *= 2;
+  }
+  *how = usedElsewhere ? RunBlockShare::kDamaged : RunBlockShare::kUnavailable;
+  return nullptr;
+}
+
 }  // namespace qor::device

@@ -124,18 +124,24 @@ const Mapping& MapCurrent() {
     Complain("run/clock is not a file of this user; this process keeps its own clock");
     return mappings[root] = fallback;
   }
-  void* block = nullptr;
-  if (qor::device::LockRunFile(fd, LOCK_EX, kLockWaitMs)) {
-    block = qor::device::AttachRunBlock(fd, kNameMagic);
-    if (!block && (block = qor::device::MakeRunBlock(fd, kNameMagic)) != nullptr)
-      LoadSaved(fd, static_cast<ClockBlock*>(block));
-    flock(fd, LOCK_UN);
-  }
-  close(fd);
+  qor::device::RunBlockShare how;
+  void* block = qor::device::ShareRunBlock(fd, kNameMagic, kLockWaitMs, &how, [](void* made, int nameFd) {
+    LoadSaved(nameFd, static_cast<ClockBlock*>(made));
+  });
   if (!block) {
-    Complain("run/clock names no clock this process can share; it keeps its own clock");
-    return mappings[root] = fallback;
+    // The programs that run keep their clock, and a new block would give this one another: it
+    // takes the clock last saved in the file instead, and keeps its own changes to itself.
+    auto* own = new ClockBlock{};
+    LoadSaved(fd, own);
+    close(fd);
+    Complain(how == qor::device::RunBlockShare::kDamaged
+                 ? "run/clock is damaged while programs of the device use the clock; this process keeps the clock "
+                   "last saved there until the device restarts"
+                 : "no shared clock could be had; this process keeps its own clock");
+    return mappings[root] = Mapping{own, std::string()};
   }
+  // The file stays open while the process uses the clock (for good): it tells others the clock
+  // is in use.
   return mappings[root] = Mapping{static_cast<ClockBlock*>(block), path};
 }
 
@@ -194,9 +200,15 @@ void RepairIfWriterDied(const Mapping& m) {
   close(fd);
 }
 
+// The odd count a writer left when a reader last gave up waiting for it, and in which block: a
+// writer stopped half-way (or a process that keeps the count odd) costs this process one wait,
+// not one on every read, until the count moves.
+std::atomic<const ClockBlock*> g_stalledBlock{nullptr};
+std::atomic<uint32_t> g_stalledSequence{0};
+
 // Reads several fields as one writer left them. A writer that stopped half-way (or a process
-// that keeps the counter odd) holds a reader up for a few milliseconds at most: it then reads
-// the fields as they are, and the callers check what they read.
+// that keeps the counter odd) holds a reader up for a few milliseconds at most, once: it then
+// reads the fields as they are, and the callers check what they read.
 template <class Read>
 void ReadConsistent(const Mapping& m, Read read) {
   constexpr long long kMostWaitNs = 20'000'000;
@@ -205,6 +217,13 @@ void ReadConsistent(const Mapping& m, Read read) {
   bool late = false;
   for (unsigned spins = 0;; ++spins) {
     const uint32_t before = block->sequence.load(std::memory_order_acquire);
+    if ((before & 1) && !late && g_stalledBlock.load(std::memory_order_relaxed) == block &&
+        g_stalledSequence.load(std::memory_order_relaxed) == before) {
+      // Waited for this very change before: it is not going to end soon. A writer that died
+      // meanwhile is still noticed (a look at its lock costs far less than the wait).
+      RepairIfWriterDied(m);
+      late = true;
+    }
     if ((before & 1) && !late) {
       if (spins % 64 == 63) {
         timespec now{};
@@ -212,6 +231,10 @@ void ReadConsistent(const Mapping& m, Read read) {
         if (spins == 63) start = now;
         if (spins % 1024 == 1023) RepairIfWriterDied(m);
         late = (now.tv_sec - start.tv_sec) * 1'000'000'000LL + (now.tv_nsec - start.tv_nsec) > kMostWaitNs;
+        if (late) {
+          g_stalledSequence.store(before, std::memory_order_relaxed);
+          g_stalledBlock.store(block, std::memory_order_relaxed);
+        }
       }
       sched_yield();
       continue;

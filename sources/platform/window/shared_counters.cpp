@@ -3,6 +3,9 @@
 #include "device_state.h"
 #include "run_entries.h"
 
+#include <win/kernel.h>
+#include <win/run_files.h>
+
 #include <atomic>
 #include <climits>
 #include <fcntl.h>
@@ -20,6 +23,7 @@ namespace qor::window {
 namespace {
 
 // Fields are only ever added at the end: a block made by an earlier build reads 0 for new ones.
+// The block's last 8 bytes are the run block's tag.
 struct CounterBlock {
   uint32_t nextHandle;
   uint32_t reserved;
@@ -34,14 +38,13 @@ struct CounterBlock {
   uint32_t keysDown[8];  // one bit per virtual key
   uint32_t inputPanelUp;
   uint32_t caretBlinkTime;  // milliseconds; 0 until a program sets it
-  uint64_t tag;  // as "run/window-counters" names it, so a block is never taken for another's
+  uint64_t reservedTag;  // was a tag of the block's own; the run block's is at its end now
   uint64_t inputSent;  // pen and key messages queued for a thread of the device
   uint64_t inputDone;  // of those, the ones their thread has handled (or dropped)
   uint32_t inputPanelOwner;  // the top-level window that raised the input panel (0: none known)
 };
 
-constexpr size_t kMapBytes = 4096;
-static_assert(sizeof(CounterBlock) <= kMapBytes);
+static_assert(sizeof(CounterBlock) <= qor::device::kRunBlockUsable);
 constexpr uint32_t kFirstHandle = 0x00100000;
 constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
 // Stamps for the top grow up from here and stamps for the bottom down, so either end always
@@ -51,96 +54,53 @@ constexpr uint64_t kZMiddle = uint64_t{1} << 62;
 struct Mapping {
   unsigned generation = 0;
   CounterBlock* block = nullptr;
+  int nameFd = -1;  // held open while the block is used: it tells others the block is in use
+  bool refused = false;  // the device's block could not be had; said once
 };
 
 std::mutex g_lock;
 Mapping g_mapping;
 
-// "run/window-counters" names the device's block: a shared memory segment of fixed size (no
-// process can shrink it under the others, as it could a mapped file), private to the device's
-// user, and gone once the last process of the device lets go of it.
+// "run/window-counters" names the device's block: a run block (see <win/run_files.h>) under
+// this magic.
 constexpr uint32_t kNameMagic = 0x31435751;  // "QWC1"
-struct BlockName {
-  uint32_t magic;
-  int32_t segment;
-  uint64_t tag;
-};
+constexpr unsigned kShareWaitMs = 1000;
 
-CounterBlock* AttachNamed(const BlockName& name) {
-  if (name.magic != kNameMagic || name.segment < 0 || name.tag == 0) return nullptr;
-  shmid_ds about {};
-  if (shmctl(name.segment, IPC_STAT, &about) != 0 || about.shm_segsz != kMapBytes || about.shm_perm.uid != geteuid() ||
-      about.shm_perm.cuid != geteuid() || (about.shm_perm.mode & 0777) != 0600)
-    return nullptr;
-  void* p = shmat(name.segment, nullptr, 0);
-  if (p == reinterpret_cast<void*>(-1)) return nullptr;
-  auto* block = static_cast<CounterBlock*>(p);
-  if (std::atomic_ref<uint64_t>(block->tag).load() != name.tag) {
-    shmdt(p);
-    return nullptr;
-  }
-  return block;
+void Complain(const char* what) {
+  const std::string line = std::string("window counters: ") + what + "\n";
+  OutputDebugStringW(std::u16string(line.begin(), line.end()).c_str());
 }
-
-CounterBlock* MakeBlock(BlockName* name) {
-  const int segment = shmget(IPC_PRIVATE, kMapBytes, IPC_CREAT | IPC_EXCL | 0600);
-  if (segment < 0) return nullptr;
-  void* p = shmat(segment, nullptr, 0);
-  // Marked for removal at once: it lives while a process has it attached, and no longer.
-  shmctl(segment, IPC_RMID, nullptr);
-  if (p == reinterpret_cast<void*>(-1)) return nullptr;
-  std::random_device random;
-  uint64_t tag = 0;
-  while (tag == 0) tag = (uint64_t{random()} << 32) | random();
-  auto* block = static_cast<CounterBlock*>(p);
-  std::atomic_ref<uint64_t>(block->tag).store(tag);
-  *name = BlockName{kNameMagic, segment, tag};
-  return block;
-}
-
-// Holds the name file's lock for a look and perhaps a change. A holder that stopped half-way
-// costs the others a moment, then they go on without it.
-struct NameLock {
-  explicit NameLock(int descriptor) : fd(descriptor) {
-    for (int i = 0; i < 200; ++i) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        held = true;
-        return;
-      }
-      usleep(5000);
-    }
-  }
-  ~NameLock() {
-    if (held) flock(fd, LOCK_UN);
-  }
-  int fd;
-  bool held = false;
-};
 
 CounterBlock* Block() {
   std::lock_guard<std::mutex> guard(g_lock);
   unsigned generation = CurrentGeneration();
-  if (g_mapping.block && g_mapping.generation == generation) return g_mapping.block;
+  if (g_mapping.generation == generation && (g_mapping.block || g_mapping.refused)) return g_mapping.block;
   // A block of an earlier device stays attached: another thread may still be reading through a
   // pointer it took before the device changed. One page per device a process visits.
-  g_mapping.block = nullptr;
-  const int fd = OpenRunFile(RunPath("window-counters"), O_RDWR | O_CREAT);
-  if (fd < 0) return nullptr;
-  CounterBlock* block = nullptr;
-  {
-    NameLock lock(fd);
-    BlockName name{};
-    if (pread(fd, &name, sizeof name, 0) == static_cast<ssize_t>(sizeof name)) block = AttachNamed(name);
-    if (!block && (block = MakeBlock(&name)) != nullptr) {
-      if (ftruncate(fd, 0) != 0 || pwrite(fd, &name, sizeof name, 0) != static_cast<ssize_t>(sizeof name)) {
-        // This process keeps its block; others will not find it, and make their own.
-      }
-    }
-  }
-  close(fd);
-  if (!block) return nullptr;
-  g_mapping.block = block;
+  if (g_mapping.nameFd >= 0) close(g_mapping.nameFd);
+  g_mapping = Mapping{};
   g_mapping.generation = generation;
+  const int fd = OpenRunFile(RunPath("window-counters"), O_RDWR | O_CREAT);
+  if (fd < 0) {
+    g_mapping.refused = true;
+    Complain("run/window-counters is not a file of this user; this process makes no windows");
+    return nullptr;
+  }
+  qor::device::RunBlockShare how;
+  void* block = qor::device::ShareRunBlock(fd, kNameMagic, kShareWaitMs, &how, nullptr);
+  if (!block) {
+    close(fd);
+    g_mapping.refused = true;
+    // The programs that run keep their block; a new one would split the device in two (windows
+    // and keys of one half unseen by the other), so this process makes no windows instead.
+    Complain(how == qor::device::RunBlockShare::kDamaged
+                 ? "run/window-counters is damaged while programs of the device use it; this process makes no "
+                   "windows until the device restarts"
+                 : "no window counters could be had; this process makes no windows");
+    return nullptr;
+  }
+  g_mapping.block = static_cast<CounterBlock*>(block);
+  g_mapping.nameFd = fd;
   return g_mapping.block;
 }
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -312,6 +313,66 @@ TEST_F(ClockFile, HostileClockFilesAreRefused) {
       EXPECT_EQ(std::filesystem::file_size(outside), kClockFileBytes);
     }
   }
+}
+
+// Sixteen bytes written over the name at the head of "run/clock" while programs use the clock:
+// a program started later cannot find the block and does not make another (the file stays as it
+// was found); it says so, and keeps the clock last saved (frozen at 14:00 in Central Europe).
+TEST_F(ClockFile, ADamagedNameUnderRunningProgramsIsRefusedNotReplaced) {
+  InstallKernelChild(device_);
+  ASSERT_TRUE(SetZone(CentralEurope()));
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
+  {
+    const int fd = open(Path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "sixteen garbage!", 16, 0), 16);
+    close(fd);
+  }
+  const std::string damaged = Read();
+  EXPECT_EQ(RunChild(u"write-local-time \\local.txt"), 0u);
+  EXPECT_EQ(ReadDeviceFile(device_, "\\local.txt"), "14 -60");
+  EXPECT_EQ(Read(), damaged) << "the name was replaced under the running programs";
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wHour, 14) << "this process keeps its clock";
+}
+
+// A writer stopped inside its change (the count odd, the writers' lock held): a reader waits for
+// it once, then reads the clock as it stands until the writer moves; 200 reads of the local time
+// never cost 200 waits (which took 8 s).
+TEST_F(ClockFile, AWriterStoppedHalfwayCostsAReaderOneWaitNotOneACall) {
+  ASSERT_TRUE(SetZone(CentralEurope()));
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
+  const std::string bytes = Read();
+  int32_t segment = -1;
+  std::memcpy(&segment, bytes.data() + 4, 4);
+  void* block = shmat(segment, nullptr, 0);
+  ASSERT_NE(block, reinterpret_cast<void*>(-1));
+  const int held = open(Path().c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  uint32_t sequence = 0;
+  std::memcpy(&sequence, static_cast<char*>(block) + 8, 4);
+  sequence |= 1;  // a change under way
+  std::memcpy(static_cast<char*>(block) + 8, &sequence, 4);
+  EXPECT_EQ(RunForked([] {
+              const auto start = std::chrono::steady_clock::now();
+              for (int i = 0; i < 200; ++i) {
+                SYSTEMTIME local{};
+                GetLocalTime(&local);
+                if (local.wHour != 14) return 1;
+              }
+              return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500) ? 0 : 2;
+            }),
+            0)
+      << "2: each read waited for the writer";
+  ++sequence;  // the writer finishes
+  std::memcpy(static_cast<char*>(block) + 8, &sequence, 4);
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wHour, 14);
+  close(held);
+  shmdt(block);
 }
 
 // A process of the device can cut "run/clock" short or scribble over the shared clock while

@@ -11,6 +11,7 @@
 //   try-mutex <name>             opens the named mutex and tries it once: exits 0 when refused
 //                                with ERROR_INVALID_DATA, 10 when another holds it, 11 when taken
 //   sleep <ms>                   sleeps, then exits 0
+//   write-local-time <file>      writes "<local hour> <zone bias>" to a device file, exits 0
 #include <win/kernel.h>
 
 #include <win/device_paths.h>
@@ -83,6 +84,14 @@ int main() {
     HANDLE mutex = CreateMutex(nullptr, FALSE, qor::device::FromUtf8(args[1]).c_str());
     if (!mutex) return GetLastError() == ERROR_INVALID_DATA ? 0 : 12;
     return WaitForSingleObject(mutex, 0) == WAIT_TIMEOUT ? 10 : 11;
+  }
+  if (verb == "write-local-time" && args.size() == 2) {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    TIME_ZONE_INFORMATION zone{};
+    GetTimeZoneInformation(&zone);
+    WriteDeviceFile(args[1], std::to_string(local.wHour) + " " + std::to_string(zone.Bias));
+    return 0;
   }
   if (verb == "sleep" && args.size() == 2) {
     Sleep(static_cast<DWORD>(std::stoul(args[1])));

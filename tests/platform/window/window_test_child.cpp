@@ -232,6 +232,11 @@ int HoldConnections(const char* path, int count, uint32_t announce, size_t send)
 int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   if (argc >= 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  // As serve, with what the platform says going with the output.
+  if (argc >= 3 && std::string(argv[1]) == "serve-said") {
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    return Serve(argv[2]);
+  }
   if (argc >= 4 && std::string(argv[1]) == "churn") return Churn(argv[2], std::atoi(argv[3]));
   if (argc >= 4 && std::string(argv[1]) == "post")
     return PostAndEnd(reinterpret_cast<HWND>(std::stoul(argv[2])), std::atoi(argv[3]));

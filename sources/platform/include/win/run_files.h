@@ -55,4 +55,20 @@ void* MakeRunBlock(int nameFd, uint32_t magic);
 // Lets go of a block (it is gone once every process of the device has).
 void DetachRunBlock(void* block);
 
+// How ShareRunBlock ended.
+enum class RunBlockShare {
+  kJoined,       // the block the processes of the device use
+  kMade,         // a new block: no process of the device used one
+  kDamaged,      // processes of the device use a block, but the run file no longer names it
+  kUnavailable,  // no block could be had (no memory, or the file stayed locked)
+};
+// The block the run file `nameFd` names, shared with the device's processes that use it, or a
+// new one (passed to `onMade` before anyone else can attach it) when none does. Every process
+// keeps `nameFd` open for as long as it uses the block: the read lock it holds on the file's
+// first byte tells the others the block is in use. A file that names no block while others use
+// one is damaged: it is refused (null, kDamaged) and left as it is, never replaced under the
+// processes that use the block it named. Waits at most `ms` for another process's look at the
+// file.
+void* ShareRunBlock(int nameFd, uint32_t magic, unsigned ms, RunBlockShare* how, void (*onMade)(void* block, int nameFd));
+
 }  // namespace qor::device
