@@ -11,7 +11,8 @@ class CMutexLock {
   CMutexLock(const CMutexLock&) = delete;
   CMutexLock& operator=(const CMutexLock&) = delete;
 
-  // Null when the mutex could not be created; the scope then runs without the lock.
+  // The mutex, owned by this thread for the scope. Never null: a mutex that cannot be opened is
+  // waited for as a held one is, so the scope never runs without the lock.
   HANDLE GetHandle() const { return m_hMutex; }
 
  private:

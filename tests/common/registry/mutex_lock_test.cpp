@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,60 @@ TEST_F(RegistryLockTest, ReadModifyWriteUnderTheLockLosesNoIncrementAcrossProces
   ASSERT_EQ(ExitCode(b), 0);
   CVORegistry reg(HKEY_CURRENT_USER, u"Counter", FALSE, FALSE, KEY_ALL_ACCESS);
   EXPECT_EQ(reg.GetDWORD(u"Count", VOREG_NO_DEFAULT), 2u * times);
+}
+
+// The next line the process writes to the pipe, empty at its end or after 20 s.
+std::string ReadLine(int fd) {
+  std::string line;
+  char c = 0;
+  while (c != '\n') {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0 || read(fd, &c, 1) != 1) return line;
+    line += c;
+  }
+  return line;
+}
+
+// Another process holds the lock file of the mutex's name (it stopped while opening it, or it is
+// hostile): a counter that cannot open the mutex keeps trying, saying so each time, and counts
+// only once the file is let go. It never counts without the lock.
+TEST_F(RegistryLockTest, AMutexThatCannotBeOpenedIsWaitedForNeverSkipped) {
+  {
+    CMutexLock made(u"QorCity");  // the name's files exist
+  }
+  const auto lockFile = device_.Root() / "run" / "mutex" / "QorCity.mtx";
+  const int held = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  int said[2];
+  ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, said[1], STDERR_FILENO);
+  std::string program = qor::test::BuildOutput("registry_lock_child").string();
+  std::string name = "QorCity", count = "1";
+  char* argv[] = {program.data(), name.data(), count.data(), nullptr};
+  pid_t counter = -1;
+  ASSERT_EQ(posix_spawn(&counter, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(said[1]);
+
+  // Two failed tries, said, and the counter is still there: it went on to neither count nor end.
+  const std::string refused = "named mutex \"QorCity\" refused: its .mtx file stayed locked";
+  EXPECT_EQ(ReadLine(said[0]).rfind(refused, 0), 0u);
+  EXPECT_EQ(ReadLine(said[0]).rfind(refused, 0), 0u) << "the counter went on without the lock";
+  EXPECT_EQ(waitpid(counter, nullptr, WNOHANG), 0);
+  {
+    CVORegistry reg(HKEY_CURRENT_USER, u"Counter", FALSE, FALSE, KEY_ALL_ACCESS);
+    EXPECT_EQ(reg.GetDWORD(u"Count", 0), 0u);
+  }
+
+  close(held);  // the lock file is let go: the counter opens the mutex and counts
+  EXPECT_EQ(ExitCode(counter), 0);
+  close(said[0]);
+  CVORegistry reg(HKEY_CURRENT_USER, u"Counter", FALSE, FALSE, KEY_ALL_ACCESS);
+  EXPECT_EQ(reg.GetDWORD(u"Count", 0), 1u);
 }
 
 TEST_F(RegistryLockTest, TheLockIsReleasedAtTheEndOfItsScope) {

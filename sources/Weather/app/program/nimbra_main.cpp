@@ -22,7 +22,13 @@ int NimbraMain(LPCWSTR commandLine) {
 
   LAUNCH_REQUEST request = ParseLaunchCommandLine(commandLine);
   const HANDLE lock = CreateMutexW(nullptr, FALSE, NIMBRA_LOCK_NAME);
-  if (lock && WaitForSingleObject(lock, 0) == WAIT_TIMEOUT) {
+  if (!lock) {
+    // Without the lock this start cannot tell whether the program runs already: it never runs
+    // beside another. The platform said why the lock could not be opened.
+    OutputDebugStringW(u"Nimbra: the single-instance lock NimbraLock cannot be opened; not starting\n");
+    return 1;
+  }
+  if (WaitForSingleObject(lock, 0) == WAIT_TIMEOUT) {
     ForwardToRunningInstance(commandLine);
     CloseHandle(lock);
     return 2;
@@ -30,7 +36,7 @@ int NimbraMain(LPCWSTR commandLine) {
   TraceTick(u"WinMain 2");
   if (request.mode == LAUNCH_CONFIGURE) {
     RunConfigureTask();
-    if (lock) CloseHandle(lock);
+    CloseHandle(lock);
     return 0;
   }
   TraceTick(u"WinMain 3");
@@ -41,11 +47,9 @@ int NimbraMain(LPCWSTR commandLine) {
     if (hr == S_OK) module.Run();
     if (hr >= 0) hr = module.Terminate();
   }
-  if (lock) {
-    ReleaseMutex(lock);
-    if (PROFILER_API* profiler = GetProfiler(); profiler && profiler->Flush) profiler->Flush();
-    CloseHandle(lock);
-  }
+  ReleaseMutex(lock);
+  if (PROFILER_API* profiler = GetProfiler(); profiler && profiler->Flush) profiler->Flush();
+  CloseHandle(lock);
   return hr != S_OK ? 1 : 0;
 }
 

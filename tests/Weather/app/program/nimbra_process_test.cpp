@@ -11,8 +11,11 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -128,6 +131,22 @@ TEST_F(NimbraProcessTest, LockHeldWithoutWindowStillEndsWith2) {
   EXPECT_EQ(RunNimbra("AddCity"), 2);
   ReleaseMutex(lock);
   CloseHandle(lock);
+}
+
+// Another process holds the lock file of "NimbraLock" (it stopped while opening the name, or it
+// is hostile) while an instance runs: a start that cannot open the lock cannot tell it is alone,
+// and ends with 1 instead of running beside the other.
+TEST_F(NimbraProcessTest, ALockThatCannotBeOpenedNeverMeansAlone) {
+  RunningInstance running;
+  const auto lockFile = device_.Root() / "run" / "mutex" / "NimbraLock.mtx";
+  const int held = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(RunNimbra("AddCity"), 1);
+  EXPECT_EQ(FindWindowW(nullptr, u"Add City"), nullptr);
+  close(held);
+  EXPECT_EQ(RunNimbra("AddCity"), 2) << "once the file is let go, the running instance is found";
+  EXPECT_EQ(RunningInstance::received().size(), 1u);
 }
 
 TEST_F(NimbraProcessTest, ConfigureRemovesTheOldFilesAndEnds) {
