@@ -143,6 +143,11 @@ void ControlServer::Serve(Client* client) {
   std::string buffered;
   for (bool open = true; open;) {
     const size_t end = buffered.find('\n');
+    // A line longer than allowed is refused whether or not its end has come with it.
+    if (std::min(end, buffered.size()) > kMostLineBytes) {
+      SendReply(client->fd, ControlReply{false, "line too long", {}}, limits_.writeMs);
+      break;
+    }
     if (end == std::string::npos) {
       if (buffered.size() > kMostLineBytes) {
         SendReply(client->fd, ControlReply{false, "line too long", {}}, limits_.writeMs);

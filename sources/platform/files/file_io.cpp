@@ -60,7 +60,8 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
   struct stat st;
   bool exists = ::stat(host->c_str(), &st) == 0;
   if (exists) {
-    if (S_ISDIR(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
+    // Only regular files are files here: a FIFO, a device or a socket is refused at once.
+    if (!S_ISREG(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);
     if (dwCreationDisposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
     if ((writes || truncates) && !(st.st_mode & S_IWUSR)) return FailHandle(ERROR_ACCESS_DENIED);
   } else {
@@ -75,7 +76,9 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
 
   // Opened for reading as well whenever it may be, since the sharing marks need that; what
   // this handle may do is checked against dwDesiredAccess, not the host mode.
-  int flags = O_CLOEXEC | (writes || truncates ? O_RDWR : O_RDONLY);
+  // Opened without waiting: a FIFO or device put there since the look above is refused below,
+  // never waited on for a peer that may not come.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (writes || truncates ? O_RDWR : O_RDONLY);
   if (!exists) flags |= O_CREAT | O_EXCL;
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
   int fd = ::open(host->c_str(), flags, mode);
@@ -83,6 +86,11 @@ extern "C" HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD d
   if (fd < 0) {
     FailWithErrno(*host);
     return INVALID_HANDLE_VALUE;
+  }
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return FailHandle(ERROR_ACCESS_DENIED);
   }
   // Nothing is changed before the sharing rules allow this open.
   if (!qor::files::share::Acquire(fd, dwDesiredAccess | (truncates ? GENERIC_WRITE : 0), dwShareMode)) {

@@ -122,7 +122,8 @@ bool FileObject::CanRead() const { return Reads(access_); }
 bool FileObject::CanWrite() const { return Writes(access_); }
 
 std::shared_ptr<FileObject> OpenHostFileForReading(const std::filesystem::path& host) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: anything but a regular file is refused below.
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     FailWithErrno(host);
     return nullptr;

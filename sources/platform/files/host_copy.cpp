@@ -41,11 +41,12 @@ void RemoveQuietly(const std::filesystem::path& p) {
 }  // namespace
 
 bool CopyHostFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: only a regular file is copied (a FIFO or device is refused at once).
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (in < 0) return false;
-  struct stat st;
-  if (::fstat(in, &st) != 0) {
-    int saved = errno;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(in, F_SETFL, 0) != 0) {
+    int saved = S_ISREG(st.st_mode) ? errno : EINVAL;
     ::close(in);
     errno = saved;
     return false;

@@ -74,12 +74,28 @@ TEST_F(ControlSocket, AnOverlongLineEndsOnlyThatClient) {
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, ControlSocketPath().c_str());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string flood(3 * kMostLineBytes, 'x');
-  send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
-  std::string reply;
-  char chunk[256];
-  for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<size_t>(n));
-  EXPECT_EQ(reply, "error line too long\n");
+  // Lines are 4096 bytes at most, whether or not their end comes in the same read.
+  struct Case {
+    const char* what;
+    std::string sent;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"no end in sight", std::string(3 * 4096, 'x'), "error line too long\n"},
+      {"one byte too long, with its end", "echo " + std::string(4092, 'x') + "\necho after\n", "error line too long\n"},
+      {"as long as allowed", "echo " + std::string(4091, 'x') + "\n", "ok " + std::string(4091, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    const int client = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << c.what;
+    send(client, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+    if (c.reply.rfind("ok", 0) == 0) shutdown(client, SHUT_WR);
+    std::string reply;
+    char chunk[256];
+    for (ssize_t n; (n = recv(client, chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<size_t>(n));
+    EXPECT_EQ(reply, c.reply) << c.what;
+    close(client);
+  }
   close(fd);
 
   // A client that leaves in the middle of a line, and one that stays connected, idle.

@@ -5,5 +5,6 @@
 
 #include <vector>
 
-// FALSE when the file can't be mapped (missing, empty, a folder).
-BOOL ReadFileWithZero(LPCWSTR path, std::vector<char>& bytes);
+// FALSE when the file can't be mapped (missing, empty, a folder, not a regular file) or holds
+// more than `mostBytes` (*tooLarge then set); nothing is read then.
+BOOL ReadFileWithZero(LPCWSTR path, std::vector<char>& bytes, DWORD mostBytes = 0xFFFFFFFF, BOOL* tooLarge = nullptr);

@@ -10,6 +10,7 @@
 #include "xml/simple_xml.h"
 
 #include <win/files.h>
+#include <win/kernel.h>
 #include <win/text.h>
 
 #include <memory>
@@ -148,7 +149,12 @@ void ImportPreviousFavorites(const CFastDB* db) {
 BOOL ImportSetupXml(LPCWSTR folder, const CFastDB* db) {
   const CString path = CString(folder ? folder : u"") + u"Setup.xml";
   std::vector<char> text;
-  if (!ReadFileWithZero(path, text)) return FALSE;
+  BOOL tooLarge = FALSE;
+  if (!ReadFileWithZero(path, text, kMostSetupXmlBytes, &tooLarge)) {
+    if (tooLarge)
+      OutputDebugStringW(u"Setup.xml: larger than a set-up file can be (1 MiB); not applied\n");
+    return FALSE;
+  }
   CSimpleXmlDocument document;
   if (!document.Load(text.data())) return FALSE;
   CSimpleXmlNode* root = document.GetRoot();

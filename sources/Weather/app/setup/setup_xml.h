@@ -10,6 +10,8 @@ class CFastDB;
 // FALSE when the database is not open. Every other failure is silent.
 BOOL ApplySetupXml(const CFastDB* database);
 void ImportPreviousFavorites(const CFastDB* database);
+// A set-up file names ten cities and a few settings: one larger than this is refused unread.
+inline constexpr DWORD kMostSetupXmlBytes = 1u << 20;
 // TRUE when "Setup.xml" in the folder was read and applied; it is then deleted.
 BOOL ImportSetupXml(LPCWSTR folder, const CFastDB* database);
 // Adds the city as a favourite when the database holds it and a source can serve it.

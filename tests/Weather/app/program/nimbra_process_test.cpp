@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 extern char** environ;
@@ -50,7 +53,8 @@ class NimbraProcessTest : public DeviceTest {
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
       if (std::chrono::steady_clock::now() > deadline) {
@@ -60,10 +64,12 @@ class NimbraProcessTest : public DeviceTest {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    peakKib_ = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::filesystem::path program_;
+  long peakKib_ = 0;  // the most memory the last run held
 };
 
 // Stands in for a running instance: holds "NimbraLock" and owns a window of the program's class
@@ -165,6 +171,62 @@ TEST_F(NimbraProcessTest, ConfigureRemovesTheOldFilesAndEnds) {
   EXPECT_EQ(WaitForSingleObject(lock, 0), WAIT_OBJECT_0);
   ReleaseMutex(lock);
   CloseHandle(lock);
+}
+
+// A "Setup.xml" that is not a set-up file: a FIFO nobody writes to (the set-up would wait for a
+// writer for good, deaf to the device's stop) and a file of 1 GiB that starts as a sound set-up.
+// Either is refused at once and left where it is; the set-up runs on and ends, changing nothing.
+TEST_F(NimbraProcessTest, ASetupXmlThatIsNoSetUpFileIsRefusedAtOnce) {
+  // The cities database beside the program, where the set-up opens it.
+  const auto database = WriteProgramCitiesDb(device_.Root(), SmallCitiesDb());
+  std::filesystem::create_directories(device_.HostPath(std::string(kProgramFolder) + "data"));
+  std::filesystem::copy_file(database, device_.HostPath(std::string(kProgramFolder) + "data\\Weather.db"));
+  {
+    // The installation's folder, where the set-up looks for its file.
+    HKEY app = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\QOR Weather", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &app, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string folder = u"\\Program Files\\Qor Weather\\";
+    ASSERT_EQ(RegSetValueExW(app, u"AppPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                             static_cast<DWORD>((folder.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(app);
+  }
+  const auto setup = device_.HostPath(std::string(kProgramFolder) + "Setup.xml");
+  const std::string sound = "<setup><sync><options added=\"no\"/></sync></setup>";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(setup.c_str(), 0600), 0); }, false},
+      {"a file of 1 GiB that starts as a sound set-up",
+       [&] {
+         std::ofstream(setup, std::ios::binary) << sound;
+         std::filesystem::resize_file(setup, std::uintmax_t{1} << 30);
+       },
+       false},
+      {"a sound set-up, beside them", [&] { std::ofstream(setup, std::ios::binary) << sound; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(setup);
+    c.plant();
+    EXPECT_EQ(RunNimbra("Configure"), 0) << "-1: still running after 60 s";
+    EXPECT_LT(peakKib_, 256 * 1024) << "kiB held by the set-up";
+    // A set-up applied is deleted; one refused is left where it is.
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(setup)), !c.applied);
+    HKEY settings = nullptr;
+    DWORD updateOnAdd = 1, size = sizeof updateOnAdd;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Settings", 0, KEY_READ,
+                      &settings) == ERROR_SUCCESS) {
+      RegQueryValueExW(settings, u"Update on add", nullptr, nullptr, reinterpret_cast<BYTE*>(&updateOnAdd), &size);
+      RegCloseKey(settings);
+    }
+    EXPECT_EQ(updateOnAdd, c.applied ? 0u : 1u) << "\"Update on add\" is 0 once the set-up is applied";
+  }
 }
 
 // With no favourite the program opens the Add City sheet at once; with no database its lists
