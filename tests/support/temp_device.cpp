@@ -23,6 +23,9 @@ TempDevice::TempDevice() {
   root_ = pattern;
   std::filesystem::create_directories(root_ / "Windows");
   qor::device::SetRoot(root_);
+  // Staged for tests: the device's test hooks (scripted message-box answers) act on it, in this
+  // process and the programs it starts.
+  setenv("QOR_TEST_DEVICE", qor::device::Root().c_str(), 1);
 }
 
 TempDevice::~TempDevice() {

@@ -43,7 +43,7 @@ bool ShowsWindows(HWND owner) {
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
   using namespace qor::dialogs;
-  std::optional<int> answer = TakeScriptedAnswer();
+  std::optional<int> answer = TakeScriptedAnswer(uType);
   if (!answer) {
     if (ShowsWindows(hWnd) && ScreenRunning())
       answer = ShowMessageBoxWindow(hWnd, lpText, lpCaption, uType);

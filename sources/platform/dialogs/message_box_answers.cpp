@@ -5,7 +5,10 @@
 // a FIFO, someone else's file or a damaged one is refused, said on the debug output, and left
 // as it is.
 //
-// "run/msgbox-answers": one decimal answer a line ("7\n"), taken from the top.
+// "run/msgbox-answers": one decimal answer a line ("7\n"), taken from the top. Only on a device
+// staged for tests: the tests' device sets QOR_TEST_DEVICE to its root in the environment its
+// programs inherit, which no device `make run` starts has, and which no other process can give
+// a program that is running. Elsewhere the file is left alone and no box reads it.
 // "run/msgbox.log": one line a box, "<caption>|<text>|<answer>\n", in UTF-8.
 #include "message_box_answers.h"
 
@@ -17,11 +20,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 namespace qor::dialogs {
 namespace {
@@ -99,22 +105,37 @@ bool WriteAnswers(const std::vector<int>& answers) {
   return false;
 }
 
+// Whether this process works on a device staged for tests: QOR_TEST_DEVICE names the very folder
+// of its device (however the path to it is spelt).
+bool StagedForTests() {
+  const char* staged = std::getenv("QOR_TEST_DEVICE");
+  struct stat named {}, root {};
+  return staged && *staged && stat(staged, &named) == 0 && stat(qor::device::Root().c_str(), &root) == 0 &&
+         named.st_dev == root.st_dev && named.st_ino == root.st_ino;
+}
+
+// The buttons of each box style, in order (a missing third repeats the last).
+const int kButtons[][3] = {
+    {IDOK, IDOK, IDOK},              // MB_OK
+    {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
+    {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
+    {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
+    {IDYES, IDNO, IDNO},             // MB_YESNO
+    {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
+};
+
+const int* ButtonsOf(UINT type) {
+  UINT kind = type & MB_TYPEMASK;
+  if (kind > MB_RETRYCANCEL) kind = MB_OK;
+  return kButtons[kind];
+}
+
 }  // namespace
 
 int DefaultAnswer(UINT type) {
-  static const int kButtons[][3] = {
-      {IDOK, IDOK, IDOK},              // MB_OK
-      {IDOK, IDCANCEL, IDCANCEL},      // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},    // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},         // MB_YESNOCANCEL
-      {IDYES, IDNO, IDNO},             // MB_YESNO
-      {IDRETRY, IDCANCEL, IDCANCEL},   // MB_RETRYCANCEL
-  };
-  UINT kind = type & MB_TYPEMASK;
-  if (kind > MB_RETRYCANCEL) kind = MB_OK;
   UINT button = (type & MB_DEFMASK) >> 8;
   if (button > 2) button = 0;
-  return kButtons[kind][button];
+  return ButtonsOf(type)[button];
 }
 
 namespace {
@@ -128,7 +149,8 @@ std::string OneLine(LPCWSTR text) {
 
 }  // namespace
 
-std::optional<int> TakeScriptedAnswer() {
+std::optional<int> TakeScriptedAnswer(UINT type) {
+  if (!StagedForTests()) return std::nullopt;
   DeviceLock lock;
   std::vector<int> answers;
   if (!lock.Held() || !ReadAnswers(&answers) || answers.empty()) return std::nullopt;
@@ -136,6 +158,11 @@ std::optional<int> TakeScriptedAnswer() {
   answers.erase(answers.begin());
   // An answer is given only once it is off the queue.
   if (!WriteAnswers(answers)) return std::nullopt;
+  const int* buttons = ButtonsOf(type);
+  if (std::find(buttons, buttons + 3, answer) == buttons + 3) {
+    Complain("run/msgbox-answers: " + std::to_string(answer) + " is none of the box's buttons; dropped");
+    return std::nullopt;
+  }
   return answer;
 }
 

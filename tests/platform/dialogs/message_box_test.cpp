@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -58,6 +59,31 @@ TEST_F(MessageBoxes, WithoutAScreenTheyTakeScriptedAnswersThenTheirDefaultButton
   EXPECT_EQ(log[0], "Ask|Go?|7");
   EXPECT_EQ(log[3], "Note|Line one line two|1");
   DestroyWindow(owner);
+}
+
+// Scripted answers are a test's hook: a program of a device not staged for tests (as `make run`
+// stages one: its environment names no test device) never takes them and leaves them queued, and
+// on a test's device an answer that is none of the box's buttons is dropped, and said.
+TEST_F(MessageBoxes, ScriptedAnswersActOnlyOnATestDeviceAndOnlyAsTheBoxsButtons) {
+  const auto answers = qor::device::RunFolder() / "msgbox-answers";
+  std::ofstream(answers, std::ios::binary | std::ios::trunc) << "7\n";
+  const pid_t program = fork();
+  if (program == 0) {
+    unsetenv("QOR_TEST_DEVICE");
+    _exit(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), IDYES) << "a scripted answer taken on a device not staged for tests";
+  std::ifstream in(answers, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "7\n");
+
+  // On the test's own device: 12345 and IDOK (1) are no buttons of a yes/no box.
+  std::ofstream(answers, std::ios::binary | std::ios::trunc) << "12345\n1\n7\n";
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDYES);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Go?", u"Ask", MB_YESNO), IDNO) << "7 is the box's own";
 }
 
 // "run/msgbox-answers" and "run/msgbox.log" are shared with every process of the device. What
