@@ -15,6 +15,9 @@ out=$build/out
 setup="Temp/Qor Weather Setup"
 . "$(dirname "$0")/device-processes.sh"
 mkdir -p "$device/Windows" "$device/Program Files/Qor Weather" "$device/run" "$device/$setup"
+# The device's folder (its registry with the favourites, server settings and proxy strings) is the
+# device user's alone.
+chmod 700 "$device"
 root=$(cd "$device" && pwd)
 end_device_processes "$root" "programs still running on the device being staged"
 clear_run_folder "$root"

@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -103,8 +107,31 @@ LONG ErrorFromSqlite(int rc) {
   }
 }
 
+namespace {
+
+// Takes away what others may do with an entry of this user's (a link is left alone).
+void MakeOwnersAlone(const std::filesystem::path& path, mode_t keep) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+    chmod(path.c_str(), st.st_mode & keep);
+}
+
+// The registry holds favourite cities, server settings and the service's proxy strings: the
+// device's folder, the database, its write-ahead log and its index are the device user's alone,
+// whoever made them before (a folder or file an older build left readable is made so). SQLite
+// makes the log and the index with the database's own permissions, so a new file starts private.
+void KeepPrivate(const std::filesystem::path& file) {
+  MakeOwnersAlone(file.parent_path(), 0700);
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  for (const char* suffix : {"", "-wal", "-shm"}) MakeOwnersAlone(file.string() + suffix, 0700);
+}
+
+}  // namespace
+
 LONG RegistryStore::Open(const std::filesystem::path& file, std::unique_ptr<RegistryStore>* store) {
   store->reset();
+  KeepPrivate(file);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

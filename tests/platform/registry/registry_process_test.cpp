@@ -17,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -92,6 +94,27 @@ class Child {
 };
 
 class RegistryProcessTest : public qor::test::DeviceTest {};
+
+// The device's folder and its registry (favourite cities, server settings, the service's proxy
+// strings) are the device user's alone. A root staged readable by everyone and registry files an
+// older build left readable are made private by the next program that opens the registry.
+TEST_F(RegistryProcessTest, TheDeviceFolderAndTheRegistryFilesAreTheUsersAlone) {
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));  // this process keeps the files in use
+  ASSERT_EQ(SetDword(key.get(), u"Kept", 1), ERROR_SUCCESS);
+  const auto root = device_.Root();
+  const std::vector<std::string> files = {"registry.db", "registry.db-wal", "registry.db-shm"};
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  for (const std::string& name : files) ASSERT_EQ(chmod((root / name).c_str(), 0644), 0) << name;
+
+  Child other({"write", "p", "1"});
+  ASSERT_EQ(other.Wait(), 0);
+  auto mode = [](const std::filesystem::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000u;
+  };
+  EXPECT_EQ(mode(root), 0700u);
+  for (const std::string& name : files) EXPECT_EQ(mode(root / name), 0600u) << name;
+}
 
 TEST_F(RegistryProcessTest, EachProcessSeesTheOthersWritesAtOnce) {
   // The two processes take turns on one value: each waits until the other's last write shows,
