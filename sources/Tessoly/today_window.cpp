@@ -12,6 +12,7 @@
 #include "window/unique_window_class.h"
 #include "window_constants.h"
 
+#include <win/class_messages.h>
 #include <win/scroll_bars.h>
 #include <win/shell.h>
 #include <win/today.h>
@@ -143,7 +144,14 @@ HRESULT ReadTodayItemSettings(LPCWSTR itemName, TODAY_ITEM_INFO* info) {
 }
 
 HWND CreateTodayWindow(HWND parent) {
-  if (!g_itemClass) g_itemClass = std::make_unique<CUniqueWindowClass>(u"Tessoly", TodayWndProc, g_instance);
+  if (!g_itemClass) {
+    g_itemClass = std::make_unique<CUniqueWindowClass>(u"Tessoly", TodayWndProc, g_instance);
+    // The container's queries point at its record (wParam) and its answer (lParam): they are
+    // taken only from the process the item lives in.
+    static const CLASSMESSAGEKIND kQueries[] = {
+        {TODAY_QUERY_RANGE, CMK_POINTERS}, {TODAY_QUERY_DAY_ICON, CMK_POINTERS}, {TODAY_QUERY_SHOW_DAY, CMK_POINTERS}};
+    if (*g_itemClass->GetName()) DeclareClassMessages(g_itemClass->GetName(), kQueries, 3);
+  }
   if (!*g_itemClass->GetName()) return nullptr;
   GetClientConfig().SetSavedCallback(NotifySettingsSaved, nullptr);
   HWND window = CreateWindowExW(0, g_itemClass->GetName(), u"", WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -7,6 +7,7 @@
 #include "handset/dialog_helpers.h"
 
 #include <win/accelerators.h>
+#include <win/class_messages.h>
 #include <win/message_box.h>
 #include <win/shell.h>
 
@@ -99,6 +100,9 @@ bool CLockScreenWindow::Create(LPCWSTR caption) {
   wc.lpszClassName = kClassName;
   WNDCLASSW existing{};
   if (!GetClassInfoW(nullptr, kClassName, &existing) && !RegisterClassW(&wc)) return false;
+  // A transition's rectangle points into the sender's memory: taken only from this process.
+  static const CLASSMESSAGEKIND kPointerMessages[] = {{WM_HOST_TRANSITION_START, CMK_POINTER_UNLESS_ZERO}};
+  DeclareClassMessages(kClassName, kPointerMessages, 1);
   // A panel keeps the program's caption: it is what the task bar names while the panel shows.
   const HWND hwnd = CreateWindowExW(0, kClassName, static_cast<LPCWSTR>(m_caption), WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,

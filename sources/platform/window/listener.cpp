@@ -2,6 +2,7 @@
 // and queues it to the thread that owns the window; answers go back on the same connection.
 #include "transport.h"
 
+#include "class_messages.h"
 #include "device_state.h"
 #include "frame_reader.h"
 #include "payload_budget.h"
@@ -63,9 +64,17 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, Pa
     return;
   }
   std::shared_ptr<ThreadQueue> queue;
+  bool refused = false;
   if (auto window = FindLocalWindow(hwnd)) {
     std::lock_guard<std::mutex> guard(LocalLock());
     if (!window->destroying) queue = window->queue.lock();
+    // The window's class knows which of its own messages point into the sender's memory.
+    refused = window->windowClass && frame.message != WM_COPYDATA &&
+              ClassRefusesFromPeer(*window->windowClass, frame.message, static_cast<LPARAM>(frame.lParam));
+  }
+  if (refused) {
+    if (frame.kind == kSend) SendReply(*connection, frame.request, 0, false);
+    return;
   }
   if (frame.kind == kPost) {
     if (queue) queue->Post(MSG{hwnd, frame.message, frame.wParam, frame.lParam, static_cast<DWORD>(NowMs()), {}});

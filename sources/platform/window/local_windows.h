@@ -29,6 +29,8 @@ struct WindowClass {
   const WCHAR* menuName = nullptr;
   ATOM atom = 0;
   int windows = 0;
+  // Private messages declared to carry pointers (DeclareClassMessages): message, CMK_* kind.
+  std::vector<std::pair<UINT, UINT>> messageKinds;
 };
 
 struct LocalWindow {

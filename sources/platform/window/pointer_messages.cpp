@@ -1,8 +1,8 @@
-// Which messages carry a pointer into the sender's memory. Such a message never reaches another
-// process: the sender refuses it, and the listener drops (or answers 0 to) one that a peer wrote
-// on the socket itself. The list covers every message a window procedure of this device reads
-// through a parameter: the system's, the controls', and the private messages of the device's
-// programs and of the items loaded into them.
+// Which of the platform's own messages carry a pointer into the sender's memory. Such a message
+// never reaches another process: the sender refuses it, and the listener drops (or answers 0 to)
+// one that a peer wrote on the socket itself. The list covers the system's messages, the
+// controls' and the Today screen's; the private messages of a program's window classes are
+// declared by the classes themselves (<win/class_messages.h>).
 #include "transport.h"
 
 #include <win/controls.h>
@@ -65,14 +65,6 @@ bool CarriesOnlyNumbers(UINT message) {
   }
 }
 
-// The Today item's container queries: wParam points to the query's record, lParam to the
-// 32-bit answer.
-constexpr UINT kTodayQueryRange = 1032;
-constexpr UINT kTodayQueryDayIcon = 1033;
-constexpr UINT kTodayQueryShowDay = 1034;
-// The weather program's window: start a transition, lParam the rectangle it runs in (kinds 5-8).
-constexpr UINT kStartTransition = WM_APP + 502;
-
 }  // namespace
 
 bool CarriesPointer(UINT message, LPARAM lParam) {
@@ -95,16 +87,13 @@ bool CarriesPointer(UINT message, LPARAM lParam) {
     case WM_NCCALCSIZE:
     // lParam is the dialog's creation parameter: a property sheet's own state, a page's record.
     case WM_INITDIALOG:
-    case kTodayQueryRange:
-    case kTodayQueryDayIcon:
-    case kTodayQueryShowDay:
     // wParam is the Today screen's record of the item, whose height the item writes.
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE:
       return true;
     // These carry a pointer when lParam is not 0: a setting change may name its section; a
     // dialog-code query the message being handled; a timer message the callback to run; the
     // Today screen's watermark request (and a property sheet's page selection, the same number)
-    // its record; the tool bar's button structures; a transition its rectangle.
+    // its record; the tool bar's button structures.
     case WM_SETTINGCHANGE:
     case WM_GETDLGCODE:
     case WM_TIMER:
@@ -114,7 +103,6 @@ bool CarriesPointer(UINT message, LPARAM lParam) {
     case TB_SETBUTTONINFOW:
     case TB_INSERTBUTTONW:
     case TB_ADDBUTTONSW:
-    case kStartTransition:
       return lParam != 0;
     default:
       break;

@@ -172,15 +172,9 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
   };
   const uint64_t mark = kProbeMark;
   const Row rows[] = {
-      // The Today item's container queries (record and answer pointers) and the Today screen's
-      // height query (the item record).
-      {1032, mark, mark, true, "Today item: forecast range query"},
-      {1033, mark, mark, true, "Today item: day icon query"},
-      {1034, mark, mark, true, "Today item: show day query"},
+      // The Today screen's height query (the item record) and its watermark request.
       {1267, mark, 0, true, "Today item: query refresh cache (the item record)"},
       {1125, 0, mark, true, "Today screen / container: draw watermark (property sheet: select page)"},
-      // The weather program's window: a transition's rectangle.
-      {0x81F6, 5, mark, true, "weather program: start transition with a rectangle"},
       // Dialogs, controls and the message loop.
       {0x0110, 0, mark, true, "WM_INITDIALOG (a sheet's state, a page's record)"},
       {0x0087, 0, mark, true, "WM_GETDLGCODE with the message handled"},
@@ -208,7 +202,10 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
       {1270, mark, 0, false, "Today item: user navigation"},
       {6025, mark, 0, false, "panel: hidden"},
       {6027, mark, 0, false, "panel: closing"},
-      {0x81F6, mark, 0, false, "start transition without a rectangle"},
+      // Private messages of a program's own class carry plain numbers to a class that declares
+      // nothing (the Today item's queries and a transition's rectangle are their classes' own).
+      {1032, mark, mark, false, "1032 to a class that declares nothing"},
+      {0x81F6, 5, mark, false, "WM_APP+502 to a class that declares nothing"},
       {0x0113, mark, 0, false, "WM_TIMER without a callback"},
       {0x001A, mark, 0, false, "WM_SETTINGCHANGE without a section"},
       {0x0111, mark, mark, false, "WM_COMMAND (a control's handle)"},

@@ -1,5 +1,6 @@
 // A second process for the window tests: serves a window that answers the tests' messages,
 // prints the ids it gets for registered message names, or makes and destroys windows quickly.
+#include <win/class_messages.h>
 #include <win/controls.h>
 #include <win/window.h>
 
@@ -92,13 +93,16 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::strlen(text)); }
 
-int Serve(const char* className) {
-  g_broadcast = RegisterWindowMessageW(qor::test::protocol::kBroadcastName);
+int Serve(const char* className, bool declaring = false) {
+  using namespace qor::test::protocol;
+  g_broadcast = RegisterWindowMessageW(kBroadcastName);
   auto name = Wide(className);
   WNDCLASSW wc{};
   wc.lpfnWndProc = ServeProc;
   wc.lpszClassName = name.c_str();
   if (!RegisterClassW(&wc)) return 3;
+  const CLASSMESSAGEKIND kinds[] = {{kOwnPointer, CMK_POINTERS}, {kOwnPointerUnlessZero, CMK_POINTER_UNLESS_ZERO}};
+  if (declaring && !DeclareClassMessages(name.c_str(), kinds, 2)) return 5;
   HWND hwnd = CreateWindowExW(0, name.c_str(), u"child", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
   if (!hwnd) return 4;
   g_serving = true;
@@ -232,6 +236,7 @@ int HoldConnections(const char* path, int count, uint32_t announce, size_t send)
 int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   if (argc >= 3 && std::string(argv[1]) == "serve") return Serve(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "serve-declaring") return Serve(argv[2], true);
   // As serve, with what the platform says going with the output.
   if (argc >= 3 && std::string(argv[1]) == "serve-said") {
     dup2(STDOUT_FILENO, STDERR_FILENO);

@@ -27,6 +27,10 @@ constexpr LRESULT kProbeAnswer = 0x5EE;
 // kCount with wParam 1, 2, 3, ... is counted; kCounted answers the count, or -1 once one arrived
 // out of order (a wParam not above the one before).
 constexpr UINT kCount = WM_USER + 19;
+// Private messages the class of window_test_child serve-declaring declares: kOwnPointer carries
+// pointers, kOwnPointerUnlessZero a pointer in lParam when it is not 0.
+constexpr UINT kOwnPointer = WM_APP + 77;
+constexpr UINT kOwnPointerUnlessZero = WM_APP + 78;
 constexpr UINT kCounted = WM_USER + 20;
 
 constexpr ULONG_PTR kPlain = 0;
