@@ -69,12 +69,14 @@ std::string ActionAttributes(const Action& action) {
 }
 
 // A command button of the bottom bar: a label over an action, pressed by a tap or by its soft
-// key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1).
+// key ("LeftSoftKey" or "RightSoftKey"). Fixed to the window (Position 1). Pressed, or chosen by
+// the keys (the details screen's "Sources" is, after its last row), it takes the accent as every
+// chosen row and menu entry does, not the engine's grey wash.
 std::string Button(const Frame& frame, const std::string& name, const Action& action, int x, int width,
                    const std::string& label, const char* softKey) {
   const std::string rect = N(x) + "," + N(frame.barTop) + "," + N(width) + ",24";
   return "\n    <Plugin Name=\"" + name + "\" Class=\"Qor.LSP.Menu\" BoundRect=\"" + rect + "\"" + ActionAttributes(action) +
-         "<Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/></Plugin>" +
+         "<Int Name=\"Position\" Value=\"1\"/><Int Name=\"" + softKey + "\" Value=\"1\"/>" + AccentSelection() + "</Plugin>" +
          "\n    <Plugin Name=\"" + name + "Text\" Class=\"Qor.LSP.SmartText\" BoundRect=\"" + rect +
          "\"><Int Name=\"Position\" Value=\"1\"/><Int Name=\"SelectionType\" Value=\"0\"/><String Name=\"Text\" Value=\"" + label +
          "\"/></Plugin>";

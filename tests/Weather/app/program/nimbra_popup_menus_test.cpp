@@ -2,7 +2,8 @@
 // (the bar's right half) opens its menu just above the bar, against the screen's right edge, in
 // portrait at 96 dpi and in landscape at 192. Opened by the key it shows its first entry
 // highlighted; opened by a tap on the bar's button, nothing. On every screen shape the key-opened
-// menu stands on the bar and its highlighted entry is legible. Driven through the screen program.
+// menu stands on the bar and its highlighted entry is legible, and a bar button the keys choose
+// takes the same accent. Driven through the screen program.
 #include "contrast_ratio.h"
 #include "layout_entries.h"
 #include "nimbra_device.h"
@@ -222,6 +223,42 @@ TEST_P(NimbraMenuHighlightTest, RowsChosenByTheKeysReadOnTheAccent) {
   RECT row{};
   ASSERT_TRUE(LayoutEntryOnScreen(u"City", u"City0", shape.width, shape.height, shape.dpi, &row));
   expectLegibleOnAccent(cities, row, "Berlin's row");
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// The details screen's keys run past its last row onto the bar's "Sources" button: chosen, it
+// takes the accent as the rows before it do (not the layout engine's grey wash), its white label
+// reading on it at 4.5:1 or better.
+TEST_P(NimbraMenuHighlightTest, TheDetailsSourcesButtonChosenByTheKeysTakesTheAccent) {
+  const Shape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  const auto s = [&](int units) { return units * shape.dpi / 96; };
+  Shot(std::string(shape.name) + "_details_0_page");
+  ASSERT_TRUE(Call("tap " + std::to_string(s(120)) + " " + std::to_string(s(145))));  // Tuesday's details
+  const Picture details = Shot(std::string(shape.name) + "_details_1_opened");
+  RECT sources{};
+  ASSERT_TRUE(LayoutEntryOnScreen(u"WeatherDetails", u"Right", shape.width, shape.height, shape.dpi, &sources));
+  sources.right = std::min<LONG>(sources.right, shape.width);
+  const COLORREF bar = LookAt(details, sources).ground;
+  ASSERT_TRUE(Near(bar, 0x0C, 0x13, 0x30)) << "the bar's blue under Sources: " << std::hex << bar;
+  // Down, row by row, until the button is chosen.
+  Picture chosen;
+  bool reached = false;
+  for (int step = 1; step <= 8 && !reached; ++step) {
+    ASSERT_TRUE(Call("key down"));
+    chosen = Shot(std::string(shape.name) + "_details_2_down_" + std::to_string(step));
+    reached = LookAt(chosen, sources).ground != bar;
+  }
+  ASSERT_TRUE(reached) << "the keys never reach Sources";
+  const EntryLook look = LookAt(chosen, sources);
+  EXPECT_TRUE(Near(look.ground, 40, 86, 153)) << "Sources' ground " << std::hex << look.ground;
+  EXPECT_TRUE(Near(look.text, 255, 255, 255)) << "Sources' label " << std::hex << look.text;
+  EXPECT_GE(Contrast(look.text, look.ground), 4.5);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
