@@ -12,8 +12,12 @@
 #include "today_view.h"
 #include "today_window.h"
 
-#include <gtest/gtest.h>
+#include <win/today.h>
 
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <set>
@@ -45,14 +49,50 @@ std::string Describe(const TODAY_BOX& box) {
 
 class TodayLayout : public TodayDevice {
  protected:
+  // The item as the last render drew it, kept in the tests' picture folder for people to look at.
+  static void KeepItem(const CTodayView* view, const std::string& name) {
+    const int width = view->ItemWidth(), height = view->ItemHeight();
+    if (width <= 0 || height <= 0) return;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = GetPixel(view->ImageDC(), x, y);
+        rgb.insert(rgb.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+      }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return;
+    std::vector<uint8_t> png(size);
+    if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) Keep(png, name);
+  }
   // The view of a new item window on a parent as wide as the screen; null when it did not start.
+  // The parent stands in for the Today screen (its class "Worker"): it gives the item the home
+  // screen's colours and paints its ground under it, so the kept pictures look as on the device.
+  static LRESULT CALLBACK TodayScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TODAYM_GETCOLOR)
+      return wParam == TODAYCOLOR_HIGHLIGHT ? RGB(40, 86, 153) : RGB(255, 255, 255);
+    if (message == TODAYM_DRAWWATERMARK) {
+      const auto* info = reinterpret_cast<const TODAYDRAWWATERMARKINFO*>(lParam);
+      HBRUSH ground = CreateSolidBrush(RGB(32, 48, 80));
+      if (info && info->hdc) FillRect(info->hdc, &info->rc, ground);
+      DeleteObject(ground);
+      return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   CTodayView* Start(const Shape& shape) {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"TodayLayoutParent";
+    wc.lpfnWndProc = TodayScreenProc;
+    wc.lpszClassName = u"Worker";
     RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"TodayLayoutParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, shape.width, shape.height,
-                              nullptr, nullptr, nullptr, nullptr);
+    parent_ = CreateWindowExW(0, u"Worker", u"", WS_POPUP | WS_VISIBLE, 0, 0, shape.width, shape.height, nullptr,
+                              nullptr, nullptr, nullptr);
     item_ = CreateTodayWindow(parent_);
     return item_ ? CTodayView::Current() : nullptr;
   }
@@ -100,6 +140,9 @@ TEST_P(TodayLayoutAtShape, EveryBoxIsInsideTheItemNoneOverAnotherAndNoTextIsCut)
     CTodayView* view = Start(shape);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(DrawWithForecast(view)) << "no forecast drawn";
+    std::string file = "today_item_" + std::to_string(shape.width) + "x" + std::to_string(shape.height) + "_";
+    for (const char* c = mode.name; *c; ++c) file += std::isalnum(static_cast<unsigned char>(*c)) ? static_cast<char>(std::tolower(*c)) : '_';
+    KeepItem(view, file + ".png");
     const int width = view->ItemWidth(), height = view->ItemHeight();
     const std::vector<TODAY_BOX> boxes = view->DrawnBoxes();
     for (size_t i = 0; i < boxes.size(); ++i) {
