@@ -13,7 +13,11 @@
 
 #include <win/system_info.h>
 
+#include "sent_from_another_process.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -144,4 +148,30 @@ TEST_F(TodayUpdates, ADayMovingOnIsToldOnlyWhenWhatTheItemShowsChanged) {
   }
 }
 
+// The container's three queries point at its record (wParam) and its answer (lParam): the item
+// answers them from its own process, and refuses them from another, whose numbers would point
+// anywhere here (they name this process's own record and answer, which must stay untouched).
+TEST_F(TodayUpdates, TheContainersQueriesAreAnsweredWithinTheItemsProcessOnly) {
+  StoreForecast(5);
+  item_ = CreateTodayWindow(parent_);
+  ASSERT_NE(item_, nullptr);
+  struct {
+    INT32 firstDay = -1, lastDay = -1;
+  } range;
+  DWORD answer = 0xAAAA;
+  SendMessageW(item_, 1032, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&answer));
+  EXPECT_EQ(answer, 1u) << "the forecast's range, asked within the process";
+  EXPECT_GE(range.firstDay, 0);
+  for (UINT query : {1032u, 1033u, 1034u}) {
+    SCOPED_TRACE(query);
+    range = {};
+    answer = 0xAAAA;
+    EXPECT_EQ(qor::test::SentFromAnotherProcess(item_, query, reinterpret_cast<WPARAM>(&range), reinterpret_cast<LPARAM>(&answer)),
+              "result 0\n");
+    EXPECT_EQ(answer, 0xAAAAu) << "the item wrote through another process's number";
+    EXPECT_EQ(range.firstDay, -1);
+  }
+}
+
 }  // namespace
+

@@ -12,6 +12,7 @@
 #include <win/shell.h>
 #include <win/window_state.h>
 
+#include "sent_from_another_process.h"
 #include "test_paths.h"
 
 #include <filesystem>
@@ -114,6 +115,21 @@ TEST_F(LockScreenWindowTest, ATransitionStartsOnlyAfterItsPictureWasCaptured) {
   Pump(1500);  // the animation thread posts the end
   EXPECT_FALSE(IsTransitionPending());
   EXPECT_FALSE(window_.IsTransitionRunning());
+}
+
+// A transition's rectangle points into the sender's memory: another process's number never reaches
+// the window. Here the number names this process's own rectangle, so a window that took it would
+// start the transition; from this process the same message does.
+TEST_F(LockScreenWindowTest, ATransitionsRectangleIsTakenFromThisProcessOnly) {
+  const RECT rect{10, 20, 110, 120};
+  SendMessageW(hwnd_, WM_APP + 501, 0, 0);
+  ASSERT_TRUE(IsTransitionPending());
+  EXPECT_EQ(qor::test::SentFromAnotherProcess(hwnd_, WM_APP + 502, 5, reinterpret_cast<LPARAM>(&rect)), "result 0\n");
+  EXPECT_FALSE(window_.IsTransitionRunning()) << "started with another process's number";
+  EXPECT_TRUE(IsTransitionPending());
+  SendMessageW(hwnd_, WM_APP + 502, 5, reinterpret_cast<LPARAM>(&rect));
+  EXPECT_TRUE(window_.IsTransitionRunning());
+  for (int i = 0; i < 50 && window_.IsTransitionRunning(); ++i) Pump(100);
 }
 
 // A transition that can't start (a box effect without its rectangle, no picture to end on)

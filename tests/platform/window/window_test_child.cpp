@@ -243,6 +243,13 @@ int main(int argc, char** argv) {
     return Serve(argv[2]);
   }
   if (argc >= 4 && std::string(argv[1]) == "churn") return Churn(argv[2], std::atoi(argv[3]));
+  // Another process's send with made-up numbers: says what the window answered.
+  if (argc >= 6 && std::string(argv[1]) == "send") {
+    const LRESULT result = SendMessageW(reinterpret_cast<HWND>(std::stoul(argv[2])), std::stoul(argv[3]),
+                                        std::stoull(argv[4]), static_cast<LPARAM>(std::stoull(argv[5])));
+    std::printf("result %lld\n", static_cast<long long>(result));
+    return 0;
+  }
   if (argc >= 4 && std::string(argv[1]) == "post")
     return PostAndEnd(reinterpret_cast<HWND>(std::stoul(argv[2])), std::atoi(argv[3]));
   if (argc >= 6 && std::string(argv[1]) == "hold")
