@@ -3,7 +3,7 @@
 
 #include "../gdi/gdi_test_support.h"
 #include "control_look.h"
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,7 @@ using namespace qor::controls;
 class ControlLook : public qor::test::DeviceTest {
  protected:
   static void SetDpi(int dpi) {
-    qor::device_settings::Settings s;
-    s.screenWidth = dpi == 96 ? 240 : 480;
-    s.screenHeight = dpi == 96 ? 320 : 640;
-    s.dpiX = s.dpiY = dpi;
-    ASSERT_TRUE(qor::device_settings::Write(s));
+    ASSERT_TRUE(qor::test::UseScreen(dpi == 96 ? qor::test::kSmallScreen : qor::test::kLargeScreen));
   }
   // The pixel a plain fill of `color` gives on the canvas (colours are rounded to 16 bits).
   COLORREF Painted(COLORREF color) {
@@ -44,9 +40,7 @@ TEST_F(ControlLook, SizesScaleWithTheScreensDpi) {
   SetDpi(192);
   EXPECT_EQ(ScaledPixels(1), 2);
   EXPECT_EQ(ScaledPixels(13), 26);
-  qor::device_settings::Settings s;
-  s.dpiX = s.dpiY = 131;
-  ASSERT_TRUE(qor::device_settings::Write(s));
+  ASSERT_TRUE(qor::test::UseScreen({480, 640, 131}));
   EXPECT_EQ(ScaledPixels(3), 4);  // rounded, not cut
 }
 

@@ -8,14 +8,6 @@ namespace qor::test {
 
 ListViewTest* ListViewTest::current_ = nullptr;
 
-void UseSmallScreen() {
-  qor::device_settings::Settings screen;
-  screen.screenWidth = 240;
-  screen.screenHeight = 320;
-  screen.dpiX = screen.dpiY = 96;
-  ASSERT_TRUE(qor::device_settings::Write(screen));
-}
-
 LRESULT CALLBACK ListViewTest::ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_NOTIFY || !current_) return DefWindowProcW(hwnd, message, wParam, lParam);
   auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -52,26 +44,22 @@ LRESULT CALLBACK ListViewTest::ParentProc(HWND hwnd, UINT message, WPARAM wParam
   return header->code == LVN_ITEMCHANGING ? t.refuseChanges_ : 0;
 }
 
+ListViewTest::ListViewTest()
+    : ScreenFixture(kSmallScreen, {u"ListViewTestParent", &ParentProc, WS_POPUP | WS_VISIBLE, {0, 0, 240, 200}}) {}
+
 void ListViewTest::SetUp() {
   current_ = this;
-  UseSmallScreen();
+  ScreenFixture::SetUp();
   InitCommonControls();
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &ParentProc;
-  wc.lpszClassName = u"ListViewTestParent";
-  RegisterClassW(&wc);
-  parent_ = CreateWindowExW(0, u"ListViewTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr,
-                            nullptr, nullptr);
-  ASSERT_TRUE(parent_);
 }
 
 void ListViewTest::TearDown() {
-  DestroyWindow(parent_);
+  ScreenFixture::TearDown();
   current_ = nullptr;
 }
 
 HWND ListViewTest::MakeList(DWORD style, int count) {
-  HWND list = CreateWindowExW(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 240, 200, parent_,
+  HWND list = CreateWindowExW(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 240, 200, owner_,
                               reinterpret_cast<HMENU>(1192), nullptr, nullptr);
   EXPECT_TRUE(list);
   LVCOLUMNW column{};

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,6 @@
 
 namespace qor::test {
 
-// Makes the test's device a 240 x 320 screen at 96 dpi, so controls have the device's small sizes.
-void UseSmallScreen();
-
 struct Heard {
   UINT code;
   int item;
@@ -23,8 +20,10 @@ struct Heard {
   WORD key = 0;
 };
 
-class ListViewTest : public DeviceTest {
+// On the device's small screen, so controls have its small sizes; the owner window is the parent.
+class ListViewTest : public ScreenFixture {
  protected:
+  ListViewTest();
   void SetUp() override;
   void TearDown() override;
 
@@ -42,7 +41,6 @@ class ListViewTest : public DeviceTest {
   static LRESULT CALLBACK ParentProc(HWND, UINT, WPARAM, LPARAM);
   static ListViewTest* current_;
 
-  HWND parent_ = nullptr;
   std::vector<int> asked_;  // rows asked for through LVN_GETDISPINFO, in order
   std::vector<Heard> heard_;
   LRESULT refuseChanges_ = 0;  // answer to LVN_ITEMCHANGING

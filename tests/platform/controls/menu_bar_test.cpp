@@ -2,7 +2,7 @@
 // work area above it, soft keys and taps pressing its buttons, popups opening upwards.
 #include <windows.h>
 
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,21 +41,16 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class MenuBar : public qor::test::DeviceTest {
+class MenuBar : public qor::test::ScreenFixture {
  protected:
+  MenuBar() : ScreenFixture(qor::test::kLargeScreen, {u"MenuBarTestOwner", &OwnerProc}) {}
   void SetUp() override {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &OwnerProc;
-    wc.lpszClassName = u"MenuBarTestOwner";
-    RegisterClassW(&wc);
-    owner_ = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640, nullptr, nullptr, nullptr,
-                             nullptr);
-    ASSERT_TRUE(owner_);
+    ScreenFixture::SetUp();
     seen = &seen_;
   }
   void TearDown() override {
     seen = nullptr;
-    DestroyWindow(owner_);
+    ScreenFixture::TearDown();
   }
   HWND FromResource(UINT id, DWORD flags = SHCMBF_HMENU) {
     SHMENUBARINFO info{};
@@ -88,7 +83,6 @@ class MenuBar : public qor::test::DeviceTest {
     PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   }
 
-  HWND owner_ = nullptr;
   Seen seen_;
 };
 

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <win/open_hook.h>
 
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +57,11 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class PopupMenu : public qor::test::DeviceTest {
+class PopupMenu : public qor::test::ScreenFixture {
  protected:
+  PopupMenu() : ScreenFixture(qor::test::kSmallScreen, {u"PopupMenuTestOwner", &OwnerProc, WS_POPUP}) {}
   void SetUp() override {
-    qor::device_settings::Settings s;
-    s.screenWidth = 240;
-    s.screenHeight = 320;
-    s.dpiX = s.dpiY = 96;
-    ASSERT_TRUE(qor::device_settings::Write(s));
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &OwnerProc;
-    wc.lpszClassName = u"PopupMenuTestOwner";
-    RegisterClassW(&wc);
-    owner_ = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner_);
+    ScreenFixture::SetUp();
     owner = &log_;
 
     units_ = CreatePopupMenu();
@@ -86,8 +77,7 @@ class PopupMenu : public qor::test::DeviceTest {
   void TearDown() override {
     owner = nullptr;
     DestroyMenu(menu_);
-    DestroyWindow(owner_);
-    Drain();
+    ScreenFixture::TearDown();
   }
   // What the menu left queued after its end (the rest of a key press or tap).
   static void Drain() {
@@ -117,7 +107,6 @@ class PopupMenu : public qor::test::DeviceTest {
     return log_.menuRects.empty() ? RECT{} : log_.menuRects.front();
   }
 
-  HWND owner_ = nullptr;
   HMENU menu_ = nullptr, units_ = nullptr;
   OwnerLog log_;
 };

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "scroll_model.h"
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +26,18 @@ LRESULT CALLBACK Listener(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class ScrollBars : public qor::test::DeviceTest {
+class ScrollBars : public qor::test::ScreenFixture {
  protected:
+  // The owner registers the listening class; the bars are made on windows of their own.
+  ScrollBars() : ScreenFixture(qor::test::kSmallScreen, {u"ScrollListener", &Listener, WS_POPUP}) {}
   void SetUp() override {
-    qor::device_settings::Settings s;
-    s.screenWidth = 240;
-    s.screenHeight = 320;
-    s.dpiX = s.dpiY = 96;
-    ASSERT_TRUE(qor::device_settings::Write(s));
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &Listener;
-    wc.lpszClassName = u"ScrollListener";
-    RegisterClassW(&wc);
+    ScreenFixture::SetUp();
     g_heard = &heard_;
   }
   void TearDown() override {
     for (HWND w : made_) DestroyWindow(w);
     g_heard = nullptr;
+    ScreenFixture::TearDown();
   }
   HWND Make(DWORD style, int width = 100, int height = 200) {
     HWND w = CreateWindowExW(0, u"ScrollListener", u"", WS_POPUP | WS_VISIBLE | style, 10, 20, width, height, nullptr,
@@ -67,8 +62,7 @@ TEST_F(ScrollBars, BarsTakeTheirWidthFromTheClientArea) {
   EXPECT_EQ(r.right, 87);
   EXPECT_EQ(r.bottom, 187);
 
-  qor::device_settings::Settings s;  // the default 480 x 640 screen at 192 dpi
-  ASSERT_TRUE(qor::device_settings::Write(s));
+  ASSERT_TRUE(qor::test::UseScreen(qor::test::kLargeScreen));
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 26);
 }
 

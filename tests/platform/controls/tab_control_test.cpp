@@ -2,8 +2,7 @@
 // and arrow keys with the parent asked first, and the page area above them.
 #include <windows.h>
 
-#include "list_view_fixture.h"
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <win/system_info.h>
 
@@ -14,19 +13,14 @@
 namespace qor::test {
 namespace {
 
-class TabControlTest : public DeviceTest {
+class TabControlTest : public ScreenFixture {
  protected:
+  TabControlTest() : ScreenFixture(kSmallScreen, {u"TabTestParent", &ParentProc, WS_POPUP | WS_VISIBLE, {0, 0, 240, 300}}) {}
   void SetUp() override {
     current_ = this;
-    UseSmallScreen();
+    ScreenFixture::SetUp();
     InitCommonControls();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ParentProc;
-    wc.lpszClassName = u"TabTestParent";
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"TabTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 300, nullptr, nullptr, nullptr,
-                              nullptr);
-    tabs_ = CreateWindowExW(0, WC_TABCONTROL, u"", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 0, 0, 240, 300, parent_,
+    tabs_ = CreateWindowExW(0, WC_TABCONTROL, u"", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 0, 0, 240, 300, owner_,
                             reinterpret_cast<HMENU>(0x3020), nullptr, nullptr);
     ASSERT_TRUE(tabs_);
     for (const char16_t* title : {u"By Name", u"By Country", u"By Airport"}) {
@@ -37,7 +31,7 @@ class TabControlTest : public DeviceTest {
     }
   }
   void TearDown() override {
-    DestroyWindow(parent_);
+    ScreenFixture::TearDown();
     current_ = nullptr;
   }
   POINT TabMiddle(int index) {
@@ -56,7 +50,7 @@ class TabControlTest : public DeviceTest {
   }
 
   static TabControlTest* current_;
-  HWND parent_ = nullptr, tabs_ = nullptr;
+  HWND tabs_ = nullptr;
   std::vector<UINT> heard_;
   LRESULT refuse_ = FALSE;
   int selectionWhenAsked_ = -2;

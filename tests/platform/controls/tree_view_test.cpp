@@ -2,8 +2,7 @@
 // selection, and the notifications the parent hears.
 #include <windows.h>
 
-#include "list_view_fixture.h"
-#include "temp_device.h"
+#include "screen_fixture.h"
 
 #include <win/system_info.h>
 
@@ -32,20 +31,15 @@ struct TreeHeard {
   HTREEITEM newItem = nullptr;
 };
 
-class TreeViewTest : public DeviceTest {
+class TreeViewTest : public ScreenFixture {
  protected:
+  TreeViewTest() : ScreenFixture(kSmallScreen, {u"TreeViewTestParent", &ParentProc, WS_POPUP | WS_VISIBLE, {0, 0, 240, 200}}) {}
   void SetUp() override {
     current_ = this;
-    UseSmallScreen();
+    ScreenFixture::SetUp();
     InitCommonControls();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ParentProc;
-    wc.lpszClassName = u"TreeViewTestParent";
-    RegisterClassW(&wc);
-    parent_ = CreateWindowExW(0, u"TreeViewTestParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 200, nullptr, nullptr,
-                              nullptr, nullptr);
     tree_ = CreateWindowExW(0, WC_TREEVIEW, u"", WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_SHOWSELALWAYS,
-                            0, 0, 240, 200, parent_, reinterpret_cast<HMENU>(1000), nullptr, nullptr);
+                            0, 0, 240, 200, owner_, reinterpret_cast<HMENU>(1000), nullptr, nullptr);
     ASSERT_TRUE(tree_);
     // "\" with two folders, each showing a button before its children are known.
     root_ = Add(TVI_ROOT, u"\\", 0);
@@ -54,7 +48,7 @@ class TreeViewTest : public DeviceTest {
     heard_.clear();
   }
   void TearDown() override {
-    DestroyWindow(parent_);
+    ScreenFixture::TearDown();
     current_ = nullptr;
   }
 
@@ -133,7 +127,6 @@ class TreeViewTest : public DeviceTest {
   }
 
   static TreeViewTest* current_;
-  HWND parent_ = nullptr;
   HWND tree_ = nullptr;
   HTREEITEM root_ = nullptr, windows_ = nullptr, documents_ = nullptr;
   std::vector<TreeHeard> heard_;
