@@ -83,20 +83,15 @@ BOOL CFavoriteCity::Load(HKEY parent, DWORD cityId) {
       const bool known = manager->GetSourceById(static_cast<INT32>(sourceId)) != nullptr;
       SetSource(sourceId, checked && known, code);
       if (SOURCE_INFO* info = m_sources.LookupPtr(sourceId)) info->RequestID = source.GetDWORD(u"RequestID", 0);
-      const bool usable = checked && known;
-      if (!usable && sourceId == ChosenSource) ChosenSource = 0;
-      if (usable && !anyUsable) {
+      if (checked && known && !anyUsable) {
         anyUsable = true;
         firstUsable = sourceId;
       }
     }
   }
-  if (ChosenSource) {
-    if (anyUsable) return TRUE;
-    ChosenSource = 0;
-    return FALSE;
-  }
-  ChosenSource = firstUsable;
+  // A chosen source the city cannot use (unchecked, gone from the service, or its key pruned with
+  // it) would leave the city without a forecast: the first usable one is shown instead.
+  if (ChosenSource == 0 || !IsSourceChecked(ChosenSource)) ChosenSource = firstUsable;
   return anyUsable ? TRUE : FALSE;
 }
 

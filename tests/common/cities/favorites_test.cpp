@@ -110,6 +110,53 @@ TEST_F(FavoritesTest, OnlyCheckedSourcesTheServiceKnowsCount) {
   EXPECT_TRUE(KeyExists(CITIES u"\\11"));
 }
 
+// The city shows the forecast of its chosen source. A chosen source the city can no longer use
+// (the user stopped using it, the service no longer has it, or its key went with it) gives way to
+// the first usable one, so the city still shows a forecast; one that is usable stays chosen.
+TEST_F(FavoritesTest, AChosenSourceTheCityCannotUseGivesWayToAUsableOne) {
+  struct Source {
+    DWORD id, checked, request;
+  };
+  struct Case {
+    const char* what;
+    DWORD chosen;
+    std::vector<Source> sources;  // stored under the city's "Sources" key, in this order
+    bool loaded;
+    DWORD shown, request;  // the source and request the city's forecast comes from
+  } cases[] = {
+      {"usable: stays chosen", 3, {{1, 1, 51}, {3, 1, 53}}, true, 3, 53},
+      {"unchecked", 3, {{1, 1, 51}, {3, 0, 53}}, true, 1, 51},
+      {"unknown to the service", 7, {{7, 1, 57}, {3, 1, 53}}, true, 3, 53},
+      {"its key is gone", 1, {{3, 1, 53}}, true, 3, 53},
+      {"none chosen", 0, {{1, 0, 51}, {3, 1, 53}}, true, 3, 53},
+      {"nothing usable", 3, {{1, 0, 51}, {3, 0, 53}}, false, 0, 0},
+  };
+  DWORD id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++id;
+    StoreFavorite(id, u"Lyon", c.sources[0].id, c.sources[0].checked, c.sources[0].request);
+    CVORegistry cities(HKEY_CURRENT_USER, CITIES, TRUE, TRUE);
+    for (size_t i = 1; i < c.sources.size(); ++i) {
+      WCHAR path[64];
+      swprintf(path, 64, u"%u\\Sources\\%u", id, c.sources[i].id);
+      CVORegistry source(cities, path, TRUE, TRUE);
+      source.SetDWORD(u"Checked", c.sources[i].checked);
+      source.SetDWORD(u"RequestID", c.sources[i].request);
+      source.SetString(u"CityCode", u"00044");
+    }
+    WCHAR key[16];
+    swprintf(key, 16, u"%u", id);
+    CVORegistry(cities, key, TRUE, TRUE).SetDWORD(u"ChosenSource", c.chosen);
+
+    CFavoriteCity city;
+    EXPECT_EQ(city.Load(cities, id), c.loaded ? TRUE : FALSE);
+    EXPECT_EQ(city.ChosenSource, c.shown);
+    const SOURCE_INFO* shown = city.FindSource(0);
+    EXPECT_EQ(shown ? shown->RequestID : 0u, c.request);
+  }
+}
+
 TEST_F(FavoritesTest, ReorderingSavesTheOrder) {
   for (DWORD id : {1u, 2u, 3u, 4u}) StoreFavorite(id, u"City", 1, 1);
   SetOrder({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0});
