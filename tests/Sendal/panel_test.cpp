@@ -3,6 +3,7 @@
 #include "screen_session.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <windows.h>
 #include <win/modules.h>
@@ -16,11 +17,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qor::test {
@@ -67,12 +66,15 @@ std::vector<std::string> WeatherLog(const TempDevice& device) {
 }
 
 bool WaitForWeatherLog(const TempDevice& device, size_t count) {
-  for (int i = 0; i < 200; ++i) {
-    if (WeatherLog(device).size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return WeatherLog(device).size() >= count; });
 }
+
+size_t Starts(const TempDevice& device) {
+  const std::vector<std::string> log = WeatherLog(device);
+  return static_cast<size_t>(std::count(log.begin(), log.end(), "start DozePanel"));
+}
+
+constexpr const char16_t* kWeatherClass = u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}";
 
 class PanelLibrary : public DeviceTest {
  protected:
@@ -128,7 +130,9 @@ TEST_F(PanelLibrary, RecordsThatFailACheckGetNoPanelAndStartNothing) {
       HostRecord(u"Calendar", 1, 78),
   };
   for (const auto& record : refused) EXPECT_EQ(Create(record), nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Create returns only once the program it started has its window: a program started for a
+  // refused record would show here.
+  EXPECT_EQ(FindWindowW(kWeatherClass, nullptr), nullptr);
   EXPECT_TRUE(WeatherLog(device_).empty());
 }
 
@@ -157,6 +161,30 @@ TEST_F(PanelLibrary, StartsTheWeatherProgramForItsPanelForwardsTwoMessagesAndClo
   ASSERT_TRUE(WaitForWeatherLog(device_, 5));
   EXPECT_EQ(WeatherLog(device_), (std::vector<std::string>{"start DozePanel", "copydata 0 20 DozePanel",
                                                           "message 6025 7 9", "message 6027 1 2", "close"}));
+}
+
+// The user closed the weather program the panel had started: the panel shown again, or given the
+// focus, starts it again, each time.
+TEST_F(PanelLibrary, StartsTheWeatherProgramAgainAfterItWasClosed) {
+  const HWND panel = Create(HostRecord(u"QOR Weather", 1, 78));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Starts(device_) == 1; }));
+  const struct {
+    const char* what;
+    UINT message;
+  } cases[] = {{"panel shown", 6024}, {"panel shown again", 6026}, {"panel focused", WM_SETFOCUS}};
+  size_t starts = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND program = FindWindowW(kWeatherClass, nullptr);
+    ASSERT_NE(program, nullptr);
+    PostMessageW(program, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kWeatherClass, nullptr) == nullptr; }));
+    SendMessageW(panel, c.message, 0, 0);
+    EXPECT_NE(FindWindowW(kWeatherClass, nullptr), nullptr) << "the panel waits for the program's window";
+    ++starts;
+    ASSERT_TRUE(WaitUntil([&] { return Starts(device_) == starts; })) << "started " << Starts(device_) << " times";
+  }
 }
 
 TEST_F(PanelLibrary, ARunningProgramIsToldAndASecondPanelReplacesTheFirst) {
@@ -223,17 +251,16 @@ TEST_F(PanelHostProgram, EndsOnTheBackKeyAndOnTheTaskBarsOk) {
     ASSERT_NE(host, 0);
     ASSERT_TRUE(WaitForWeatherLog(device_, 2));
     HWND hostWindow = nullptr;
-    for (int i = 0; i < 200 && (hostWindow == nullptr || GetForegroundWindow() != hostWindow); ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
       hostWindow = FindWindowW(u"QorPanelHost", nullptr);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+      return hostWindow != nullptr && GetForegroundWindow() == hostWindow;
+    }));
     ASSERT_EQ(GetForegroundWindow(), hostWindow) << "the host is in front";
     ASSERT_TRUE(Call("idle 200 10000"));
     ASSERT_TRUE(Call(close));
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 200 && (ended = waitpid(host, &status, WNOHANG)) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] { return (ended = waitpid(host, &status, WNOHANG)) != 0; });
     ASSERT_EQ(ended, host) << "the host runs on";
     children_.erase(std::remove(children_.begin(), children_.end(), host), children_.end());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -250,14 +277,9 @@ TEST_F(PanelHostProgram, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAndIts
       Spawn(device_.HostPath("Windows/PanelHost.exe").string(), {"\"\\Windows\\Sendal.dll\" \"QOR Weather\" --settings"});
   ASSERT_NE(host, 0);
   HWND dialog = nullptr;
-  for (int i = 0; i < 200 && dialog == nullptr; ++i) {
-    dialog = FindWindowW(nullptr, u"QOR Weather Settings");
-    if (dialog == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FindWindowW(nullptr, u"QOR Weather Settings")) != nullptr; }));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  for (int i = 0; i < 100 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
   EXPECT_NE(FindWindowW(u"QorPanelHost", nullptr), nullptr) << "the host runs on";
 }
 
