@@ -280,6 +280,9 @@ BOOL CWeatherPlanesCache::ParseIndex(LPCWSTR path) {
 void CWeatherPlanesCache::OpenArchive(LPCWSTR path, DWORD number) {
   CSectionLock lock(m_lock);
   ForgetFrames();
+  // The frames begin again with the new archive's first: a place in the old list means nothing in
+  // the new one, which may be shorter.
+  m_frameIndex = 0;
   m_archive.Close();
   m_archivePath.Empty();
   m_archiveNumber = 0;

@@ -7,6 +7,7 @@
 #include "skin_packer.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "pump_until.h"
 #include "zip_builder.h"
 
 #include <win/window.h>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
+using qor::test::PumpUntil;
 
 std::vector<uint8_t> Frame(int width) {
   return skinpack::WriteRgb565Bmp(width, 2, std::vector<uint8_t>(static_cast<size_t>(width) * 2 * 4, 0x80));
@@ -40,21 +44,6 @@ std::string Archive(const std::string& password) {
 std::string Index(const std::string& archiveUrl, const std::string& date, const std::string& time) {
   return "<?xml version=\"1.0\"?>\n<layer><files><file url=\"" + archiveUrl + "\"/></files><info><expire date=\"" + date +
          "\" time=\"" + time + "\"/></info></layer>\n";
-}
-
-// Pumps this thread's messages (the timers run here) until the condition holds.
-template <class Condition>
-bool PumpUntil(Condition condition, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 class Ready : public IWeatherImageReady {
@@ -172,7 +161,7 @@ TEST_F(WeatherPlanesTest, AnUnchangedExpiryFetchesNoArchive) {
   // This time the index brought the same expiry: the archive is left alone, its frames too.
   cache_->Update(FALSE);
   ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 5 && !cache_->IsUpdatePending(); }));
-  PumpUntil([] { return false; }, 800);
+  PumpUntil([] { return false; }, 800ms);  // the archive's 500 ms timer would have run
   EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Clouds_128.xml"), 3u);
   EXPECT_EQ(Served("/frames/clouds.zip"), 2u);
   EXPECT_TRUE(HasFrames(*cache_));
@@ -369,6 +358,61 @@ TEST_F(WeatherPlanesTest, FramesAreKeptUntilANewArchiveComes) {
     ASSERT_TRUE(frame) << i;
     EXPECT_EQ(t.wDay, 16) << i;
     EXPECT_EQ(frame->GetWidth(), 20 + 2 * ((t.wHour / 3) % 3)) << "an old frame after the new archive";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The layer's next forecast comes as an archive of fewer frames while the globe is in the middle
+// of the old one: the frames begin again at the new archive's first, and none is read past the end
+// of the new, shorter list. Both ways of taking frames.
+TEST_F(WeatherPlanesTest, ARefreshedArchiveWithFewerFramesStartsAtItsFirstFrame) {
+  struct Case {
+    const char* what;
+    int taken;  // frames taken from the old archive of three before the new one comes
+    bool shared;
+  } cases[] = {{"one taken, bitmap", 1, false}, {"two taken, bitmap", 2, false}, {"one taken, shared", 1, true},
+               {"two taken, shared", 2, true}};
+  int day = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto next = [&](SYSTEMTIME* time) {
+      if (c.shared) return cache_->GetFrame(time) != nullptr;
+      CBitmapBuffer frame;
+      return cache_->GetFrameBitmap(&frame, time) != FALSE;
+    };
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      index_ = Index(server_->Url("/frames/clouds.zip"), "2099-1-" + std::to_string(day++), "12:00");
+      archive_ = Archive("47C21F80");
+    }
+    Ready ready;
+    cache_->Advise(&ready);
+    if (&c == &cases[0]) ASSERT_TRUE(cache_->SetLayer(256, 0));
+    else cache_->Update(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 2 && !cache_->IsUpdatePending(); }));
+    SYSTEMTIME time{};
+    for (int i = 0; i < c.taken; ++i) ASSERT_TRUE(next(&time));
+    ASSERT_EQ(time.wHour, c.taken == 1 ? 12 : 13);
+
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      index_ = Index(server_->Url("/frames/clouds.zip"), "2099-1-" + std::to_string(day++), "12:00");
+      const auto bytes = zipwrite::BuildZip({{"clouds-2009031600.bmp", Frame(20), true, "47C21F80"},
+                                             {"clouds-2009031603.bmp", Frame(22), true, "47C21F80"}},
+                                            "", [](int i) { return static_cast<uint8_t>(i * 5 + 3); });
+      archive_.assign(bytes.begin(), bytes.end());
+    }
+    cache_->Update(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 4 && !cache_->IsUpdatePending(); }));
+    for (const WORD hour : {0, 3, 0}) {
+      ASSERT_TRUE(next(&time));
+      EXPECT_EQ(time.wDay, 16);
+      EXPECT_EQ(time.wHour, hour);
+    }
+    cache_->Unadvise(&ready);
   }
 }
 
