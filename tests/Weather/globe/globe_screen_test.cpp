@@ -253,6 +253,39 @@ TEST_F(GlobeScreenTest, ATappedCityShowsItsMarkerBubbleAndCountry) {
   EXPECT_EQ(kFaceColours[2], PixelAt(after, kCentre.x + 30, kCentre.y + 30));
 }
 
+// The followed city's country stays reddened when the next weather frame builds the globe's
+// surface again from the planet image.
+TEST_F(GlobeScreenTest, TheHighlightedCountryStaysWhenTheNextWeatherFrameComes) {
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_SKY;
+  // Two frames, each clouding the front face's right half (the east country) wholly.
+  for (int i = 0; i < 2; ++i) {
+    const auto frame = std::make_shared<CBitmapBuffer>();
+    ASSERT_TRUE(frame->Create(6 * kFace, kFace, BB_FORMAT_8BPP));
+    for (int y = 0; y < kFace; ++y)
+      for (int x = 0; x < 6 * kFace; ++x) frame->Row(y)[x] = x >= 2 * kFace + kFace / 2 && x < 3 * kFace ? 255 : 0;
+    layers_.frames.push_back(frame);
+  }
+  cities_ = {City(7, u"Lomé", 10, -20, kWestCountry, u"tg")};
+  ASSERT_NE(nullptr, Open());
+  PaintDialog();
+  ASSERT_EQ(1u, globe_->Scene().Markers().size());
+  const GlobeMarker marker = globe_->Scene().Markers()[0];
+  input_.Pen(WM_LBUTTONUP, marker.x + 4, marker.y + 4, input_.now + 40);
+  manager_->OnPenDown(marker.x + 4, marker.y + 4, 0);
+  ASSERT_TRUE(globe_->IsTouring());
+  Tick();
+  const CBitmapBuffer& highlighted = PaintDialog();
+  ASSERT_EQ(HighlightTexel(kFaceColours[2]), PixelAt(highlighted, kCentre.x - 30, kCentre.y + 30));
+  const size_t taken = layers_.next;
+  Tick(6);  // 300 ms: a frame every 200 ms, drawn at the tick after; within the tapped city's dwell
+  ASSERT_EQ(kStateIdle, globe_->GetState());
+  ASSERT_GT(layers_.next, taken) << "no new frame was taken";
+  const CBitmapBuffer& after = PaintDialog();
+  layout_test::SavePicture(after, "globe_screen_highlight_next_frame");
+  EXPECT_EQ(0xFFFF, PixelAt(after, kCentre.x + 30, kCentre.y + 30)) << "the new frame's cloud over the east";
+  EXPECT_EQ(HighlightTexel(kFaceColours[2]), PixelAt(after, kCentre.x - 30, kCentre.y + 30)) << "the country lost its red";
+}
+
 // A frame is drawn when something on it changed: a tapped city stays highlighted while the
 // globe stands in its dwell, its name's fade held at its start, and no frame is drawn for it;
 // a frame drawn over the kept sphere is the frame drawn whole.
