@@ -91,6 +91,34 @@ TEST_F(NavigationTest, OnlyCandidatesWithinTheKeysConeCount) {
   }
 }
 
+// The cone is 45 degrees each side of the key's direction, from the middle of the selected
+// square: a point 50.5 pixels ahead and 51.5 aside (45.6 degrees) is out, one 49.5 aside (44.4
+// degrees) is in. Each candidate is 2 x 2 pixels, so its one sample point is its top left corner;
+// the one straight ahead is farther, and wins only when the near one is out of the cone.
+TEST_F(NavigationTest, TheConeIsFortyFiveDegreesEachSide) {
+  const std::string start = Plugin("S", 100, 140, 40, 40);  // its middle is 119.5, 159.5
+  const struct {
+    int key;
+    POINT outside, inside, ahead;
+  } cases[] = {
+      {KEY_RIGHT, {170, 211}, {170, 209}, {220, 159}},
+      {KEY_LEFT, {69, 108}, {69, 110}, {19, 159}},
+      {KEY_DOWN, {171, 210}, {169, 210}, {119, 290}},
+      {KEY_UP, {68, 109}, {70, 109}, {119, 29}},
+  };
+  const auto at = [](const char* name, POINT p) { return Plugin(name, p.x, p.y, 2, 2); };
+  for (const auto& c : cases) {
+    for (const bool inside : {false, true}) {
+      Open(layout_test::SingleLayout(start + at("A", c.ahead) + at("C", inside ? c.inside : c.outside)));
+      Select(u"S");
+      BOOL handled = FALSE;
+      content_->OnKey(c.key, &handled, true);
+      EXPECT_TRUE(handled);
+      EXPECT_EQ(inside ? "C" : "A", Selected()) << "key " << c.key << (inside ? ", 44.4 degrees" : ", 45.6 degrees");
+    }
+  }
+}
+
 TEST_F(NavigationTest, NoWrapStopsAtTheEdge) {
   Open(Grid());
   Select(u"12");
