@@ -4,8 +4,6 @@
 #include "child_program.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 #include <signal.h>
 
 #include <win/device.h>
@@ -16,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -221,18 +220,25 @@ TEST_F(NamedMutexAcrossProcesses, HostileLockFilesAreRefusedAtOnce) {
 }
 
 // A process that took the opening lock of a name and stopped costs an opener a moment, not its
-// thread.
+// thread: the opener waits two seconds for it (an opener busy for a moment is waited for) and
+// then gives up with ERROR_TIMEOUT.
 TEST_F(NamedMutexAcrossProcesses, AStalledOpenerDoesNotWedgeTheNextOne) {
   const auto folder = qor::device::RunFolder() / "mutex";
   std::filesystem::create_directories(folder);
   const int held = open((folder / "Stalled.mtx").c_str(), O_RDWR | O_CREAT, 0600);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  enum { kGaveUp, kOtherError, kTooSoon, kTooLate };
   EXPECT_EQ(RunForked([] {
+              const auto start = std::chrono::steady_clock::now();
               HANDLE m = CreateMutex(nullptr, FALSE, u"Stalled");
-              return !m && GetLastError() == ERROR_TIMEOUT ? 0 : 1;
+              const auto took = std::chrono::steady_clock::now() - start;
+              if (m || GetLastError() != ERROR_TIMEOUT) return int{kOtherError};
+              if (took < std::chrono::milliseconds(1900)) return int{kTooSoon};
+              return took > std::chrono::milliseconds(3500) ? int{kTooLate} : int{kGaveUp};
             }),
-            0);
+            kGaveUp)
+      << "1: not refused with ERROR_TIMEOUT; 2: gave up before 1.9 s; 3: after 3.5 s";
   close(held);
   HANDLE m = CreateMutex(nullptr, FALSE, u"Stalled");
   EXPECT_TRUE(m) << "once let go of, the name opens";
