@@ -8,6 +8,10 @@
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
 
 using qor::test::Date;
@@ -159,10 +163,30 @@ TEST_F(WeatherStoreTest, ASaveLeavesWhatDidNotChangeAlone) {
   auto marked = [](const std::u16string& key) { return KeyView(key).Dword(u"mark") == std::optional<DWORD>(7); };
   qor::test::PutDword(u"Requests\\junk", u"source", 1);
 
-  // Nothing new: the same request added again.
+  // A save with a key to remove writes that; the next one, with nothing new (the same request
+  // added again), writes nothing and flushes nothing: the registry's files stay as they are, and
+  // a value set meanwhile without a flush stays in the log, not copied into the database.
   EXPECT_EQ(store_.AddRequest(nimbra, Request(1, u"oslo")), oslo);
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(marked(keys[i])) << "rewritten without a change: key " << i;
   EXPECT_EQ(KeyView(u"Requests").Subkeys(), (std::vector<std::u16string>{u"1", u"2", u"3"})) << "a key no request has goes";
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Unflushed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  RegSetValueExW(other, u"pending", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+  RegCloseKey(other);
+  const auto files = [this] {
+    std::string bytes;
+    for (const char* name : {"registry.db", "registry.db-wal"}) {
+      std::ifstream in(device_.Root() / name, std::ios::binary);
+      bytes += std::string(std::istreambuf_iterator<char>(in), {}) + '|';
+    }
+    return bytes;
+  };
+  const std::string before = files();
+  ASSERT_GT(before.size(), 2u);
+  EXPECT_EQ(store_.AddRequest(nimbra, Request(1, u"oslo")), oslo);
+  EXPECT_TRUE(files() == before) << "a save without a change wrote or flushed the registry";
 
   // One request more: its key and its pair are written, the others stay.
   const UINT32 rome = store_.AddRequest(tessoly, Request(2, u"rome"));
