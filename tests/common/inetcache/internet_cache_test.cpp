@@ -91,6 +91,19 @@ class Gate {
   bool entered_ = false, open_ = false;
 };
 
+// The cache as the download queue hands it an answer: it notes the most bytes received it was
+// told of, the queue's count before each chunk it hands over.
+class HandedCache : public CInternetCache {
+ public:
+  ~HandedCache() override { StopEvents(); }
+  BOOL OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2, const void* data,
+                   DWORD size) override {
+    if (event == HTTP_EVENT_CHUNK && value2 > mostReceived) mostReceived = value2;
+    return CInternetCache::OnHttpEvent(result, requestId, event, value1, value2, data, size);
+  }
+  std::atomic<DWORD> mostReceived{0};
+};
+
 class InternetCacheTest : public qor::test::DeviceTest {
  protected:
   void SetUp() override {
@@ -115,7 +128,9 @@ class InternetCacheTest : public qor::test::DeviceTest {
       });
     });
     ASSERT_TRUE(server_.Start());
-    cache_ = std::make_unique<CInternetCache>();
+    auto cache = std::make_unique<HandedCache>();
+    handed_ = cache.get();
+    cache_ = std::move(cache);
     cache_->SetFolder(u"\\Cache\\");
     cache_->AddReceiver(&receiver_);
   }
@@ -151,6 +166,7 @@ class InternetCacheTest : public qor::test::DeviceTest {
   Gate gate_;
   RecordingReceiver receiver_;
   std::unique_ptr<CInternetCache> cache_;
+  HandedCache* handed_ = nullptr;
   std::mutex lock_;
   std::map<std::string, std::string> bodies_;
   std::atomic<size_t> sent_{0};
@@ -199,8 +215,11 @@ TEST_F(InternetCacheTest, AnAnswerPastTheSizeLimitIsCutOffAndNotKept) {
   const auto notice = receiver_.Notices()[0];
   EXPECT_EQ(notice.number, 0u);
   EXPECT_EQ(notice.result, 2u);  // refused
-  // What the server managed to send before the client hung up: the limit and what the sockets
-  // hold, not the whole answer.
+  // The answer is cut at the first chunk past the limit: the cache is handed at most one chunk
+  // (4 KiB) beyond it, and the queue reads no further. What the server managed to send is that
+  // and what the sockets hold, not the whole answer.
+  EXPECT_GT(handed_->mostReceived.load(), 256u * 1024);
+  EXPECT_LE(handed_->mostReceived.load(), 256u * 1024 + 4096);
   EXPECT_LT(sent_.load(), 16u << 20);
   std::vector<DWORD> numbers;
   cache_->GetFileNumbers(numbers, 0);
