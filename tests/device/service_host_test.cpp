@@ -18,6 +18,7 @@
 
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -66,15 +67,10 @@ class ServiceHostTest : public qor::test::DeviceTest {
   // The host's exit code, or -1 when it did not end within the time.
   int EndHost(int signal) {
     kill(host_, signal);
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(host_, &status, WNOHANG) == host_) {
-        host_ = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return -1;
+    int status = 0;
+    if (!qor::test::WaitUntil([&] { return waitpid(host_, &status, WNOHANG) == host_; })) return -1;
+    host_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   std::vector<std::string> Log() {
@@ -84,8 +80,7 @@ class ServiceHostTest : public qor::test::DeviceTest {
     return lines;
   }
   bool WaitForLines(size_t count) {
-    for (int i = 0; i < 400 && Log().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return Log().size() >= count;
+    return qor::test::WaitUntil([&] { return Log().size() >= count; });
   }
 
   pid_t host_ = 0;
@@ -138,8 +133,7 @@ TEST_F(ServiceHostTest, OtherProgramsStartAndStopServicesThroughCoredll) {
 
 TEST_F(ServiceHostTest, ASecondHostOnTheSameDeviceEndsAtOnce) {
   StartHost();
-  for (int i = 0; i < 400 && FindWindowW(u"QorDeviceServiceHost", nullptr) == nullptr; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  qor::test::WaitUntil([] { return FindWindowW(u"QorDeviceServiceHost", nullptr) != nullptr; });
   const pid_t first = host_;
   StartHost();
   const pid_t second = host_;
@@ -152,7 +146,7 @@ TEST_F(ServiceHostTest, ASecondHostOnTheSameDeviceEndsAtOnce) {
 TEST_F(ServiceHostTest, RecordsItsProcessWhileItRunsAndRemovesTheRecordWhenItEnds) {
   const fs::path record = device_.Root() / "run/servicehost.pid";
   StartHost();
-  for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  qor::test::WaitUntil([&] { return fs::exists(record); });
   long recorded = 0;
   std::ifstream(record) >> recorded;
   EXPECT_EQ(recorded, host_);

@@ -43,11 +43,9 @@ class ControlPanelApplets : public ScreenSession {
     report_ = device_.Root() / "entries.txt";
     *pid = Spawn(device_.HostPath("Windows/ctlpnl.exe").string(), {"--report", report_.string()});
     if (*pid <= 0) return false;
-    for (int i = 0; i < 400; ++i) {
-      if (fs::exists(report_)) return true;
-      if (waitpid(*pid, status, WNOHANG) == *pid) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    bool ended = false;
+    if (WaitUntil([&] { return fs::exists(report_) || (ended = waitpid(*pid, status, WNOHANG) == *pid); }))
+      return !ended;
     return false;
   }
   fs::path report_;
@@ -65,7 +63,7 @@ TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortTheP
   int status = 0;
   ASSERT_TRUE(StartPanel(&panel, &status)) << "the panel ended: status " << status;
   // Only the entry whose inquiry returned: nothing of the half-written one, nothing of the others.
-  for (int i = 0; i < 200 && Lines(report_).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  WaitUntil([&] { return !Lines(report_).empty(); });
   EXPECT_EQ(Lines(report_), (std::vector<std::string>{"entry Second|Still listed|0x0|468"}));
   // The one entry, selected, in the first cell below the task bar; the rest of the panel empty.
   std::vector<uint8_t> png;

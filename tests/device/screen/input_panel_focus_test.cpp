@@ -64,9 +64,9 @@ class InputPanelFocus : public ScreenSession {
     return Call("tap " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
   }
   // Handles this thread's messages until `reached` holds and the pen is lifted (the tap's lift
-  // handled, so that the next tap is not the capturing control's), or five seconds passed.
+  // handled, so that the next tap is not the capturing control's).
   bool PumpUntil(const std::function<bool()>& condition) {
-    return PumpMessagesUntil([&] { return condition() && GetCapture() == nullptr; });
+    return qor::test::PumpUntil([&] { return condition() && GetCapture() == nullptr; });
   }
   static RECT WorkArea() {
     RECT work{};

@@ -38,13 +38,8 @@ bool Runs(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0 && kill(pid, 0
 
 // Waits (up to `ms`) for a child to end; its wait status, or -1 when it still runs.
 int WaitEnded(pid_t pid, int ms) {
-  const auto limit = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (Clock::now() >= limit) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  int status = 0;
+  return WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(ms)) ? status : -1;
 }
 
 class RunFolder : public ScreenSession {
@@ -172,10 +167,7 @@ TEST_F(RunFolder, AProgramWhoseMainThreadIsStuckStillEndsOnSigterm) {
   const pid_t probe = Spawn("stuck_main_probe", {});
   ASSERT_NE(probe, 0);
   const fs::path socket = Run() / "sockets" / std::to_string(probe);
-  const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (!FindWindowW(u"StuckMainProbe", nullptr) && Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(FindWindowW(u"StuckMainProbe", nullptr));
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(u"StuckMainProbe", nullptr) != nullptr; }));
   ASSERT_TRUE(fs::exists(socket));
   ASSERT_EQ(kill(probe, SIGTERM), 0);
   const int status = WaitEnded(probe, 15000);

@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -60,20 +61,6 @@ pid_t ScreenSession::Spawn(const std::string& program, const std::vector<std::st
   return pid;
 }
 
-bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-  }
-  return done();
-}
-
 void ScreenSession::SetUp() {
   // A fixed clock, so the task bar shows the same time in every run.
   SYSTEMTIME noon{};
@@ -108,13 +95,11 @@ bool ScreenSession::StartScreen() {
 void ScreenSession::TearDown() {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) kill(*it, SIGTERM);
   for (pid_t pid : children_) {
-    bool ended = false;
     // A generous limit: a sanitizer build on a loaded machine takes seconds to end a program.
-    for (int i = 0; i < 1500 && !ended; ++i) {
+    const bool ended = WaitUntil([pid] {
       const pid_t done = waitpid(pid, nullptr, WNOHANG);
-      ended = done == pid || (done < 0 && errno == ECHILD);  // or the test already waited for it
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return done == pid || (done < 0 && errno == ECHILD);  // or the test already waited for it
+    });
     if (!ended) {
       ADD_FAILURE() << "process " << pid << " did not end on SIGTERM";
       kill(pid, SIGKILL);
@@ -141,11 +126,9 @@ HWND ScreenSession::StartWindow(const std::string& name, RECT rect, uint32_t col
   if (!Spawn("screen_test_window", args)) return nullptr;
   const std::u16string title(name.begin(), name.end());
   const std::u16string className = u"ScreenTest_" + title;
-  for (int i = 0; i < 1000; ++i) {
-    if (HWND hwnd = FindWindowW(className.c_str(), title.c_str())) return hwnd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return nullptr;
+  HWND window = nullptr;
+  WaitUntil([&] { return (window = FindWindowW(className.c_str(), title.c_str())) != nullptr; });
+  return window;
 }
 
 void ScreenSession::Keep(const std::vector<uint8_t>& png, const std::string& name) {
@@ -181,12 +164,13 @@ Picture ScreenSession::Shot(const std::string& name) {
 Picture ScreenSession::ScreenWhen(int x, int y, COLORREF expected, std::vector<uint8_t>* png) {
   Picture picture;
   std::vector<uint8_t> bytes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    if (!Call("idle 50 10000") || !Call("screen", nullptr, &bytes) || !DecodePng(bytes, &picture)) break;
-    if (x < picture.width && y < picture.height && picture.At(x, y) == expected) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < deadline);
+  bool failed = false;
+  WaitUntil(
+      [&] {
+        failed = !Call("idle 50 10000") || !Call("screen", nullptr, &bytes) || !DecodePng(bytes, &picture);
+        return failed || (x < picture.width && y < picture.height && picture.At(x, y) == expected);
+      },
+      10s, 20ms);
   if (png) *png = std::move(bytes);
   return picture;
 }
@@ -199,12 +183,10 @@ std::vector<std::string> ScreenSession::Notes(const std::string& name) {
 }
 
 bool ScreenSession::WaitForNote(const std::string& name, const std::string& line) {
-  for (int i = 0; i < 500; ++i) {
-    for (const std::string& l : Notes(name))
-      if (l == line) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return WaitUntil([&] {
+    const std::vector<std::string> notes = Notes(name);
+    return std::find(notes.begin(), notes.end(), line) != notes.end();
+  });
 }
 
 }  // namespace qor::test

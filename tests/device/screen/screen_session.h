@@ -3,6 +3,7 @@
 #pragma once
 
 #include "control_client.h"
+#include "pump_until.h"
 #include "temp_device.h"
 
 #include <windows.h>
@@ -26,9 +27,6 @@ struct Picture {
 
 // Decodes a PNG; false for anything else.
 bool DecodePng(const std::vector<uint8_t>& png, Picture* picture);
-
-// Handles this thread's messages until `done` holds or the time is up; returns `done()`.
-bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 class ScreenSession : public DeviceTest {
  protected:

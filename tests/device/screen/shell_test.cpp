@@ -24,11 +24,9 @@ class Shell : public ScreenSession {
     return Spawn((device_.Root() / "Windows/shell32.exe").string(), {});  // an absolute path stays as it is
   }
   HWND WaitForDesktop() {
-    for (int i = 0; i < 1000; ++i) {
-      if (HWND desktop = FindWindowW(u"DesktopExplorerWindow", nullptr)) return desktop;
-      usleep(10000);
-    }
-    return nullptr;
+    HWND desktop = nullptr;
+    WaitUntil([&] { return (desktop = FindWindowW(u"DesktopExplorerWindow", nullptr)) != nullptr; });
+    return desktop;
   }
 };
 

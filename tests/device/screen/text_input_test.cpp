@@ -51,7 +51,7 @@ class EditWindow {
   void Clear() const { SetWindowTextW(edit_, u""); }
   // Handles this thread's messages until the edit holds `expected` (or five seconds passed).
   std::u16string WaitForText(const std::u16string& expected) const {
-    PumpMessagesUntil([&] { return Text() == expected; });
+    PumpUntil([&] { return Text() == expected; });
     return Text();
   }
 

@@ -39,14 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Waits for `done` to hold, looking again every 20 ms, for at most `most`.
+// Waits for `done` to hold, for at most `most`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds most = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + most;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return qor::test::WaitUntil(done, most, 20ms);
 }
 
 std::string ReadFile(const fs::path& path) {

@@ -29,9 +29,7 @@ class StartMenu : public ScreenSession {
     fs::copy_file(BuildOutput("today_launch_probe"), device_.HostPath("Windows/PanelHost.exe"));
     ASSERT_TRUE(StartScreen());
     ASSERT_NE(Spawn(device_.HostPath("Windows/shell32.exe").string(), {}), 0);
-    for (int i = 0; i < 300 && FindWindowW(u"DesktopExplorerWindow", nullptr) == nullptr; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(FindWindowW(u"DesktopExplorerWindow", nullptr), nullptr);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(u"DesktopExplorerWindow", nullptr) != nullptr; }));
     Call("idle 200 3000");
   }
   static std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
@@ -102,11 +100,10 @@ TEST_F(StartMenu, TodayBringsTheHomeScreenToTheFront) {
   const HWND today = FindWindowW(u"Worker", nullptr);
   ASSERT_NE(today, nullptr);
   // Covered by the program, the Today screen hides (it looks every 2 seconds).
-  for (int i = 0; i < 300 && IsWindowVisible(today); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(IsWindowVisible(today));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(today); }));
   TapStart();
   ASSERT_TRUE(TapStartRow(0));
-  for (int i = 0; i < 300 && screen_link::ForegroundWindow() != today; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return screen_link::ForegroundWindow() == today; });
   ASSERT_EQ(screen_link::ForegroundWindow(), today);
   EXPECT_TRUE(IsWindowVisible(today)) << "in front but still hidden: the program's screen stays on show";
   const COLORREF desktop = RGB(33, 48, 82);  // the Today screen's colour on the 16-bit screen
