@@ -195,7 +195,7 @@ TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
   ASSERT_TRUE(qor::test::PumpUntil([&] {
     Tick();
     return globe_->Scene().HasLayerFrame();
-  }, 30000));
+  }, std::chrono::seconds(30)));
   EXPECT_EQ(1, server.Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"));
   EXPECT_EQ(1, server.Served("/frames/Clouds_256.zip"));
   globe_->Redraw();
@@ -221,7 +221,7 @@ TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
   ASSERT_TRUE(qor::test::PumpUntil([&] {
     Tick();
     return globe_->Scene().HasLayerFrame();
-  }, 30000));
+  }, std::chrono::seconds(30)));
   EXPECT_EQ(1, server.Served("/frames/Temperatures_256.zip"));
   globe_->Redraw();
   const CBitmapBufferPtr warm = globe_->Scene().Surface();

@@ -28,10 +28,7 @@ class ControlsOnScreen : public ScreenSession, public testing::WithParamInterfac
     ASSERT_TRUE(qor::device_settings::Write(s));
     ASSERT_TRUE(StartScreen());
     ASSERT_TRUE(Spawn("control_gallery", {}));
-    for (int i = 0; i < 1000 && !gallery_; ++i) {
-      gallery_ = FindWindowW(u"ControlGallery", u"Gallery");
-      if (!gallery_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    WaitUntil([this] { return (gallery_ = FindWindowW(u"ControlGallery", u"Gallery")) != nullptr; });
     ASSERT_TRUE(gallery_);
     ASSERT_TRUE(GetWindowRect(gallery_, &frame_));
     ASSERT_TRUE(Call("idle 150 10000"));

@@ -56,18 +56,13 @@ class EditControlsOnScreen : public ScreenSession {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       HWND list = nullptr;
-      for (int i = 0; i < 500 && !list; ++i) {
-        list = FindWindowW(WC_LISTBOX, nullptr);
-        if (!list || !IsWindowVisible(list)) {
-          list = nullptr;
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-      }
+      if (!WaitUntil([&] { return (list = FindWindowW(WC_LISTBOX, nullptr)) != nullptr && IsWindowVisible(list); }))
+        list = nullptr;
       // Shown is not yet on the screen: a tap before the list has drawn lands beside it.
       if (list) Call("idle 100 5000");
       if (list) steps(list);
       else ADD_FAILURE() << "no drop-down list appeared";
-      for (int i = 0; i < 500 && IsWindow(list); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitUntil([&] { return !IsWindow(list); });
       if (list && IsWindow(list)) {
         ADD_FAILURE() << "the drop-down list stayed open";
         DWORD_PTR ignored = 0;

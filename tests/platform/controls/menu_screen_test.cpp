@@ -51,13 +51,13 @@ class MenuScreen : public ScreenSession, public ::testing::WithParamInterface<Sc
   }
   // Waits until the program noted `line` `times` times in all.
   bool Noted(const std::string& line, int times = 1) {
-    for (int i = 0; i < 1000; ++i) {
-      int n = 0;
+    int n = 0;
+    WaitUntil([&] {
+      n = 0;
       for (const std::string& l : Notes("menus")) n += l == line;
-      if (n >= times) return n == times;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return n >= times;
+    });
+    return n == times;
   }
   static std::string Name(const char* what) {
     return std::string(what) + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";

@@ -46,22 +46,17 @@ class SampleDialog : public qor::test::ScreenSession {
       DestroyWindow(owner);
       ended_ = true;
     });
-    for (int i = 0; i < 500 && !dialog_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(dialog_.load(), nullptr);
+    ASSERT_TRUE(qor::test::WaitUntil([this] { return dialog_.load() != nullptr; }));
   }
 
   HWND Item(int id) { return GetDlgItem(dialog_, id); }
   HWND Focus() { return reinterpret_cast<HWND>(SendMessageW(dialog_, kAskFocus, 0, 0)); }
   // Keys go through the screen's queue; the dialog's thread takes them in its own time.
   bool FocusBecomes(HWND expected) {
-    for (int i = 0; i < 300; ++i) {
-      if (Focus() == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return qor::test::WaitUntil([&] { return Focus() == expected; });
   }
   bool Ends() {
-    for (int i = 0; i < 500 && !ended_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qor::test::WaitUntil([this] { return ended_.load(); });
     if (ended_) thread_.join();
     return ended_;
   }

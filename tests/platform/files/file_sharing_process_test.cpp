@@ -17,6 +17,7 @@
 #include "host_files.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -33,9 +34,7 @@ class FileSharingProcessTest : public qor::test::DeviceTest {
                     ready.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
-    for (int i = 0; i < 500 && !std::filesystem::exists(ready); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(ready)) << "holder did not open " << devicePath;
+    EXPECT_TRUE(qor::test::WaitUntil([&] { return std::filesystem::exists(ready); })) << "holder did not open " << devicePath;
     return pid;
   }
   static void Kill(pid_t pid) {

@@ -1,5 +1,7 @@
 #include "gps_settings.h"
 
+#include "wait_until.h"
+
 #include <win/registry.h>
 
 #include <arpa/inet.h>
@@ -125,11 +127,7 @@ GpsdFeeder::~GpsdFeeder() {
 }
 
 bool GpsdFeeder::WaitReady(int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    if (daemon_ > 0 && Accepts(port_)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([this] { return daemon_ > 0 && Accepts(port_); }, std::chrono::milliseconds(ms), std::chrono::milliseconds(50));
 }
 
 FakeGpsd::FakeGpsd() {

@@ -1,6 +1,7 @@
 #include "child_program.h"
 
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <chrono>
 #include <fstream>
@@ -42,12 +43,7 @@ std::string ReadDeviceFile(const TempDevice& device, const std::string& devicePa
 }
 
 bool WaitForDeviceFile(const TempDevice& device, const std::string& devicePath, int ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    if (std::filesystem::exists(device.HostPath(devicePath))) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return std::filesystem::exists(device.HostPath(devicePath));
+  return WaitUntil([&] { return std::filesystem::exists(device.HostPath(devicePath)); }, std::chrono::milliseconds(ms));
 }
 
 void CloseProcessInformation(const PROCESS_INFORMATION& pi) {
@@ -60,14 +56,10 @@ int RunForked(const std::function<int()>& body, int ms) {
   if (child < 0) return -2;
   if (child == 0) _exit(body());
   int status = 0;
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= until) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::milliseconds(ms), 2ms)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -1,5 +1,7 @@
 #include <win/kernel.h>
 
+#include "wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,7 +63,7 @@ TEST(Events, AutoResetReleasesExactlyOneWaiterPerSet) {
   // Setting a set event changes nothing: one more waiter per set, once the last one took it.
   for (int expected = 2; expected <= 3; ++expected) {
     SetEvent(e);
-    for (int i = 0; i < 400 && w.woken.load() < expected; ++i) Sleep(5);
+    qor::test::WaitUntil([&] { return w.woken.load() >= expected; });
     EXPECT_EQ(w.woken.load(), expected);
   }
   CloseHandle(e);

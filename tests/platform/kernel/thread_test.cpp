@@ -1,5 +1,7 @@
 #include <win/kernel.h>
 
+#include "wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -105,8 +107,7 @@ TEST(Threads, TerminatedThreadIsToldAndCanLeaveItsLoop) {
   ASSERT_TRUE(TerminateThread(t, 1));
   EXPECT_EQ(hookSawId.load(), id);
   // The thread leaves its loop on its own; its code stays the one TerminateThread gave.
-  for (int i = 0; i < 400 && !leftLoop; ++i) Sleep(5);
-  EXPECT_TRUE(leftLoop.load());
+  EXPECT_TRUE(qor::test::WaitUntil([&] { return leftLoop.load(); }));
   DWORD code = 0;
   GetExitCodeThread(t, &code);
   EXPECT_EQ(code, 1u);
@@ -120,8 +121,8 @@ TEST(Threads, HandleMayBeClosedWhileTheThreadRuns) {
   EXPECT_TRUE(CloseHandle(t));
   SetEvent(gate.go);
   // Nothing to wait on any more; the thread must still end on its own without touching freed state.
-  for (int i = 0; i < 100 && gate.seenId == 0u; ++i) Sleep(5);
-  Sleep(20);
+  EXPECT_TRUE(qor::test::WaitUntil([] { return gate.seenId != 0u; }));
+  Sleep(20);  // what the thread does after noting its id, under the sanitizers' eyes
 }
 
 TEST(Threads, PriorityIsRecorded) {

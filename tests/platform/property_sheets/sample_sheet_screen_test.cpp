@@ -41,16 +41,13 @@ class SampleSheet : public qor::test::ScreenSession {
       result_ = sample_sheet::Run(nullptr, start, &heard_);
       ended_ = true;
     });
-    for (int i = 0; i < 500 && !sheet_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(sheet_.load(), nullptr);
+    ASSERT_TRUE(qor::test::WaitUntil([this] { return sheet_.load() != nullptr; }));
   }
   bool HeardLast(const std::string& line) {
-    for (int i = 0; i < 300; ++i) {
+    return qor::test::WaitUntil([&] {
       const Lines lines = heard_.Lines();
-      if (!lines.empty() && lines.back() == line) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return !lines.empty() && lines.back() == line;
+    });
   }
   // The middle of a tab, on the screen.
   POINT TabMiddle(int index) {
@@ -62,7 +59,7 @@ class SampleSheet : public qor::test::ScreenSession {
     return middle;
   }
   bool Ends() {
-    for (int i = 0; i < 500 && !ended_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qor::test::WaitUntil([this] { return ended_.load(); });
     if (ended_) thread_.join();
     return ended_;
   }

@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "wait_until.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -69,30 +71,20 @@ void ChildProcess::Kill() {
 
 bool ChildProcess::Stop(int timeoutMs) {
   if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG | WUNTRACED);
-    if (r == pid_) return WIFSTOPPED(status);
-    if (r < 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+  int status = 0;
+  pid_t r = 0;
+  if (!WaitUntil([&] { return (r = waitpid(pid_, &status, WNOHANG | WUNTRACED)) != 0; },
+                 std::chrono::milliseconds(timeoutMs), 1ms))
+    return false;
+  return r == pid_ && WIFSTOPPED(status);
 }
 
 int ChildProcess::Wait(int timeoutMs) {
   if (pid_ <= 0) return -1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(timeoutMs))) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace qor::test

@@ -2,6 +2,8 @@
 // DefWindowProc.
 #pragma once
 
+#include "pump_until.h"
+
 #include <win/window.h>
 
 #include <chrono>
@@ -53,21 +55,5 @@ class TestWindow {
   Handler handler_;
   HWND hwnd_ = nullptr;
 };
-
-// Runs this thread's messages until `done` holds or the time is up; returns `done()`.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return true;
-}
 
 }  // namespace qor::test

@@ -1,6 +1,7 @@
 // Windows whose thread is terminated: they stop answering at once and the thread's message loop
 // ends.
 #include "temp_device.h"
+#include "wait_until.h"
 
 #include <win/kernel.h>
 #include <win/window.h>
@@ -47,7 +48,7 @@ TEST_F(ThreadEnd, ATerminatedThreadLeavesItsLoopAndItsWindowsStopAnswering) {
   auto shared = std::make_shared<LoopThread>();
   HANDLE thread = CreateThread(nullptr, 0, RunLoop, shared.get(), 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  while (!shared->hwnd) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(qor::test::WaitUntil([&] { return shared->hwnd != nullptr; }));
   HWND hwnd = shared->hwnd;
   ASSERT_EQ(SendMessageW(hwnd, kTriple, 5, 0), 15);
 
@@ -61,11 +62,10 @@ TEST_F(ThreadEnd, ATerminatedThreadLeavesItsLoopAndItsWindowsStopAnswering) {
   EXPECT_TRUE(GetExitCodeThread(thread, &code));
   EXPECT_EQ(code, 9u);
   // The thread runs on, but its message loop ends.
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (!shared->loopEnded && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(shared->loopEnded);
+  const bool ended = qor::test::WaitUntil([&] { return shared->loopEnded.load(); });
+  EXPECT_TRUE(ended);
   CloseHandle(thread);
-  while (!shared->loopEnded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!ended) new std::shared_ptr<LoopThread>(shared);  // the thread still uses it: never freed
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using qor::test::PumpUntil;
 using qor::test::TestWindow;
 
@@ -30,11 +31,11 @@ TEST_F(Timers, WindowTimerRepeatsUntilKilled) {
     return std::nullopt;
   });
   EXPECT_EQ(SetTimer(window.hwnd(), 7, 20, nullptr), 7u);
-  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }));
   EXPECT_TRUE(KillTimer(window.hwnd(), 7));
   EXPECT_FALSE(KillTimer(window.hwnd(), 7)) << "already gone";
   int after = ticks;
-  PumpUntil([] { return false; }, 100);
+  PumpUntil([] { return false; }, 100ms);
   EXPECT_EQ(ticks, after);
 }
 
@@ -59,7 +60,7 @@ TEST_F(Timers, TimerProcedureRunsFromDispatchAndThreadTimersGetTheirOwnIds) {
   UINT_PTR second = SetTimer(nullptr, 0, 15, CountingProc);
   EXPECT_NE(second, id);
   KillTimer(nullptr, second);
-  EXPECT_TRUE(PumpUntil([] { return g_procCalls >= 2; }, 5000));
+  EXPECT_TRUE(PumpUntil([] { return g_procCalls >= 2; }));
   EXPECT_EQ(g_procId, id);
   EXPECT_EQ(SetTimer(nullptr, id, 15, CountingProc), id) << "the caller's own timer is replaced";
   EXPECT_TRUE(KillTimer(nullptr, id));
@@ -68,7 +69,7 @@ TEST_F(Timers, TimerProcedureRunsFromDispatchAndThreadTimersGetTheirOwnIds) {
   TestWindow window(u"Late");
   SetTimer(window.hwnd(), 3, 10, CountingProc);
   MSG msg;
-  ASSERT_TRUE(PumpUntil([&] { return PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != 0; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != 0; }));
   KillTimer(window.hwnd(), 3);
   int before = g_procCalls;
   DispatchMessageW(&msg);

@@ -38,14 +38,11 @@ class ListViewOnScreen : public ScreenSession, public ::testing::WithParamInterf
     if (!header) args.push_back("noheader");
     if (!Spawn("control_demo", args)) return nullptr;
     const std::u16string title(name.begin(), name.end());
-    for (int i = 0; i < 1000; ++i) {
-      if (HWND top = FindWindowW(u"ControlDemo", title.c_str())) {
-        if (!WaitForNote(name, "ask 0")) return nullptr;
-        return GetWindow(top, GW_CHILD);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return nullptr;
+    HWND top = nullptr;
+    if (!WaitUntil([&] { return (top = FindWindowW(u"ControlDemo", title.c_str())) != nullptr; }) ||
+        !WaitForNote(name, "ask 0"))
+      return nullptr;
+    return GetWindow(top, GW_CHILD);
   }
 
   // The rows asked for since the last call.

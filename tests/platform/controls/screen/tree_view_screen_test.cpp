@@ -65,10 +65,7 @@ class TreeViewOnScreen : public ScreenSession, public ::testing::WithParamInterf
 TEST_P(TreeViewOnScreen, KeysAndTapsOpenAndCloseBranchesAndTheParentHearsEachStep) {
   ASSERT_TRUE(Spawn("control_demo", {"tree", "T"}));
   HWND top = nullptr;
-  for (int i = 0; i < 1000 && !top; ++i) {
-    top = FindWindowW(u"ControlDemo", u"T");
-    if (!top) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitUntil([&] { return (top = FindWindowW(u"ControlDemo", u"T")) != nullptr; });
   ASSERT_TRUE(top);
   ASSERT_TRUE(WaitForNote("T", "selected \\ 0"));
   Heard();
