@@ -4,6 +4,7 @@
 #include "receiver/receiver_names.h"
 #include "receiver_device.h"
 #include "streams/byte_storage.h"
+#include "wait_until.h"
 #include "wire_bytes.h"
 
 #include <win/kernel.h>
@@ -21,6 +22,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+using qor::test::WaitUntil;
 using qor::test::WireInt;
 using qor::test::WireText;
 
@@ -29,14 +32,6 @@ std::vector<BYTE> Record(DWORD version, const std::u16string& method, const std:
   for (const auto& part : {WireInt(version), WireInt(0), WireText(method), WireText(url), WireText(u""), WireText(u""), WireInt(0)})
     all.insert(all.end(), part.begin(), part.end());
   return all;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
 }
 
 class PellickTest : public qor::test::ReceiverDeviceTest {
@@ -104,7 +99,7 @@ TEST_F(PellickTest, TheClientStartsTheReceiverWhichFetchesAndThenEndsWhenIdle) {
   HWND first = FindWindowW(RECEIVER_WINDOW_CLASS, nullptr);
   ASSERT_NE(first, nullptr);
   // Idle with nothing outstanding: the program ends by itself.
-  EXPECT_TRUE(WaitFor([&] { return !IsWindow(first); }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(first); }));
 
   // The next request starts it again.
   CByteStorage again;
@@ -176,7 +171,7 @@ TEST_F(PellickTest, RequestersOfOneUrlPendingTogetherEachGetTheAnswer) {
   EXPECT_EQ(c, a);
   OpenGate();
   std::string expected = "0:" + std::to_string(a) + ":held answer";
-  EXPECT_TRUE(WaitFor([&] { return !first.Got().empty() && !second.Got().empty() && !other.Got().empty(); }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return !first.Got().empty() && !second.Got().empty() && !other.Got().empty(); }, 30s));
   EXPECT_EQ(first.Got(), std::vector<std::string>{expected});
   EXPECT_EQ(second.Got(), std::vector<std::string>{expected});
   EXPECT_EQ(other.Got(), std::vector<std::string>{expected});
@@ -194,7 +189,7 @@ class Requester {
     return window_.SendCopyData(receiver, kind, data.empty() ? nullptr : data.data(), static_cast<DWORD>(data.size()));
   }
   bool WaitReply(ULONG_PTR* status, std::vector<BYTE>* bytes) {
-    return WaitFor(
+    return WaitUntil(
         [&] {
           std::lock_guard<std::mutex> guard(lock_);
           if (replies_.empty()) return false;
@@ -202,7 +197,7 @@ class Requester {
           *bytes = replies_.front().second;
           return true;
         },
-        30000);
+        30s);
   }
 
  private:

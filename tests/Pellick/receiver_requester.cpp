@@ -3,6 +3,7 @@
 //   receiver_requester <url> <ready file> <go file> <answer file>
 #include "receiver/receiver_client.h"
 #include "streams/byte_storage.h"
+#include "wait_until.h"
 
 #include <win/kernel.h>
 
@@ -19,10 +20,7 @@ int main(int argc, char** argv) {
   const std::string url8 = argv[1];
   const std::u16string url(url8.begin(), url8.end());
   std::ofstream(argv[2]) << "ready\n";
-  for (int waited = 0; !std::filesystem::exists(argv[3]); waited += 2) {
-    if (waited > 20000) return 3;
-    Sleep(2);
-  }
+  if (!qor::test::WaitUntil([&] { return std::filesystem::exists(argv[3]); })) return 3;
   CReceiverClient client;
   CByteStorage answer;
   const DWORD status = client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &answer, 30000);

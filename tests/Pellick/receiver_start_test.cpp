@@ -2,6 +2,7 @@
 // it under the receiver mutex, so a missing receiver asked for by two at once starts once and
 // both are answered, and no requester starts it while another holds the mutex.
 #include "receiver_device.h"
+#include "wait_until.h"
 
 #include <win/kernel.h>
 
@@ -20,18 +21,12 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using qor::test::WaitUntil;
 
 // The names every requester and the receiver agree on.
 constexpr char16_t kReceiverMutex[] = u"18A3D557-D4F6-12f8-0488-C97FB3BA20A5";
 constexpr char16_t kReceiverClass[] = u"PELLICK{D8ECE8D5-1B99-421c-A4D5-FC2D569A2CE7}";
-
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (condition()) return true;
-    Sleep(10);
-  }
-  return condition();
-}
 
 std::vector<std::string> Lines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -80,7 +75,7 @@ class ReceiverStart : public qor::test::ReceiverDeviceTest {
     children_.push_back(pid);
   }
   bool Answered(int n) {
-    return WaitFor([&] { return !Lines(File("answer", n)).empty(); }, 30000) &&
+    return WaitUntil([&] { return !Lines(File("answer", n)).empty(); }, 30s) &&
            Lines(File("answer", n)) == std::vector<std::string>{"0 sunny, 21 C"};
   }
 
@@ -91,7 +86,7 @@ TEST_F(ReceiverStart, AMissingReceiverAskedForByTwoAtOnceStartsOnceAndAnswersBot
   ASSERT_EQ(FindWindowW(kReceiverClass, nullptr), nullptr);
   StartRequester(1);
   StartRequester(2);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(File("ready", 1)) && fs::exists(File("ready", 2)); }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("ready", 1)) && fs::exists(File("ready", 2)); }));
   std::ofstream(Go()) << "go\n";
   EXPECT_TRUE(Answered(1)) << (Lines(File("answer", 1)).empty() ? "" : Lines(File("answer", 1))[0]);
   EXPECT_TRUE(Answered(2)) << (Lines(File("answer", 2)).empty() ? "" : Lines(File("answer", 2))[0]);
@@ -104,7 +99,7 @@ TEST_F(ReceiverStart, NoRequesterStartsTheReceiverWhileAnotherHoldsTheMutex) {
   ASSERT_NE(mutex, nullptr);
   ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
   StartRequester(1);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(File("ready", 1)); }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("ready", 1)); }));
   std::ofstream(Go()) << "go\n";
   Sleep(1500);
   EXPECT_FALSE(fs::exists(Starts())) << "the requester waits for the mutex before it looks or starts";
