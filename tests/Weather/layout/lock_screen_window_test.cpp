@@ -4,6 +4,7 @@
 #include "dialog_fixture.h"
 #include "lock_screen_window.h"
 #include "pixel565.h"
+#include "pump_until.h"
 #include "receiver/download_messages.h"
 #include "window_services.h"
 
@@ -25,17 +26,8 @@ namespace {
 
 using namespace XmlLayouts;
 
-void Pump(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  MSG message;
-  while (std::chrono::steady_clock::now() < end) {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
+using namespace std::chrono_literals;
+using qor::test::PumpUntil;
 
 class LockScreenWindowTest : public layout_test::DialogTest {
  protected:
@@ -112,9 +104,8 @@ TEST_F(LockScreenWindowTest, ATransitionStartsOnlyAfterItsPictureWasCaptured) {
   EXPECT_TRUE(IsTransitionPending());
   SendMessageW(hwnd_, WM_APP + 502, 2, 0);  // emerge, 200 ms
   EXPECT_TRUE(window_.IsTransitionRunning());
-  Pump(1500);  // the animation thread posts the end
-  EXPECT_FALSE(IsTransitionPending());
-  EXPECT_FALSE(window_.IsTransitionRunning());
+  // the animation thread posts the end
+  EXPECT_TRUE(PumpUntil([&] { return !IsTransitionPending() && !window_.IsTransitionRunning(); }));
 }
 
 // A transition's rectangle points into the sender's memory: another process's number never reaches
@@ -181,8 +172,7 @@ TEST_F(LockScreenWindowTest, PaintingDuringATransitionLeavesItsPictureAlone) {
   ASSERT_TRUE(manager_->GetImage());
   EXPECT_EQ(0, manager_->GetImage()->Row16(100)[100]);
   EXPECT_EQ(teal, to.Row16(100)[100]);
-  Pump(1500);
-  EXPECT_FALSE(window_.IsTransitionRunning());
+  EXPECT_TRUE(PumpUntil([&] { return !window_.IsTransitionRunning(); }));
 }
 
 TEST_F(LockScreenWindowTest, QuickReactivationKeepsTheStack) {
@@ -190,11 +180,9 @@ TEST_F(LockScreenWindowTest, QuickReactivationKeepsTheStack) {
   ASSERT_TRUE(manager_->OpenDialog(u"Details", DIALOG_PUSH_COVER, details.Get()));
   SendMessageW(hwnd_, WM_ACTIVATE, WA_INACTIVE, 0);
   SendMessageW(hwnd_, WM_ACTIVATE, WA_ACTIVE, 0);
-  Pump(300);
-  EXPECT_EQ(2, manager_->Stack().Count());
+  EXPECT_FALSE(PumpUntil([&] { return manager_->Stack().Count() != 2; }, 300ms)) << "the stack changed";
   SendMessageW(hwnd_, WM_ACTIVATE, WA_INACTIVE, 0);
-  Pump(400);
-  EXPECT_EQ(1, manager_->Stack().Count());
+  EXPECT_TRUE(PumpUntil([&] { return manager_->Stack().Count() == 1; }));
 }
 
 TEST_F(LockScreenWindowTest, TabsActivateTheirPluginAndForwardedLinesAreBounded) {
@@ -267,7 +255,7 @@ TEST_F(LockScreenPenTest, ATapThroughTheQueueActivates) {
   ASSERT_TRUE(window.Create());
   PostMessageW(window.GetHwnd(), WM_LBUTTONDOWN, 0, MAKELPARAM(20, 20));
   PostMessageW(window.GetHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(21, 20));
-  Pump(600);
+  PumpUntil([&] { return !main->activated.empty(); });
   EXPECT_EQ(std::vector<std::string>{"Button"}, main->activated);
   EXPECT_EQ(nullptr, GetCapture());
 }
@@ -333,11 +321,10 @@ TEST_F(HostWindowCallsTest, UnansweredHelpOpensTheMainTopic) {
   std::filesystem::copy_file(qor::test::BuildOutput("today_launch_probe"), viewer);
   SendMessageW(hwnd_, WM_HELP, 0, 0);
   std::string line;
-  for (int i = 0; i < 250 && line.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  qor::test::WaitUntil([&] {
     std::ifstream log(device_.Root() / "launches.txt");
-    std::getline(log, line);
-  }
+    return std::getline(log, line) && !line.empty();
+  });
   EXPECT_EQ("PegHelp.exe file:Nimbra.htm#Main_Contents", line);
 }
 

@@ -8,6 +8,7 @@
 #include "picture_support.h"
 #include "screen_facts.h"
 #include "transition_pictures.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -234,12 +235,7 @@ TEST_F(TransitionTest, TheAnimationThreadRunsAnEffectToItsEndOnTheWindow) {
   CAnimationThread thread;
   thread.Start(new CTransitionEffect_Emerge(window.Get(), from_, to_, 200), THREAD_PRIORITY_NORMAL);
   MSG msg{};
-  bool ended = false;
-  for (DWORD start = GetTickCount(); !ended && GetTickCount() - start < 10000;) {
-    ended = PeekMessageW(&msg, window.Get(), 0x81F4, 0x81F4, PM_REMOVE);
-    if (!ended) Sleep(5);
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(qor::test::WaitUntil([&] { return PeekMessageW(&msg, window.Get(), 0x81F4, 0x81F4, PM_REMOVE) != FALSE; }));
   thread.Stop();
   EXPECT_GE(thread.GetFrameCount(), 1);
   EXPECT_EQ(CountDifferences(window.Surface(), *to_, 0, 0, kWidth, kHeight), 0);

@@ -4,6 +4,7 @@
 #include "cities/favorites_list.h"
 #include "citydb/cities_db_schema.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/list_view.h>
 #include <win/property_sheet.h>
@@ -84,22 +85,15 @@ bool AddCityScreen::SetGpsFixNearBergen() {
 }
 
 HWND AddCityScreen::WaitForTopWindow(LPCWSTR title) {
-  for (int i = 0; i < 3000; ++i) {
-    if (HWND window = FindWindowW(nullptr, title); window && IsWindowVisible(window)) {
-      Call("idle 300 10000");  // shown, its first page made and in front
-      return window;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return nullptr;
+  HWND window = nullptr;
+  if (!WaitUntil([&] { return (window = FindWindowW(nullptr, title)) != nullptr && IsWindowVisible(window); }, 30s))
+    return nullptr;
+  Call("idle 300 10000");  // shown, its first page made and in front
+  return window;
 }
 
 bool AddCityScreen::WaitGone(LPCWSTR title) {
-  for (int i = 0; i < 1000; ++i) {
-    if (!FindWindowW(nullptr, title)) return Call("idle 200 10000");
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return WaitUntil([&] { return !FindWindowW(nullptr, title); }) && Call("idle 200 10000");
 }
 
 HWND AddCityScreen::ChildOf(HWND parent, const char16_t* className, int nth) {
@@ -201,12 +195,8 @@ bool AddCityScreen::ChooseFromDropList(HWND combo, int steps) {
   // The combo box's window takes its list's room too: the field is at its top.
   if (!TapAt(combo, -1, S(8))) return false;
   HWND dropped = nullptr;
-  for (int i = 0; i < 300 && !dropped; ++i) {
-    dropped = FindWindowW(WC_LISTBOX, nullptr);
-    if (dropped && !IsWindowVisible(dropped)) dropped = nullptr;
-    if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!dropped) return false;
+  if (!WaitUntil([&] { return (dropped = FindWindowW(WC_LISTBOX, nullptr)) != nullptr && IsWindowVisible(dropped); }))
+    return false;
   // The entry selected in the field shows highlighted in the opened list: its band gives the
   // height of an entry and where the others are.
   std::vector<uint8_t> png;
@@ -244,7 +234,7 @@ bool AddCityScreen::Type(const std::string& text) {
 }
 
 bool AddCityScreen::SoftKey(int key) {
-  for (int i = 0; i < 500 && !GetForegroundWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([] { return GetForegroundWindow() != nullptr; });
   const std::string name = "softkey" + std::to_string(key);
   if (!Call("keydown " + name)) return false;
   // The bar acts on the press: a key that closes the window may find no window for its release.

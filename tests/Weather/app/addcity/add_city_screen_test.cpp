@@ -2,6 +2,7 @@
 // program's pen and keys: each page finds its city, what is confirmed becomes the first
 // favourite, a cancel adds nothing.
 #include "add_city_screen.h"
+#include "wait_until.h"
 
 #include "cities/favorites_list.h"
 #include "registry/vo_registry.h"
@@ -133,8 +134,7 @@ TEST_F(AddCityScreenTest, TheNearestCityToTheGpsFix) {
   ASSERT_TRUE(TapTab(3));
   const HWND list = Control(u"SysListView32");
   ASSERT_TRUE(TapAt(Control(u"Button")));
-  for (int i = 0; i < 1000 && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 10; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 10; });
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 10);
   const Picture shot = Shot("add_city_by_gps_fix_480x640");
   // The ten names, under the tab strip, the title band, the button and the position.

@@ -3,6 +3,7 @@
 // and the City screen's menu the Add City sheet (beside the options program). All are driven
 // through the screen program; menu entries are tapped where the program's layouts put them.
 #include "add_city_screen.h"
+#include "wait_until.h"
 #include "layout_entries.h"
 
 #include "binding/weather_globals.h"
@@ -146,8 +147,7 @@ TEST_F(FavouriteDialogsScreenTest, TheCityScreensMenuAddsACityAndStartsTheOption
   ASSERT_TRUE(SoftKey(2));
   ASSERT_TRUE(Call("idle 300 10000"));
   ASSERT_TRUE(TapMenuEntry(u"CitiesMenu", u"Item1001"));
-  for (int i = 0; i < 500 && !std::filesystem::exists(started); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return std::filesystem::exists(started); });
   std::string arguments;
   std::ifstream(started) >> arguments;
   EXPECT_EQ(arguments, "0");

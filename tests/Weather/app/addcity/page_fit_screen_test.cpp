@@ -5,6 +5,7 @@
 // and a list shows rows to choose from, the page scrolling to bring what does not fit into view.
 // Each page is pinned as the user first sees it.
 #include "add_city_screen.h"
+#include "wait_until.h"
 
 #include <win/controls.h>
 #include <win/property_sheet.h>
@@ -52,13 +53,6 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
   HWND Page() const { return PropSheet_GetCurrentPageHwnd(sheet_); }
   HWND Tabs() const { return ChildOf(sheet_, u"SysTabControl32"); }
   // Waits, a few seconds at most, for the program to follow the panel (a posted setting change).
-  bool Eventually(const std::function<bool()>& reached) {
-    for (int i = 0; i < 100; ++i) {
-      if (reached()) return true;
-      Call("idle 100 10000");
-    }
-    return reached();
-  }
   // The page in front fills the sheet below the strip, down to the panel's top or the soft keys.
   bool PageFillsTheWorkArea() const {
     const RECT page = ScreenRect(Page()), tabs = ScreenRect(Tabs()), sheet = ScreenRect(sheet_);
@@ -91,7 +85,7 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   const Shape& shape = GetParam();
   ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
   const bool square = shape.width == shape.height;
-  ASSERT_TRUE(Eventually([&] { return screen_link::InputPanelUp() != square && PageFillsTheWorkArea(); }));
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() != square && PageFillsTheWorkArea(); }));
   const RECT tabs = ScreenRect(Tabs());
   EXPECT_EQ(tabs.top, ClientOnScreen(sheet_).top) << "the tabs lie along the top of the sheet";
 
@@ -125,7 +119,7 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
 
   // By GPS lowers the panel: the page grows, the tabs stay where they were.
   ASSERT_TRUE(TapTab(3));
-  ASSERT_TRUE(Eventually([&] { return !screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   EXPECT_EQ(ScreenRect(Tabs()).bottom, tabs.bottom);
   Pin("by_gps", 3);
@@ -142,7 +136,7 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
 
   // Back on By Name its search field has the focus again, and the panel follows it up.
   ASSERT_TRUE(TapTab(0));
-  ASSERT_TRUE(Eventually([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   Pin("by_name_again", 5);
   ExpectListShowsRows("By Name again");

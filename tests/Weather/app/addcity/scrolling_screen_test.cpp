@@ -2,6 +2,7 @@
 // dialog less height than their controls take: the window's own scroll bar, tapped and dragged
 // through the screen program, brings the lower controls into view, and they still take the pen.
 #include "add_city_screen.h"
+#include "wait_until.h"
 
 #include "citydb/cities_db_schema.h"
 
@@ -31,13 +32,6 @@ class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamIn
   static bool HasBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
   // Waits, a few seconds at most, for the program to get there (the input panel going up or
   // down reaches its windows as a posted setting change).
-  bool Eventually(const std::function<bool()>& reached) {
-    for (int i = 0; i < 100; ++i) {
-      if (reached()) return true;
-      Call("idle 100 10000");
-    }
-    return reached();
-  }
   static int WorkAreaBottom() {
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -91,7 +85,7 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   ASSERT_TRUE(TapTab(1));
   const HWND page = PropSheet_GetCurrentPageHwnd(sheet_);
   const HWND countries = Control(u"ComboBox", 0), list = Control(u"SysListView32");
-  ASSERT_TRUE(Eventually([&] { return HasBar(page); }));
+  ASSERT_TRUE(WaitUntil([&] { return HasBar(page); }));
   ASSERT_GT(ScreenRect(list).bottom, ClientBottom(page));  // out of sight
   const RECT countriesAtTop = ScreenRect(countries), listAtTop = ScreenRect(list);
   int taps = 0;
@@ -103,7 +97,7 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
     // At the bar's end a tap changes nothing.
     if (!wasOutOfSight && ScreenRect(countries).top == before) break;
     // The controls move one after another: the tap is done once the last one has followed.
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitUntil([&] {
       return ScreenRect(countries).top != before && before - ScreenRect(countries).top == listBefore - ScreenRect(list).top;
     })) << "tap " << taps;
     const int moved = before - ScreenRect(countries).top;
@@ -132,9 +126,9 @@ TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
   // The By GPS page lowers the input panel; back on this page, the taller page needs less
   // scrolling: its controls come down, the list still whole in it.
   ASSERT_TRUE(TapTab(3));
-  EXPECT_TRUE(Eventually([&] { return !screen_link::InputPanelUp(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp(); }));
   ASSERT_TRUE(TapTab(1));
-  EXPECT_TRUE(Eventually([&] { return countriesAtTop.top - ScreenRect(countries).top < shift; }));
+  EXPECT_TRUE(WaitUntil([&] { return countriesAtTop.top - ScreenRect(countries).top < shift; }));
   EXPECT_LE(ScreenRect(list).bottom, ClientBottom(page));
 
   // The page shows the United States, the first of the recent countries, and its first state.
@@ -161,19 +155,19 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
   const HWND latitude = ChildOf(dialog, u"Edit", 1), minutes = ChildOf(dialog, u"Edit", 2);
   const HWND longitudeMinutes = ChildOf(dialog, u"Edit", 4);
   // The dialog keeps above the input panel, which it raises once it shows.
-  ASSERT_TRUE(Eventually([&] { return HasBar(dialog) && ScreenRect(dialog).bottom == WorkAreaBottom(); }));
+  ASSERT_TRUE(WaitUntil([&] { return HasBar(dialog) && ScreenRect(dialog).bottom == WorkAreaBottom(); }));
   ASSERT_GT(ScreenRect(button).bottom, ClientBottom(dialog));
   const RECT nameAtTop = ScreenRect(name), buttonAtTop = ScreenRect(button);
   ASSERT_TRUE(DragThumbToTheEnd(dialog));
   // The top and bottom controls end up moved by the same amount, the button in view.
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     return ScreenRect(button).bottom <= ClientBottom(dialog) &&
            nameAtTop.top - ScreenRect(name).top == buttonAtTop.top - ScreenRect(button).top;
   })) << ScreenRect(button).bottom << " below " << ClientBottom(dialog) << "; the name moved "
       << nameAtTop.top - ScreenRect(name).top << ", the button " << buttonAtTop.top - ScreenRect(button).top;
   ASSERT_TRUE(TapAt(button));
   // 60.39 N 5.32 E: the edits fill one after another, the longitude's minutes last.
-  for (int i = 0; i < 500 && Text(longitudeMinutes) != u"19"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return Text(longitudeMinutes) == u"19"; });
   EXPECT_EQ(Text(latitude), u"60");
   EXPECT_EQ(Text(minutes), u"23");
   EXPECT_EQ(Text(longitudeMinutes), u"19");

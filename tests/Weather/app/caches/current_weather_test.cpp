@@ -3,6 +3,7 @@
 #include "caches/current_weather_cache.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -126,14 +127,7 @@ class Arrivals : public ICurrentWeatherCallback {
 };
 
 // The cache's receivers run in no fixed order: a test waits for what the cache shows.
-template <class Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+using qor::test::WaitUntil;
 
 class CurrentWeatherCacheTest : public qor::test::DeviceTest {
  protected:
@@ -167,7 +161,7 @@ TEST_F(CurrentWeatherCacheTest, DownloadsTellsAndKeepsOneFilePerCity) {
   CURRENT_WEATHER record;
   EXPECT_FALSE(cache_->Get(5, &record));
   ASSERT_TRUE(cache_->Request(5));
-  ASSERT_TRUE(Eventually([&] { return arrivals_.Observations() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals_.Observations() == 1; }));
   EXPECT_EQ(arrivals_.Last().temperature[0], 7);
   ASSERT_TRUE(cache_->Get(5, &record));
   EXPECT_EQ(record.location, CString(u"Berlin-Tegel, Germany"));
@@ -184,7 +178,7 @@ TEST_F(CurrentWeatherCacheTest, DownloadsTellsAndKeepsOneFilePerCity) {
   warmer.replace(warmer.find("<temp_c>7"), 9, "<temp_c>9");
   Serve(warmer);
   ASSERT_TRUE(cache_->Request(5));
-  ASSERT_TRUE(Eventually([&] { return arrivals_.Observations() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals_.Observations() == 2; }));
   EXPECT_EQ(arrivals_.Last().temperature[0], 9);
   ASSERT_TRUE(cache_->Get(5, &record));
   EXPECT_EQ(record.temperature[0], 9);
@@ -195,7 +189,7 @@ TEST_F(CurrentWeatherCacheTest, DownloadsTellsAndKeepsOneFilePerCity) {
 
 TEST_F(CurrentWeatherCacheTest, OfflineAfterARestartTheCachedFileServes) {
   ASSERT_TRUE(cache_->Request(8));
-  ASSERT_TRUE(Eventually([&] { return arrivals_.Observations() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals_.Observations() == 1; }));
   cache_.reset();
   server_.reset();
   CCurrentWeatherCache restarted;
@@ -210,11 +204,11 @@ TEST_F(CurrentWeatherCacheTest, OfflineAfterARestartTheCachedFileServes) {
 
 TEST_F(CurrentWeatherCacheTest, ABrokenDocumentEmptiesTheRecordAndTellsNoOne) {
   ASSERT_TRUE(cache_->Request(3));
-  ASSERT_TRUE(Eventually([&] { return arrivals_.Observations() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return arrivals_.Observations() == 1; }));
   Serve("<html><body>Service unavailable</body></html>");
   ASSERT_TRUE(cache_->Request(3));
   CURRENT_WEATHER record;
-  ASSERT_TRUE(Eventually([&] { return !cache_->Get(3, &record); }));
+  ASSERT_TRUE(WaitUntil([&] { return !cache_->Get(3, &record); }));
   EXPECT_EQ(arrivals_.Observations(), 1);
 }
 

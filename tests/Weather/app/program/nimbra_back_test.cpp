@@ -4,27 +4,20 @@
 #include "layout_entries.h"
 #include "nimbra_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/controls.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <vector>
 
 namespace qor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
 
 // A shown top-level dialog (a property sheet) of any program.
 HWND ShownSheet() {

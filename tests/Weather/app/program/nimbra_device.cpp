@@ -4,6 +4,7 @@
 #include "cities/favorites_list.h"
 #include "foreca_reply_bytes.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/registry.h>
 #include <win/system_info.h>
@@ -124,9 +125,7 @@ bool NimbraDevice::FollowCity(DWORD id, LPCWSTR name, LPCWSTR country, LONG lati
   GetFavoritesList().Add(city);
   city->UpdateWeather(FALSE);
   const DWORD request = city->FindSource(0) ? city->FindSource(0)->RequestID : 0;
-  bool stored = false;
-  for (int i = 0; i < 1500 && !(stored = ForecastStored(request)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool stored = WaitUntil([&] { return ForecastStored(request); });
   GetWeatherGlobals().Unload();
   return stored;
 }
@@ -150,12 +149,9 @@ HWND NimbraDevice::StartOnBerlin(pid_t* nimbra, const std::string& commandLine) 
 
 int NimbraDevice::WaitExit(pid_t pid) {
   int status = 0;
-  for (int i = 0; i < 6000; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      if (WIFSIGNALED(status)) ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60s)) {
+    if (WIFSIGNALED(status)) ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
@@ -163,11 +159,9 @@ int NimbraDevice::WaitExit(pid_t pid) {
 }
 
 HWND NimbraDevice::WaitForWindow() {
-  for (int i = 0; i < 3000; ++i) {
-    if (HWND hwnd = FindWindowW(kWindowClass, nullptr)) return hwnd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return nullptr;
+  HWND window = nullptr;
+  WaitUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 30s);
+  return window;
 }
 
 Picture NimbraDevice::Shot(const std::string& name, uint64_t expected) {

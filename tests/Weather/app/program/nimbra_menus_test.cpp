@@ -4,6 +4,7 @@
 // it and does nothing.
 #include "layout_entries.h"
 #include "nimbra_device.h"
+#include "wait_until.h"
 
 #include <win/window.h>
 
@@ -84,16 +85,16 @@ TEST_F(NimbraMenusTest, ThePagesMenuUpdatesOpensTheSourcesAndTheGlobe) {
   // A picture read while the globe is being drawn can hold the name but not yet the marker; the
   // name standing at the middle without its marker shows in every picture for as long as it stays.
   bool nameAloneBefore = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ASSERT_TRUE(Call("screen", nullptr, &png));
-    ASSERT_TRUE(DecodePng(png, &globe));
-    turned = count(globe, middleMarker, isMarker) >= 20;
-    const bool nameAlone = !turned && count(globe, nameBesideMiddle, isWhite) >= 20;
-    EXPECT_FALSE(nameAlone && nameAloneBefore) << "the name at the middle, the marker elsewhere";
-    nameAloneBefore = nameAlone;
-  } while (!turned && std::chrono::steady_clock::now() < deadline);
+  WaitUntil(
+      [&] {
+        if (!Call("screen", nullptr, &png) || !DecodePng(png, &globe)) return false;
+        turned = count(globe, middleMarker, isMarker) >= 20;
+        const bool nameAlone = !turned && count(globe, nameBesideMiddle, isWhite) >= 20;
+        EXPECT_FALSE(nameAlone && nameAloneBefore) << "the name at the middle, the marker elsewhere";
+        nameAloneBefore = nameAlone;
+        return turned;
+      },
+      20s, 250ms);
   Keep(png, "menu_7_globe.png");
   EXPECT_TRUE(turned);
   EXPECT_GT(count(globe, nameBesideMiddle, isWhite), 50);  // "Berlin"

@@ -4,6 +4,7 @@
 #include "layout_entries.h"
 #include "nimbra_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/dialogs.h>
 #include <win/system_info.h>
@@ -13,11 +14,8 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 namespace qor::test {
 namespace {
@@ -41,19 +39,16 @@ class NimbraOptionsTest : public NimbraDevice {
   }
   // The options sheet: a visible top-level dialog.
   static HWND WaitForSheet() {
-    for (int i = 0; i < 1000; ++i) {
+    HWND sheet = nullptr;
+    WaitUntil([&] {
       for (HWND w = FindWindowW(WC_DIALOG, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         WCHAR name[32] = {};
         GetClassNameW(w, name, 32);
-        if (std::u16string(name) == WC_DIALOG && IsWindowVisible(w) && !GetParent(w)) return w;
+        if (std::u16string(name) == WC_DIALOG && IsWindowVisible(w) && !GetParent(w)) return (sheet = w) != nullptr;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return nullptr;
-  }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
+      return false;
+    });
+    return sheet;
   }
   HWND sheet_ = nullptr;
 };
@@ -78,8 +73,8 @@ TEST_F(NimbraOptionsTest, TheOptionsSheetStaysInFrontOfTheWeatherProgramAndGives
   EXPECT_NE(static_cast<pid_t>(sheetProcess), nimbra) << "a program of its own";
 
   // The weather program, now behind, closes its City screen and may reload its page: the sheet
-  // keeps the front all the same.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // keeps the front all the same, once the screen is quiet.
+  ASSERT_TRUE(Call("idle 300 10000"));
   const Picture options = Shot("options_3_sheet");
   EXPECT_EQ(GetForegroundWindow(), sheet);
   EXPECT_EQ(options.At(240, 500), GetSysColor(COLOR_WINDOW)) << "the sheet's page over the weather program";

@@ -2,6 +2,7 @@
 // command line, the "Configure" task, and a start with nothing to show.
 #include "small_cities_db.h"
 #include "temp_device.h"
+#include "pump_until.h"
 #include "test_paths.h"
 
 #include <win/kernel.h>
@@ -51,18 +52,12 @@ class NimbraProcessTest : public DeviceTest {
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-      MSG message;
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!qor::test::PumpUntil([&] { return wait4(pid, &status, WNOHANG, &usage) != 0; }, 60s)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
     }
     peakKib_ = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -234,14 +229,10 @@ TEST_F(NimbraProcessTest, ASetupXmlThatIsNoSetUpFileIsRefusedAtOnce) {
 TEST_F(NimbraProcessTest, NoFavouriteAndNoDatabaseSaysSoAndEndsWithoutWindow) {
   std::atomic<bool> sheetSeen{false};
   std::thread canceller([&sheetSeen] {
-    for (int i = 0; i < 3000; ++i) {
-      if (HWND sheet = FindWindowW(nullptr, u"Add City")) {
-        sheetSeen = true;
-        PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    HWND sheet = nullptr;
+    if (!qor::test::WaitUntil([&] { return (sheet = FindWindowW(nullptr, u"Add City")) != nullptr; }, 30s)) return;
+    sheetSeen = true;
+    PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(RunNimbra(""), 0);
   canceller.join();

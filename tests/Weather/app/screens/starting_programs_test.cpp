@@ -4,6 +4,7 @@
 // Weather page.
 #include "config/app_path.h"
 #include "screen_test_support.h"
+#include "wait_until.h"
 #include "screens/city_dialog.h"
 #include "screens/screen_services.h"
 #include "screens/weather_page_dialog.h"
@@ -49,11 +50,10 @@ class StartingPrograms : public ScreenTest {
     const DIALOG_OBJECT_INFO info = Info();
     return dialog->OnEvent(&info, DIALOG_EVENT_COMMAND, command, nullptr);
   }
-  // What the stand-in wrote: its argument count, or "" when it did not run within five seconds.
+  // What the stand-in wrote: its argument count, or "" when it did not run.
   std::string OptionsStarted() {
     const auto mark = folder_ / "options_started";
-    for (int i = 0; i < 500 && !std::filesystem::exists(mark); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qor::test::WaitUntil([&] { return std::filesystem::exists(mark); });
     std::string arguments;
     std::ifstream(mark) >> arguments;
     std::filesystem::remove(mark);
