@@ -17,12 +17,12 @@ class OptionsHelp : public OptionsScreen {
   // The viewers started so far, "<program> <command line>", once `count` have written.
   std::vector<std::string> Launches(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 200 && lines.size() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] {
       lines.clear();
       std::ifstream in(device_.Root() / "launches.txt");
       for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+      return lines.size() >= count;
+    });
     return lines;
   }
 };

@@ -35,20 +35,13 @@ class OptionsProgram : public OptionsScreen {
   }
   // The program's sheet, once it is there.
   static HWND WaitForSheet() {
-    for (int i = 0; i < 500; ++i) {
-      if (HWND sheet = FindWindowW(nullptr, u"QOR Weather")) return sheet;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return nullptr;
+    HWND sheet = nullptr;
+    WaitUntil([&] { return (sheet = FindWindowW(nullptr, u"QOR Weather")) != nullptr; });
+    return sheet;
   }
   int Wait(pid_t program) {
     int status = -1;
-    for (int i = 0; i < 1000; ++i) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      if (waitpid(program, &status, WNOHANG) == program) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PumpUntil([&] { return waitpid(program, &status, WNOHANG) == program; });
     children_.erase(std::remove(children_.begin(), children_.end(), program), children_.end());
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);

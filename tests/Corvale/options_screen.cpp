@@ -23,8 +23,6 @@ constexpr const char16_t* kSettingsKey = u"Software\\Qor Software House\\QOR Wea
 constexpr const char16_t* kTodayClass = u"CorvaleTestToday";
 constexpr const char16_t* kWeatherClass = u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}";
 
-void Sleep10() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-
 }  // namespace
 
 LRESULT CALLBACK OptionsScreen::RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,19 +134,13 @@ void OptionsScreen::Open(int page) {
     ShowOptionsSheet(nullptr, page);
     ended_ = true;
   });
-  for (int i = 0; i < 500 && !sheet_; ++i) Sleep10();
-  ASSERT_NE(sheet_.load(), nullptr);
+  ASSERT_TRUE(WaitUntil([this] { return sheet_.load() != nullptr; }));
   Call("idle 300 10000");
   ASSERT_NE(Page(), nullptr);
 }
 
 bool OptionsScreen::Ends() {
-  for (int i = 0; i < 1000 && !ended_; ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep10();
-  }
-  if (!ended_) return false;
+  if (!PumpUntil([this] { return ended_.load(); })) return false;
   thread_.join();
   sheet_ = nullptr;
   MSG msg;
@@ -164,16 +156,15 @@ size_t OptionsScreen::OpenedCount(ui::OpenedKind kind) {
 }
 
 HWND OptionsScreen::WaitForOpened(ui::OpenedKind kind, size_t count) {
-  for (int i = 0; i < 500; ++i) {
-    {
-      std::lock_guard<std::mutex> guard(openedLock_);
-      size_t n = 0;
-      for (const ui::Opened& o : opened_)
-        if (o.kind == kind && n++ == count) return o.window;
-    }
-    Sleep10();
-  }
-  return nullptr;
+  HWND window = nullptr;
+  WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(openedLock_);
+    size_t n = 0;
+    for (const ui::Opened& o : opened_)
+      if (o.kind == kind && n++ == count) return (window = o.window) != nullptr;
+    return false;
+  });
+  return window;
 }
 
 HWND OptionsScreen::MenuBarOf(HWND page) {
@@ -212,15 +203,16 @@ bool OptionsScreen::TapDone() {
 bool OptionsScreen::Keys(const std::string& names) { return Call("key " + names) && Call("idle 200 10000"); }
 
 HWND OptionsScreen::WaitForWindow(const char16_t* className, HWND besides) {
-  for (int i = 0; i < 500; ++i) {
+  HWND window = nullptr;
+  WaitUntil([&] {
     for (HWND w = FindWindowW(className, nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
       WCHAR name[64] = {};
       GetClassNameW(w, name, 64);
-      if (w != besides && _wcsicmp(name, className) == 0 && IsWindowVisible(w)) return w;
+      if (w != besides && _wcsicmp(name, className) == 0 && IsWindowVisible(w)) return (window = w) != nullptr;
     }
-    Sleep10();
-  }
-  return nullptr;
+    return false;
+  });
+  return window;
 }
 
 bool OptionsScreen::Choose(int id, int row) {

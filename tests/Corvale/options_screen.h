@@ -4,6 +4,7 @@
 #pragma once
 
 #include "program/options_app.h"
+#include "pump_until.h"
 #include "screen_session.h"
 
 #include <windows.h>

@@ -35,8 +35,7 @@ TEST_F(SyncPage, ConfirmedTheUncheckedBoxIsStoredAndTheButtonStartsTheServiceOpt
 
   ASSERT_TRUE(TapWindow(PageControl(kDownloadOptions)));
   const auto started = device_.Root() / "options_started.txt";
-  for (int i = 0; i < 300 && !std::filesystem::exists(started); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return std::filesystem::exists(started); });
   EXPECT_TRUE(std::filesystem::exists(started)) << "\\Windows\\Quillon.exe started";
   EXPECT_TRUE(IsWindow(sheet_)) << "the sheet stays";
 

@@ -1,6 +1,7 @@
 #include "quillon_screen.h"
 
 #include "program/service_options_module.h"
+#include "pump_until.h"
 
 #include <win/list_view.h>
 #include <win/open_hook.h>
@@ -9,23 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace qor::test {
-namespace {
-
-void Nap() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-
-template <class Ready>
-bool WaitFor(Ready ready, int tries = 500) {
-  for (int i = 0; i < tries; ++i) {
-    if (ready()) return true;
-    Nap();
-  }
-  return ready();
-}
-
-}  // namespace
 
 void QuillonScreen::TearDown() {
   if (thread_.joinable()) {
@@ -63,16 +48,12 @@ void QuillonScreen::StartRunning(std::function<void()> run) {
     run();
     ended_ = true;
   });
-  ASSERT_TRUE(WaitFor([this] { return sheet_ != nullptr; }));
+  ASSERT_TRUE(WaitUntil([this] { return sheet_ != nullptr; }));
   Call("idle 300 3000");
 }
 
 bool QuillonScreen::Ends() {
-  WaitFor([this] {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return ended_.load();
-  });
+  PumpUntil([this] { return ended_.load(); });
   if (!ended_) return false;
   thread_.join();
   sheet_ = nullptr;
@@ -134,7 +115,7 @@ int QuillonScreen::RowOf(HWND list, const std::u16string& text) {
 }
 
 HWND QuillonScreen::WaitDialog(HWND previous) {
-  WaitFor([this, previous] { return dialog_ != nullptr && dialog_ != previous; });
+  WaitUntil([this, previous] { return dialog_ != nullptr && dialog_ != previous; });
   Call("idle 300 3000");
   return dialog_;
 }
@@ -153,11 +134,11 @@ std::u16string QuillonScreen::TextOf(HWND window) {
 }
 
 std::string QuillonScreen::AnswerBox(int answer) {
-  if (!WaitFor([this] { return box_ != nullptr; })) return "no box";
+  if (!WaitUntil([this] { return box_ != nullptr; })) return "no box";
   Idle();
   const HWND box = box_.exchange(nullptr);
   if (!Tap(GetDlgItem(box, answer))) return "no button";
-  WaitFor([box] { return !IsWindow(box); });
+  WaitUntil([box] { return !IsWindow(box); });
   // The log's last line is this box: "<caption>|<text>|<answer>".
   const auto log = ui::MessageBoxLog();
   if (log.empty()) return "not logged";

@@ -4,6 +4,7 @@
 #include "quillon_screen.h"
 #include "program/service_options_module.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <windows.h>
 #include <win/open_hook.h>
@@ -164,12 +165,12 @@ TEST_F(ServiceOptionsSheet, HelpOpensTheServicesHelpFileOnTheShownPagesTopic) {
   const auto log = device_.Root() / "launches.txt";
   auto lines = [&log](size_t count) {
     std::vector<std::string> read;
-    for (int i = 0; i < 200 && read.size() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] {
       read.clear();
       std::ifstream in(log);
       for (std::string line; std::getline(in, line);) read.push_back(line);
-    }
+      return read.size() >= count;
+    });
     return read;
   };
   SendMessageW(sheet_, WM_HELP, 0, 0);
@@ -190,11 +191,7 @@ TEST_F(ServiceOptionsProgram, RunsFromItsDevicePathWhateverItsCommandLineAndEnds
   const pid_t program = Spawn(device_.HostPath("Windows/Quillon.exe").string(), {"1"});
   ASSERT_NE(program, 0);
   HWND sheet = nullptr;
-  for (int i = 0; i < 300 && sheet == nullptr; ++i) {
-    sheet = FindWindowW(nullptr, u"Options");
-    if (sheet == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = FindWindowW(nullptr, u"Options")) != nullptr; }));
   PostMessageW(sheet, WM_COMMAND, IDOK, 0);
   int status = -1;
   ASSERT_EQ(waitpid(program, &status, 0), program);
@@ -224,11 +221,7 @@ TEST_F(ServiceOptionsProgram, ReadsItsLanguageFileFromBesideItself) {
   const pid_t program = Spawn(device_.HostPath("Windows/Quillon.exe").string(), {});
   ASSERT_NE(program, 0);
   HWND sheet = nullptr;
-  for (int i = 0; i < 300 && sheet == nullptr; ++i) {
-    sheet = FindWindowW(nullptr, u"Einstellungen");
-    if (sheet == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = FindWindowW(nullptr, u"Einstellungen")) != nullptr; }));
   PostMessageW(sheet, WM_CLOSE, 0, 0);
   int status = -1;
   ASSERT_EQ(waitpid(program, &status, 0), program);

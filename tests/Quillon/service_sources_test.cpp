@@ -6,6 +6,7 @@
 #include "picture_probes.h"
 #include "registry_view.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/property_sheet.h>
 
@@ -52,8 +53,7 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   ASSERT_NE(spare, 0);
   ASSERT_NE(used, 0);
   session_->StartClient("user", {"attach", "add", std::to_string(used), "Oslo", "stay"});
-  for (int i = 0; i < 600 && RequestIdIn(session_->ClientLines("user")) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitUntil([&] { return RequestIdIn(session_->ClientLines("user")) != 0; }, 30s);
   ASSERT_NE(RequestIdIn(session_->ClientLines("user")), 0) << "the client's request uses the source";
 
   UseScreen(240, 320, 96);
@@ -182,23 +182,19 @@ TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyn
   session_->StartClient("asker", {"options", "1"});
   ASSERT_TRUE(session_->WaitForLine("asker", "options shown"));
   HWND sheet = nullptr;
-  for (int i = 0; i < 300 && sheet == nullptr; ++i) {
-    sheet = FindWindowW(nullptr, u"Options");
-    if (sheet == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_NE(sheet, nullptr) << "the service started the options program";
+  ASSERT_TRUE(WaitUntil([&] { return (sheet = FindWindowW(nullptr, u"Options")) != nullptr; }))
+      << "the service started the options program";
   // The page in front, once made, by its caption.
   std::u16string shown;
-  for (int i = 0; i < 300 && shown.empty(); ++i) {
+  WaitUntil([&] {
     WCHAR caption[32] = {};
     GetWindowTextW(PropSheet_GetCurrentPageHwnd(sheet), caption, 32);
     shown = caption;
-    if (shown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return !shown.empty();
+  });
   EXPECT_EQ(shown, u"Sync") << "the Sync page, whatever page was asked for";
   PostMessageW(sheet, WM_CLOSE, 0, 0);
-  for (int i = 0; i < 300 && IsWindow(sheet); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(IsWindow(sheet));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(sheet); }));
 }
 
 }  // namespace

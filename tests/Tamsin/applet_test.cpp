@@ -4,6 +4,7 @@
 #include "screen_session.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <windows.h>
 #include <win/cpl.h>
@@ -47,11 +48,7 @@ std::vector<std::string> Lines(const fs::path& file) {
 }
 
 bool WaitForLines(const fs::path& file, size_t count) {
-  for (int i = 0; i < 200; ++i) {
-    if (Lines(file).size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return qor::test::WaitUntil([&] { return Lines(file).size() >= count; });
 }
 
 class Applet : public DeviceTest {

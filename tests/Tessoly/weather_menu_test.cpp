@@ -11,6 +11,7 @@
 #include "temp_device.h"
 #include "test_paths.h"
 #include "today_globals.h"
+#include "wait_until.h"
 #include "weather_menu.h"
 
 #include <gtest/gtest.h>
@@ -314,12 +315,12 @@ TEST_F(WeatherMenu, OpenStartsTheProgramOnTheDefaultCityOrToAddOne) {
   EXPECT_EQ(data->Open(), 0);
   EXPECT_EQ(data->Options(), 0);
   std::vector<std::string> lines;
-  for (int i = 0; i < 250 && lines.size() < 3; ++i) {
+  qor::test::WaitUntil([&] {
     lines.clear();
     std::ifstream in(device_.Root() / "launches.txt");
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    Sleep(20);
-  }
+    return lines.size() >= 3;
+  });
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"Corvale.exe", "Nimbra.exe AddCity", "Nimbra.exe DefaultCity"}));
 }
