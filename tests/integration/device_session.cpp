@@ -15,6 +15,7 @@
 #include "interfaces/IWeatherSourceManager.h"
 #include "receiver/receiver_names.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -31,21 +32,12 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
   return pid;
 }
 
-int WaitExit(pid_t pid, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 20) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return -1;
-}
+using qor::test::WaitUntil;
 
-bool WaitUntil(int timeoutMs, const auto& done) {
-  for (int waited = 0; waited <= timeoutMs; waited += 20) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+int WaitExit(pid_t pid, int timeoutMs) {
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(timeoutMs))) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ bool CDeviceSession::Start() {
   if (RunInstaller({"\\Setup"}) != 0) return false;
   m_host = Spawn({qor::test::BuildOutput("servicehost").string()});
   if (m_host == 0) return false;
-  return WaitUntil(15000, [] { return FindWindowW(kWeatherServiceClass, nullptr) != nullptr; });
+  return WaitUntil([] { return FindWindowW(kWeatherServiceClass, nullptr) != nullptr; }, std::chrono::seconds(15));
 }
 
 int CDeviceSession::RunInstaller(const std::vector<std::string>& arguments) {
@@ -122,11 +114,13 @@ std::vector<std::string> CDeviceSession::ClientLines(const std::string& name) co
 }
 
 bool CDeviceSession::WaitForLine(const std::string& name, const std::string& line, int timeoutMs) const {
-  return WaitUntil(timeoutMs, [&] {
-    for (const std::string& seen : ClientLines(name))
-      if (seen == line) return true;
-    return false;
-  });
+  return WaitUntil(
+      [&] {
+        for (const std::string& seen : ClientLines(name))
+          if (seen == line) return true;
+        return false;
+      },
+      std::chrono::milliseconds(timeoutMs));
 }
 
 INT32 CDeviceSession::AddSource(const std::u16string& name, const std::u16string& file) {

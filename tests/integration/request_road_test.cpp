@@ -25,6 +25,7 @@
 #include "temp_device.h"
 #include "test_http_server.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -143,13 +144,13 @@ class RequestRoadTest : public qor::test::DeviceTest {
   // "notice 1" has reached it: another client's exit says the run ended, not that this client
   // has read the last notice yet.
   Lines RunSeenBy(const std::string& client, size_t run) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    Lines lines = FromFirstNotice(session_.ClientLines(client), run);
-    while (std::find(lines.begin(), lines.end(), "notice 1") == lines.end() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      lines = FromFirstNotice(session_.ClientLines(client), run);
-    }
+    Lines lines;
+    qor::test::WaitUntil(
+        [&] {
+          lines = FromFirstNotice(session_.ClientLines(client), run);
+          return std::find(lines.begin(), lines.end(), "notice 1") != lines.end();
+        },
+        std::chrono::seconds(15));
     return lines;
   }
 
@@ -297,8 +298,7 @@ TEST_F(RequestRoadTest, AWaitingClientEndsOnItsOwnRunOnly) {
   const pid_t other = session_.StartClient("other", {"attach", "add", sourceText, "Held", "update", "0", "wait", "60"});
   ASSERT_TRUE(held_.WaitReached());
   const pid_t own = session_.StartClient("own", {"attach", "add", sourceText, "Oslo", "update", "0", "wait", "60"});
-  for (int i = 0; i < 200 && RequestIdIn(session_.ClientLines("own")) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  qor::test::WaitUntil([&] { return RequestIdIn(session_.ClientLines("own")) != 0; });
   const INT32 request = RequestIdIn(session_.ClientLines("own"));
   ASSERT_NE(request, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // its update is asked meanwhile

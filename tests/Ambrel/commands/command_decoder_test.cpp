@@ -14,6 +14,7 @@
 #include "registry_view.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -236,8 +237,7 @@ class ShowOptionsTest : public CommandDecoderTest {
   // The command line the program noted, or "(not started)".
   std::string StartedWith() {
     const auto file = device_.Root() / "options_started.txt";
-    for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    qor::test::WaitUntil([&] { return std::filesystem::exists(file); });
     std::ifstream in(file);
     if (!in) return "(not started)";
     std::string line;

@@ -22,6 +22,7 @@
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 extern char** environ;
 
@@ -125,8 +126,7 @@ TEST_F(CommandProcessTest, EveryCommandAndTheRegistryLayoutItLeaves) {
 
   EXPECT_EQ(Send(tessoly, WEATHER_CMD_SHOW_OPTIONS, Payload().Int(3)), 1);
   const auto started = device_.Root() / "options_started.txt";
-  for (int i = 0; i < 200 && !std::filesystem::exists(started); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  qor::test::WaitUntil([&] { return std::filesystem::exists(started); });
   std::ifstream line(started);
   std::string page;
   std::getline(line, page);

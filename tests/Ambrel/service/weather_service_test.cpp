@@ -25,6 +25,7 @@
 #include "store/WeatherStore.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(WeatherServiceTest, UpdateMessagesWithoutClientOrRequestStartNoRun) {
   PostMessageW(worker, WM_WEATHER_UPDATE_ALL, 0, 0);
   // A message for one client, posted after, shows when the worker has handled the first.
   PostMessageW(worker, WM_WEATHER_UPDATE_ALL, GetWeatherStore().FindClient(u"tester"), 0);
-  for (int i = 0; i < 200 && Fetches() == 0; ++i) Sleep(25);
+  qor::test::WaitUntil([this] { return Fetches() != 0; });
   EXPECT_EQ(Fetches(), 1u);
 }
 
@@ -324,7 +325,7 @@ TEST_F(WeatherServiceTest, ARunAskedForWhileAnotherRunsComesAfterItNotInsideIt) 
   client->Forget();
 
   ASSERT_EQ(Server()->UpdateRequest(0, slow), S_OK);
-  for (int i = 0; i < 400 && Fetches() == 0; ++i) Sleep(5);
+  qor::test::WaitUntil([this] { return Fetches() != 0; });
   ASSERT_EQ(Fetches(), 1u) << "the slow fetch has begun";
   EXPECT_TRUE(GetWeatherDownloader().IsRunning());
   // Asked for directly while the run is in its fetch: nothing happens.
@@ -336,11 +337,10 @@ TEST_F(WeatherServiceTest, ARunAskedForWhileAnotherRunsComesAfterItNotInsideIt) 
   const std::string slowData = "data " + std::to_string(slow) + " 3 0";
   const std::string quickData = "data " + std::to_string(quick) + " 3 0";
   ASSERT_TRUE(client->WaitFor(quickData));
-  for (int i = 0; i < 400; ++i) {
+  qor::test::WaitUntil([&] {
     const auto lines = client->Lines();
-    if (std::count(lines.begin(), lines.end(), "notice 1") == 2) break;
-    Sleep(5);
-  }
+    return std::count(lines.begin(), lines.end(), "notice 1") == 2;
+  });
   std::vector<std::string> lines = client->Lines();
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   EXPECT_EQ(lines, (std::vector<std::string>{"notice 0", slowData, "notice 1", "notice 0", quickData, "notice 1"}));

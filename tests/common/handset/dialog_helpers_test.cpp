@@ -4,6 +4,7 @@
 
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <algorithm>
 #include <chrono>
@@ -166,12 +167,12 @@ TEST_F(DialogHelpers, HelpStartsTheViewerOnTheWeatherProgramsFileOrTheOneNamed) 
   ShowHelp(u"options_sync_weather", u"NimbraService.htm");
   const auto log = device_.Root() / "launches.txt";
   std::vector<std::string> lines;
-  for (int i = 0; i < 200 && lines.size() < 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  qor::test::WaitUntil([&] {
     lines.clear();
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-  }
+    return lines.size() >= 2;
+  });
   std::sort(lines.begin(), lines.end());  // the two viewers may write in either order
   EXPECT_EQ(lines, (std::vector<std::string>{"PegHelp.exe file:Nimbra.htm#options_units",
                                              "PegHelp.exe file:NimbraService.htm#options_sync_weather"}));

@@ -6,6 +6,7 @@
 #include "release_gate.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "wait_until.h"
 
 #include <win/connmgr.h>
 #include <win/device_paths.h>
@@ -22,6 +23,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using qor::test::Gate;
 using qor::test::RecordingCallback;
 using qor::test::TestHttpServer;
@@ -259,10 +261,7 @@ TEST_F(QueueTest, AddingARequestNeverWaitsForACallbackUnderWay) {
       ids[i] = Get(queue, paths[i], &other);
       ++returned;
     });
-  const auto start = std::chrono::steady_clock::now();
-  while (returned < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(returned.load(), 4) << "adds waited for the callback under way";
+  EXPECT_TRUE(qor::test::WaitUntil([&] { return returned == 4; }, 10s)) << "adds waited for the callback under way";
   slow.letGo_.Open();
   for (auto& adder : adders) adder.join();
   EXPECT_EQ(ids[0], ids[1]) << "equal requests merged";
@@ -337,8 +336,7 @@ TEST_F(QueueTest, OnlyAnInteractiveRequestEndsABackgroundRequestsConnectionWait)
     qor::net::ScriptConnections(waiting);
     const unsigned before = qor::net::GetConnectionCounts().established;
     DWORD first = Get(queue, "/hello", &callback);
-    for (int i = 0; i < 500 && qor::net::GetConnectionCounts().established == before; ++i) Sleep(10);
-    ASSERT_GT(qor::net::GetConnectionCounts().established, before) << interactive;
+    ASSERT_TRUE(qor::test::WaitUntil([&] { return qor::net::GetConnectionCounts().established > before; })) << interactive;
     DWORD second = Get(queue, "/big", &callback, interactive ? HTTP_REQUEST_INTERACTIVE : 0);
     Sleep(200);
     qor::net::ScriptConnections(qor::net::ConnectionScript{});  // the connection comes up

@@ -6,6 +6,7 @@
 #include "release_gate.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(QueueWatchdogTest, TheQueuesEndCutsAWaitingTransferAtOnce) {
     const DWORD id = Get(*queue, path, &callback);
     ASSERT_TRUE(callback.WaitStarted(id)) << path;
     const bool midBody = std::string(path) == "/stalled";
-    for (int i = 0; i < 500 && midBody && callback.Body(id).empty(); ++i) Sleep(10);
+    if (midBody) qor::test::WaitUntil([&] { return !callback.Body(id).empty(); });
     ASSERT_EQ(callback.Body(id), midBody ? "first part" : "") << path;
     // Long enough for the transfer to be waiting on the server.
     Sleep(300);

@@ -1,5 +1,7 @@
 #include "test_http_server.h"
 
+#include "wait_until.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -34,8 +36,7 @@ bool TestHttpServer::Start() {
   auto* pool = new httplib::ThreadPool(workers);
   server_->new_task_queue = [pool] { return pool; };  // the server owns and ends it
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  for (int i = 0; i < 500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return server_->is_running();
+  return WaitUntil([this] { return server_->is_running(); });
 }
 
 std::string TestHttpServer::Url(const std::string& path) const {

@@ -8,6 +8,7 @@
 #include "receiver/receiver_names.h"
 #include "receiver_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/kernel.h>
 #include <win/modules.h>
@@ -57,11 +58,8 @@ inline std::string ThreadNames() {
 // process (the receiver) end only when that child ends after its idle time, which on a loaded
 // machine can take well beyond the idle time itself.
 inline bool WaitForThreadCount(size_t count, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    if (ThreadCount() == count) return true;
-    Sleep(50);
-  }
-  return ThreadCount() == count;
+  return qor::test::WaitUntil([&] { return ThreadCount() == count; }, std::chrono::milliseconds(ms),
+                               std::chrono::milliseconds(50));
 }
 
 class PluginDeviceTest : public qor::test::ReceiverDeviceTest {

@@ -4,6 +4,7 @@
 #include "receiver/receiver_names.h"
 #include "streams/byte_storage.h"
 #include "temp_device.h"
+#include "wait_until.h"
 #include "wire_bytes.h"
 
 #include <win/kernel.h>
@@ -93,13 +94,7 @@ class Replies : public IReceiverReplyCallback {
   std::vector<Reply> got;
 };
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (condition()) return true;
-    Sleep(10);
-  }
-  return condition();
-}
+using qor::test::WaitUntil;
 
 using ReceiverClientTest = qor::test::DeviceTest;
 
@@ -133,7 +128,7 @@ TEST_F(ReceiverClientTest, RepliesReachTheirCallbacksOnceAndUnknownOnesAreDroppe
   receiver.Reply(0, 77, "nobody asked");
   receiver.Reply(0, a, "");
   receiver.Reply(0, a, "again");  // already answered: dropped
-  ASSERT_TRUE(WaitFor([&] { return first.Got().size() == 1 && second.Got().size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return first.Got().size() == 1 && second.Got().size() == 1; }));
   Sleep(50);
   ASSERT_EQ(first.Got().size(), 1u);
   EXPECT_EQ(first.Got()[0].status, 0u);
@@ -201,11 +196,11 @@ TEST_F(ReceiverClientTest, TwoBlockingCallersAreServedOneAfterTheOther) {
   };
   std::thread one(call, 0), two(call, 1);
   // Only one request reaches the receiver until it is answered.
-  ASSERT_TRUE(WaitFor([&] { return receiver.Records().size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return receiver.Records().size() == 1; }));
   Sleep(100);
   EXPECT_EQ(receiver.Records().size(), 1u);
   receiver.Reply(0, 1, "one");
-  ASSERT_TRUE(WaitFor([&] { return receiver.Records().size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return receiver.Records().size() == 2; }));
   receiver.Reply(0, 2, "two");
   one.join();
   two.join();

@@ -1,6 +1,7 @@
 // The hidden message window: its own thread and loop, GUID class names, stop and restart, the
 // copy-data path in both directions and the target a reply goes to.
 #include "temp_device.h"
+#include "wait_until.h"
 #include "window/hidden_window.h"
 
 #include <win/device_paths.h>
@@ -204,8 +205,7 @@ void BlockOnClose(HWND, UINT message, WPARAM, LPARAM, void* context) {
   auto* stuck = static_cast<Stuck*>(context);
   if (message != WM_CLOSE) return;
   stuck->inClose = true;
-  auto end = Clock::now() + std::chrono::seconds(20);
-  while (!stuck->release && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  qor::test::WaitUntil([&] { return stuck->release.load(); });
 }
 
 TEST_F(HiddenWindow, StopGivesUpOnAStuckWindowWithoutLeavingItTheObject) {
@@ -226,9 +226,7 @@ TEST_F(HiddenWindow, StopGivesUpOnAStuckWindowWithoutLeavingItTheObject) {
   }
   // The object is gone; the thread finishes its message without touching it.
   stuck.release = true;
-  auto end = Clock::now() + std::chrono::seconds(5);
-  while (IsWindow(hwnd) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_TRUE(qor::test::WaitUntil([&] { return !IsWindow(hwnd); }));
 }
 
 std::atomic<bool> g_refuseCreation{false};

@@ -1,4 +1,5 @@
 // The timers manager: id numbering and reuse, callbacks, and timers dying with their objects.
+#include "pump_until.h"
 #include "temp_device.h"
 #include "window/com_init.h"
 #include "window/timers_manager.h"
@@ -50,14 +51,7 @@ class Counter : public ITimerCallback {
   void OnTimer(UINT id) override { fired.push_back(id); }
 };
 
-void PumpFor(int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
+using qor::test::PumpUntil;
 
 // The manager is one per process; each case makes its own so the numbering starts afresh.
 TEST_F(TimersManager, IdsCountFromHundredOneAndOnlyTheNewestIsReissued) {
@@ -89,16 +83,14 @@ TEST_F(TimersManager, CallbacksFireUntilTheirObjectIsDestroyed) {
     Counter doomed;
     first = manager.SetTimer(15, &doomed);
     second = manager.SetTimer(25, &doomed);
-    PumpFor(120);
-    EXPECT_FALSE(doomed.fired.empty());
+    EXPECT_TRUE(PumpUntil([&] { return !doomed.fired.empty(); }));
     for (UINT id : doomed.fired) EXPECT_TRUE(id == first || id == second);
   }
   // Its timers went with it: killing them again fails, and nothing calls the dead object.
   EXPECT_FALSE(manager.KillTimer(first));
   EXPECT_FALSE(manager.KillTimer(second));
   size_t before = keeper.fired.size();
-  PumpFor(80);
-  EXPECT_GT(keeper.fired.size(), before) << "other timers go on";
+  EXPECT_TRUE(PumpUntil([&] { return keeper.fired.size() > before; })) << "other timers go on";
   for (UINT id : keeper.fired) EXPECT_EQ(id, kept);
   manager.KillTimer(kept);
 }
@@ -107,11 +99,8 @@ TEST_F(TimersManager, KillingAfterTheMessageWasTakenCallsNothing) {
   CTimersManager& manager = GetTimersManager();
   Counter cb;
   UINT id = manager.SetTimer(10, &cb);
-  MSG msg;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!PeekMessageW(&msg, manager.GetWindow(), WM_TIMER, WM_TIMER, PM_REMOVE) &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  MSG msg{};
+  qor::test::WaitUntil([&] { return PeekMessageW(&msg, manager.GetWindow(), WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE; });
   ASSERT_EQ(msg.wParam, id);
   manager.KillTimer(id);
   DispatchMessageW(&msg);
