@@ -1,5 +1,7 @@
 #include "temp_device.h"
 
+#include "wait_until.h"
+
 #include <win/device.h>
 
 #include <signal.h>
@@ -83,12 +85,13 @@ std::vector<pid_t> TempDevice::EndProcesses(int graceMs) const {
     const size_t state = line.rfind(')');
     return state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z';
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
   std::vector<pid_t> left = running;
-  while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
-    left.erase(std::remove_if(left.begin(), left.end(), [&](pid_t pid) { return !alive(pid); }), left.end());
-    if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitUntil(
+      [&] {
+        left.erase(std::remove_if(left.begin(), left.end(), [&](pid_t pid) { return !alive(pid); }), left.end());
+        return left.empty();
+      },
+      std::chrono::milliseconds(graceMs), std::chrono::milliseconds(20));
   for (pid_t pid : left) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, WNOHANG);

@@ -54,12 +54,12 @@ class StartMenu : public ScreenSession {
   }
   std::vector<std::string> Launches(size_t count) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 250 && lines.size() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil([&] {
       lines.clear();
       std::ifstream in(device_.Root() / "launches.txt");
       for (std::string line; std::getline(in, line);) lines.push_back(line);
-    }
+      return lines.size() >= count;
+    });
     return lines;
   }
 };

@@ -3,6 +3,7 @@
 #include "gps_settings.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/gpsapi.h>
 #include <win/kernel.h>
@@ -43,9 +44,8 @@ class GpsApiTest : public qor::test::DeviceTest {
   // when a setting changed still show the old one).
   template <class Check>
   bool WaitForReading(Check check) {
-    for (int i = 0; i < 20; ++i)
-      if (WaitForSingleObject(position_, 1000) == WAIT_OBJECT_0 && check()) return true;
-    return false;
+    return qor::test::WaitUntil([&] { return WaitForSingleObject(position_, 1000) == WAIT_OBJECT_0 && check(); },
+                                std::chrono::seconds(20), std::chrono::milliseconds(0));
   }
 
   HANDLE position_ = nullptr, state_ = nullptr, device_handle_ = nullptr;
