@@ -1,6 +1,7 @@
 #include "journey_device.h"
 
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/registry.h>
 #include <win/window.h>
@@ -46,15 +47,11 @@ pid_t SpawnWith(const std::vector<std::string>& arguments) {
 }
 
 int WaitFor(pid_t pid, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!qor::test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(ms))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -107,12 +104,7 @@ BOOL CALLBACK CollectOwner(HWND window, LPARAM out) {
 }  // namespace
 
 bool JourneyDevice::WaitUntil(const std::function<bool()>& done, int ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return qor::test::WaitUntil(done, std::chrono::milliseconds(ms), std::chrono::milliseconds(20));
 }
 
 bool JourneyDevice::StartStaged(const JourneyOptions& options) {
