@@ -10,6 +10,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -193,19 +194,19 @@ pid_t TodayDevice::StartShell() {
 }
 
 HWND TodayDevice::WaitForItem() {
-  for (int i = 0; i < 1000; ++i) {
+  HWND item = nullptr;
+  WaitUntil([&] {
     HKEY key = nullptr;
     DWORD value = 0, size = sizeof(value), type = 0;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qor Software House\\Shared\\Weather", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
-      const LONG read = RegQueryValueExW(key, u"WTodayHWND", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-      RegCloseKey(key);
-      HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
-      if (read == ERROR_SUCCESS && value && IsWindow(window)) return window;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Qor Software House\\Shared\\Weather", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return false;
+    const LONG read = RegQueryValueExW(key, u"WTodayHWND", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+    return read == ERROR_SUCCESS && value && IsWindow(window) && (item = window) != nullptr;
+  });
+  return item;
 }
 
 Picture TodayDevice::ItemPicture(HWND item) {
@@ -216,18 +217,17 @@ Picture TodayDevice::ItemPicture(HWND item) {
 
 Picture TodayDevice::WaitForItemPicture(HWND item, const std::function<bool(const Picture&)>& ready) {
   Picture picture;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   uint64_t last = 0;
   int steady = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    picture = ItemPicture(item);
-    if (picture.width > 0 && ready(picture)) {
-      steady = picture.Hash() == last ? steady + 1 : 0;
-      last = picture.Hash();
-      if (steady >= 2) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntil(
+      [&] {
+        picture = ItemPicture(item);
+        if (picture.width == 0 || !ready(picture)) return false;
+        steady = picture.Hash() == last ? steady + 1 : 0;
+        last = picture.Hash();
+        return steady >= 2;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(50));
   return picture;
 }
 
@@ -239,12 +239,10 @@ std::vector<std::string> TodayDevice::Launches() {
 }
 
 bool TodayDevice::WaitForLaunch(const std::string& line) {
-  for (int i = 0; i < 500; ++i) {
-    for (const std::string& seen : Launches())
-      if (seen == line) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return WaitUntil([&] {
+    const std::vector<std::string> launches = Launches();
+    return std::find(launches.begin(), launches.end(), line) != launches.end();
+  });
 }
 
 void TodayDevice::SavePicture(const Picture& picture, const std::string& name) {
@@ -266,10 +264,7 @@ HWND TodayDevice::HoldForMenu(HWND item, int x, int y) {
   const std::string at = std::to_string(rect.left + x) + " " + std::to_string(rect.top + y);
   if (!Call("pen down " + at)) return nullptr;
   HWND menu = nullptr;
-  for (int i = 0; i < 500 && !(menu && IsWindowVisible(menu)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    menu = FindWindowW(u"#32768", nullptr);
-  }
+  WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); });
   Call("pen up " + at);
   return menu && IsWindowVisible(menu) ? menu : nullptr;
 }
@@ -303,16 +298,11 @@ bool TodayDevice::ChooseFromMenu(HWND item, const std::vector<UINT>& keys) {
     }
   }
   if (!Call(pressed)) return false;
-  for (int i = 0; i < 500 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return !IsWindow(menu);
+  return WaitUntil([&] { return !IsWindow(menu); });
 }
 
 bool TodayDevice::WaitForFetchesAbove(size_t before) const {
-  for (int i = 0; i < 500; ++i) {
-    if (ForecastFetches() > before) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return WaitUntil([&] { return ForecastFetches() > before; });
 }
 
 }  // namespace qor::test

@@ -149,10 +149,7 @@ TEST_F(TodayScreen, AHeldActionOpensTheMenuAtTheSelectionAndTheKeysChooseFromIt)
   WaitForItemPicture(item, [&](const Picture& p) { return HasColour(p, kSelection); });
   PostMessageW(item, WM_TODAYCUSTOM_ACTION, 0, 0);
   HWND menu = nullptr;
-  for (int i = 0; i < 500 && !menu; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    menu = FindWindowW(u"#32768", nullptr);
-  }
+  WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr; });
   ASSERT_NE(menu, nullptr);
   RECT itemRect{}, menuRect{};
   GetWindowRect(item, &itemRect);
@@ -162,8 +159,7 @@ TEST_F(TodayScreen, AHeldActionOpensTheMenuAtTheSelectionAndTheKeysChooseFromIt)
   PostMessageW(screen, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(screen, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity")) << ::testing::PrintToString(Launches());
-  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(IsWindow(menu));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu); }));
 }
 
 // The home screen takes the device's keys: Down selects the item, and the Action key held on it
@@ -178,18 +174,14 @@ TEST_F(TodayScreen, TheHeldActionKeyOpensTheMenuWithItsFirstEntryHighlighted) {
   WaitForItemPicture(item, [&](const Picture& p) { return HasColour(p, kSelection); });
   ASSERT_TRUE(Call("keydown return"));
   HWND menu = nullptr;
-  for (int i = 0; i < 500 && !menu; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    menu = FindWindowW(u"#32768", nullptr);
-  }
+  WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr; });
   ASSERT_NE(menu, nullptr) << "the held key opens no menu";
   ASSERT_TRUE(Call("keyup return"));
   ASSERT_TRUE(Call("idle 200 3000"));
   SavePicture(Screen(), "menu_by_key_480");
   ASSERT_TRUE(Call("key return"));
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe AddCity")) << ::testing::PrintToString(Launches());
-  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(IsWindow(menu));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu); }));
 }
 
 TEST_F(TodayScreen, TheMenusCommandsAct) {
@@ -212,8 +204,7 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   const size_t fetches = ForecastFetches();
   TapMenuRow(menu, 2, 0);
   EXPECT_TRUE(WaitForFetchesAbove(fetches)) << "the service fetched Berlin again";
-  for (int i = 0; i < 200 && IsWindow(menu); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(IsWindow(menu)) << "the menu closes on its choice";
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu); })) << "the menu closes on its choice";
 
   // The other commands chosen with the keys, each in a menu of its own. Berlin's menu from the
   // bottom up: "Run QOR Weather...", "Options...", "View"; from the top down: "Add City...",
@@ -260,12 +251,7 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   };
   for (const Choice& choice : choices) {
     ASSERT_TRUE(ChooseFromMenu(item, choice.keys)) << choice.what << ": the menu did not open and close";
-    bool done = choice.done();
-    for (int i = 0; i < 500 && !done; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      done = choice.done();
-    }
-    EXPECT_TRUE(done) << choice.what;
+    EXPECT_TRUE(WaitUntil(choice.done)) << choice.what;
   }
 
   // Remove Berlin, confirmed: the list is empty and the item asks for a city.
@@ -325,8 +311,7 @@ TEST_F(TodayScreen, TakingTheItemAwayLeavesNoThreadOrWindow) {
   ASSERT_TRUE(StartScreen());
   const pid_t shell = StartShell();
   ASSERT_NE(shell, 0);
-  for (int i = 0; i < 500 && !TodayScreenWindow(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_NE(TodayScreenWindow(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return TodayScreenWindow() != nullptr; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   auto threads = [shell] {
     size_t n = 0;
@@ -343,18 +328,16 @@ TEST_F(TodayScreen, TakingTheItemAwayLeavesNoThreadOrWindow) {
   // Disabled again: the window goes, the library is freed and its threads end.
   RegSetValueExW(items, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof(off));
   RegCloseKey(items);
-  for (int i = 0; i < 500 && IsWindow(item); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(IsWindow(item));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(item); }));
   // The window goes first; the shell frees the library and the item's threads end after it.
-  for (int i = 0; i < 1000 && threads() != alone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return threads() == alone; });
   EXPECT_EQ(threads(), alone);
   auto mapped = [shell] {
     std::ifstream maps("/proc/" + std::to_string(shell) + "/maps");
     const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     return text.find("Tessoly.dll") != std::string::npos;
   };
-  for (int i = 0; i < 1000 && mapped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(mapped()) << "the library is unloaded";
+  EXPECT_TRUE(WaitUntil([&] { return !mapped(); })) << "the library is unloaded";
 }
 
 }  // namespace
