@@ -120,7 +120,7 @@ TEST_F(LockScreenWindowTest, ATransitionsRectangleIsTakenFromThisProcessOnly) {
   EXPECT_TRUE(IsTransitionPending());
   SendMessageW(hwnd_, WM_APP + 502, 5, reinterpret_cast<LPARAM>(&rect));
   EXPECT_TRUE(window_.IsTransitionRunning());
-  for (int i = 0; i < 50 && window_.IsTransitionRunning(); ++i) Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return !window_.IsTransitionRunning(); }));
 }
 
 // A transition that can't start (a box effect without its rectangle, no picture to end on)
