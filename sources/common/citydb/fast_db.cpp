@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 struct CFastDB::IndexView {
   FDB_TABLE table;
@@ -25,30 +24,6 @@ T ReadDescriptor(const BYTE* area, DWORD i) {
 bool Fits(DWORD size, unsigned long long offset, unsigned long long length) { return offset + length <= size; }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
-
-// The whole file read into memory, or null. It is read, not mapped: pages of a mapping whose
-// file another process shortens fault when touched. A file that changes while it is read gives
-// whatever was read, which the attachment checks like any other bytes.
-std::unique_ptr<BYTE[]> ReadWholeFile(LPCWSTR path, DWORD* size) {
-  *size = 0;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const DWORD length = GetFileSize(file, nullptr);
-  std::unique_ptr<BYTE[]> bytes;
-  DWORD got = 0;
-  if (length != INVALID_FILE_SIZE && length > 0) {
-    bytes.reset(new (std::nothrow) BYTE[length]);
-    while (bytes && got < length) {
-      DWORD read = 0;
-      if (!ReadFile(file, bytes.get() + got, length - got, &read, nullptr) || read == 0) break;
-      got += read;
-    }
-  }
-  CloseHandle(file);
-  if (!bytes || got == 0) return nullptr;
-  *size = got;
-  return bytes;
-}
 
 }  // namespace
 
@@ -71,15 +46,13 @@ void CFastDB::Close() {
   m_size = 0;
   m_tableCount = m_indexCount = m_columnCount = m_keyPartCount = 0;
   m_tables = m_indexes = m_columns = m_keyParts = nullptr;
-  m_copy.reset();
+  m_mapping.Close();
 }
 
 BOOL CFastDB::Open(LPCWSTR path, const GUID& id) {
   Close();
   if (!path) return FALSE;
-  DWORD size = 0;
-  m_copy = ReadWholeFile(path, &size);
-  if (!m_copy || !Attach(m_copy.get(), size, &id)) {
+  if (!m_mapping.Open(path) || !Attach(m_mapping.GetData(), m_mapping.GetSize(), &id)) {
     Close();
     return FALSE;
   }

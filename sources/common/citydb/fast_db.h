@@ -1,7 +1,10 @@
-// The reader of fast database files: the whole file is read into memory once and searched in
-// place. Records and strings handed out are addresses into that copy, valid while the database
-// stays open; no lookup copies a record or allocates. The file is read rather than mapped, so a
-// file that another process shortens or replaces while it is open changes nothing here.
+// The reader of fast database files: the file is mapped read-only and searched in place.
+// Records and strings handed out are addresses into the mapping, valid while the database stays
+// open; no lookup copies a record or allocates. Opening touches only the header and descriptors,
+// so a start that does not search pays a few pages, and every process holding the database
+// shares the file's pages instead of keeping a private copy. The files opened this way are the
+// program's own installed files: staging replaces them by rename (the open mapping keeps the old
+// file) and never rewrites them in place.
 //
 // The file is outside input: Attach checks, besides the header, that every descriptor, table,
 // order array and key part lies inside the file, and every access checks the record offset and
@@ -9,10 +12,10 @@
 #pragma once
 
 #include "citydb/fast_db_format.h"
+#include "streams/file_mapping.h"
 
 #include <win/cstring.h>
 
-#include <memory>
 
 class CFastDB {
  public:
@@ -21,7 +24,7 @@ class CFastDB {
   CFastDB(const CFastDB&) = delete;
   CFastDB& operator=(const CFastDB&) = delete;
 
-  // Reads the file and attaches the copy; on failure nothing stays open.
+  // Maps the file and attaches the mapping; on failure nothing stays open.
   BOOL Open(LPCWSTR path, const GUID& id);
   // Accepts a file image already in memory (not copied; it must outlive the attachment).
   BOOL Attach(const BYTE* base, DWORD size, const GUID* id);
@@ -71,7 +74,7 @@ class CFastDB {
   DWORD PrefixEnd(const IndexView& view, const FDB_KEYPART& part, LPCWSTR prefix, size_t length, DWORD lo, DWORD hi,
                   bool& broken) const;
 
-  std::unique_ptr<BYTE[]> m_copy;  // the file's bytes when it was opened from a path
+  CFileMapping m_mapping;  // the file when it was opened from a path
   const BYTE* m_base = nullptr;
   DWORD m_size = 0;
   DWORD m_tableCount = 0;

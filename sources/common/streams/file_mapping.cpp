@@ -10,10 +10,13 @@ BOOL CFileMapping::Open(LPCWSTR path) {
   if (!path || !*path) return FALSE;
   m_file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (m_file == INVALID_HANDLE_VALUE) return FALSE;
-  m_mapping = CreateFileMappingW(m_file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  // The size is taken once and the mapping made of exactly that size, so the view and the size
+  // handed out agree even when the file grows in between (a shorter file fails the mapping).
+  const DWORD size = GetFileSize(m_file, nullptr);
+  if (size != INVALID_FILE_SIZE && size > 0)
+    m_mapping = CreateFileMappingW(m_file, nullptr, PAGE_READONLY, 0, size, nullptr);
   if (m_mapping) m_view = static_cast<const BYTE*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
-  const DWORD size = m_view ? GetFileSize(m_file, nullptr) : INVALID_FILE_SIZE;
-  if (size == INVALID_FILE_SIZE) {
+  if (!m_view) {
     Close();
     return FALSE;
   }

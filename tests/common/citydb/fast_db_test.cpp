@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -433,18 +434,26 @@ TEST_F(CitiesDbTest, OpenRefusesAFileThatDiffersFromTheSchemaItIsReadBy) {
   }
 }
 
-// The file is read once: shortening or rewriting it while the database is open changes nothing
-// the program reads.
-TEST_F(CitiesDbTest, AFileCutShortOrRewrittenWhileOpenIsStillRead) {
+// Staging puts a new database beside the old one and renames it over: a program that has the
+// old one open keeps reading the file it opened, whole, and the next open reads the new one.
+TEST_F(CitiesDbTest, AFileReplacedByRenameWhileOpenIsStillRead) {
   const auto path = qor::test::WriteProgramCitiesDb(device_.Root(), qor::test::SmallCitiesDb());
   CCitiesDB cities;
   ASSERT_TRUE(cities.Open());
+  const auto staged = path.parent_path() / "Weather.db.new";
+  std::filesystem::copy_file(path, staged);
+  {
+    std::FILE* f = std::fopen(staged.c_str(), "r+b");  // the new file's records are zeros
+    std::vector<BYTE> zeros(image_.size() - FASTDB_HEADER_SIZE, 0);
+    std::fseek(f, FASTDB_HEADER_SIZE, SEEK_SET);
+    std::fwrite(zeros.data(), 1, zeros.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::rename(staged, path);
   const DWORD munich = 6;
-  std::filesystem::resize_file(path, 0);
   const BYTE* city = cities.FastDbFind(CITYDB_TABLE_CITIES, &munich, nullptr);
   ASSERT_NE(city, nullptr);
   EXPECT_EQ(cities.GetRecordString(city, CITY_NAME), std::u16string(u"Munich"));
-  std::filesystem::resize_file(path, image_.size());  // zeros where the records were
   FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"m"};
   DWORD first = 0;
   EXPECT_EQ(cities.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first), 3u);
@@ -453,6 +462,28 @@ TEST_F(CitiesDbTest, AFileCutShortOrRewrittenWhileOpenIsStillRead) {
   TIME_ZONE_INFORMATION zone{};
   ASSERT_TRUE(cities.FastDbGetTimeZone(FdbRecordDword(city, CITY_TIMEZONE), &zone));
   EXPECT_EQ(zone.Bias, -60);
+  CCitiesDB reopened;
+  EXPECT_FALSE(reopened.Open());  // the new file's descriptors are gone
+}
+
+// Every program holding the database shares the file's pages: the records it hands out are the
+// installed file itself (a read-only view of it), not a private copy of 19 MB in each process.
+TEST_F(CitiesDbTest, TheOpenDatabaseIsAReadOnlyViewOfTheInstalledFile) {
+  const auto path = qor::test::WriteProgramCitiesDb(device_.Root(), qor::test::SmallCitiesDb());
+  CCitiesDB cities;
+  ASSERT_TRUE(cities.Open());
+  const auto base = reinterpret_cast<uintptr_t>(cities.GetBase());
+  const std::string file = std::filesystem::canonical(path).string();
+  std::ifstream maps("/proc/self/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    uintptr_t from = 0, to = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &from, &to, perms) == 3 && from <= base && base < to) found = line;
+  }
+  ASSERT_FALSE(found.empty());
+  EXPECT_NE(found.find(file), std::string::npos) << found;
+  EXPECT_EQ(found.substr(found.find(' ') + 1, 2), "r-") << found;  // read-only: nothing writes the file
 }
 
 }  // namespace
