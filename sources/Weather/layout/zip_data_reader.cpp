@@ -3,6 +3,8 @@
 #include "com/qor_exception.h"
 #include "registry/vo_registry.h"
 
+#include <win/files.h>
+#include <win/kernel.h>
 #include <win/text.h>
 
 #include <new>
@@ -24,17 +26,31 @@ std::string GetSkinArchivePassphrase() {
 
 CZipDataReader2::CZipDataReader2(LPCWSTR archivePath) : m_path(archivePath) {}
 
-CZipDataReader2::~CZipDataReader2() { Close(); }
+CZipDataReader2::~CZipDataReader2() { m_storage.archive.Close(); }
 
 bool CZipDataReader2::Open() {
   const int length = m_path.GetLength();
   if (length < 1 || length > 258) return false;
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  const bool found = GetFileAttributesExW(m_path, GetFileExInfoStandard, &file) != FALSE;
+  // The archive kept from an earlier read serves as long as the file is the one it was opened
+  // from: staging puts a new skin in place by renaming a new file over it, with its own size and
+  // time of writing.
+  if (found && m_storage.archive.IsOpen() && file.nFileSizeLow == m_opened.nFileSizeLow &&
+      file.nFileSizeHigh == m_opened.nFileSizeHigh &&
+      CompareFileTime(&file.ftLastWriteTime, &m_opened.ftLastWriteTime) == 0)
+    return true;
   m_storage.archive.Close();
+  if (!found) return false;
   const std::string passphrase = GetSkinArchivePassphrase();
-  return m_storage.archive.Open(m_path, passphrase.c_str()) != FALSE;
+  if (!m_storage.archive.Open(m_path, passphrase.c_str())) return false;
+  m_opened = file;
+  return true;
 }
 
-void CZipDataReader2::Close() { m_storage.archive.Close(); }
+// The archive and its directory stay open for the next read: a screen's images are read in
+// many short read scopes, and each opened the file and read its whole directory again.
+void CZipDataReader2::Close() {}
 
 CSharedBytes CZipDataReader2::ReadFile(LPCWSTR name) {
   if (!name) return nullptr;

@@ -1,4 +1,5 @@
-// The source of a skin's files: a passphrase-protected zip archive opened on demand.
+// The source of a skin's files: a passphrase-protected zip archive opened on demand and kept open,
+// with its directory, while the file stays the same.
 #pragma once
 
 #include "base_ref_count.h"
@@ -6,6 +7,7 @@
 #include "zip/unzippo.h"
 
 #include <win/cstring.h>
+#include <win/files.h>
 
 #include <memory>
 #include <string>
@@ -48,6 +50,7 @@ class CZipDataReader2 : public UniformSkin::CDataReader {
  private:
   CString m_path;
   skin::CSkinStorage m_storage;
+  WIN32_FILE_ATTRIBUTE_DATA m_opened{};  // the file the open archive was read from
 };
 
 // The archives' passphrase: the "SkinPassphrase" setting of the shared weather key, written

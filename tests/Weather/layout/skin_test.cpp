@@ -140,6 +140,29 @@ TEST_F(PackedSkinTest, AWrongPassphraseReadsNothingUntilTheSettingMatches) {
   EXPECT_TRUE(skin->GetBitmap(u"Sun.bmp", bitmap, false));
 }
 
+// A screen's images are read in many short read scopes: the archive opened by the first serves
+// the later ones while the file stays (the passphrase setting changed in between is not read
+// again), and a new file renamed over it, as staging puts skins in place, is opened anew.
+TEST_F(PackedSkinTest, TheArchiveServesLaterReadScopesUntilANewFileReplacesIt) {
+  Pack("\\Skins\\Kept.dat");
+  CRefPtr<CSkin> skin = OpenSkin(u"\\Skins\\Kept.dat");
+  const auto read = [&] {
+    CSharedBytes bytes;
+    return skin->GetFile(u"notes.txt", bytes, false) ? std::string(bytes->begin(), bytes->end()) : std::string();
+  };
+  EXPECT_EQ(read(), "raw bytes\n");
+  CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Qor Software House\\Shared\\Weather");
+  ASSERT_TRUE(key.SetString(u"SkinPassphrase", u"wrong999"));
+  EXPECT_EQ(read(), "raw bytes\n");  // the open archive, not a new open with the new setting
+  ASSERT_TRUE(key.SetString(u"SkinPassphrase", u"k4tr92wx"));
+  WriteText(source_ / "notes.txt", "new bytes, longer\n");
+  Pack("\\Skins\\Kept.dat.staging");
+  std::filesystem::rename(device_.HostPath("\\Skins\\Kept.dat.staging"), device_.HostPath("\\Skins\\Kept.dat"));
+  EXPECT_EQ(read(), "new bytes, longer\n");
+  std::filesystem::remove(device_.HostPath("\\Skins\\Kept.dat"));
+  EXPECT_EQ(read(), "");  // a file gone is not read from the archive kept
+}
+
 TEST_F(PackedSkinTest, AMissingArchiveFailsEachTimeAndIsTriedAgain) {
   CRefPtr<CSkin> skin = OpenSkin(u"\\Skins\\Late.dat");
   CBitmapBufferPtr bitmap;
