@@ -6,6 +6,12 @@
 // Beside it, the baseline: the same measure for a program that only opens a full-screen window
 // and paints it one colour, on the same platform libraries. What the weather program adds to
 // start-up is the difference.
+//
+// The weather program runs with its start-up trace on (QOR_STARTUP_TRACE=1, its debug output
+// caught in a file), and the start's phases are reported as counters: each phase's milliseconds
+// (the median over the iterations) as the trace names it, and "before main" - from the spawn to
+// the program's entry, the loading and relocating of its libraries - as the wall time to the
+// first painted page less the trace's own time to it.
 #include "nimbra_device.h"
 #include "test_paths.h"
 
@@ -13,10 +19,20 @@
 
 #include <win/window.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -31,6 +47,25 @@ class StartSession : public qor::test::NimbraDevice {
   void TestBody() override {}
 
   bool Prepare() { return StartDevice() && FollowCity(2950159, u"Berlin", u"DE"); }
+
+  // The weather program with its start-up trace written to `trace`.
+  pid_t StartTracedNimbra(const std::string& trace) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "QOR_STARTUP_TRACE=", 18) != 0) environment.emplace_back(*e);
+    environment.emplace_back("QOR_STARTUP_TRACE=1");
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program_.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
+  }
 
   pid_t StartBareWindow() {
     const std::string path = qor::test::BuildOutput("bare_window_program").string();
@@ -51,9 +86,9 @@ class StartSession : public qor::test::NimbraDevice {
 
   // Starts a program and waits until the screen shows `page` (its settled picture when 0); the
   // time taken, or a negative one when the program or its picture did not come.
-  double StartOnce(bool bare, uint64_t page, uint64_t* shown) {
+  double StartOnce(bool bare, uint64_t page, uint64_t* shown, const std::string& trace = {}) {
     const auto begin = Clock::now();
-    const pid_t pid = bare ? StartBareWindow() : StartNimbra("");
+    const pid_t pid = bare ? StartBareWindow() : trace.empty() ? StartNimbra("") : StartTracedNimbra(trace);
     if (!pid) return -1;
     uint64_t hash = 0;
     double seconds = -1;
@@ -79,6 +114,34 @@ class StartSession : public qor::test::NimbraDevice {
   }
 };
 
+// The phases of a trace file: "~~~ <since entry> (+<since the phase before>) : <phase>" lines.
+std::vector<std::pair<std::string, int>> ReadPhases(const std::string& trace) {
+  std::vector<std::pair<std::string, int>> phases;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    int since = 0, step = 0;
+    char name[200] = {};
+    if (std::sscanf(line.c_str(), "~~~ %d (+%d) : %199[^\n]", &since, &step, name) == 3) phases.emplace_back(name, step);
+  }
+  return phases;
+}
+
+int SinceEntry(const std::string& trace, const std::string& phase) {
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    int since = 0, step = 0;
+    char name[200] = {};
+    if (std::sscanf(line.c_str(), "~~~ %d (+%d) : %199[^\n]", &since, &step, name) == 3 && name == phase) return since;
+  }
+  return -1;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void MeasureStarts(benchmark::State& state, bool bare) {
   StartSession session;
   session.Begin();
@@ -88,14 +151,23 @@ void MeasureStarts(benchmark::State& state, bool bare) {
     session.End();
     return;
   }
+  const std::string trace =
+      bare ? std::string() : (std::filesystem::temp_directory_path() / ("start-trace-" + std::to_string(::getpid()))).string();
+  std::map<std::string, std::vector<double>> phases;
   for (auto _ : state) {
-    const double seconds = session.StartOnce(bare, page, nullptr);
+    const double seconds = session.StartOnce(bare, page, nullptr, trace);
     if (seconds < 0) {
       state.SkipWithError("the settled picture did not show");
       break;
     }
     state.SetIterationTime(seconds);
+    if (bare) continue;
+    for (const auto& [name, ms] : ReadPhases(trace)) phases[name].push_back(ms);
+    const int painted = SinceEntry(trace, "run: first page painted");
+    if (painted >= 0) phases["before main"].push_back(seconds * 1000 - painted);
   }
+  for (const auto& [name, values] : phases) state.counters[name] = Median(values);
+  if (!trace.empty()) std::remove(trace.c_str());
   session.End();
 }
 

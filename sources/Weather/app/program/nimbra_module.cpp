@@ -15,6 +15,7 @@
 #include "screens/screen_services.h"
 #include "screens/weather_page_dialog.h"
 #include "setup/setup_xml.h"
+#include "time/trace.h"
 
 #include <win/com.h>
 #include <win/files.h>
@@ -51,7 +52,9 @@ CQorMenuModule::~CQorMenuModule() {
 HRESULT CQorMenuModule::Initialize() {
   try {
     GetWeatherGlobals().Load();  // a missing service leaves the program unbound; adding a city says so
+    TraceTick(u"module: weather service bound");
     GetLocalizer().Load(GetClientConfig().GetAppPath() + u"Nimbra.txt");
+    TraceTick(u"module: language file read");
     CoInitializeEx(nullptr, 0);
     const bool showsPage = LaunchShowsWeatherPage(m_request.mode);
     if (showsPage) {
@@ -61,13 +64,16 @@ HRESULT CQorMenuModule::Initialize() {
       SetDialogScriptFactory(new CDialogScriptFactoryImpl);
       m_factoriesInstalled = true;
       RegisterScreens(true);
+      TraceTick(u"module: factories and screens registered");
     }
     GetClientConfig().Load();
     if (showsPage) {
       GetFavoritesList().Load();
+      TraceTick(u"module: settings and favourites read");
       // The service sends each forecast again once the program is attached, a round trip that
       // would first show the page empty; the forecasts it stored are drawn from the start.
       PutStoredForecasts(GetWeatherGlobals(), GetFavoritesList());
+      TraceTick(u"module: stored forecasts put");
       XmlLayouts::CDialogManager* manager = nullptr;
       if (XmlLayouts::CreateDialogManager(&manager) != S_OK || !manager) throw CQorException{E_OUTOFMEMORY};
       m_manager = manager;
@@ -80,11 +86,13 @@ HRESULT CQorMenuModule::Initialize() {
       SetCacheFolders(true);
       ScreenServices().mainDialog = m_mainDialog.Get();
       if (m_request.mode == LAUNCH_NORMAL || m_request.mode == LAUNCH_DEFAULT_CITY) SelectStartCity();
+      TraceTick(u"module: weather page made");
     }
     if (!m_database.Open()) {
       MessageBoxW(nullptr, u"Error opening main database!", u"QOR Weather", MB_ICONHAND);
       return S_OK;
     }
+    TraceTick(u"module: cities database opened");
     std::srand(GetTickCount());
     return S_OK;
   } catch (const CQorException& e) {
@@ -167,6 +175,7 @@ void CQorMenuModule::Run() {
     m_window->SetPendingSelect(m_request.selectCityId, m_request.selectDay);
     m_request.selectDay = -1;
 
+    TraceTick(u"run: window prepared");
     if (!m_window->Create()) {
       const DWORD error = GetLastError();
       throw CQorException{static_cast<HRESULT>(error) <= 0 ? static_cast<HRESULT>(error) : HRESULT_FROM_WIN32(error)};
@@ -177,18 +186,25 @@ void CQorMenuModule::Run() {
     g_mainWindow = hwnd;
     ScreenServices().mainWindow = hwnd;
     GetWeatherGlobals().SetMainWindow(hwnd);
+    TraceTick(u"run: window created and shown");
     // Forecasts that arrived while the page was being made could not be announced to it.
     m_mainDialog->Reload();
+    TraceTick(u"run: page reloaded");
     if (m_request.mode == LAUNCH_TRIPS) SendMessageW(hwnd, 0x825A, 0, 0);
     if (m_request.mode == LAUNCH_GAME)
       SendMessageW(hwnd, 0x8258, reinterpret_cast<WPARAM>(m_manager->GetHandler()), 0);
 
     MSG message;
+    bool painted = false;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       const HACCEL keys = m_window->GetAccelerators();
       if (keys && TranslateAcceleratorW(hwnd, keys, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
+      if (!painted && message.message == WM_PAINT && message.hwnd == hwnd) {
+        painted = true;
+        TraceTick(u"run: first page painted");
+      }
     }
     g_mainWindow = nullptr;
     ScreenServices().mainWindow = nullptr;
