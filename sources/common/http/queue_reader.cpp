@@ -1,5 +1,5 @@
-// Reading an answer: the worker reads and hands the bytes over, the watchdog bounds each read by
-// its time limit.
+// Reading an answer: the worker reads and hands the bytes over, the watchdog bounds each read and
+// the whole transfer by their time limits.
 #include "http/queue_reader.h"
 
 #include <algorithm>
@@ -8,8 +8,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 }  // namespace
 
-void CHttpClient::CRequestsQueue::WatchLoop() {
-  Watchdog& watch = *m_watchdog;
+void CHttpClient::CRequestsQueue::WatchLoop(Lane& lane) {
+  Watchdog& watch = lane.watch;
+  const auto readLimit = std::chrono::milliseconds(m_limits.readMs);
+  const auto answerLimit = std::chrono::milliseconds(m_limits.answerMs);
   std::unique_lock<std::mutex> guard(watch.lock);
   while (!watch.stop) {
     if (!watch.handle || watch.cut) {
@@ -21,9 +23,10 @@ void CHttpClient::CRequestsQueue::WatchLoop() {
     // Between reads the next one cannot begin before now, so its limit is no earlier than this;
     // waking early only means looking again.
     const Clock::time_point now = Clock::now();
-    const Clock::time_point limit = (watch.reading ? watch.readStart : now) + Watchdog::kReadLimit;
+    const Clock::time_point limit =
+        std::min((watch.reading ? watch.readStart : now) + readLimit, watch.transferStart + answerLimit);
     if (watch.reading && now >= limit) {
-      CloseActiveRequest(watch.handle);
+      CloseActiveRequest(lane, watch.handle);
       watch.cut = true;
       continue;
     }
@@ -31,45 +34,57 @@ void CHttpClient::CRequestsQueue::WatchLoop() {
   }
 }
 
-void CHttpClient::CRequestsQueue::CloseActiveRequest(HINTERNET expected) {
-  std::lock_guard<std::mutex> guard(m_activeLock);
-  if (!m_activeRequest || m_activeClosed || (expected && m_activeRequest != expected)) return;
-  InternetCloseHandle(m_activeRequest);
-  m_activeClosed = true;
+void CHttpClient::CRequestsQueue::CloseActiveRequest(Lane& lane, HINTERNET expected) {
+  std::lock_guard<std::mutex> guard(lane.activeLock);
+  if (!lane.activeRequest || lane.activeClosed || (expected && lane.activeRequest != expected)) return;
+  InternetCloseHandle(lane.activeRequest);
+  lane.activeClosed = true;
 }
 
-DWORD CHttpClient::CRequestsQueue::ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength) {
-  Watchdog& watch = *m_watchdog;
+void CHttpClient::CRequestsQueue::BeginWatch(Lane& lane, HINTERNET handle) {
+  Watchdog& watch = lane.watch;
   bool wake;
   {
     std::lock_guard<std::mutex> guard(watch.lock);
     watch.handle = handle;
-    watch.reading = false;
     watch.cut = false;
+    watch.transferStart = watch.readStart = Clock::now();
+    watch.reading = true;
     wake = watch.sleeping;
   }
   if (wake) watch.changed.notify_one();
+}
 
+bool CHttpClient::CRequestsQueue::EndRead(Lane& lane) {
+  std::lock_guard<std::mutex> guard(lane.watch.lock);
+  lane.watch.reading = false;
+  return !lane.watch.cut;
+}
+
+void CHttpClient::CRequestsQueue::EndWatch(Lane& lane) {
+  std::lock_guard<std::mutex> guard(lane.watch.lock);
+  lane.watch.handle = nullptr;
+  lane.watch.reading = false;
+}
+
+DWORD CHttpClient::CRequestsQueue::ReadAnswer(Lane& lane, HINTERNET handle, HTTP_REQUEST* request,
+                                              DWORD contentLength) {
+  Watchdog& watch = lane.watch;
   Answer answer{request, contentLength};
   for (;;) {
+    bool failed = false;
     {
       std::lock_guard<std::mutex> guard(watch.lock);
-      watch.reading = true;
+      // Whatever a cut read brought, the handle is gone: the answer cannot go on.
+      failed = watch.cut;
+      watch.reading = !failed;
       watch.readStart = Clock::now();
     }
     DWORD size = 0;
-    bool failed = !InternetReadFile(handle, m_readBlock.get(), Answer::kReadBytes, &size);
-    {
-      std::lock_guard<std::mutex> guard(watch.lock);
-      watch.reading = false;
-      // Whatever a cut read brought, the handle is gone: the answer cannot go on.
-      if (watch.cut) failed = true;
-    }
-    if (!HandOver(answer, m_readBlock.get(), failed ? 0 : size, failed)) break;
+    if (!failed) failed = !InternetReadFile(handle, lane.readBlock.get(), Answer::kReadBytes, &size);
+    if (!EndRead(lane)) failed = true;
+    if (!HandOver(answer, lane.readBlock.get(), failed ? 0 : size, failed)) break;
   }
-
-  std::lock_guard<std::mutex> guard(watch.lock);
-  watch.handle = nullptr;
   return answer.status;
 }
 

@@ -1,4 +1,4 @@
-// Reading an answer on the request queue's worker, and the watchdog that bounds each read.
+// A worker of the request queue, the answer it reads and the watchdog that bounds its transfer.
 #pragma once
 
 #include "http/requests_queue.h"
@@ -8,35 +8,60 @@
 #include <memory>
 #include <mutex>
 
-// The worker performs the blocking reads of an answer and hands each read to the requester
+// The worker performs the blocking calls of a transfer and hands each read to the requester
 // itself, in chunks of at most 4096 bytes: the bytes go from the connection to the requester with
 // no thread waiting for another. The watchdog thread only watches. The worker notes under its lock
-// when each read begins and ends, and wakes it only when an answer starts while it sleeps with no
-// limit: a watchdog waiting with a limit needs no word, as no read begun after it last looked can
-// be due before that limit. A read that brings nothing for 15000 ms (time the requester spends on
-// the chunks does not count) is cut short by closing the transfer's request handle, which ends a
-// blocking read at once. The watchdog cuts only with its lock held and a read of the current
-// answer under way, and the worker leaves an answer under the same lock, so a handle is never
-// closed under a later answer.
+// when the transfer begins and when each read begins and ends (the wait for the answer's head is
+// a read), and wakes the watchdog only when a transfer starts while it sleeps with no limit: a
+// watchdog waiting with a limit needs no word, as no read begun after it last looked can be due
+// before that limit. A read that brings nothing for the read limit (time the requester spends on
+// the chunks does not count), or any read past the answer's limit, is cut short by closing the
+// transfer's request handle, which ends a blocking call at once. The watchdog cuts only with its
+// lock held and a read of the current transfer under way, and the worker leaves a transfer under
+// the same lock, so a handle is never closed under a later transfer.
 struct CHttpClient::CRequestsQueue::Watchdog {
-  static constexpr std::chrono::milliseconds kReadLimit{15000};
-
   std::mutex lock;
   std::condition_variable changed;
-  HINTERNET handle = nullptr;  // whose answer is being read; null between answers
+  HINTERNET handle = nullptr;  // whose transfer is watched; null between transfers
+  std::chrono::steady_clock::time_point transferStart;  // when its request was sent
   bool reading = false;        // a read of it is under way, begun at `readStart`
   std::chrono::steady_clock::time_point readStart;
   bool cut = false;  // the watchdog closed `handle`: the worker must not touch it again
-  bool sleeping = false;  // the watchdog waits with no limit: the next answer must wake it
+  bool sleeping = false;  // the watchdog waits with no limit: the next transfer must wake it
   bool stop = false;
 };
 
 // One answer while the worker reads it.
 struct CHttpClient::CRequestsQueue::Answer {
-  static constexpr DWORD kReadBytes = 64 * 1024;  // the size of m_readBlock
+  static constexpr DWORD kReadBytes = 64 * 1024;  // the size of a lane's read block
   static constexpr DWORD kChunkBytes = 4096;
   HTTP_REQUEST* request;
   DWORD contentLength;
   DWORD total = 0;  // bytes handed to the requester so far
   DWORD status = HTTP_STATUS_DONE;  // how it ended
 };
+
+// One worker: its threads, the request it serves and that request's transfer.
+struct CHttpClient::CRequestsQueue::Lane {
+  Lane() : readBlock(std::make_unique<BYTE[]>(Answer::kReadBytes)) {}
+
+  std::thread worker;
+  std::thread watchdogThread;
+  Watchdog watch;
+  // Under the queue lock: the request being served (null between requests) and its host.
+  HTTP_REQUEST* request = nullptr;
+  std::u16string host;
+  // The transfer in progress, so that the watchdog and destruction can cut it short.
+  std::mutex activeLock;
+  HINTERNET activeRequest = nullptr;
+  bool activeClosed = false;  // its request handle was closed to cut it short
+  // The handles of the transfer just served, closed once its requester has the end: closing a
+  // connection takes a while and nobody waits for it. Touched by the worker alone.
+  std::vector<HINTERNET> finishedHandles;
+  // Where the worker reads an answer's bytes before handing them over.
+  std::unique_ptr<BYTE[]> readBlock;
+};
+
+// The host a request goes to, as the queue tells hosts apart: scheme, name (any case) and port
+// as the URL gives them.
+std::u16string HttpRequestHost(LPCWSTR url);

@@ -1,5 +1,5 @@
 // Sending one request through WinInet and streaming its answer to the requester.
-#include "http/requests_queue.h"
+#include "http/queue_reader.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ class InternetHandles {
 
 }  // namespace
 
-DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
+DWORD CHttpClient::CRequestsQueue::SendRequest(Lane& lane, HTTP_REQUEST* request, const ACCESS& access) {
   if (request->url.IsEmpty() || request->method.IsEmpty()) return HTTP_STATUS_BAD_URL;
   WCHAR host[128] = {};
   WCHAR path[512] = {};
@@ -48,8 +48,8 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
   DWORD status = HTTP_STATUS_DONE;
   {
     InternetHandles handles;
-    handles.open = InternetOpenW(u"Pellick", m_accessType,
-                                 m_accessType == INTERNET_OPEN_TYPE_PROXY ? static_cast<LPCWSTR>(m_proxyServer) : nullptr,
+    handles.open = InternetOpenW(u"Pellick", access.type,
+                                 access.type == INTERNET_OPEN_TYPE_PROXY ? static_cast<LPCWSTR>(access.proxy) : nullptr,
                                  nullptr, 0);
     DWORD timeout = kReceiveTimeoutMs;
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS || parts.nPort == INTERNET_DEFAULT_HTTPS_PORT;
@@ -68,16 +68,21 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
     }
     if (status == HTTP_STATUS_DONE) {
       {
-        std::lock_guard<std::mutex> guard(m_activeLock);
-        m_activeRequest = m_stop ? nullptr : handles.request;
+        std::lock_guard<std::mutex> guard(lane.activeLock);
+        lane.activeRequest = m_stop ? nullptr : handles.request;
       }
       if (m_stop) status = HTTP_STATUS_CANCELLED;
     }
-    if (status == HTTP_STATUS_DONE &&
-        !HttpSendRequestW(handles.request, request->headers, static_cast<DWORD>(request->headers.GetLength()),
-                          request->body.empty() ? nullptr : request->body.data(),
-                          static_cast<DWORD>(request->body.size())))
-      status = HTTP_STATUS_SEND_FAILED;
+    if (status == HTTP_STATUS_DONE) {
+      // From the send on, the watchdog bounds the transfer: the wait for the answer's head is a
+      // read, and the whole answer has its own limit.
+      BeginWatch(lane, handles.request);
+      const bool sent = HttpSendRequestW(handles.request, request->headers,
+                                         static_cast<DWORD>(request->headers.GetLength()),
+                                         request->body.empty() ? nullptr : request->body.data(),
+                                         static_cast<DWORD>(request->body.size())) != FALSE;
+      if (!EndRead(lane) || !sent) status = HTTP_STATUS_SEND_FAILED;
+    }
     if (status == HTTP_STATUS_DONE) {
       DWORD contentLength = 0;
       CString lengthText = QueryHeader(handles.request, HTTP_QUERY_CONTENT_LENGTH);
@@ -88,26 +93,28 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(HTTP_REQUEST* request) {
                          static_cast<DWORD>((type.GetLength() + 1) * sizeof(WCHAR)));
       LeaveCriticalSection(&m_callbacksLock);
       if (goOn) {
-        status = ReadAnswer(handles.request, request, contentLength);
+        status = ReadAnswer(lane, handles.request, request, contentLength);
       } else {
         status = HTTP_STATUS_REFUSED;
       }
     }
+    EndWatch(lane);
     {
       // Closed already when the watchdog or the queue's end cut the transfer short: closed once only.
-      std::lock_guard<std::mutex> guard(m_activeLock);
-      if (m_activeClosed) handles.request = nullptr;
-      m_activeRequest = nullptr;
-      m_activeClosed = false;
+      std::lock_guard<std::mutex> guard(lane.activeLock);
+      if (lane.activeClosed) handles.request = nullptr;
+      lane.activeRequest = nullptr;
+      lane.activeClosed = false;
     }
-    handles.HandTo(m_finishedHandles);
+    handles.HandTo(lane.finishedHandles);
   }
   DWORD now = GetTickCount();
+  std::lock_guard<std::mutex> guard(m_connectionLock);
   m_lastUse = now ? now : 1;
   return status;
 }
 
-void CHttpClient::CRequestsQueue::CloseFinishedHandles() {
-  for (HINTERNET handle : m_finishedHandles) InternetCloseHandle(handle);
-  m_finishedHandles.clear();
+void CHttpClient::CRequestsQueue::CloseFinishedHandles(Lane& lane) {
+  for (HINTERNET handle : lane.finishedHandles) InternetCloseHandle(handle);
+  lane.finishedHandles.clear();
 }

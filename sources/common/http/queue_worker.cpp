@@ -1,7 +1,7 @@
-// The worker: takes the head of the queue, gets a connection for it (reusing a recent one, or
-// asking the Connection Manager, or the user when only a costly connection is there), sends it
-// and reports its start and end to the requester.
-#include "http/requests_queue.h"
+// A worker: takes the first request whose host and requester no other worker serves, gets a
+// connection for it (reusing a recent one, or asking the Connection Manager, or the user when
+// only a costly connection is there), sends it and reports its start and end to the requester.
+#include "http/queue_reader.h"
 
 #include "http/connection_answer.h"
 #include "http/phone_status.h"
@@ -33,67 +33,96 @@ bool IsConnectionFailure(DWORD status) {
 
 }  // namespace
 
-HTTP_REQUEST* CHttpClient::CRequestsQueue::TakeHead() {
-  for (;;) {
-    EnterCriticalSection(&m_callbacksLock);
-    EnterCriticalSection(&m_queueLock);
-    HTTP_REQUEST* head = m_head.get();
-    if (head && head->state == HTTP_REQUEST_CANCELLED) {
-      DWORD id = head->id;
-      LeaveCriticalSection(&m_queueLock);
-      Unlink(id);
-      LeaveCriticalSection(&m_callbacksLock);
+HTTP_REQUEST* CHttpClient::CRequestsQueue::TakeNext(Lane& lane) {
+  std::vector<DWORD> dropped;
+  HTTP_REQUEST* taken = nullptr;
+  bool more = false;
+  EnterCriticalSection(&m_callbacksLock);
+  EnterCriticalSection(&m_queueLock);
+  for (HTTP_REQUEST* r = m_head.get(); r; r = r->next.get()) {
+    if (ServedLocked(r->id)) continue;
+    if (r->state == HTTP_REQUEST_CANCELLED) {
+      dropped.push_back(r->id);
       continue;
     }
-    if (head) {
-      m_currentId = head->id;
-      m_currentInteractive = (head->flags & HTTP_REQUEST_INTERACTIVE) != 0;
+    if (r->state != HTTP_REQUEST_PENDING) continue;
+    // A requester keeps one answer under way (its start, chunks and end are not told apart by
+    // more than the id), so its requests go one at a time as well.
+    const std::u16string host = HttpRequestHost(r->url);
+    bool busy = false;
+    for (const auto& other : m_lanes)
+      if (other->request && (other->host == host || other->request->callback == r->callback)) busy = true;
+    if (busy) continue;
+    if (taken) {
+      more = true;  // another worker may serve this one beside
+      break;
     }
-    LeaveCriticalSection(&m_queueLock);
-    LeaveCriticalSection(&m_callbacksLock);
-    return head;
+    taken = r;
+    lane.request = r;
+    lane.host = host;
   }
+  LeaveCriticalSection(&m_queueLock);
+  for (DWORD id : dropped) Unlink(id);
+  LeaveCriticalSection(&m_callbacksLock);
+  // One wake of the work event wakes one idle worker: pass it on while work is left for others.
+  if (more) SetEvent(m_workEvent);
+  return taken;
 }
 
-void CHttpClient::CRequestsQueue::WorkerLoop() {
+void CHttpClient::CRequestsQueue::WorkerLoop(Lane& lane) {
   while (!m_stop) {
-    EnterCriticalSection(&m_queueLock);
-    m_currentId = 0;
-    m_currentInteractive = false;
-    bool empty = !m_head;
-    LeaveCriticalSection(&m_queueLock);
-    if (empty) {
-      // Woken by a new request; the 50 ms limit keeps the loop's pace if a wake is missed.
+    HTTP_REQUEST* request = TakeNext(lane);
+    if (!request) {
+      // Asleep until a request comes, a worker finishes or the queue ends: a request added or
+      // freed after the look above has set the work event, which stays set until a wait takes it.
       HANDLE waits[2] = {m_stopEvent, m_workEvent};
-      WaitForMultipleObjects(2, waits, FALSE, 50);
+      WaitForMultipleObjects(2, waits, FALSE, INFINITE);
       continue;
     }
-    HTTP_REQUEST* request = TakeHead();
-    if (!request) continue;
     DWORD id = request->id;
-    Serve(request);
-    CloseFinishedHandles();
+    Serve(lane, request);
+    CloseFinishedHandles(lane);
+    // Cleared before the request goes, under the callbacks lock that every take holds: no other
+    // worker looks at a served request that is gone. Requests that waited for this host are
+    // taken by this worker's next look, which wakes another worker if there is more.
     EnterCriticalSection(&m_callbacksLock);
+    EnterCriticalSection(&m_queueLock);
+    lane.request = nullptr;
+    lane.host.clear();
+    LeaveCriticalSection(&m_queueLock);
     Unlink(id);
     LeaveCriticalSection(&m_callbacksLock);
   }
 }
 
-DWORD CHttpClient::CRequestsQueue::Serve(HTTP_REQUEST* request) {
-  const DWORD flags = request->flags;
-  const bool interactive = (flags & HTTP_REQUEST_INTERACTIVE) != 0;
+bool CHttpClient::CRequestsQueue::ObtainConnection(DWORD flags, bool interactive, bool anyCost, ACCESS* access) {
   const DWORD phone = qor::http::ReadPhoneStatus();
-  const bool anyCost = !(phone & PHONE_STATUS_ROAMING) && !(flags & HTTP_REQUEST_FREE_CONNECTION);
-
   BOOL connected = HoldReusableConnection(anyCost);
   if (!connected) {
     ReleaseHeldConnection();
     connected = Connect(flags | ((phone & PHONE_STATUS_ROAMING) ? HTTP_REQUEST_FREE_CONNECTION : 0));
   }
-  if (m_stop) return HTTP_STATUS_CANCELLED;
-
+  if (m_stop) return false;
   if (!connected && !anyCost && interactive && AskToConnectAnyway())
     connected = Connect(flags & ~HTTP_REQUEST_FREE_CONNECTION);
+  access->type = m_accessType;
+  access->proxy = m_proxyServer;
+  return connected != FALSE;
+}
+
+DWORD CHttpClient::CRequestsQueue::Serve(Lane& lane, HTTP_REQUEST* request) {
+  const DWORD flags = request->flags;
+  const bool interactive = (flags & HTTP_REQUEST_INTERACTIVE) != 0;
+  const DWORD phone = qor::http::ReadPhoneStatus();
+  const bool anyCost = !(phone & PHONE_STATUS_ROAMING) && !(flags & HTTP_REQUEST_FREE_CONNECTION);
+
+  ACCESS access;
+  bool connected = false;
+  {
+    // One worker at a time obtains the shared connection; the others wait for it and reuse it.
+    std::lock_guard<std::mutex> guard(m_connectionLock);
+    connected = ObtainConnection(flags, interactive, anyCost, &access);
+  }
   if (m_stop) return HTTP_STATUS_CANCELLED;
 
   DWORD status = connected ? HTTP_STATUS_DONE : (IsCancelled(request) ? HTTP_STATUS_CANCELLED : HTTP_STATUS_NO_CONNECTION);
@@ -103,7 +132,7 @@ DWORD CHttpClient::CRequestsQueue::Serve(HTTP_REQUEST* request) {
   LeaveCriticalSection(&m_callbacksLock);
   if (m_stop) return status;
 
-  if (status == HTTP_STATUS_DONE && connected) status = SendRequest(request);
+  if (status == HTTP_STATUS_DONE && connected) status = SendRequest(lane, request, access);
   if (m_stop) return status;
   if (status == HTTP_STATUS_DONE && IsCancelled(request)) status = HTTP_STATUS_CANCELLED;
 

@@ -6,33 +6,40 @@
 
 #include <new>
 
-CHttpClient::CRequestsQueue::CRequestsQueue()
-    : m_promptText(u"No free connection available. Do you want to connect anyway?"),
-      m_promptCaption(u"Connection Manager"),
-      m_watchdog(std::make_unique<Watchdog>()),
-      m_readBlock(std::make_unique<BYTE[]>(Answer::kReadBytes)) {
+CHttpClient::CRequestsQueue::CRequestsQueue(const HTTP_QUEUE_LIMITS& limits)
+    : m_limits(limits),
+      m_promptText(u"No free connection available. Do you want to connect anyway?"),
+      m_promptCaption(u"Connection Manager") {
   InitializeCriticalSection(&m_queueLock);
   InitializeCriticalSection(&m_callbacksLock);
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_workEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  m_worker = std::thread([this] { WorkerLoop(); });
-  m_watchdogThread = std::thread([this] { WatchLoop(); });
+  for (int i = 0; i < kWorkers; ++i) m_lanes.push_back(std::make_unique<Lane>());
+  for (auto& lane : m_lanes) {
+    Lane* l = lane.get();
+    l->worker = std::thread([this, l] { WorkerLoop(*l); });
+    l->watchdogThread = std::thread([this, l] { WatchLoop(*l); });
+  }
 }
 
 CHttpClient::CRequestsQueue::~CRequestsQueue() {
   m_stop = true;
-  {
-    std::lock_guard<std::mutex> guard(m_watchdog->lock);
-    m_watchdog->stop = true;
+  for (auto& lane : m_lanes) {
+    {
+      std::lock_guard<std::mutex> guard(lane->watch.lock);
+      lane->watch.stop = true;
+    }
+    lane->watch.changed.notify_all();
   }
-  m_watchdog->changed.notify_all();
   SetEvent(m_stopEvent);
-  // A transfer waiting for its answer ends now instead of at its time-out.
-  CloseActiveRequest(nullptr);
+  // Transfers waiting for their answers end now instead of at their time limits.
+  for (auto& lane : m_lanes) CloseActiveRequest(*lane, nullptr);
   // The threads use this object until they end, so it must not go before them.
-  m_worker.join();
-  m_watchdogThread.join();
+  for (auto& lane : m_lanes) {
+    lane->worker.join();
+    lane->watchdogThread.join();
+  }
   DeleteCriticalSection(&m_queueLock);
   DeleteCriticalSection(&m_callbacksLock);
   for (HANDLE handle : {m_stopEvent, m_wakeEvent, m_workEvent})
@@ -40,6 +47,32 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
   ReleaseHeldConnection();
   // Deleted one by one: a long list must not recurse through its owners.
   while (m_head) m_head = std::move(m_head->next);
+}
+
+bool CHttpClient::CRequestsQueue::ServedLocked(DWORD id) const {
+  for (const auto& lane : m_lanes)
+    if (lane->request && lane->request->id == id) return true;
+  return false;
+}
+
+bool CHttpClient::CRequestsQueue::ServingBackgroundLocked() const {
+  for (const auto& lane : m_lanes)
+    if (lane->request && !(lane->request->flags & HTTP_REQUEST_INTERACTIVE)) return true;
+  return false;
+}
+
+std::u16string HttpRequestHost(LPCWSTR url) {
+  std::u16string host;
+  if (!url) return host;
+  const char16_t* at = url;
+  // Up to the end of the authority: "scheme://name:port" of any case; user information is part
+  // of it as written.
+  const char16_t* scheme = wcsstr(url, u"://");
+  if (scheme) at = scheme + 3;
+  const char16_t* end = at;
+  while (*end && *end != u'/' && *end != u'?' && *end != u'#') ++end;
+  for (const char16_t* c = url; c < end; ++c) host += (*c >= u'A' && *c <= u'Z') ? static_cast<char16_t>(*c + 32) : *c;
+  return host;
 }
 
 DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST* headers,
@@ -55,7 +88,7 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
   try {
     EnterCriticalSection(&m_queueLock);
     id = PendingIdLocked(url, callback);
-    bool servingBackground = m_currentId != 0 && !m_currentInteractive;
+    bool servingBackground = ServingBackgroundLocked();
     LeaveCriticalSection(&m_queueLock);
     if (id) return id;
     // An interactive request must not wait behind a background request's connection wait. A
@@ -116,7 +149,7 @@ void CHttpClient::CRequestsQueue::CancelRequests(const DWORD* ids, DWORD count) 
   for (DWORD i = 0; i < count; ++i) {
     if (ids[i] == 0) continue;
     EnterCriticalSection(&m_queueLock);
-    bool served = ids[i] == m_currentId;
+    bool served = ServedLocked(ids[i]);
     LeaveCriticalSection(&m_queueLock);
     if (served) WakeConnectionWait();
     RemoveRequest(ids[i], FALSE);
@@ -130,7 +163,7 @@ void CHttpClient::CRequestsQueue::RemoveCallback(IHttpClientCallback* callback) 
   EnterCriticalSection(&m_queueLock);
   for (HTTP_REQUEST* r = m_head.get(); r; r = r->next.get()) {
     if (r->state == HTTP_REQUEST_PENDING && r->callback == callback) {
-      if (r->id == m_currentId) WakeConnectionWait();
+      if (ServedLocked(r->id)) WakeConnectionWait();
       r->state = HTTP_REQUEST_CANCELLED;
       r->callback = nullptr;
     }
@@ -142,7 +175,7 @@ void CHttpClient::CRequestsQueue::RemoveCallback(IHttpClientCallback* callback) 
 void CHttpClient::CRequestsQueue::RemoveRequest(DWORD id, BOOL unlink) {
   EnterCriticalSection(&m_callbacksLock);
   EnterCriticalSection(&m_queueLock);
-  bool beingServed = id == m_currentId;
+  bool beingServed = ServedLocked(id);
   LeaveCriticalSection(&m_queueLock);
   if (unlink && !beingServed) {
     Unlink(id);

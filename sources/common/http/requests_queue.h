@@ -1,8 +1,10 @@
-// The HTTP client's request queue: requests of the process served one at a time by a worker
-// thread over a Connection Manager connection, their answers streamed to the requester's
-// callback in chunks of at most 4096 bytes. The worker performs the blocking reads itself; a
-// watchdog thread bounds each by a time limit, closing the transfer's request handle to end a read
-// that stalls.
+// The HTTP client's request queue: requests of the process served by worker threads over a
+// Connection Manager connection, their answers streamed to the requester's callback in chunks of
+// at most 4096 bytes. Requests to one host, and requests of one requester, are served one at a
+// time, in queue order (interactive ones first); the others are served beside them by other
+// workers, so a host that stalls or trickles holds only requests to it or of its requester. Each worker performs its blocking reads itself;
+// its watchdog bounds each read, the wait for an answer's head among them, and the whole answer
+// by time limits, closing the transfer's request handle to end a transfer past its limit.
 #pragma once
 
 #include "http/http_request.h"
@@ -12,7 +14,6 @@
 #include <win/wininet.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,9 +24,20 @@ class CHttpClient {
   class CRequestsQueue;
 };
 
+// The time limits of a transfer. A read (the wait for the answer's head included) that brings
+// nothing for `readMs` ends the transfer; so does an answer still coming `answerMs` after its
+// request was sent. Time the requester spends on the chunks does not count towards a read.
+struct HTTP_QUEUE_LIMITS {
+  DWORD readMs = 15000;
+  DWORD answerMs = 60000;
+};
+
 class CHttpClient::CRequestsQueue {
  public:
-  CRequestsQueue();
+  // Workers serving different hosts at the same time.
+  static constexpr int kWorkers = 4;
+
+  explicit CRequestsQueue(const HTTP_QUEUE_LIMITS& limits = HTTP_QUEUE_LIMITS{});
   ~CRequestsQueue();
   CRequestsQueue(const CRequestsQueue&) = delete;
   CRequestsQueue& operator=(const CRequestsQueue&) = delete;
@@ -46,27 +58,42 @@ class CHttpClient::CRequestsQueue {
  private:
   struct Watchdog;
   struct Answer;
+  struct Lane;
+  // How the current connection reaches the network, copied for one transfer.
+  struct ACCESS {
+    DWORD type = INTERNET_OPEN_TYPE_PRECONFIG;
+    CString proxy;
+  };
 
-  void WorkerLoop();
-  void WatchLoop();
-  HTTP_REQUEST* TakeHead();
-  DWORD Serve(HTTP_REQUEST* request);
+  void WorkerLoop(Lane& lane);
+  void WatchLoop(Lane& lane);
+  // The first request whose host and requester no other worker serves, now the lane's;
+  // cancelled requests nobody serves are dropped on the way. Null when there is none.
+  HTTP_REQUEST* TakeNext(Lane& lane);
+  DWORD Serve(Lane& lane, HTTP_REQUEST* request);
+  // With m_connectionLock held: a connection for the request's flags, and how it reaches out.
+  bool ObtainConnection(DWORD flags, bool interactive, bool anyCost, ACCESS* access);
   BOOL Connect(DWORD flags);
   BOOL HoldReusableConnection(bool anyCost);
   void ReleaseHeldConnection();
   bool AskToConnectAnyway();
-  // Leaves the transfer's handles in m_finishedHandles for the worker to close.
-  DWORD SendRequest(HTTP_REQUEST* request);
-  void CloseFinishedHandles();
+  // Leaves the transfer's handles in the lane's finished handles for the worker to close.
+  DWORD SendRequest(Lane& lane, HTTP_REQUEST* request, const ACCESS& access);
+  void CloseFinishedHandles(Lane& lane);
+  // The watchdog's view of the lane's transfer: it begins (with a read: the wait for the head),
+  // a read ends (false when the watchdog cut it), the transfer ends.
+  void BeginWatch(Lane& lane, HINTERNET handle);
+  bool EndRead(Lane& lane);
+  void EndWatch(Lane& lane);
   // Reads the answer and hands it to the requester under the watchdog's eye; the status it ended
-  // with. The handle may be closed when it returns (m_activeClosed says so).
-  DWORD ReadAnswer(HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength);
+  // with. The handle may be closed when it returns (the lane's activeClosed says so).
+  DWORD ReadAnswer(Lane& lane, HINTERNET handle, HTTP_REQUEST* request, DWORD contentLength);
   // One read of the answer handed to the requester. False once the answer has ended, with its
   // status in `answer`.
   bool HandOver(Answer& answer, const BYTE* bytes, DWORD size, bool failed);
-  // Ends the transfer in progress from any thread by closing its request handle, once; only when
-  // that handle is `expected` (null: whichever it is).
-  void CloseActiveRequest(HINTERNET expected);
+  // Ends the lane's transfer in progress from any thread by closing its request handle, once;
+  // only when that handle is `expected` (null: whichever it is).
+  void CloseActiveRequest(Lane& lane, HINTERNET expected);
   // With the callbacks lock held: tells the requester that a read of its answer failed (an
   // empty chunk with the read-failed status); the status the answer ends with.
   DWORD ReportReadFailure(HTTP_REQUEST* request, DWORD contentLength, DWORD total);
@@ -77,14 +104,21 @@ class CHttpClient::CRequestsQueue {
   void Unlink(DWORD id);
   // With the queue lock held: the id of a pending request of `callback` for `url`, or 0.
   DWORD PendingIdLocked(LPCWSTR url, IHttpClientCallback* callback) const;
+  // With the queue lock held: whether a worker serves the request of this id; whether one serves
+  // a background request.
+  bool ServedLocked(DWORD id) const;
+  bool ServingBackgroundLocked() const;
   void WakeConnectionWait();
 
+  const HTTP_QUEUE_LIMITS m_limits;
   CRITICAL_SECTION m_queueLock;
   CRITICAL_SECTION m_callbacksLock;
   std::unique_ptr<HTTP_REQUEST> m_head;
   HTTP_REQUEST* m_tail = nullptr;
   DWORD m_lastId = 0;
 
+  // The connection the workers share; one worker at a time obtains or checks it.
+  std::mutex m_connectionLock;
   HANDLE m_connection = nullptr;
   DWORD m_connectionKind = 0;  // 1: obtained with the free-connections restriction
   DWORD m_lastUse = 0;         // tick count of the last transfer, 0 = none
@@ -95,27 +129,12 @@ class CHttpClient::CRequestsQueue {
 
   HANDLE m_stopEvent = nullptr;
   HANDLE m_wakeEvent = nullptr;
-  HANDLE m_workEvent = nullptr;  // a request was added
-  // Joined, not only waited for: a thread still ending when the process exits would race the
-  // libraries' own clean-up.
-  std::thread m_worker;
-  std::thread m_watchdogThread;
-
-  DWORD m_currentId = 0;
-  bool m_currentInteractive = false;
+  HANDLE m_workEvent = nullptr;  // a request was added, or one more worker may find work
   std::atomic<bool> m_stop{false};
 
-  // The transfer in progress, so that the watchdog and destruction can cut it short.
-  std::mutex m_activeLock;
-  HINTERNET m_activeRequest = nullptr;
-  bool m_activeClosed = false;  // its request handle was closed to cut it short
-  // The handles of the transfer just served, closed once its requester has the end: closing a
-  // connection takes a while and nobody waits for it. Touched by the worker alone.
-  std::vector<HINTERNET> m_finishedHandles;
-
-  std::unique_ptr<Watchdog> m_watchdog;
-  // Where the worker reads an answer's bytes before handing them over.
-  std::unique_ptr<BYTE[]> m_readBlock;
+  // Joined, not only waited for: a thread still ending when the process exits would race the
+  // libraries' own clean-up.
+  std::vector<std::unique_ptr<Lane>> m_lanes;
 };
 
 typedef CHttpClient::CRequestsQueue CRequestsQueue;
