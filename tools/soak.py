@@ -15,7 +15,12 @@ used - and the registry files, the cache folders and the run folder.
 At the end each series' least-squares slope per hour is printed, with the CPU seconds per minute
 of every process in each phase (screens, globe). The device is stopped when the run ends or is
 interrupted. `--globe-share 1` spends the whole run on the globe: its CPU seconds per minute of
-touring, the figure the globe's drawing is judged by. Needs a display-less machine or none: the screen program runs headless here.
+touring, the figure the globe's drawing is judged by.
+
+`--rest` measures a device at rest instead: nothing drives it and no city is forced. For the first
+half of the run the weather program stands idle in front; then it is ended and the shell's Today
+screen with its item is shown for the second half. Printed: every program's CPU seconds and
+wake-ups (context switches of all its threads) per hour in each phase. Needs a display-less machine or none: the screen program runs headless here.
 """
 
 import argparse
@@ -108,12 +113,17 @@ class Device:
         except subprocess.TimeoutExpired:
             return None
 
-    def wait_ready(self, limit=120):
-        """Until the weather program's window is up and it follows its cities."""
+    def wait_ready(self, limit=120, follows=True):
+        """Until the weather program's window is up and (with `follows`) it follows its cities."""
         end = time.time() + limit
         while time.time() < end:
             if self.starter.poll() is not None:
                 raise RuntimeError("the device stopped while starting; see " + self.log.name)
+            if not follows:
+                if "Nimbra.exe" in process_names(self.root):
+                    return
+                time.sleep(2)
+                continue
             done = self.client("requests", timeout=30)
             if done and done.returncode == 0:
                 self.requests = [line.split() for line in done.stdout.splitlines() if line.startswith("request ")]
@@ -186,6 +196,16 @@ def sample_process(pid):
         with open(f"/proc/{pid}/statm") as f:
             values["rss_kb"] = int(f.read().split()[1]) * PAGE_KB
         values["threads"] = int(fields[17])
+        switches = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/status") as f:
+                    for line in f:
+                        if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                            switches += int(line.split()[1])
+            except OSError:
+                pass  # a thread that ended meanwhile
+        values["wakeups"] = switches
         values["fds"] = len(os.listdir(f"/proc/{pid}/fd"))
         with open(f"/proc/{pid}/maps") as f:
             values["maps"] = sum(1 for _ in f)
@@ -210,11 +230,14 @@ class Sampler:
         self.root = root
         self.cpu_of_ended = {}   # program -> CPU seconds of its processes that ended
         self.last_cpu = {}       # pid -> (program, CPU seconds at the last sample)
+        self.wakeups_of_ended = {}
+        self.last_wakeups = {}
         self.rows = []
 
     def sample(self, phase):
         row = {"t_s": time.time(), "phase": phase}
         live = {}
+        woken = {}
         for pid in device_pids(self.root):
             name = program_name(pid)
             if not name or name in IGNORED:
@@ -223,6 +246,7 @@ class Sampler:
             if values is None:
                 continue
             live[pid] = (name, values["cpu_s"])
+            woken[pid] = (name, values["wakeups"])
             for key in ("rss_kb", "fds", "threads", "maps"):
                 row[f"{name}.{key}"] = row.get(f"{name}.{key}", 0) + values[key]
             row[f"{name}.processes"] = row.get(f"{name}.processes", 0) + 1
@@ -232,6 +256,13 @@ class Sampler:
         self.last_cpu = live
         for name in {n for n, _ in live.values()} | set(self.cpu_of_ended):
             row[f"{name}.cpu_s"] = self.cpu_of_ended.get(name, 0) + sum(c for n, c in live.values() if n == name)
+        for pid, (name, count) in self.last_wakeups.items():
+            if pid not in woken:
+                self.wakeups_of_ended[name] = self.wakeups_of_ended.get(name, 0) + count
+        self.last_wakeups = woken
+        for name in {n for n, _ in woken.values()} | set(self.wakeups_of_ended):
+            row[f"{name}.wakeups"] = self.wakeups_of_ended.get(name, 0) + sum(
+                c for n, c in woken.values() if n == name)
         for suffix in ("", "-wal", "-shm"):
             path = os.path.join(self.root, "registry.db" + suffix)
             row[f"registry.db{suffix}.bytes"] = os.path.getsize(path) if os.path.exists(path) else 0
@@ -275,23 +306,63 @@ def report(rows, phases):
         print(f"{key:44} {points[0][1]:14.1f} {points[-1][1]:14.1f} {slope_per_hour(points):16.1f}")
     print()
     print("CPU seconds per minute, by phase")
-    programs = sorted({k[:-len(".cpu_s")] for k in keys if k.endswith(".cpu_s")})
-    header = f"{'program':24}" + "".join(f"{p:>12}" for p in phases)
-    print(header)
+    print_phase_rates(rows, phases, keys, "cpu_s", 1 / 60)
+
+
+def phase_rate(rows, phase, key):
+    """The phase's rate of a growing series per second: from the last sample before the phase
+    (where there is one) to its last; None when the phase has too few samples."""
+    inside = [row for row in rows if row["phase"] == phase and key in row]
+    if not inside:
+        return None
+    before = [row for row in rows if row["t_s"] < inside[0]["t_s"] and key in row]
+    first = before[-1] if before else inside[0]
+    if first is inside[-1] or inside[-1]["t_s"] == first["t_s"]:
+        return None
+    return (inside[-1][key] - first[key]) / (inside[-1]["t_s"] - first["t_s"])
+
+
+def print_phase_rates(rows, phases, keys, suffix, per_second):
+    programs = sorted({k[:-len("." + suffix)] for k in keys if k.endswith("." + suffix)})
+    print(f"{'program':24}" + "".join(f"{p:>12}" for p in phases))
     for program in programs:
         line = f"{program:24}"
         for phase in phases:
-            inside = [row for row in rows if row["phase"] == phase and f"{program}.cpu_s" in row]
-            # The phase's rate: from the last sample before it (where there is one) to its last.
-            before = [row for row in rows if row["t_s"] < (inside[0]["t_s"] if inside else 0)
-                      and f"{program}.cpu_s" in row]
-            first = before[-1] if before else (inside[0] if inside else None)
-            if not inside or first is inside[-1]:
-                line += f"{'-':>12}"
-                continue
-            minutes = (inside[-1]["t_s"] - first["t_s"]) / 60
-            line += f"{(inside[-1][program + '.cpu_s'] - first[program + '.cpu_s']) / minutes:12.2f}"
+            rate = phase_rate(rows, phase, f"{program}.{suffix}")
+            line += f"{'-':>12}" if rate is None else f"{rate / per_second:12.2f}"
         print(line)
+
+
+def report_rest(rows, phases):
+    keys = sorted({k for row in rows for k in row if k not in ("t_s", "phase")})
+    print()
+    print("At rest: CPU seconds per hour, by phase")
+    print_phase_rates(rows, phases, keys, "cpu_s", 1 / 3600)
+    print()
+    print("At rest: wake-ups per hour, by phase")
+    print_phase_rates(rows, phases, keys, "wakeups", 1 / 3600)
+
+
+def rest(device, sampler, minutes, interval):
+    """Half the run with the weather program idle in front, half on the Today screen."""
+    device.screenctl("idle", "1500", "60000")
+    half = minutes * 60 / 2
+    for phase in ("front", "today"):
+        if phase == "today":
+            for pid in device_pids(device.root):
+                if program_name(pid) == "Nimbra.exe":
+                    os.kill(pid, signal.SIGTERM)
+            device.screenctl("idle", "1500", "60000")
+        sampler.sample(phase)
+        end = time.time() + half
+        while time.time() < end:
+            if device.starter.poll() is not None:
+                log("the device stopped")
+                return
+            time.sleep(max(0.0, min(interval, end - time.time())))
+            row = sampler.sample(phase)
+            log(f"{phase} sample {len(sampler.rows)}: " + ", ".join(
+                f"{k.split('.')[0]} {row[k]:.2f} s" for k in sorted(row) if k.endswith(".cpu_s")))
 
 
 # ---- the run ------------------------------------------------------------------------------
@@ -325,6 +396,7 @@ def main():
     parser.add_argument("--interval", type=float, default=60, help="seconds between samples")
     parser.add_argument("--globe-share", type=float, default=0.5, help="part of the run spent on the globe")
     parser.add_argument("--csv", help="write every sample here")
+    parser.add_argument("--rest", action="store_true", help="measure the device at rest (see above)")
     args = parser.parse_args()
 
     device = Device(args.build, args.device)
@@ -333,8 +405,11 @@ def main():
     device.start()
     sampler = Sampler(device.root)
     try:
-        device.wait_ready()
+        device.wait_ready(follows=not args.rest)
         log(f"device up: {len(device.requests)} requests, programs {sorted(n for n in process_names(device.root) if n)}")
+        if args.rest:
+            rest(device, sampler, args.minutes, args.interval)
+            return finish(device, sampler, args, ["front", "today"], report_rest)
         start = time.time()
         end = start + args.minutes * 60
         globe_at = start + args.minutes * 60 * (1 - args.globe_share)
@@ -375,13 +450,19 @@ def main():
         device.screenctl("screenshot", os.path.join(os.path.dirname(device.root), "soak-end.png"))
     finally:
         device.stop()
+    return finish(None, sampler, args, ["screens", "globe"], report)
+
+
+def finish(device, sampler, args, phases, print_report):
+    if device:
+        device.stop()
     if args.csv:
         keys = sorted({k for row in sampler.rows for k in row})
         with open(args.csv, "w", newline="") as f:
             writer = csv.DictWriter(f, fieldnames=keys)
             writer.writeheader()
             writer.writerows(sampler.rows)
-    report(sampler.rows, ["screens", "globe"])
+    print_report(sampler.rows, phases)
     return 0
 
 

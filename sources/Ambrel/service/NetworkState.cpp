@@ -5,9 +5,11 @@
 #include "handset/screen_helpers.h"
 #include "servicesettings/service_settings.h"
 
+#include <win/device.h>
 #include <win/winsock.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace qor::ambrel {
 
@@ -17,15 +19,32 @@ constexpr int kFirstClassWithCradledState = 4;
 
 std::atomic<NetworkProbe> g_probe{nullptr};
 
+// The hardware state key is opened once and kept: the network is checked every second, and
+// opening the key each time cost more than the rest of the check. A key that is not there yet is
+// looked for at each check; one deleted under the handle, or of an earlier device (a test
+// process moves to fresh devices), is opened again.
 bool CradledValue() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\State\\Hardware", 0, KEY_READ, &key) != ERROR_SUCCESS)
+  static std::mutex lock;
+  static HKEY key = nullptr;
+  static unsigned generation = 0;
+  std::lock_guard<std::mutex> guard(lock);
+  if (key && generation != qor::device::RootGeneration()) {
+    RegCloseKey(key);
+    key = nullptr;
+  }
+  generation = qor::device::RootGeneration();
+  if (!key && RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\State\\Hardware", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    key = nullptr;
     return false;
+  }
   DWORD value = 0;
   DWORD size = sizeof value;
   DWORD type = 0;
   const LONG read = RegQueryValueExW(key, u"Cradled", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(key);
+  if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND && read != ERROR_MORE_DATA) {
+    RegCloseKey(key);
+    key = nullptr;
+  }
   return read == ERROR_SUCCESS && type == REG_DWORD && value != 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <win/dialogs.h>
+#include <win/registry.h>
 
 namespace {
 
@@ -48,6 +49,13 @@ void CTodayScreen::Reload() {
   m_items.Load(m_window);
   m_signature = CTodayItems::Signature();
   PollHeights(true);
+}
+
+bool CTodayScreen::ItemListChanged() {
+  const uint64_t stamp = qor::registry::ChangeStamp();  // before the list, so no write falls between
+  if (stamp != 0 && stamp == m_registryStamp) return false;
+  m_registryStamp = stamp;
+  return CTodayItems::Signature() != m_signature;
 }
 
 bool CTodayScreen::Covered() const {
@@ -225,7 +233,7 @@ LRESULT CTodayScreen::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == TIMER_POLL) {
         // The items stay while an item's options dialog runs: its procedure is in the library.
-        if (!g_optionsProc && CTodayItems::Signature() != m_signature) Reload();
+        if (!g_optionsProc && ItemListChanged()) Reload();
         else PollHeights(false);
         FollowCover();
       }

@@ -26,6 +26,9 @@ class CTodayScreen {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Reload();
+  // Whether the registry's list of items differs from the one loaded. The list is read again
+  // only when the registry was written since the last look: the look runs every two seconds.
+  bool ItemListChanged();
   // Another program's window in front covers the whole screen: nothing of it can be seen.
   bool Covered() const;
   // Hidden while covered, so that its items draw nothing nobody sees; shown again when not.
@@ -49,6 +52,7 @@ class CTodayScreen {
   HWND m_window = nullptr;
   CTodayItems m_items;
   std::u16string m_signature;
+  uint64_t m_registryStamp = 0;  // the registry's change stamp when the list was last read
   int m_selected = -1;
   int m_scroll = 0;
   bool m_scrollBar = false;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace qor::net {
@@ -36,6 +40,76 @@ std::vector<uint32_t> InterfaceAddresses() {
   return addresses;
 }
 
+// The interfaces' addresses, listed again only when the kernel says that an address or a link
+// changed. A program that checks its network presence every second (the weather service does)
+// would otherwise list every interface each time; a socket subscribed to those changes stays
+// open instead, and a check with no news costs one receive that does not wait. Where the socket
+// cannot be had, every check lists the interfaces as before.
+class InterfaceWatch {
+ public:
+  std::vector<uint32_t> Addresses() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!opened_) {
+      opened_ = true;
+      socket_ = OpenChangeSocket();  // before the first listing, so no change falls between
+    }
+    if (socket_ < 0 || !listed_ || ChangesArrived()) {
+      addresses_ = InterfaceAddresses();
+      listed_ = true;
+    }
+    return addresses_;
+  }
+
+ private:
+  static int OpenChangeSocket() {
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  // Empties the socket; true when anything came, or when news were lost (the socket's buffer
+  // ran over) or the socket failed, which all mean "list again".
+  bool ChangesArrived() {
+    bool changed = false;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        changed = true;
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return changed;
+      if (got < 0 && errno == ENOBUFS) {
+        changed = true;
+        continue;
+      }
+      // Closed or broken: from now on every check lists the interfaces.
+      ::close(socket_);
+      socket_ = -1;
+      return true;
+    }
+  }
+
+  std::mutex lock_;
+  bool opened_ = false;
+  bool listed_ = false;
+  int socket_ = -1;
+  std::vector<uint32_t> addresses_;
+};
+
+std::vector<uint32_t> WatchedInterfaceAddresses() {
+  static InterfaceWatch* watch = new InterfaceWatch;  // kept to the end: other threads may check late
+  return watch->Addresses();
+}
+
 std::vector<uint32_t> ResolverAddresses(const char* hostName) {
   std::vector<uint32_t> addresses;
   addrinfo hints{};
@@ -56,7 +130,7 @@ std::vector<uint32_t> ResolverAddresses(const char* hostName) {
 
 std::vector<uint32_t> ResolveHostAddresses(const char* hostName) {
   if (hostName == nullptr || *hostName == '\0' || strcasecmp(hostName, OwnHostName().c_str()) == 0)
-    return InterfaceAddresses();
+    return WatchedInterfaceAddresses();
   return ResolverAddresses(hostName);
 }
 

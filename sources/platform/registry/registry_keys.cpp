@@ -57,6 +57,13 @@ LONG RegFlushKey(HKEY hKey) {
   return session.Store().Flush();
 }
 
+uint64_t qor::registry::ChangeStamp() {
+  RegistrySession session;
+  uint64_t stamp = 0;
+  if (session.Status() != ERROR_SUCCESS || session.Store().ChangeStamp(&stamp) != ERROR_SUCCESS) return 0;
+  return stamp;
+}
+
 LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   const auto path = SplitKeyPath(NameView(lpSubKey));
   // Without a subkey the call would name the key itself (or a whole root): refused.

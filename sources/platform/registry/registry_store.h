@@ -67,11 +67,14 @@ class RegistryStore {
 
   // Copies the write-ahead log into the database file and syncs it to the disk.
   LONG Flush();
+  // A stamp that differs from the last one read whenever any process, this one included, has
+  // changed the registry since (see qor::registry::ChangeStamp).
+  LONG ChangeStamp(uint64_t* stamp);
 
  private:
   enum Statement {
     kBegin, kBeginRead, kCommit, kRollback, kFindChild, kKeyExists, kInsertKey, kDeleteTreeValues, kDeleteTreeKeys,
-    kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kStatementCount
+    kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kDataVersion, kStatementCount
   };
   class Transaction;
   class ReadTransaction;

@@ -56,6 +56,7 @@ const char* const kStatementSql[] = {
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) / 2 FROM reg_keys WHERE parent = ?1",
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) / 2, ifnull(max(length(data)), 0) "
     "FROM reg_values WHERE key = ?1",
+    "PRAGMA data_version",
 };
 
 const char* const kSchemaSql =
@@ -291,6 +292,18 @@ int RegistryStore::OnCommit(void* self, sqlite3* db, const char* name, int frame
   // by another step.
   store.nextForcedCheckpoint_ = rc == SQLITE_OK ? kForcedCheckpointFrames : frames + kCheckpointFrames;
   return SQLITE_OK;
+}
+
+LONG RegistryStore::ChangeStamp(uint64_t* stamp) {
+  // The data version moves with every commit of another connection; this connection's own
+  // changes are counted apart.
+  sqlite3_stmt* s = Prepared(kDataVersion);
+  const int rc = sqlite3_step(s);
+  const uint64_t version = rc == SQLITE_ROW ? static_cast<uint64_t>(sqlite3_column_int64(s, 0)) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
+  *stamp = (version << 32) ^ static_cast<uint64_t>(sqlite3_total_changes64(db_));
+  return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::Flush() {

@@ -220,10 +220,9 @@ bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs) {
       left.tv_nsec = ns % 1000000000LL;
       limit = &left;
     }
-    // A peer that died between its bump and its wake costs at most one time slice: waiters also
-    // wake on their own every 100 ms and look again.
-    timespec slice{0, 100000000};
-    if (!limit || left.tv_sec > 0 || left.tv_nsec > slice.tv_nsec) limit = &slice;
+    // Asleep until a bump wakes it or the caller's limit passes, with no wake of its own: a
+    // screen at rest costs nothing. A peer killed between its bump and its wake leaves a sleeper
+    // to the next change of anyone or to its limit (the screen program's is the next minute).
     Futex(&block->screenFutex, FUTEX_WAIT, word, limit);
   }
   waiters.fetch_sub(1);

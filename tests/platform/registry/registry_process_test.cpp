@@ -329,3 +329,30 @@ TEST_F(RegistryProcessTest, TheLogStaysSmallWhileReadersNeverPause) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stamp stays while nobody writes (reads and misses included), and moves with a write of
+// this process, of another process, and with a key deleted by another.
+TEST_F(RegistryProcessTest, TheChangeStampMovesWithEveryWriteOfAnyProcessAndOnlyThen) {
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+  const uint64_t start = qor::registry::ChangeStamp();
+  ASSERT_NE(start, 0u);
+  EXPECT_EQ(ReadValue(key.get(), u"Absent").error, ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(qor::registry::ChangeStamp(), start) << "a read is no change";
+  ASSERT_EQ(SetDword(key.get(), u"Mine", 1), ERROR_SUCCESS);
+  const uint64_t afterMine = qor::registry::ChangeStamp();
+  EXPECT_NE(afterMine, start) << "a write of this process";
+  EXPECT_EQ(qor::registry::ChangeStamp(), afterMine);
+  Child writer({"write", "theirs", "1"});
+  ASSERT_EQ(writer.Wait(), 0);
+  const uint64_t afterTheirs = qor::registry::ChangeStamp();
+  EXPECT_NE(afterTheirs, afterMine) << "a write of another process";
+  ScopedKey(CreateKey(HKEY_CURRENT_USER, u"Test\\Gone\\Below"));
+  const uint64_t beforeDelete = qor::registry::ChangeStamp();
+  Child remover({"replace", "Gone"});
+  ASSERT_EQ(remover.Wait(), 0);
+  EXPECT_NE(qor::registry::ChangeStamp(), beforeDelete) << "a key deleted by another process";
+}
+
+}  // namespace

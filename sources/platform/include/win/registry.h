@@ -11,6 +11,8 @@
 
 #include <win/types.h>
 
+#include <cstdint>
+
 // ---- predefined keys -------------------------------------------------------------------------
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
@@ -75,6 +77,13 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
                       LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                       PFILETIME lpftLastWriteTime);
+
+namespace qor::registry {
+// A number that changes whenever the device's registry was written, by any process, since it was
+// last taken: a program that must notice a change of some keys looks at this cheap stamp and
+// reads the keys again only when it moved. 0 when the registry cannot be read.
+uint64_t ChangeStamp();
+}  // namespace qor::registry
 
 #define RegCreateKeyEx RegCreateKeyExW
 #define RegOpenKeyEx RegOpenKeyExW
