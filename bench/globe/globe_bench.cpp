@@ -1,5 +1,6 @@
 // A full 480 x 640 globe frame (sphere with night shading, atmosphere and flight lines) and the
-// same frame at half resolution, beside memcpy of a frame in the same run.
+// same frame at half resolution, standing still and while the globe turns (a step of longitude
+// each frame, as a drag or the tour moves it), beside memcpy of a frame in the same run.
 #include "../support/frame_copy_baseline.h"
 #include "atmosphere.h"
 #include "globe_lines.h"
@@ -78,6 +79,19 @@ void BM_GlobeFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GlobeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The globe turning: every frame is a new view, so the sphere is worked out again each time.
+void BM_GlobeFrameTurning(benchmark::State& state) {
+  Frame frame(state.range(0) != 0);
+  int32_t longitude = -15 * 572;
+  for (auto _ : state) {
+    longitude += 57;  // a tenth of a degree
+    SetViewLatLon(frame.view, 40 * 572, longitude);
+    frame.Draw();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GlobeFrameTurning)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SphereOnly(benchmark::State& state) {
   Frame frame(state.range(0) != 0);

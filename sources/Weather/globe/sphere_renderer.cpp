@@ -54,9 +54,13 @@ bool SameMatrix(const GlobeMatrix& a, const GlobeMatrix& b) {
 }
 
 // Works out, pixel by pixel, which texel the sphere shows there (and the world point, when the
-// night is shaded).
-std::shared_ptr<SphereMap> MakeMap(const GlobeView& view, const CBitmapBuffer& target, const RECT& area, bool world) {
-  auto map = std::make_shared<SphereMap>();
+// night is shaded), into `map`, whose storage is reused: while the globe turns every frame makes
+// the map anew, and growing its arrays one pixel at a time cost half the frame. The arrays are
+// sized once for the most the circle can hold and written through pointers. Each row is handed
+// to `rowDone` as soon as it is worked out, while its entries are still in the cache.
+template <class RowDone>
+void MakeMap(SphereMap* map, const GlobeView& view, const CBitmapBuffer& target, const RECT& area, bool world,
+             RowDone rowDone) {
   map->matrix = view.matrix;
   map->centreX = view.centreX, map->centreY = view.centreY, map->radius = view.radius;
   map->faceExponent = view.faceExponent;
@@ -80,6 +84,15 @@ std::shared_ptr<SphereMap> MakeMap(const GlobeView& view, const CBitmapBuffer& t
 
   const GlobeVector* m = view.matrix.m;
   const int yFirst = std::max(cy - r, top), yLast = std::min(cy + r, bottom - 1);
+  // At most one row per rendering row and 2r + 1 pixels in each, within the clip.
+  const size_t rowsAtMost = yLast >= yFirst ? static_cast<size_t>(yLast - yFirst + 1) : 0;
+  const size_t widthAtMost = static_cast<size_t>(std::max(0, std::min(2 * r + 1, right - left)));
+  map->rows.clear();
+  map->rows.reserve(rowsAtMost);
+  map->texels.resize(rowsAtMost * widthAtMost);
+  map->points.resize(world ? 3 * rowsAtMost * widthAtMost : 0);
+  uint32_t* texelOut = map->texels.data();
+  int16_t* pointOut = map->points.data();
   for (int y = yFirst; y <= yLast; ++y) {
     const int64_t t = static_cast<int64_t>(y - cy + r) * 1024 * reciprocal - (int64_t{1} << 26);
     const int64_t rowIndex = std::min<int64_t>(std::llabs(t) >> 16, 1024);
@@ -93,7 +106,7 @@ std::shared_ptr<SphereMap> MakeMap(const GlobeView& view, const CBitmapBuffer& t
     const int drawnY = fullY >= area.top ? fullY : fullY + 1;
     if (drawnY >= area.bottom || drawnY >= fullHeight) continue;
     map->rows.push_back(SphereMap::Row{drawnY, x0, x1, half && drawnY == fullY && fullY + 1 < area.bottom,
-                                       map->texels.size()});
+                                       static_cast<size_t>(texelOut - map->texels.data())});
     const int32_t step = (1 << 26) / h;
     int32_t n = -(1 << 26) + (x0 - (cx - h)) * step;
     const int px = x0 - cx, py = y - cy;
@@ -125,15 +138,19 @@ std::shared_ptr<SphereMap> MakeMap(const GlobeView& view, const CBitmapBuffer& t
       }
       const uint32_t row = static_cast<uint32_t>((faceSize + tv) >> 1);
       const uint32_t column = static_cast<uint32_t>(face * faceSize + ((faceSize + tu) >> 1));
-      map->texels.push_back(row << 16 | column);
+      *texelOut++ = row << 16 | column;
       if (world) {
-        map->points.push_back(static_cast<int16_t>(wx));
-        map->points.push_back(static_cast<int16_t>(wy));
-        map->points.push_back(static_cast<int16_t>(wz));
+        pointOut[0] = static_cast<int16_t>(wx);
+        pointOut[1] = static_cast<int16_t>(wy);
+        pointOut[2] = static_cast<int16_t>(wz);
+        pointOut += 3;
       }
     }
+    rowDone(map->rows.back(), map->texels.data(), map->points.data());
   }
-  return map;
+  // Sized down to what was written; the capacity stays for the next frame.
+  map->texels.resize(static_cast<size_t>(texelOut - map->texels.data()));
+  if (world) map->points.resize(3 * map->texels.size());
 }
 
 }  // namespace
@@ -169,24 +186,13 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
     night.reciprocal = view.reciprocal;
   }
 
-  // The sphere is worked out again only when the view moved (or the frame, the clip or the
-  // surface's face size changed); otherwise the kept map gives each pixel its texel.
-  const SphereMap* kept = view.sphereMap.get();
-  if (!kept || !SameMatrix(kept->matrix, view.matrix) || kept->centreX != view.centreX ||
-      kept->centreY != view.centreY || kept->radius != r || kept->faceExponent != view.faceExponent ||
-      kept->targetWidth != fullWidth || kept->targetHeight != fullHeight ||
-      kept->halfResolution != view.halfResolution || (night.on && !kept->world) || kept->area.left != area.left ||
-      kept->area.top != area.top || kept->area.right != area.right || kept->area.bottom != area.bottom)
-    view.sphereMap = MakeMap(view, target, area, night.on);
-  const SphereMap& map = *view.sphereMap;
-
   std::vector<const WORD*> texRows(faceSize);
   for (int i = 0; i < faceSize; ++i) texRows[i] = texture.Row16(i);
   const bool half = view.halfResolution;
-  for (const SphereMap::Row& row : map.rows) {
+  const auto drawRow = [&](const SphereMap::Row& row, const uint32_t* texels, const int16_t* points) {
     WORD* out = target.Row16(row.drawnY);
-    const uint32_t* texel = map.texels.data() + row.first;
-    const int16_t* point = night.on ? map.points.data() + 3 * row.first : nullptr;
+    const uint32_t* texel = texels + row.first;
+    const int16_t* point = night.on ? points + 3 * row.first : nullptr;
     for (int x = row.x0; x <= row.x1; ++x, ++texel) {
       WORD pixel = texRows[*texel >> 16][*texel & 0xFFFF];
       if (night.on) {
@@ -207,7 +213,28 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
       if (to > from)
         std::memcpy(target.Row16(row.drawnY + 1) + from, out + from, static_cast<size_t>(to - from) * 2);
     }
+  };
+
+  // The sphere is worked out again only when the view moved (or the frame, the clip or the
+  // surface's face size changed), and then drawn row by row as it is worked out; otherwise the
+  // kept map gives each pixel its texel.
+  const SphereMap* kept = view.sphereMap.get();
+  if (!kept || !SameMatrix(kept->matrix, view.matrix) || kept->centreX != view.centreX ||
+      kept->centreY != view.centreY || kept->radius != r || kept->faceExponent != view.faceExponent ||
+      kept->targetWidth != fullWidth || kept->targetHeight != fullHeight ||
+      kept->halfResolution != view.halfResolution || (night.on && !kept->world) || kept->area.left != area.left ||
+      kept->area.top != area.top || kept->area.right != area.right || kept->area.bottom != area.bottom) {
+    // The kept map is made again in place unless someone else still holds it.
+    // (Every map is made here as a writable one; the view hands it out read-only.)
+    std::shared_ptr<SphereMap> map =
+        view.sphereMap.use_count() == 1 ? std::const_pointer_cast<SphereMap>(view.sphereMap) : nullptr;
+    view.sphereMap.reset();
+    if (!map) map = std::make_shared<SphereMap>();
+    MakeMap(map.get(), view, target, area, night.on, drawRow);
+    view.sphereMap = std::move(map);
+    return true;
   }
+  for (const SphereMap::Row& row : kept->rows) drawRow(row, kept->texels.data(), kept->points.data());
   return true;
 }
 
