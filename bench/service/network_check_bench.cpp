@@ -1,0 +1,44 @@
+// The service's once-a-second network check (GetNetworkState: the interfaces of the device's own
+// name and, on a desktop link, the hardware state key) on a fresh device, beside the baseline of
+// one read of a registry value through a key held open, in the same run.
+#include "service/NetworkState.h"
+#include "temp_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <win/registry.h>
+
+namespace {
+
+qor::test::TempDevice& TheDevice() {
+  static qor::test::TempDevice device;
+  return device;
+}
+
+void BM_OnceASecondNetworkCheck(benchmark::State& state) {
+  TheDevice();
+  int online = 0;
+  for (auto _ : state) online += qor::ambrel::GetNetworkState() == qor::ambrel::NETWORK_ONLINE;
+  benchmark::DoNotOptimize(online);
+}
+BENCHMARK(BM_OnceASecondNetworkCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineOneRegistryValueRead(benchmark::State& state) {
+  TheDevice();
+  HKEY key = nullptr;
+  DWORD value = 1;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\State\\Hardware", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
+  RegSetValueExW(key, u"Cradled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  value = 0;
+  RegSetValueExW(key, u"Cradled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  for (auto _ : state) {
+    DWORD read = 0, size = sizeof read, type = 0;
+    RegQueryValueExW(key, u"Cradled", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size);
+    benchmark::DoNotOptimize(read);
+  }
+  RegCloseKey(key);
+}
+BENCHMARK(BM_BaselineOneRegistryValueRead)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
