@@ -5,11 +5,13 @@
 // leaving, WM_CANCELMODE) and on WM_QUIT, which is posted again for the caller's own loop.
 #include "combo_box_state.h"
 #include "control_look.h"
+#include "list_box_state.h"
 
 #include <win/open_hook.h>
 #include <win/system_info.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qor::controls {
 namespace {
@@ -53,7 +55,15 @@ bool AltDown() { return GetKeyState(VK_MENU) & 0x8000; }
 // The loop's answer to one message: keep going, or end with the list's choice or a cancel.
 enum class Turn { Pass, Swallow, Choose, Cancel };
 
-Turn OnPen(HWND list, const MSG& msg, bool* pressedInList) {
+// The pen on the list: where it went down in it, and whether it has since moved far enough up or
+// down that the list scrolls with it (a drag chooses nothing when it is lifted).
+struct PenInList {
+  bool pressed = false;
+  int pressY = 0;
+  bool dragged = false;
+};
+
+Turn OnPen(HWND list, const MSG& msg, const ComboState& s, PenInList* pen) {
   RECT client{};
   GetClientRect(list, &client);
   const POINT at{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
@@ -61,21 +71,24 @@ Turn OnPen(HWND list, const MSG& msg, bool* pressedInList) {
   switch (msg.message) {
     case WM_LBUTTONDOWN:
       if (!inside) return Turn::Cancel;
-      *pressedInList = true;
+      *pen = PenInList{true, at.y, false};
       return Turn::Pass;
     case WM_MOUSEMOVE:
       // A drag from the field into the list picks up the item under the pen.
-      if (inside && (msg.wParam & MK_LBUTTON) && !*pressedInList) {
-        *pressedInList = true;
+      if (inside && (msg.wParam & MK_LBUTTON) && !pen->pressed) {
+        *pen = PenInList{true, at.y, false};
         SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, msg.lParam);
         return Turn::Swallow;
       }
-      return *pressedInList ? Turn::Pass : Turn::Swallow;
-    case WM_LBUTTONUP:
-      if (!*pressedInList) return Turn::Swallow;  // the end of the tap that opened the list
+      if (pen->pressed && std::abs(at.y - pen->pressY) >= ListDragDistance(ComboItemHeight(s))) pen->dragged = true;
+      return pen->pressed ? Turn::Pass : Turn::Swallow;
+    case WM_LBUTTONUP: {
+      if (!pen->pressed) return Turn::Swallow;  // the end of the tap that opened the list
       SendMessageW(list, WM_LBUTTONUP, 0, msg.lParam);
-      *pressedInList = false;
-      return inside ? Turn::Choose : Turn::Swallow;
+      const bool dragged = pen->dragged;
+      *pen = PenInList{};
+      return inside && !dragged ? Turn::Choose : Turn::Swallow;
+    }
     default: return Turn::Pass;
   }
 }
@@ -97,11 +110,11 @@ Turn OnKey(HWND list, const MSG& msg) {
   }
 }
 
-Turn Judge(HWND list, const MSG& msg, bool* pressedInList) {
+Turn Judge(HWND list, const MSG& msg, const ComboState& s, PenInList* pen) {
   switch (msg.message) {
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP: return OnPen(list, msg, pressedInList);
+    case WM_LBUTTONUP: return OnPen(list, msg, s, pen);
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: return OnKey(list, msg);
     case WM_CHAR:
@@ -128,7 +141,7 @@ int RunDropDown(HWND combo, ComboState& s) {
   qor::ui::NotifyOpened({qor::ui::OpenedKind::DropDown, list, combo, nullptr});
 
   int chosen = kCancelled;
-  bool pressedInList = false;
+  PenInList pen;
   for (;;) {
     MSG msg;
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -137,7 +150,7 @@ int RunDropDown(HWND combo, ComboState& s) {
       break;
     }
     if (!IsWindow(combo) || !IsWindow(list)) break;
-    const Turn turn = Judge(list, msg, &pressedInList);
+    const Turn turn = Judge(list, msg, s, &pen);
     if (turn == Turn::Pass) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);

@@ -6,6 +6,7 @@
 #include <win/dialogs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <cwctype>
 
@@ -61,6 +62,9 @@ void OnPen(HWND hwnd, ListBoxState& s, UINT message, LPARAM lParam) {
     if ((Style(hwnd) & WS_CHILD) && GetFocus() != hwnd) SetFocus(hwnd);
     SetCapture(hwnd);
     s.tracking = true;
+    s.pressY = at.y;
+    s.pressTop = s.top;
+    s.dragScrolling = false;
     const int index = ListIndexAt(hwnd, s, at);
     if (index < 0) return;
     const DWORD now = static_cast<DWORD>(GetMessageTime());
@@ -70,6 +74,18 @@ void OnPen(HWND hwnd, ListBoxState& s, UINT message, LPARAM lParam) {
     s.lastTapTime = now;
     if (doubleTap) Notify(hwnd, LBN_DBLCLK);
   } else if (s.tracking && message == WM_MOUSEMOVE) {
+    const int rowHeight = std::max(1, ListRowHeight(s));
+    if (!s.dragScrolling && std::abs(at.y - s.pressY) >= ListDragDistance(rowHeight)) s.dragScrolling = true;
+    if (s.dragScrolling) {
+      // The rows follow the pen, as a person drags a list on a touch screen.
+      const int top = s.pressTop - (at.y - s.pressY) / rowHeight;
+      if (top != s.top) {
+        s.top = top;
+        ListClampTop(hwnd, s);
+        InvalidateRect(hwnd, nullptr, FALSE);
+      }
+      return;
+    }
     // Dragging past the top or bottom edge scrolls a row at a time.
     const RECT rows = ListRowsRect(hwnd);
     int index = ListIndexAt(hwnd, s, at);

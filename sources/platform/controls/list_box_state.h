@@ -5,6 +5,8 @@
 #include "control_base.h"
 #include "list_items.h"
 
+#include <algorithm>
+
 namespace qor::controls {
 
 struct ListBoxState : ControlState {
@@ -16,10 +18,17 @@ struct ListBoxState : ControlState {
   bool tracking = false;  // the pen is down on the list
   int lastTapIndex = -1;
   DWORD lastTapTime = 0;
+  // The pen's press: where it went down and the first row shown then; once it has moved half a
+  // row up or down the drag scrolls the rows with it instead of choosing among them.
+  int pressY = 0;
+  int pressTop = 0;
+  bool dragScrolling = false;
   TypeAhead typeAhead;
 };
 
 int ListRowHeight(const ListBoxState& s);
+// How far the pen moves up or down before its press becomes a drag that scrolls: half a row.
+inline int ListDragDistance(int rowHeight) { return std::max(1, rowHeight / 2); }
 // The rectangle inside the border where rows are drawn.
 RECT ListRowsRect(HWND hwnd);
 int ListVisibleRows(HWND hwnd, const ListBoxState& s);

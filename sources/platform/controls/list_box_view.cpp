@@ -56,6 +56,21 @@ RECT ListItemRect(HWND hwnd, const ListBoxState& s, int index) {
   return RECT{r.left, y, r.right, y + h};
 }
 
+// While the rows run past the list: a thin track down its right edge with a thumb for the rows
+// in view, so that a long list (250 countries) shows where it stands and that it goes on.
+static void PaintScrollCue(HDC dc, const RECT& rows, const ListBoxState& s, int visible) {
+  const int count = static_cast<int>(s.items.Count());
+  if (visible <= 0 || count <= visible) return;
+  const int width = ScaledPixels(3), height = rows.bottom - rows.top;
+  RECT track{rows.right - width, rows.top, rows.right, rows.bottom};
+  FillRect(dc, &track, GetSysColorBrush(COLOR_BTNFACE));
+  const int thumbTop = rows.top + static_cast<int>(static_cast<long long>(s.top) * height / count);
+  const int thumbHeight = std::max(ScaledPixels(8), static_cast<int>(static_cast<long long>(visible) * height / count));
+  RECT thumb{track.left, std::min(thumbTop, rows.bottom - thumbHeight), track.right, 0};
+  thumb.bottom = thumb.top + thumbHeight;
+  FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
+}
+
 void PaintListBox(HWND hwnd, ListBoxState& s) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(hwnd, &paint);
@@ -78,6 +93,7 @@ void PaintListBox(HWND hwnd, ListBoxState& s) {
     DrawRowText(dc, s.font, text, s.items[static_cast<size_t>(i)].text,
                 GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   }
+  PaintScrollCue(dc, rows, s, ListVisibleRows(hwnd, s));
   EndPaint(hwnd, &paint);
 }
 

@@ -395,6 +395,49 @@ TEST_F(CityJourneys, AUsCityGetsItsForecastFromTheLocalServer) {
   EXPECT_TRUE(SameIn(denverPage, berlinPage, rows)) << "Denver's page shows no forecast";
 }
 
+// The custom city's opened country list, 250 countries long, shows a scroll cue at its right
+// edge, and a drag on it scrolls the countries with the pen instead of choosing one: the list
+// stays open with the country chosen before; a tap then chooses.
+TEST_F(CityJourneys, ACountryListIsDraggedAndShowsWhereItStands) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND country = ChildOf(dialog, u"ComboBox", 0);
+  ASSERT_NE(country, nullptr);
+  const std::u16string before = Text(country);
+  ASSERT_TRUE(TapAt(country, -1, S(8)));
+  HWND dropped = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dropped = FindWindowW(WC_LISTBOX, nullptr)) != nullptr && IsWindowVisible(dropped); }));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  RECT list{};
+  ASSERT_TRUE(GetWindowRect(dropped, &list));
+  // The cue: the track and its darker thumb inside the list's right edge (the system's button
+  // face and shadow, as the controls draw them).
+  const Picture opened = Look("country_list_opened");
+  const RECT edge{list.right - S(3), list.top + S(2), list.right - S(1), list.bottom - S(2)};
+  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_BTNSHADOW), 24), 0) << "no scroll cue's thumb";
+  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_BTNFACE), 24), 0) << "no scroll cue's track";
+
+  // Up by three rows' height and more, a step at a time.
+  const int x = (list.left + list.right) / 2, from = list.bottom - S(10), to = list.top + S(10);
+  ASSERT_TRUE(Call("pen down " + std::to_string(x) + " " + std::to_string(from)));
+  for (int y = from - S(4); y > to; y -= S(4)) ASSERT_TRUE(Call("pen move " + std::to_string(x) + " " + std::to_string(y)));
+  ASSERT_TRUE(Call("pen up " + std::to_string(x) + " " + std::to_string(to)));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  const Picture dragged = Look("country_list_dragged");
+  ASSERT_TRUE(IsWindow(dropped) && IsWindowVisible(dropped)) << "the drag closed the list";
+  const RECT rows{list.left + S(2), list.top + S(2), list.right - S(4), list.bottom - S(2)};
+  EXPECT_FALSE(SameIn(dragged, opened, rows)) << "the drag did not scroll the list";
+  EXPECT_FALSE(SameIn(dragged, opened, edge)) << "the cue did not follow";
+  EXPECT_EQ(Text(country), before) << "the drag chose a country";
+  // A tap on a row chooses it and closes the list.
+  ASSERT_TRUE(Call("tap " + std::to_string(x) + " " + std::to_string(list.top + S(10))));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dropped) || !IsWindowVisible(dropped); })) << "a tap chose nothing";
+  EXPECT_TRUE(WaitUntil([&] { return Text(country) != before; })) << "the tapped country is not in the field";
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {

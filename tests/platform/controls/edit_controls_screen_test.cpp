@@ -142,12 +142,12 @@ class EditControlsOnScreen : public ScreenSession {
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
   UseSmallScreen();
   ASSERT_TRUE(StartScreen());
-  CheckStates("96", 792153595835527182ull, 16583764160051797198ull);
+  CheckStates("96", 5633070187074436746ull, 12349077177943000922ull);
 }
 
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
   ASSERT_TRUE(StartScreen());
-  CheckStates("192", 15364609524253289343ull, 13830120508127128473ull);
+  CheckStates("192", 17304217045475000779ull, 6458859127698552345ull);
 }
 
 TEST_F(EditControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {
