@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +153,19 @@ TEST_F(ServiceHostTest, RecordsItsProcessWhileItRunsAndRemovesTheRecordWhenItEnd
   EXPECT_EQ(recorded, host_);
   EXPECT_EQ(EndHost(SIGTERM), 0);
   EXPECT_FALSE(fs::exists(record));
+}
+
+// A FIFO put in the record's place while the host runs: reading its record back at the end would
+// wait for a writer that never comes. The host ends at once and leaves the FIFO.
+TEST_F(ServiceHostTest, AFifoInItsRecordsPlaceDoesNotHoldItsEnd) {
+  const fs::path record = device_.Root() / "run/servicehost.pid";
+  StartHost();
+  for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(fs::exists(record));
+  fs::remove(record);
+  ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+  EXPECT_EQ(EndHost(SIGTERM), 0) << "-1: still running after 10 s";
+  EXPECT_EQ(fs::status(record).type(), fs::file_type::fifo);
 }
 
 TEST_F(ServiceHostTest, WithoutADeviceItRefusesToStartAndMakesNothing) {

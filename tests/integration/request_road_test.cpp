@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -360,4 +362,20 @@ TEST_F(TracedRoadTest, TheServiceTellsItsStartRunsFetchesAndStop) {
   EXPECT_LT(log.find(fetch), log.find("service: stopping"));
 }
 
+// A FIFO put where the service's log belongs, while the service runs: its next line would wait for
+// a reader that never comes. The service goes on without the log, fetches and stops.
+TEST_F(TracedRoadTest, AFifoInTheLogsPlaceHoldsNothingUp) {
+  const auto log = device_.Root() / "run/service.log";
+  std::filesystem::remove(log);
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  const INT32 source = AddTemplateSource();
+  ASSERT_NE(source, 0);
+  INT32 request = 0;
+  RoadOf("one", source, "Oslo", &request);
+  EXPECT_NE(request, 0);
+  EXPECT_EQ(session_.StopHost(), 0);
+  EXPECT_EQ(std::filesystem::status(log).type(), std::filesystem::file_type::fifo) << "left as it was";
+}
+
 }  // namespace
+

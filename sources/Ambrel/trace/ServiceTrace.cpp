@@ -2,8 +2,11 @@
 
 #include <win/device.h>
 #include <win/device_paths.h>
+#include <win/run_files.h>
 
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -39,10 +42,14 @@ void AppendToFile(const char* line) {
     old += ".1";
     std::filesystem::rename(file, old, error);
   }
-  if (FILE* out = std::fopen(file.c_str(), "a")) {
-    std::fputs(line, out);
-    std::fclose(out);
-  }
+  // Only the device user's regular file, opened without waiting: a FIFO or a link put in the
+  // log's place never holds the service.
+  const int fd = qor::device::OpenRunFile(file, O_WRONLY | O_CREAT | O_APPEND);
+  if (fd < 0) return;
+  const size_t size = std::strlen(line);
+  const ssize_t written = write(fd, line, size);
+  (void)written;  // a line the log cannot take is still on standard error
+  close(fd);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <win/device.h>
+#include <win/run_files.h>
 
 #include "ServiceHost.h"
 #include "end_signals.h"
@@ -25,16 +26,15 @@ class PidFile {
   explicit PidFile(std::filesystem::path path) : m_path(std::move(path)) {
     // Written whole under a passing name, then renamed into place: a reader finds the whole
     // record or none, never the empty file the writing begins with.
-    const std::filesystem::path passing = m_path.string() + "." + std::to_string(getpid());
-    std::ofstream(passing) << getpid() << "\n";
-    std::error_code error;
-    std::filesystem::rename(passing, m_path, error);
-    if (error) std::filesystem::remove(passing, error);
+    const std::string record = std::to_string(getpid()) + "\n";
+    qor::device::ReplaceRunFile(m_path, record.data(), record.size());
   }
   ~PidFile() {
-    long recorded = 0;
-    std::ifstream(m_path) >> recorded;
-    if (recorded == getpid()) std::filesystem::remove(m_path);
+    // Read only as a small regular file of the device's user: a FIFO put in its place never
+    // holds the host's end.
+    std::string recorded;
+    if (qor::device::ReadRunFile(m_path, 32, &recorded) && std::atol(recorded.c_str()) == getpid())
+      std::filesystem::remove(m_path);
   }
 
  private:
