@@ -140,15 +140,19 @@ TEST_F(NavigationTest, TiesGoToTheLaterPlugin) {
   }
 }
 
+// A named neighbour is taken over the directional search, the layout's first plugin too (from
+// C, B lies nearer upwards than A); an empty name refuses the key.
 TEST_F(NavigationTest, NamedNeighboursAndAnEmptyOneThatRefuses) {
   Open(layout_test::SingleLayout(Plugin("A", 10, 10, 40, 40, "<String Name='Down' Value='C'/><String Name='Right' Value=''/>") +
-              Plugin("B", 60, 10, 40, 40) + Plugin("C", 200, 250, 30, 30)));
+              Plugin("B", 60, 10, 40, 40) + Plugin("C", 200, 250, 30, 30, "<String Name='Up' Value='A'/>")));
   Select(u"A");
   BOOL handled = FALSE;
   content_->OnKey(KEY_DOWN, &handled, false);
   EXPECT_TRUE(handled);
   EXPECT_EQ("C", Selected());
-  Select(u"A");
+  content_->OnKey(KEY_UP, &handled, false);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ("A", Selected());
   content_->OnKey(KEY_RIGHT, &handled, false);
   EXPECT_FALSE(handled);
   EXPECT_EQ("-", Selected());
