@@ -139,6 +139,7 @@ TEST_F(PanelLibrary, RecordsThatFailACheckGetNoPanelAndStartNothing) {
 TEST_F(PanelLibrary, StartsTheWeatherProgramForItsPanelForwardsTwoMessagesAndClosesItWithThePanel) {
   const HWND panel = Create(HostRecord(u"Panels: QOR Weather", 1, 78));
   ASSERT_NE(panel, nullptr);
+  EXPECT_NE(FindWindowW(kWeatherClass, nullptr), nullptr) << "the panel is made once the program's window is there";
   EXPECT_EQ(GetParent(panel), host_);
   ASSERT_TRUE(WaitForWeatherLog(device_, 1));
   EXPECT_EQ(WeatherLog(device_)[0], "start DozePanel") << "started from AppPath with the panel command";
