@@ -121,7 +121,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   EXPECT_EQ(Children(tree, documents), (std::vector<std::u16string>{u"Empty", u"Work"})) << "folders only";
   ASSERT_TRUE(TapItem(tree, ChildNamed(tree, documents, u"Work")));
   const Picture picture = Shot("service_options_select_folder_240x320");
-  EXPECT_EQ(picture.Hash(), 3405874530337186132u) << "picture changed: see pictures/service_options_select_folder_240x320.png";
+  EXPECT_EQ(picture.Hash(), 763447896920237564u) << "picture changed: see pictures/service_options_select_folder_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Call("idle 300 3000"));
   EXPECT_FALSE(IsWindow(browse));
@@ -130,7 +130,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
       << "the chosen folder, cut from the left to fit";
 
   const Picture savePicture = Shot("service_options_save_as_240x320");
-  EXPECT_EQ(savePicture.Hash(), 9493787704476642349u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 1920018601364425237u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());

@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 15644977964669072426u},
-                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 132505787878061567u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 7559945007068585482u},
+                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 9480380836033457111u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -262,7 +262,7 @@ TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
 // The new-source dialog and its browser at six screen shapes (the squares at 131 and 192 dpi too), as first shown: the fields
 // reach across the screen, the soft-key bar is painted with its "Cancel" from the start, the type
 // list has the one type every source offers, and the browser shows its folder whole with "ok" in
-// the title bar and "Cancel" on a soft key once each.
+// the title bar and "Cancel" on a soft key once each, under the same title strip as the dialog's.
 struct Shape {
   int width, height, dpi;
   const char* name;
@@ -276,6 +276,36 @@ class NewSourceShapes : public NewSource, public ::testing::WithParamInterface<S
   static int BarInk(const Picture& picture, HWND owner) {
     const RECT bar = OnScreen(SHFindMenuBar(owner));
     return InkPixels(picture, RECT{bar.left + 2, bar.top + 2, bar.right - 2, bar.bottom - 2}, picture.At(bar.left + 2, bar.top + 2));
+  }
+  // Where a dialog's title strip draws: its rule (the first row under the title that is black
+  // across the dialog), the title's first column and how much of it is in the accent.
+  struct TitleStrip {
+    int rule = -1, textLeft = -1, accentPixels = 0;
+  };
+  static TitleStrip StripOf(const Picture& picture, HWND dialog) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    TitleStrip strip;
+    const auto isBlack = [](COLORREF c) { return GetRValue(c) < 40 && GetGValue(c) < 40 && GetBValue(c) < 40; };
+    for (int y = client.top + 2; y < client.top + (client.bottom - client.top) / 3 && strip.rule < 0; ++y) {
+      int black = 0;
+      for (int x = client.left; x < client.right; ++x) black += isBlack(picture.At(x, y));
+      if (black * 10 >= (client.right - client.left) * 9) strip.rule = y;
+    }
+    if (strip.rule < 0) return strip;
+    for (int x = client.left; x < client.right && strip.textLeft < 0; ++x)
+      for (int y = client.top; y < strip.rule; ++y)
+        if (IsInk(picture.At(x, y), picture.At(client.left, client.top))) {
+          strip.textLeft = x;
+          break;
+        }
+    for (int y = client.top; y < strip.rule; ++y)
+      for (int x = client.left; x < client.right; ++x) {
+        const COLORREF c = picture.At(x, y);
+        strip.accentPixels += std::abs(GetRValue(c) - 40) <= 24 && std::abs(GetGValue(c) - 86) <= 24 && std::abs(GetBValue(c) - 153) <= 24;
+      }
+    return strip;
   }
   Picture Pin(const std::string& name, uint64_t pinned) {
     Idle();
@@ -318,6 +348,13 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
   }
   const Picture listed = Pin(std::string("service_options_browser_open_") + shape.name, shape.browser);
   EXPECT_GT(BarInk(listed, browser), S(20));
+  // The browser's title strip is the dialog's: the title as far in, in the accent, over a black
+  // rule at the same height.
+  const TitleStrip dialogStrip = StripOf(opened, dialog), browserStrip = StripOf(listed, browser);
+  ASSERT_GE(dialogStrip.rule, 0) << "no rule under the dialog's title";
+  EXPECT_EQ(browserStrip.rule, dialogStrip.rule) << "the browser's title has no rule, or another height";
+  EXPECT_NEAR(browserStrip.textLeft, dialogStrip.textLeft, S(1)) << "the browser's title is indented differently";
+  EXPECT_GT(browserStrip.accentPixels, S(10)) << "the browser's title is not in the accent";
   ASSERT_TRUE(Key("escape"));
   ASSERT_TRUE(Call("idle 300 3000"));
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -327,9 +364,9 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 15644977964669072426ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 132505787878061567ull},
-                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 7027505560719733778ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 10738817313098094191ull},
-                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 8740408730659936961ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 10712286204994099711ull}),
+                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 7559945007068585482ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 9480380836033457111ull},
+                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 1055549818804305074ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 17015570594929594151ull},
+                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 11647113087226695639ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

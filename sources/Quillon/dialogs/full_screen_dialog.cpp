@@ -35,34 +35,14 @@ void MoveChildrenDown(HWND dialog, int pixels) {
   }
 }
 
-int HeaderBandHeight(HWND dialog) {
-  RECT band{0, 0, 7, 15};
-  ::MapDialogRect(dialog, &band);
-  return band.bottom;
-}
+// The dialogs' one title strip, as the new-source dialog and the options pages draw it: 23 pixels
+// at 96 dpi, the title in bold Tahoma in the accent colour, indented as theirs, and a black rule
+// under it. The band is the strip and its rule.
+int TitleStripHeight() { return ScaledY(23); }
 
-void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title) {
-  // The dialogs' one title style (as the new-source dialog's strip): bold Tahoma in the accent
-  // colour, a black rule under the band.
-  RECT band{0, 0, 7, 15};
-  ::MapDialogRect(dialog, &band);
-  RECT client{};
-  ::GetClientRect(dialog, &client);
-  RECT text{band.right, 0, client.right, band.bottom};
-  LOGFONTW lf{};
-  lf.lfHeight = ScaledY(13);
-  lf.lfWeight = FW_BOLD;
-  wcscpy(lf.lfFaceName, u"Tahoma");
-  HFONT font = ::CreateFontIndirectW(&lf);
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHT));
-  ::DrawTextW(dc, title, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  ::SelectObject(dc, oldFont);
-  ::DeleteObject(font);
-  RECT line{0, band.bottom - ScaledY(1), client.right, band.bottom};
-  ::FillRect(dc, &line, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-}
+int HeaderBandHeight(HWND) { return TitleStripHeight() + ScaledY(1); }
+
+void PaintHeaderBand(HWND, HDC dc, LPCWSTR title) { DrawDialogTitle(dc, title, TitleStripHeight(), 0, TRUE); }
 
 HWND CreateSoftKeyBar(HWND dialog, int barId) {
   SHMENUBARINFO bar{};

@@ -17,8 +17,9 @@
 void SetTextFonts(HWND parent);
 // Moves every child of the dialog down by `pixels`.
 void MoveChildrenDown(HWND dialog, int pixels);
-// The header band's height: 15 dialog units.
+// The header band's height: the dialogs' title strip (23 pixels at 96 dpi) and its rule.
 int HeaderBandHeight(HWND dialog);
+// The title strip as the other dialogs draw theirs: the same indent, font, colour and rule.
 void PaintHeaderBand(HWND dialog, HDC dc, LPCWSTR title);
 // The dialog's soft-key bar made from the program's menu `barId`, its texts translated; null
 // when the platform has none.
