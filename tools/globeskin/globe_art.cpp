@@ -79,24 +79,30 @@ Drawing DrawDefaultFlag(double scale) {
   return d;
 }
 
+// The zoom control at the globe's right edge: a rounded track on the globe panels' dark blue,
+// mostly opaque so that neither white cloud nor black space under it washes it out, framed in
+// white, with a white plus near the top and minus near the bottom (white on the blue reads at
+// about 7:1 whatever lies behind).
 Drawing DrawZoomControl(double scale) {
   const int width = Px(scale, 16), height = Px(scale, 120);
   Drawing d = Blank(width, height);
   const double radius = width / 2.0;
+  const double frame = std::max(1.0, scale);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const double distance = RoundedDistance(x + 0.5, y + 0.5, 0.5, 0.5, width - 0.5, height - 0.5, radius - 0.5);
       if (distance > 0.5) continue;
-      Put(d, x, y, 0xFFFFFF, static_cast<int>(std::clamp(0.5 - distance, 0.0, 1.0) * 110));
+      const double coverage = std::clamp(0.5 - distance, 0.0, 1.0);
+      const bool edge = distance > -frame;
+      Put(d, x, y, edge ? 0xFFFFFF : 0x203050, static_cast<int>(coverage * (edge ? 255 : 210)));
     }
-  // The signs, opaque dark: a plus near the top, a minus near the bottom.
-  const int arm = Px(scale, 4), thick = std::max(1, Px(scale, 1)), cx = width / 2;
+  const int arm = Px(scale, 4), thick = std::max(1, Px(scale, 2)), cx = width / 2;
   for (int i = -arm; i <= arm; ++i)
     for (int t = 0; t < thick; ++t) {
       const int top = Px(scale, 12), bottom = height - Px(scale, 12);
-      Put(d, cx + i, top + t - thick / 2, 0x203050, 255);
-      Put(d, cx + t - thick / 2, top + i, 0x203050, 255);
-      Put(d, cx + i, bottom + t - thick / 2, 0x203050, 255);
+      Put(d, cx + i, top + t - thick / 2, 0xFFFFFF, 255);
+      Put(d, cx + t - thick / 2, top + i, 0xFFFFFF, 255);
+      Put(d, cx + i, bottom + t - thick / 2, 0xFFFFFF, 255);
     }
   return d;
 }
