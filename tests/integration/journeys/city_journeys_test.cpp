@@ -438,6 +438,39 @@ TEST_F(CityJourneys, ACountryListIsDraggedAndShowsWhereItStands) {
   EXPECT_TRUE(WaitUntil([&] { return Text(country) != before; })) << "the tapped country is not in the field";
 }
 
+// Choose Nearby City, opened by a custom city placed by hand: its list fits the screen, and its
+// names are not cut where the list has room for them.
+TEST_F(CityJourneys, ChooseNearbyCitysListFitsTheScreen) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(Type("walkers"));
+  const HWND country = ChildOf(dialog, u"ComboBox", 0);
+  ASSERT_TRUE(TapAt(country, -1, S(8)));
+  ASSERT_TRUE(WaitUntil([] {
+    const HWND dropped = FindWindowW(WC_LISTBOX, nullptr);
+    return dropped && IsWindowVisible(dropped);
+  }));
+  ASSERT_TRUE(Call("text germany") && Call("key return") && Call("idle 200 10000"));
+  ASSERT_EQ(Text(country), u"Germany");
+  ASSERT_TRUE(TapAt(ChildOf(dialog, u"Edit", 1)) && Type("52"));
+  ASSERT_TRUE(TapAt(ChildOf(dialog, u"Edit", 3)) && Type("13"));
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  Look("choose_nearby_city");
+  const HWND list = ChildOf(nearby, u"SysListView32");
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(list, &r));
+  EXPECT_LE(r.right, width_) << "the list runs past the screen's right edge";
+  // The names' column takes the list's width, less at most a scroll bar's.
+  const LRESULT column = SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0);
+  EXPECT_GE(column, (r.right - r.left) - S(20)) << "the names' column is narrower than the list";
+  EXPECT_LE(column, r.right - r.left);
+}
+
 // Add City confirmed with the task bar's "ok" (as with the Action key): once the sheet is gone the
 // weather program is in front, over the desktop, and keeps the keys.
 TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {

@@ -24,6 +24,10 @@ LRESULT CChooseNearbyCityDlg::OnInitDialog() {
 
 LRESULT CChooseNearbyCityDlg::OnAfterInit(UINT, WPARAM, LPARAM, BOOL&) {
   if (CreateCancelBar()) RaiseInputPanel(m_hWnd, false);
+  // The dialog took the screen's width before its list was known (its sizes came while it was
+  // made): the list is fitted to the dialog now, and its names' column to the list.
+  BOOL handled = FALSE;
+  OnSize(WM_SIZE, 0, 0, handled);
   return 0;
 }
 
