@@ -160,8 +160,7 @@ TEST_F(ServiceHostTest, RecordsItsProcessWhileItRunsAndRemovesTheRecordWhenItEnd
 TEST_F(ServiceHostTest, AFifoInItsRecordsPlaceDoesNotHoldItsEnd) {
   const fs::path record = device_.Root() / "run/servicehost.pid";
   StartHost();
-  for (int i = 0; i < 400 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_TRUE(fs::exists(record));
+  ASSERT_TRUE(qor::test::WaitUntil([&] { return fs::exists(record); }));
   fs::remove(record);
   ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
   EXPECT_EQ(EndHost(SIGTERM), 0) << "-1: still running after 10 s";

@@ -2,6 +2,7 @@
 // send), with numbers of the test's choosing, while the calling thread serves its windows.
 #pragma once
 
+#include "pump_until.h"
 #include "test_paths.h"
 
 #include <win/window.h>
@@ -40,12 +41,7 @@ inline std::string SentFromAnotherProcess(HWND window, UINT message, WPARAM wPar
     return "";
   }
   int status = 0;
-  bool ended = false;
-  for (int i = 0; i < 20000 && !(ended = waitpid(pid, &status, WNOHANG) == pid); ++i) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    usleep(1000);
-  }
+  const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

@@ -5,6 +5,7 @@
 #include "recording_callback.h"
 #include "temp_device.h"
 #include "test_http_server.h"
+#include "wait_until.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -150,7 +151,7 @@ TEST_F(QueueHostsTest, OneHostAndOneRequesterHaveOneRequestUnderWayAtATime) {
   const DWORD sameRequester = Get(queue, good_.WideUrl("/hello"), &callback);
   const DWORD sameHost = Get(queue, stalled_.WideUrl("/b"), &other);
   ASSERT_TRUE(callback.WaitStarted(first));
-  for (int i = 0; i < 1000 && stalled_.Accepted() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  qor::test::WaitUntil([this] { return stalled_.Accepted() != 0; });
   ASSERT_EQ(stalled_.Accepted(), 1);
   ASSERT_TRUE(callback.WaitFinished(1, 30000));
   EXPECT_EQ(callback.FinishOrder(), std::vector<DWORD>{first}) << "the good host's answer waited for its requester";

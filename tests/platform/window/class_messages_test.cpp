@@ -4,6 +4,7 @@
 #include "raw_peer.h"
 #include "serving_child.h"
 #include "temp_device.h"
+#include "wait_until.h"
 #include "window_test_protocol.h"
 
 #include <win/class_messages.h>
@@ -29,9 +30,8 @@ class ClassMessages : public qor::test::DeviceTest {
   // Whether the child's window handled message `message` (posts before kProbeFlush are handled
   // by the time the flush is).
   static bool Seen(HWND remote, UINT message) {
-    const auto limit = Clock::now() + std::chrono::seconds(10);
-    while (SendMessageW(remote, kProbeSeen, 0, 0) == -1 && Clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    qor::test::WaitUntil([&] { return SendMessageW(remote, kProbeSeen, 0, 0) != -1; }, std::chrono::seconds(10),
+                         std::chrono::milliseconds(2));
     return SendMessageW(remote, kProbeSeen, message, 0) == 1;
   }
 };

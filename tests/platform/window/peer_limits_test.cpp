@@ -6,6 +6,7 @@
 #include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 #include "window_test_protocol.h"
 
 #include <win/kernel.h>
@@ -66,10 +67,8 @@ class PeerLimits : public qor::test::DeviceTest {
   // How many kCount posts the window has counted (-1: out of order), once it has counted
   // `expected` or the time is up.
   static LRESULT CountedOnce(HWND remote, LRESULT expected) {
-    const auto limit = Clock::now() + std::chrono::seconds(20);
     LRESULT counted = 0;
-    while ((counted = SendMessageW(remote, kCounted, 0, 0)) >= 0 && counted < expected && Clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qor::test::WaitUntil([&] { return (counted = SendMessageW(remote, kCounted, 0, 0)) < 0 || counted >= expected; });
     return counted;
   }
 };
