@@ -37,6 +37,8 @@ struct MenuLevel {
   RECT screenRect{0, 0, 0, 0};
   int selected = -1;
   int openedFrom = -1;  // the item of the level below that opened this one
+  bool hidden = false;  // taken over by a deeper level that opened in its place
+  std::vector<size_t> hides;  // the levels this one hid when it opened: shown again when it closes
 };
 
 // Fills `itemRects` and `size` from the items and the font; the menu is at most `maxWidth` x
@@ -48,9 +50,22 @@ int ItemAt(const MenuLevel& level, POINT client);
 // The top-left corner of a menu of `size` shown at `at` with TPM_* alignment `flags`, moved to
 // the other side of the point (or of `exclude`) when it would leave `screen`, then kept inside.
 POINT PlaceMenu(SIZE size, POINT at, UINT flags, const RECT* exclude, const RECT& screen);
+// The part of a level's window (screen rectangle) that holds its entries: inside its border.
+RECT EntryArea(const RECT& screenRect);
+
+// Where a submenu goes, and whether it takes its parent's place.
+struct SubMenuPlace {
+  POINT corner;
+  bool replacesParent;
+};
 // A submenu opens beside the item that opened it (`item`, screen coordinates, in a menu whose
-// screen rectangle is `parent`): to the right, or to the left where the right has no room.
-POINT PlaceSubMenu(SIZE size, const RECT& item, const RECT& parent, const RECT& screen);
+// screen rectangle is `parent`), to the right or else to the left, where it lies on no entry of
+// the levels in sight (`inSight`, their screen rectangles, the parent's among them). Where
+// neither side has that room, covering entries would leave them unreadable and out of the pen's
+// reach, so the submenu takes its parent's place instead: the tracker hides the parent (and any
+// level the submenu lies on) until the submenu closes.
+SubMenuPlace PlaceSubMenu(SIZE size, const RECT& item, const RECT& parent, const std::vector<RECT>& inSight,
+                          const RECT& screen);
 
 void PaintLevel(HDC hdc, const MenuLevel& level);
 

@@ -117,27 +117,30 @@ POINT PlaceMenu(SIZE size, POINT at, UINT flags, const RECT* exclude, const RECT
   return corner;
 }
 
-POINT PlaceSubMenu(SIZE size, const RECT& item, const RECT& parent, const RECT& screen) {
+RECT EntryArea(const RECT& screenRect) {
   const int border = ScaledPixels(1);
-  int x = parent.right - border;
-  if (x + size.cx <= screen.right) {
-    const int y = std::min<int>(item.top - border, screen.bottom - size.cy);
-    return POINT{x, std::max<int>(y, screen.top)};
+  return RECT{screenRect.left + border, screenRect.top + border, screenRect.right - border, screenRect.bottom - border};
+}
+
+SubMenuPlace PlaceSubMenu(SIZE size, const RECT& item, const RECT& parent, const std::vector<RECT>& inSight,
+                          const RECT& screen) {
+  const int border = ScaledPixels(1);
+  // Beside the parent, its first entry level with the item (border on border), kept on the screen
+  // upwards: right of the parent, else left of it, wherever it lies on no entry in sight.
+  const int y = std::max<int>(std::min<int>(item.top - border, screen.bottom - size.cy), screen.top);
+  for (int x : {static_cast<int>(parent.right) - border, static_cast<int>(parent.left) - static_cast<int>(size.cx) + border}) {
+    const RECT placed{x, y, x + size.cx, y + size.cy};
+    if (placed.left < screen.left || placed.right > screen.right) continue;
+    const bool coversEntries = std::any_of(inSight.begin(), inSight.end(), [&](const RECT& level) {
+      return Overlaps(placed, EntryArea(level));
+    });
+    if (!coversEntries) return SubMenuPlace{POINT{x, y}, false};
   }
-  x = parent.left - size.cx + border;
-  if (x >= screen.left) {
-    const int y = std::min<int>(item.top - border, screen.bottom - size.cy);
-    return POINT{x, std::max<int>(y, screen.top)};
-  }
-  // Room on neither side (a narrow screen): against the edge with more room, under the item that
-  // opened it (over it where there is no room below), so that item stays in sight and the
-  // submenu does not lie on it.
-  const bool rightSide = screen.right - parent.right >= parent.left - screen.left;
-  x = rightSide ? std::max(screen.left, screen.right - size.cx) : screen.left;
-  int y = item.bottom - border;
-  if (y + size.cy > screen.bottom) y = item.top + border - size.cy;
-  if (y < screen.top) y = std::min<int>(item.bottom - border, screen.bottom - size.cy);
-  return POINT{x, std::max<int>(y, screen.top)};
+  // No room beside it (a small screen): the submenu takes its parent's place, from the parent's
+  // top-left corner, kept on the screen.
+  const int x = std::max<int>(std::min<int>(parent.left, screen.right - size.cx), screen.left);
+  const int top = std::max<int>(std::min<int>(parent.top, screen.bottom - size.cy), screen.top);
+  return SubMenuPlace{POINT{x, top}, true};
 }
 
 }  // namespace qor::controls::popup

@@ -103,11 +103,24 @@ class MenuTracker {
     return true;
   }
 
+  // Closes the levels from `first` up, showing again the levels they had taken the place of.
   void CloseLevelsFrom(size_t first) {
     while (levels_.size() > first) {
+      for (size_t hid : levels_.back()->hides) {
+        MenuLevel& back = *levels_[hid];
+        back.hidden = false;
+        ShowWindow(back.window, SW_SHOWNA);
+      }
       DestroyWindow(levels_.back()->window);
       levels_.pop_back();
     }
+  }
+
+  // The deepest level that took another's place, or levels_.size() when none did.
+  size_t DeepestReplacing() const {
+    for (size_t i = levels_.size(); i-- > 0;)
+      if (!levels_[i]->hides.empty()) return i;
+    return levels_.size();
   }
 
   MenuLevel& Deepest() { return *levels_.back(); }
@@ -130,8 +143,26 @@ class MenuTracker {
     if (!sub || sub->items.empty()) return;
     RECT itemRect = level.itemRects[static_cast<size_t>(level.selected)];
     OffsetRect(&itemRect, level.screenRect.left, level.screenRect.top);
-    POINT corner = PlaceSubMenu(sub->size, itemRect, level.screenRect, screen_);
-    if (Show(std::move(sub), corner) && selectFirst) Step(+1);
+    std::vector<RECT> inSight;
+    for (const auto& shown : levels_)
+      if (!shown->hidden) inSight.push_back(shown->screenRect);
+    const SubMenuPlace place = PlaceSubMenu(sub->size, itemRect, level.screenRect, inSight, screen_);
+    if (place.replacesParent) {
+      // The parent goes, and so does any other level in sight whose entries the submenu lies on.
+      const RECT placed{place.corner.x, place.corner.y, place.corner.x + sub->size.cx, place.corner.y + sub->size.cy};
+      for (size_t i = 0; i < levels_.size(); ++i) {
+        const RECT entries = EntryArea(levels_[i]->screenRect);
+        RECT both{};
+        if (!levels_[i]->hidden && (i == at || IntersectRect(&both, &placed, &entries))) sub->hides.push_back(i);
+      }
+    }
+    std::vector<size_t> hides = sub->hides;
+    if (!Show(std::move(sub), place.corner)) return;
+    for (size_t i : hides) {
+      levels_[i]->hidden = true;
+      ShowWindow(levels_[i]->window, SW_HIDE);
+    }
+    if (selectFirst) Step(+1);
   }
 
   // Moves the highlight of the deepest level to the next item the user can choose.
@@ -189,9 +220,10 @@ class MenuTracker {
     if (msg.message != WM_LBUTTONDOWN && msg.message != WM_MOUSEMOVE && msg.message != WM_LBUTTONUP) return;
     POINT p{static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
     if (msg.hwnd) ClientToScreen(msg.hwnd, &p);
-    // The topmost level under the pen.
+    // The topmost level in sight under the pen.
     size_t at = levels_.size();
     for (size_t i = levels_.size(); i-- > 0;) {
+      if (levels_[i]->hidden) continue;
       const RECT& r = levels_[i]->screenRect;
       if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
         at = i;
@@ -200,20 +232,37 @@ class MenuTracker {
     }
     if (msg.message == WM_LBUTTONDOWN) {
       downAt_ = p;
-      openedByDown_ = kNone;
-    } else if (msg.message == WM_MOUSEMOVE && openedByDown_ != kNone &&
+      openedUnderPen_ = kNone;
+      steppedBack_ = false;
+    } else if (steppedBack_) {
+      return;  // the rest of a tap that stepped back: the parent shown under it takes none of it
+    } else if (msg.message == WM_MOUSEMOVE && openedUnderPen_ != kNone &&
                (std::abs(p.x - downAt_.x) > kDragSlop || std::abs(p.y - downAt_.y) > kDragSlop)) {
-      openedByDown_ = kNone;  // the pen moved on: lifting it over the submenu chooses there
+      openedUnderPen_ = kNone;  // the pen moved on: lifting it over the submenu chooses there
     }
     if (at == levels_.size()) {
-      if (msg.message == WM_LBUTTONDOWN) done_ = true;  // a tap outside closes the menu
+      // A tap outside steps back: it closes the submenu that took another's place, showing what
+      // it hid, so the pen can always get back to the parent's entries; with nothing hidden it
+      // closes the menu.
+      if (msg.message == WM_LBUTTONDOWN) {
+        const size_t replacing = DeepestReplacing();
+        if (replacing < levels_.size()) {
+          CloseLevelsFrom(replacing);
+          steppedBack_ = true;
+        } else {
+          done_ = true;
+        }
+      }
       return;
     }
     if (msg.message == WM_MOUSEMOVE && !(msg.wParam & MK_LBUTTON)) return;
+    // The press that opened a submenu in its parent's place lies on the submenu's entries: it
+    // acts there only once the pen moves on.
+    if (msg.message == WM_MOUSEMOVE && at == openedUnderPen_) return;
     // A submenu that the pen's own press opened may lie under the pen (over its parent's item on
     // a narrow screen): lifting the pen where it went down chooses nothing there.
-    if (msg.message == WM_LBUTTONUP && at == openedByDown_) {
-      openedByDown_ = kNone;
+    if (msg.message == WM_LBUTTONUP && at == openedUnderPen_) {
+      openedUnderPen_ = kNone;
       return;
     }
     MenuLevel& level = *levels_[at];
@@ -228,7 +277,11 @@ class MenuTracker {
     if (item->subMenu) {
       const size_t before = levels_.size();
       OpenSubMenu(at, false);
-      if (msg.message == WM_LBUTTONDOWN && levels_.size() > before) openedByDown_ = levels_.size() - 1;
+      if (levels_.size() > before && msg.message != WM_LBUTTONUP) {
+        // Opened by the pen where it is now: a submenu in its parent's place lies under it.
+        openedUnderPen_ = levels_.size() - 1;
+        downAt_ = p;
+      }
     } else {
       CloseLevelsFrom(at + 1);
       if (msg.message == WM_LBUTTONUP) Choose(*item);
@@ -242,11 +295,13 @@ class MenuTracker {
   std::vector<std::unique_ptr<MenuLevel>> levels_;
   bool done_ = false;
   UINT chosen_ = 0;
-  // The level opened by the pen's last press while the pen has not moved since (kNone: none).
+  // The level the pen opened (pressed or dragged onto its item) while it has not moved on since
+  // (kNone: none).
   static constexpr size_t kNone = static_cast<size_t>(-1);
   static constexpr int kDragSlop = 4;
-  size_t openedByDown_ = kNone;
+  size_t openedUnderPen_ = kNone;
   POINT downAt_{};
+  bool steppedBack_ = false;  // the pen's last press stepped back out of a submenu
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ struct OwnerLog {
   std::function<void(HMENU)> onInit;
   std::vector<std::pair<HWND, RECT>> menuWindows;  // seen on kLookAtMenus
   std::vector<RECT> menuRects;                      // their rectangles, oldest window first
+  std::vector<std::vector<RECT>> looks;             // menuRects at each kLookAtMenus, in order
+  size_t hiddenMenus = 0;                           // menu windows out of sight at the last look
   BOOL nestedAnswer = -1;
 };
 OwnerLog* owner = nullptr;
@@ -30,7 +32,11 @@ BOOL CALLBACK CollectMenuWindow(HWND hwnd, LPARAM) {
   WCHAR name[16] = {};
   GetClassNameW(hwnd, name, 16);
   RECT r;
-  if (std::u16string(name) == u"#32768" && IsWindowVisible(hwnd) && GetWindowRect(hwnd, &r)) owner->menuWindows.push_back({hwnd, r});
+  if (std::u16string(name) != u"#32768" || !GetWindowRect(hwnd, &r)) return TRUE;
+  if (IsWindowVisible(hwnd))
+    owner->menuWindows.push_back({hwnd, r});
+  else
+    ++owner->hiddenMenus;
   return TRUE;
 }
 
@@ -43,11 +49,13 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   if (message == kLookAtMenus && owner) {
     owner->menuWindows.clear();
     owner->menuRects.clear();
+    owner->hiddenMenus = 0;
     EnumWindows(&CollectMenuWindow, 0);
     std::sort(owner->menuWindows.begin(), owner->menuWindows.end(), [](const auto& a, const auto& b) {
       return reinterpret_cast<ULONG_PTR>(a.first) < reinterpret_cast<ULONG_PTR>(b.first);
     });
     for (const auto& w : owner->menuWindows) owner->menuRects.push_back(w.second);
+    owner->looks.push_back(owner->menuRects);
     HMENU other = CreatePopupMenu();
     AppendMenuW(other, MF_STRING, 1, u"Other");
     owner->nestedAnswer = TrackPopupMenuEx(other, TPM_RETURNCMD, 0, 0, hwnd, nullptr);
@@ -272,23 +280,86 @@ TEST_F(PopupMenu, SubmenuOpensBesideItsItemOrOnTheLeftWithoutRoom) {
   EXPECT_EQ(rects[1].right, rects[0].left + 1);
 }
 
-// On a screen too narrow for the submenu on either side of its menu, it opens against the edge
-// with more room, under the item that opened it: that item stays in sight, not under it.
-TEST_F(PopupMenu, ASubmenuWithRoomOnNeitherSideOpensUnderItsItem) {
+// On a screen too narrow for the submenu on either side of its menu, lying on the menu would
+// leave its entries unreadable and out of the pen's reach: the submenu takes the menu's place
+// instead, and Left, Escape or a tap outside it bring the menu back.
+TEST_F(PopupMenu, ASubmenuWithRoomOnNeitherSideTakesItsMenusPlace) {
   AppendMenuW(units_, MF_STRING, kFahrenheit + 1, u"Degrees Fahrenheit, as the United States use them");
+  // Shown at (70, 20): Refresh 21-41, separator, Remove 48-68, Units 68-88, Exit 88-108.
   PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);
   PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);  // Units
   PostMessageW(owner_, WM_KEYDOWN, VK_RIGHT, 1);
   PostMessageW(owner_, kLookAtMenus, 0, 0);
-  Keys({VK_ESCAPE, VK_ESCAPE});
+  PostMessageW(owner_, WM_KEYDOWN, VK_LEFT, 1);
+  PostMessageW(owner_, kLookAtMenus, 0, 0);
+  Keys({VK_ESCAPE});
   Track(70, 20);
-  ASSERT_EQ(log_.menuRects.size(), 2u);
-  const RECT menu = log_.menuRects[0], submenu = log_.menuRects[1];
+  ASSERT_EQ(log_.looks.size(), 2u);
+  ASSERT_EQ(log_.looks[0].size(), 1u) << "the menu and its submenu both in sight";
+  const RECT submenu = log_.looks[0][0];
+  ASSERT_EQ(log_.looks[1].size(), 1u);
+  const RECT menu = log_.looks[1][0];
+  EXPECT_EQ(menu.left, 70) << "Left brings the menu back where it was";
+  EXPECT_EQ(menu.top, 20);
   ASSERT_GT(submenu.right - submenu.left, std::max<LONG>(menu.left, 240 - menu.right)) << "room on one side after all";
-  const int unitsBottom = 20 + 1 + 20 + 7 + 20 + 20;  // the Units row's bottom edge
-  EXPECT_EQ(submenu.top, unitsBottom - 1) << "under Units, on the menu's border line";
-  EXPECT_EQ(submenu.right, 240) << "against the right edge, the side with more room";
-  EXPECT_GE(submenu.left, 0);
+  EXPECT_EQ(submenu.top, 20) << "in the menu's place, from its top";
+  EXPECT_EQ(submenu.right, 240) << "from the menu's left edge, moved left to stay on the screen";
+  EXPECT_EQ(submenu.bottom, 20 + 1 + 3 * 20 + 1);
+  Drain();
+
+  // Keys and taps in and out of the submenu (over the menu's Units at (90, 78); the submenu's
+  // rows 21-41, 41-61, 61-81, so (90, 98) is outside it, on the menu's hidden Exit).
+  struct Case {
+    std::function<void()> input;
+    UINT chosen;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[&] { Keys({VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}); }, kFahrenheit, "keys act in the submenu"},
+      {[&] { Keys({VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}); }, kExit, "Left: the menu answers the keys again"},
+      {[&] { Keys({VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_DOWN, VK_RETURN}); }, kExit, "Escape: the same"},
+      {[&] { Tap(90, 78); Tap(90, 51); }, kFahrenheit, "the tap that opens it chooses nothing in it; the next does"},
+      {[&] { Tap(90, 78); Tap(90, 98); Keys({VK_ESCAPE}); }, 0, "a tap outside steps back: its lift over Exit chooses nothing"},
+      {[&] { Tap(90, 78); Tap(90, 98); Tap(90, 98); }, kExit, "then a tap on the menu chooses there"},
+      {[&] { Tap(90, 78); Tap(230, 300); Tap(230, 300); }, 0, "a tap outside steps back, the next one closes the menu"},
+  };
+  for (const Case& c : cases) {
+    c.input();
+    EXPECT_EQ(Track(70, 20), c.chosen) << c.what;
+    Drain();
+  }
+}
+
+// A third level with no room beside its parent but on the first level's entries takes its
+// parent's place too: a level in sight is never lain on.
+TEST_F(PopupMenu, ASubmenuBesideItsMenuDoesNotLieOnTheLevelBelow) {
+  HMENU scale = CreatePopupMenu();
+  AppendMenuW(scale, MF_STRING, kFahrenheit + 10, u"K");
+  AppendMenuW(units_, MF_POPUP, reinterpret_cast<UINT_PTR>(scale), u"More");
+  // At (10, 20) the menu (10-107), Units right of it (106-214); More's narrow submenu has no room
+  // right of Units, and left of Units it would lie on the first menu's entries.
+  PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);
+  PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);  // Units
+  PostMessageW(owner_, WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(owner_, WM_KEYDOWN, VK_UP, 1);  // More
+  PostMessageW(owner_, WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(owner_, kLookAtMenus, 0, 0);
+  Keys({VK_RETURN});
+  EXPECT_EQ(Track(10, 20), kFahrenheit + 10) << "the keys reach the third level";
+  ASSERT_EQ(log_.looks.size(), 1u);
+  const std::vector<RECT>& inSight = log_.looks[0];
+  ASSERT_FALSE(inSight.empty());
+  for (size_t i = 0; i < inSight.size(); ++i)
+    for (size_t j = 0; j < inSight.size(); ++j) {
+      if (i == j) continue;
+      const RECT entries{inSight[j].left + 1, inSight[j].top + 1, inSight[j].right - 1, inSight[j].bottom - 1};
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &inSight[i], &entries)) << "level " << i << " lies on level " << j;
+    }
+  EXPECT_EQ(inSight.size() + log_.hiddenMenus, 3u);
+  ASSERT_EQ(inSight.size(), 2u) << "the first menu and More's submenu in Units' place";
+  EXPECT_EQ(inSight[0].left, 10) << "the first menu stays in sight";
+  EXPECT_EQ(inSight[1].left, inSight[0].right - 1) << "in Units' place, beside the first menu";
 }
 
 TEST_F(PopupMenu, GestureWithoutThePenAsksForTheMenu) {
