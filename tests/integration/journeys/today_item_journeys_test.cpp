@@ -49,7 +49,7 @@ TEST_F(TodayItemJourneys, HeaderTabsSelectTheirCity) {
 }
 
 // The Today item's menu: a tap on a submenu's item opens the submenu; where the
-// submenu opens over that item, the same tap's lifted pen chooses nothing in it.
+// submenu takes the menu's place under the pen, the same tap's lifted pen chooses nothing in it.
 TEST_F(TodayItemJourneys, ATapOnASubmenusItemOpensItAndChoosesNothing) {
   JourneyOptions options;
   options.setupCities = {"DE:Berlin", "FR:Paris", "JP:Tokyo"};
@@ -60,7 +60,7 @@ TEST_F(TodayItemJourneys, ATapOnASubmenusItemOpensItAndChoosesNothing) {
   RECT r{};
   ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(item, &r) && r.bottom - r.top > S(40); }));
   // Held on the day row near the left, the item's menu opens there, so wide that a submenu has
-  // room on neither side and opens over it.
+  // room on neither side and opens in its place.
   const std::string held = std::to_string(r.left + S(40)) + " " + std::to_string(r.bottom - S(20));
   ASSERT_TRUE(Call("pen down " + held));
   HWND menu = nullptr;
@@ -76,7 +76,8 @@ TEST_F(TodayItemJourneys, ATapOnASubmenusItemOpensItAndChoosesNothing) {
   const DWORD views = Setting(u"Views options");
   ASSERT_TRUE(Call("tap " + tap));
   ASSERT_TRUE(Call("idle 200 10000"));
-  EXPECT_EQ(VisibleMenus(), 2) << "the menu and the Cities submenu stay open";
+  EXPECT_EQ(VisibleMenus(), 1) << "the Cities submenu stays open in the menu's place";
+  EXPECT_TRUE(IsWindow(menu) && !IsWindowVisible(menu)) << "the menu waits out of sight for the submenu to close";
   Look("today_menu_cities_submenu");
   EXPECT_EQ(Setting(u"Views options"), views);
   ASSERT_TRUE(Call("key escape escape"));

@@ -75,27 +75,33 @@ TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
   ASSERT_TRUE(Noted("init 1"));
   // Down to Refresh, Metric units, then past the separator and the grey item to View, whose
   // submenu opens on its first item. The screen has room for it on neither side of the menu, so
-  // it lies against the right edge one row down, clear of View and its arrow.
+  // it takes the menu's place, from its top-left corner: Day on the menu's first row, View out of
+  // sight.
   ASSERT_TRUE(Call("key down down down right"));
   ASSERT_TRUE(Noted("init 2"));
   std::vector<uint8_t> png;
   const COLORREF highlight = OnScreen(GetSysColor(COLOR_HIGHLIGHT));
-  Picture p = ScreenWhen(x + At(150), y + At(98), highlight, &png);
+  Picture p = ScreenWhen(x + At(10), y + At(10), highlight, &png);
   Keep(png, Name("menu_popup"));
-  auto highlightColumns = [&](int row) {
+  auto highlightColumns = [&](const Picture& picture, int row) {
     std::vector<int> columns;
-    for (int cx = x; cx < p.width; ++cx)
-      if (p.At(cx, row) == highlight) columns.push_back(cx);
+    for (int cx = 0; cx < picture.width; ++cx)
+      if (picture.At(cx, row) == highlight) columns.push_back(cx);
     return columns;
   };
-  const std::vector<int> view = highlightColumns(y + At(78));
-  ASSERT_FALSE(view.empty()) << "View, highlighted in the first level";
-  EXPECT_LT(view.back(), x + At(125)) << "nothing of the submenu on View's row (the menu is 124 wide)";
-  const std::vector<int> day = highlightColumns(y + At(98));
-  ASSERT_FALSE(day.empty());
-  EXPECT_GT(day.front(), x + At(100)) << "Day, highlighted in the submenu at the right edge";
-  EXPECT_EQ(day.back(), p.width - 1 - At(1)) << "the submenu ends at the screen's right edge";
+  const std::vector<int> day = highlightColumns(p, y + At(10));
+  ASSERT_FALSE(day.empty()) << "Day, highlighted in the menu's place";
+  EXPECT_EQ(day.front(), x + At(1)) << "from the menu's left edge, inside the border";
+  EXPECT_LT(day.back(), x + At(124)) << "the submenu is narrower than the menu (124 wide)";
+  EXPECT_TRUE(highlightColumns(p, y + At(78)).empty()) << "View, and the menu with it, out of sight";
   EXPECT_EQ(p.Hash(), GetParam().popupHash) << "picture changed: see " << (PictureFolder() / Name("menu_popup"));
+  // Left brings the menu back, View still highlighted; Right opens the submenu again.
+  ASSERT_TRUE(Call("key left"));
+  p = ScreenWhen(x + At(10), y + At(78), highlight);
+  EXPECT_FALSE(highlightColumns(p, y + At(78)).empty()) << "the menu back with View highlighted";
+  EXPECT_TRUE(highlightColumns(p, y + At(10)).empty()) << "the submenu gone";
+  ASSERT_TRUE(Call("key right"));
+  ScreenWhen(x + At(10), y + At(10), highlight);
 
   ASSERT_TRUE(Call("key return"));
   ASSERT_TRUE(Noted("chose 311"));
@@ -144,8 +150,8 @@ TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, MenuScreen,
-                         ::testing::Values(ScreenClass{480, 640, 192, 8401542206062213706ull, 11091676209197291060ull},
-                                           ScreenClass{240, 320, 96, 1730196836936166792ull, 9967797728028191942ull}),
+                         ::testing::Values(ScreenClass{480, 640, 192, 3909039262265749857ull, 11091676209197291060ull},
+                                           ScreenClass{240, 320, 96, 2146449493297760790ull, 9967797728028191942ull}),
                          [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 }  // namespace
