@@ -1,9 +1,11 @@
 // The globe on every screen shape the device has: portrait, landscape, square and tall, at 96 and
-// at 192 dpi. Opened from the Weather page's menu it fills the work area above its soft-key bar
-// (no black strip beside or below it, the sphere whole), the weather frame's date has its place on
-// the screen, and the bar's keys lead to its two options dialogs, which stay on the screen, and
-// back to the page. The globe stands still here (no night, no sky, no tour), so its screen is
-// pinned by screenshots.
+// at 192 dpi, and the square of 320 x 320 at 131. Opened from the Weather page's menu it fills the
+// work area above its soft-key bar (no black strip beside or below it, the sphere whole), the
+// weather frame's caption has its place on the screen, on a ground that keeps it legible over
+// the sphere, and the bar's keys lead to its two options panels, which stay in the work area
+// above the caption, clear of the bar, and back to the page. The globe stands still here (no
+// night, no sky, no tour), so its screen is pinned by screenshots.
+#include "contrast_ratio.h"
 #include "layout_entries.h"
 #include "nimbra_device.h"
 
@@ -116,8 +118,12 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   // The work area below the task bar, the bar at its foot across the whole width.
   const RECT work{0, s(26), screen.width, screen.height};
   const RECT bar = Entry(u"Globe", u"Bar");
+  // (On the screen of 320 x 320 at 131 dpi the frame is a pixel narrower than the screen and the
+  // bar a pixel wider, as the weather program's other screens there: content wider than the
+  // window would scroll sideways.)
+  const int narrower = screen.width == 320 && screen.dpi == 131 ? 1 : 0;
   EXPECT_EQ(bar.left, 0);
-  EXPECT_EQ(bar.right, screen.width);
+  EXPECT_EQ(bar.right, screen.width + narrower);
   EXPECT_EQ(bar.bottom, screen.height);
   const int barMiddle = (bar.top + bar.bottom) / 2;
   EXPECT_TRUE(IsBar(globe.At(s(2), barMiddle))) << std::hex << globe.At(s(2), barMiddle);
@@ -131,7 +137,7 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   const RECT site = Entry(u"Globe", u"Globe");
   EXPECT_EQ(site.left, 0);
   EXPECT_EQ(site.top, work.top);
-  EXPECT_EQ(site.right, screen.width);
+  EXPECT_EQ(site.right, screen.width - narrower);
   EXPECT_EQ(site.bottom, bar.top);
   const int cx = (site.left + site.right) / 2, cy = (site.top + site.bottom) / 2;
   const int r = std::min(site.right - site.left, site.bottom - site.top) / 2;
@@ -154,26 +160,81 @@ TEST_P(NimbraGlobeTest, TheGlobeFillsTheScreenAndItsKeysLeadToItsOptionsAndBack)
   ASSERT_TRUE(Call("key softkey2"));
   const RECT box = Entry(u"GlobeMenu", u"Box");
   EXPECT_TRUE(Inside(box, RECT{0, work.top, screen.width, bar.top}));
-  EXPECT_TRUE(Covered(Shot(name + "_3_menu"), box, RGB(0x20, 0x30, 0x50))) << "no menu";
-  // Its first entry opens the globe's options (night, tour, cities), whole on the screen.
-  ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5001")));
-  RECT panel = Entry(u"GlobeOptions", u"Panel");
-  EXPECT_TRUE(Inside(panel, work));
-  EXPECT_TRUE(Covered(Shot(name + "_4_options"), panel, RGB(0x10, 0x20, 0x50))) << "no options";
-  ASSERT_TRUE(Call("key back"));
-  EXPECT_EQ(Settled(name + "_5_globe_again", screen.again).Hash(), screen.again);
-  // Its second the sky's (the weather layers), whole on the screen.
-  ASSERT_TRUE(Call("key softkey2"));
-  ASSERT_TRUE(Call(Tap(u"GlobeMenu", u"Item5005")));
-  panel = Entry(u"SkyOptions", u"Panel");
-  EXPECT_TRUE(Inside(panel, work));
-  EXPECT_TRUE(Covered(Shot(name + "_6_sky"), panel, RGB(0x10, 0x20, 0x50))) << "no sky options";
-  ASSERT_TRUE(Call("key back"));
-  EXPECT_EQ(Settled(name + "_7_globe_again", screen.again).Hash(), screen.again);
+  const Picture menu = Shot(name + "_3_menu");
+  EXPECT_TRUE(Covered(menu, box, RGB(0x20, 0x30, 0x50))) << "no menu";
+  // Its first entry opens the globe's options (night, tour, cities), its second the sky's (the
+  // weather layers): each whole in the work area above the frame's caption, so that neither the
+  // bar with its keys' labels nor the caption is covered.
+  const RECT room{0, work.top, screen.width, date.top};
+  const struct {
+    const char16_t* item;
+    const char16_t* document;
+    const char* picture;
+  } panels[] = {{u"Item5001", u"GlobeOptions", "_4_options"}, {u"Item5005", u"SkyOptions", "_6_sky"}};
+  for (const auto& shown : panels) {
+    SCOPED_TRACE(shown.picture);
+    if (shown.item != panels[0].item) {
+      ASSERT_TRUE(Call("key softkey2"));
+    }
+    ASSERT_TRUE(Call(Tap(u"GlobeMenu", shown.item)));
+    const RECT panel = Entry(shown.document, u"Panel");
+    EXPECT_TRUE(Inside(panel, room)) << panel.left << "," << panel.top << " " << panel.right << "," << panel.bottom
+                                     << " reaches past " << room.bottom;
+    const Picture open = Shot(name + shown.picture);
+    EXPECT_TRUE(Covered(open, panel, RGB(0x10, 0x20, 0x50))) << "no panel";
+    // The bar with its keys' labels shows as under the menu (dimmed alike), nothing of the
+    // panel over it.
+    int covered = 0;
+    for (int y = bar.top; y < bar.bottom; ++y)
+      for (int x = bar.left; x < std::min<int>(bar.right, screen.width); ++x) covered += open.At(x, y) != menu.At(x, y);
+    EXPECT_EQ(covered, 0) << "the panel covers pixels of the bar";
+    ASSERT_TRUE(Call("key back"));
+    EXPECT_EQ(Settled(name + (shown.item == panels[0].item ? "_5_globe_again" : "_7_globe_again"), screen.again).Hash(),
+              screen.again);
+  }
 
   // The left soft key goes back to the page.
   ASSERT_TRUE(Call("key softkey1"));
   EXPECT_EQ(Shot(name + "_8_page_again", page).Hash(), page);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// With the sky on, the caption at the foot of the globe's frame names the weather layer (or the
+// time of its frame). It lies off the sphere or on a ground of its own, so that white cloud under
+// it never washes it out: around its letters (its box's top and bottom rows, which they do not
+// reach) every pixel keeps a contrast of 4.5 to the letters' white, whatever the globe shows
+// there.
+TEST_P(NimbraGlobeTest, TheSkysCaptionStandsOnAGroundOfItsOwn) {
+  const GlobeCase& screen = GetParam();
+  const std::string name = std::string("globe_") + screen.name;
+  const auto s = [&](int v) { return v * screen.dpi / 96; };
+  UseScreen(screen.width, screen.height, screen.dpi);
+  WriteGlobeOptions(2);  // the sky on; no night, no tour
+  pid_t nimbra = 0;
+  const HWND window = StartOnBerlin(&nimbra);
+  ASSERT_NE(window, nullptr);
+  Shot(name + "_sky_1_page");
+  ASSERT_TRUE(Call("key softkey2"));
+  ASSERT_TRUE(Call(Tap(u"WeatherMenu", u"Item1004")));
+  const Picture sky = Shot(name + "_sky_2_globe");
+
+  const RECT site = Entry(u"Globe", u"Globe"), caption = Entry(u"Globe", u"FrameDate");
+  const int cx = (site.left + site.right) / 2, cy = (site.top + site.bottom) / 2;
+  const int r = std::min(site.right - site.left, site.bottom - site.top) / 2;
+  // The caption's point nearest the sphere's centre.
+  const int nx = std::clamp<int>(cx, caption.left, caption.right - 1), ny = std::clamp<int>(cy, caption.top, caption.bottom - 1);
+  const bool offTheSphere = (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy) >= r * r;
+  RECT ground{};
+  const bool onAGround = LayoutEntryOnScreen(u"Globe", u"CaptionGround", screen.width, screen.height, screen.dpi, &ground) &&
+                         Inside(caption, ground);
+  EXPECT_TRUE(offTheSphere || onAGround) << "the caption lies on the sphere with nothing under it";
+  EXPECT_GT(Count(sky, caption, IsWhite), s(12)) << "no caption";
+  double weakest = 21;
+  for (const int y : {caption.top, caption.bottom - 1})
+    for (int x = caption.left; x < caption.right; ++x) weakest = std::min(weakest, Contrast(RGB(255, 255, 255), sky.At(x, y)));
+  EXPECT_GE(weakest, 4.5) << "the caption's ground is too light for its white letters";
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
@@ -249,6 +310,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NimbraGlobeTest,
                                            GlobeCase{"QvgaLandscape", 320, 240, 96, 17085967586155336128ull, 14218148016576762319ull},
                                            GlobeCase{"VgaLandscape", 640, 480, 192, 7351356050955309771ull, 7981663743112108089ull},
                                            GlobeCase{"Square", 240, 240, 96, 4909991638569472976ull, 12469570399049921055ull},
+                                           GlobeCase{"VgaSquare", 480, 480, 192, 11531959012997535849ull, 11531959012997535849ull},
+                                           GlobeCase{"SmallSquare", 320, 320, 131, 14481949672912957473ull, 14481949672912957473ull},
                                            GlobeCase{"Tall", 480, 800, 192, 5297247295227166801ull, 16764722458184101738ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
