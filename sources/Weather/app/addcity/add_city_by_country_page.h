@@ -26,6 +26,12 @@ class CAddCityByCountryPropertyPage : public CPPCPageImpl<CAddCityByCountryPrope
   END_MSG_MAP()
 
   LRESULT OnInitDialog();
+  // Nothing on this page takes typing: the input panel goes down whichever page raised it, so the
+  // page shows the same whichever page it was reached from.
+  int OnSetActive() {
+    RaiseInputPanel(m_hWnd, false);
+    return CPPCPageImpl<CAddCityByCountryPropertyPage>::OnSetActive();
+  }
   void FillCountries();
   void OnCountryChanged();
   void OnStateChanged();

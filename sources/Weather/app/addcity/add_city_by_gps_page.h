@@ -27,6 +27,12 @@ class CAddCityByGpsPropertyPage : public CPPCPageImpl<CAddCityByGpsPropertyPage>
   END_MSG_MAP()
 
   LRESULT OnInitDialog();
+  // The page's fields are filled by the fix, not typed: the input panel goes down each time the
+  // page comes to the front, not only the first time.
+  int OnSetActive() {
+    RaiseInputPanel(m_hWnd, false);
+    return CPPCPageImpl<CAddCityByGpsPropertyPage>::OnSetActive();
+  }
   BOOL CommitSelection();
   // Shows a fix (degrees, north and east positive) and lists the cities nearest to it.
   void OnFixTaken(double latitude, double longitude);

@@ -1,6 +1,7 @@
-// The Add City pages at each shape of screen, with the input panel up (By Name raises it, By
-// Country keeps it) and down (By GPS lowers it, By Country keeps that too), and up again when By
-// Name's search field takes the focus once more: the tab strip stays put along the top whatever
+// The Add City pages at each shape of screen, with the input panel up (By Name's search field
+// raises it) and down (By Country and By GPS, which take no typing, lower it, so By Country
+// shows the same whether reached from By Name or from By GPS), and up again when By Name's search
+// field takes the focus once more: the tab strip stays put along the top whatever
 // the panel does, the page takes everything from the strip down to the panel or the soft keys,
 // and a list shows rows to choose from, the page scrolling to bring what does not fit into view.
 // Each page is pinned as the user first sees it.
@@ -24,8 +25,9 @@ namespace {
 struct Shape {
   int width, height, dpi;
   const char* name;
-  // By Name, By Country and By Airport with the panel up, By GPS, By Country with the panel down
-  // and By Name again (its focused search field raises the panel: as at first).
+  // By Name, By Country (reached from By Name), By Airport, By GPS, By Country reached from By GPS
+  // (the same picture) and By Name again (its focused search field raises the panel: as at
+  // first).
   uint64_t pinned[6];
 };
 
@@ -84,8 +86,9 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
 TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   const Shape& shape = GetParam();
   ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
-  const bool square = shape.width == shape.height;
-  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() != square && PageFillsTheWorkArea(); }));
+  // (On square screens the page itself does not raise the panel, but its focused search field
+  // does, through its input-panel preference control.)
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
   const RECT tabs = ScreenRect(Tabs());
   EXPECT_EQ(tabs.top, ClientOnScreen(sheet_).top) << "the tabs lie along the top of the sheet";
 
@@ -103,13 +106,13 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
     EXPECT_GT(blue, S(20));
   }
 
-  // By Country keeps the panel the By Name page raised; its list scrolls into view.
+  // By Country, reached from By Name, lowers the panel: nothing on it takes typing.
   ASSERT_TRUE(TapTab(1));
-  EXPECT_EQ(screen_link::InputPanelUp(), !square);
-  EXPECT_TRUE(PageFillsTheWorkArea());
+  ASSERT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp() && PageFillsTheWorkArea(); }))
+      << "By Country keeps the input panel up";
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   ScrollControlsToTop();
-  Pin("by_country", 1);
+  const Picture byCountry = Pin("by_country", 1);
   ExpectListShowsRows("By Country");
 
   ASSERT_TRUE(TapTab(2));
@@ -125,14 +128,14 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   Pin("by_gps", 3);
   ExpectListShowsRows("By GPS");
 
-  // By Country keeps the panel down too, and fits the taller page.
+  // By Country reached from By GPS: the panel still down, the page as it was reached from By Name.
   ASSERT_TRUE(TapTab(1));
   EXPECT_FALSE(screen_link::InputPanelUp());
   EXPECT_TRUE(PageFillsTheWorkArea());
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   ScrollControlsToTop();
-  Pin("by_country_panel_down", 4);
-  ExpectListShowsRows("By Country, the panel down");
+  EXPECT_EQ(Pin("by_country_from_gps", 4).Hash(), byCountry.Hash()) << "By Country shows differently from By GPS";
+  ExpectListShowsRows("By Country, from By GPS");
 
   // Back on By Name its search field has the focus again, and the panel follows it up.
   ASSERT_TRUE(TapTab(0));
@@ -140,16 +143,25 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   Pin("by_name_again", 5);
   ExpectListShowsRows("By Name again");
+
+  // By GPS reached a second time lowers the panel again, as the first time.
+  ASSERT_TRUE(TapTab(3));
+  EXPECT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp() && PageFillsTheWorkArea(); }))
+      << "By GPS keeps the input panel up";
   ASSERT_TRUE(SoftKey(1));
   EXPECT_EQ(WaitExit(nimbra_), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, AddCityPageFitTest,
-    ::testing::Values(Shape{240, 320, 96, "240x320", {15577291356738196176ull, 1100498546594424472ull, 10399847329849086400ull, 4220167858642206819ull, 8510235740218254272ull, 15577291356738196176ull}},
-                      Shape{480, 640, 192, "480x640", {2667439342902473643ull, 15548985883656205972ull, 8415261869699079043ull, 14928785439053091565ull, 15440079006079046803ull, 2667439342902473643ull}},
-                      Shape{320, 240, 96, "320x240", {12200396265398834363ull, 16058532925975543068ull, 6652506030654137141ull, 7638575137441357485ull, 7500858423915077907ull, 12200396265398834363ull}},
-                      Shape{640, 480, 192, "640x480", {4503750925068212390ull, 14669277467757639324ull, 12304623893276468124ull, 2910629175689312516ull, 5615359355579337310ull, 4503750925068212390ull}}),
+    ::testing::Values(Shape{240, 320, 96, "240x320", {15577291356738196176ull, 8510235740218254272ull, 10399847329849086400ull, 4220167858642206819ull, 8510235740218254272ull, 15577291356738196176ull}},
+                      Shape{480, 640, 192, "480x640", {2667439342902473643ull, 15440079006079046803ull, 8415261869699079043ull, 14928785439053091565ull, 15440079006079046803ull, 2667439342902473643ull}},
+                      Shape{320, 240, 96, "320x240", {12200396265398834363ull, 7500858423915077907ull, 6652506030654137141ull, 7638575137441357485ull, 7500858423915077907ull, 12200396265398834363ull}},
+                      Shape{640, 480, 192, "640x480", {4503750925068212390ull, 5615359355579337310ull, 12304623893276468124ull, 2910629175689312516ull, 5615359355579337310ull, 4503750925068212390ull}},
+                      Shape{240, 240, 96, "240x240", {1551162518156454194ull, 17381550946418326342ull, 13848346999658282600ull, 17510809402046091962ull, 17381550946418326342ull, 1551162518156454194ull}},
+                      Shape{480, 480, 192, "480x480", {1005257107958376179ull, 14741407617548900323ull, 14321166996004156177ull, 15167045318237439533ull, 14741407617548900323ull, 1005257107958376179ull}},
+                      Shape{320, 320, 131, "320x320", {1484957699575883589ull, 8759534062414790648ull, 7110546659996450478ull, 87218504688479534ull, 8759534062414790648ull, 1484957699575883589ull}},
+                      Shape{480, 800, 192, "480x800", {5447259275706382641ull, 5456480529178077736ull, 10546855334513805131ull, 3403593696866352813ull, 5456480529178077736ull, 5447259275706382641ull}}),
     [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Landscape screens, with the input panel up, leave the By Country page and the custom-city
-// dialog less height than their controls take: the window's own scroll bar, tapped and dragged
-// through the screen program, brings the lower controls into view, and they still take the pen.
+// Landscape screens, with the input panel up, leave the custom-city dialog less height than its
+// controls take: the window's own scroll bar, tapped and dragged through the screen program,
+// brings the lower controls into view, and they still take the pen. The By Country page, which
+// lowers the panel, shows its list whole there.
 #include "add_city_screen.h"
 #include "wait_until.h"
 
@@ -24,7 +25,7 @@ namespace {
 struct LandscapeCase {
   int width, height, dpi;
   const char* name;
-  uint64_t pinned;  // the By Country page scrolled to its end
+  uint64_t pinned;  // the By Country page
 };
 
 class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamInterface<LandscapeCase> {
@@ -76,60 +77,20 @@ class AddCityScrollingTest : public AddCityScreen, public ::testing::WithParamIn
   }
 };
 
-// The city list starts below the page's bottom; each tap on the line-down arrow moves every
-// control up 15 pixels together, until the list shows whole; a tap on its first row adds that
-// city. With the input panel down (the By GPS page lowers it) the page scrolls less.
-TEST_P(AddCityScrollingTest, TheCountryPagesListScrollsIntoViewAndTakesATap) {
+// The By Country page takes no typing, so it lowers the input panel: in landscape its city list
+// then lies whole in the page, showing three rows and more, with nothing to scroll to, and a tap
+// on its first row adds that city.
+TEST_P(AddCityScrollingTest, TheCountryPagesListShowsWholeAndTakesATap) {
   const LandscapeCase& screen = GetParam();
   ASSERT_NE(StartSheet(screen.width, screen.height, screen.dpi), nullptr);
   ASSERT_TRUE(TapTab(1));
   const HWND page = PropSheet_GetCurrentPageHwnd(sheet_);
-  const HWND countries = Control(u"ComboBox", 0), list = Control(u"SysListView32");
-  ASSERT_TRUE(WaitUntil([&] { return HasBar(page); }));
-  ASSERT_GT(ScreenRect(list).bottom, ClientBottom(page));  // out of sight
-  const RECT countriesAtTop = ScreenRect(countries), listAtTop = ScreenRect(list);
-  int taps = 0;
-  for (bool moving = true; moving && taps < 40;) {
-    const int before = ScreenRect(countries).top, listBefore = ScreenRect(list).top;
-    const bool wasOutOfSight = ScreenRect(list).bottom > ClientBottom(page);
-    ASSERT_TRUE(TapLineDown(page));
-    ++taps;
-    // At the bar's end a tap changes nothing.
-    if (!wasOutOfSight && ScreenRect(countries).top == before) break;
-    // The controls move one after another: the tap is done once the last one has followed.
-    ASSERT_TRUE(WaitUntil([&] {
-      return ScreenRect(countries).top != before && before - ScreenRect(countries).top == listBefore - ScreenRect(list).top;
-    })) << "tap " << taps;
-    const int moved = before - ScreenRect(countries).top;
-    // 15 pixels a line; the last tap only as far as the range goes.
-    if (ScreenRect(list).bottom > ClientBottom(page)) {
-      EXPECT_EQ(moved, 15) << "tap " << taps;
-    } else {
-      EXPECT_GT(moved, 0);
-      EXPECT_LE(moved, 15);
-    }
-  }
-  ASSERT_LE(ScreenRect(list).bottom, ClientBottom(page)) << "after " << taps << " taps";
-  // Everything moved by the same amount, and the page is scrolled no further than the list's end
-  // and its margin.
-  const int shift = countriesAtTop.top - ScreenRect(countries).top;
-  EXPECT_EQ(listAtTop.top - ScreenRect(list).top, shift);
-  EXPECT_GE(ClientBottom(page) - ScreenRect(list).bottom, 0);
-  EXPECT_LE(ClientBottom(page) - ScreenRect(list).bottom, S(10) + 1);
-  // The list and its "City:" label fill the page: three rows and more show.
-  EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3);
-  // One more tap changes nothing: the bar is at its end.
-  ASSERT_TRUE(TapLineDown(page));
-  EXPECT_EQ(countriesAtTop.top - ScreenRect(countries).top, shift);
-  ExpectShot(std::string("add_city_by_country_scrolled_") + screen.name, screen.pinned);
-
-  // The By GPS page lowers the input panel; back on this page, the taller page needs less
-  // scrolling: its controls come down, the list still whole in it.
-  ASSERT_TRUE(TapTab(3));
-  EXPECT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp(); }));
-  ASSERT_TRUE(TapTab(1));
-  EXPECT_TRUE(WaitUntil([&] { return countriesAtTop.top - ScreenRect(countries).top < shift; }));
+  const HWND list = Control(u"SysListView32");
+  ASSERT_TRUE(WaitUntil([&] { return !screen_link::InputPanelUp() && !HasBar(page); })) << "the page still scrolls";
   EXPECT_LE(ScreenRect(list).bottom, ClientBottom(page));
+  EXPECT_GE(ScreenRect(list).top, ScreenRect(page).top);
+  EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3);
+  ExpectShot(std::string("add_city_by_country_landscape_") + screen.name, screen.pinned);
 
   // The page shows the United States, the first of the recent countries, and its first state.
   DWORD denver = CityId(u"Denver", u"US");
@@ -179,8 +140,8 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscape, AddCityScrollingTest,
-                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 15460668742927055688ull},
-                                           LandscapeCase{320, 240, 96, "320x240", 17240689086392442689ull}),
+                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 5615359355579337310ull},
+                                           LandscapeCase{320, 240, 96, "320x240", 7500858423915077907ull}),
                          [](const auto& info) { return std::string(info.param.width == 640 ? "Vga" : "Qvga"); });
 
 }  // namespace
