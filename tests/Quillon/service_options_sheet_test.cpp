@@ -79,7 +79,7 @@ TEST_F(ServiceOptionsSheet, TheStoredScheduleIsShown) {
   Keep(png, "service_options_sync_240x320.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 16953561862672942925u) << "picture changed: see pictures/service_options_sync_240x320.png";
+  EXPECT_EQ(picture.Hash(), 13840360251866897649u) << "picture changed: see pictures/service_options_sync_240x320.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(g_reloads, 0) << "nothing changed: nothing written, nobody told";
@@ -99,7 +99,7 @@ TEST_F(ServiceOptionsSheet, ManualUpdatesConfirmedAreStoredWithTheOtherBitsAndTh
   Keep(png, "service_options_sync_480x640.png");
   Picture picture;
   ASSERT_TRUE(DecodePng(png, &picture));
-  EXPECT_EQ(picture.Hash(), 18394447018913309881u) << "picture changed: see pictures/service_options_sync_480x640.png";
+  EXPECT_EQ(picture.Hash(), 2822595921308971369u) << "picture changed: see pictures/service_options_sync_480x640.png";
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x80040000u);
@@ -117,6 +117,42 @@ TEST_F(ServiceOptionsSheet, ClosedWithoutOKNothingIsWritten) {
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x1003Cu);
   EXPECT_FALSE(KeyView(u"Settings").Binary(u"Proxy").has_value());
   EXPECT_EQ(g_reloads, 0);
+}
+
+// The sheet's soft-key bar is labelled on both pages, as every other dialog's is: its left half
+// carries the label's letters (pixels far from the bar's own colour), and its key, Done, confirms
+// the sheet as the task bar's "ok" does.
+TEST_F(ServiceOptionsSheet, TheSoftKeyBarIsLabelledOnBothPagesAndItsKeyConfirms) {
+  UseScreen(240, 320, 96);
+  Start(0x1003C);
+  const HWND bar = SHFindMenuBar(sheet_);
+  ASSERT_NE(bar, nullptr);
+  RECT barRect{};
+  ASSERT_TRUE(GetWindowRect(bar, &barRect));
+  for (int index : {1, 0}) {
+    SCOPED_TRACE(index);
+    page_ = TurnTo(index);
+    ASSERT_NE(page_, nullptr);
+    ASSERT_TRUE(Idle());
+    Picture picture;
+    const std::vector<uint8_t> png = ScreenPng();
+    Keep(png, "service_options_bar_" + std::to_string(index) + ".png");
+    ASSERT_TRUE(DecodePng(png, &picture));
+    const COLORREF ground = picture.At(barRect.left + 1, barRect.top + 2);
+    int letters = 0;
+    for (int y = barRect.top; y < barRect.bottom; ++y)
+      for (int x = barRect.left; x < (barRect.left + barRect.right) / 2; ++x) {
+        const COLORREF c = picture.At(x, y);
+        letters += std::abs(GetRValue(c) - GetRValue(ground)) + std::abs(GetGValue(c) - GetGValue(ground)) +
+                       std::abs(GetBValue(c) - GetBValue(ground)) > 240;
+      }
+    EXPECT_GT(letters, 20) << "the left soft key has no label";
+  }
+  Click(1030);  // manual updates
+  ASSERT_TRUE(Key("softkey1"));
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x10000u);  // manual: no interval
+  EXPECT_EQ(g_reloads, 1);
 }
 
 // The page's header strip (the sheet's title over a black line 23 pixels down) scrolls with the

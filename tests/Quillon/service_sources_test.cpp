@@ -67,7 +67,7 @@ TEST_F(ServiceSourcesPage, RemovesOnlyASourceThatIsNeitherTheDefaultNorInUse) {
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 1056)));
 
   const Picture page = Shot("service_options_sources_240x320");
-  EXPECT_EQ(page.Hash(), 2312309778573110984u) << "picture changed: see pictures/service_options_sources_240x320.png";
+  EXPECT_EQ(page.Hash(), 7388538095663797288u) << "picture changed: see pictures/service_options_sources_240x320.png";
   // "Remove..." keeps a margin inside its button on both sides (inside the 1-pixel frame).
   RECT remove{};
   GetWindowRect(GetDlgItem(page_, 1054), &remove);

@@ -23,6 +23,8 @@
 #define IDC_SOURCE_NAME 1029
 #define IDC_CODE_TYPES 1044
 #define IDR_NEW_SOURCE_BAR 201
+// The options sheet's soft-key bar.
+#define IDR_SHEET_BAR 202
 
 // The file list's template and soft-key bars.
 #define IDD_FILE_LIST 150

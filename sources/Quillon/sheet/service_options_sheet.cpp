@@ -1,7 +1,9 @@
 #include "sheet/service_options_sheet.h"
 
 #include "handset/dialog_helpers.h"
+#include "dialogs/full_screen_dialog.h"
 #include "localizer/localizer.h"
+#include "program/quillon_resources.h"
 
 #include <win/controls.h>
 #include <win/property_sheet.h>
@@ -14,13 +16,10 @@ CServiceOptionsSheet::CServiceOptionsSheet(LPCWSTR caption, HWND parent) : CProp
 }
 
 LRESULT CServiceOptionsSheet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
-  SHMENUBARINFO bar{};
-  bar.cbSize = sizeof(bar);
-  bar.hwndParent = m_hWnd;
-  bar.dwFlags = SHCMBF_EMPTYBAR;
-  SHCreateMenuBar(&bar);
+  // The soft-key bar is labelled like every other dialog's: Done, the sheet's one way to confirm
+  // (the same command as the task bar's "ok").
   GetLocalizer().LocalizeWindowText(m_hWnd);
-  if (bar.hwndMB != nullptr) GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  CreateSoftKeyBar(m_hWnd, IDR_SHEET_BAR);
   // The soft-key bar takes the bottom of the work area: the tabs stay above it.
   FitToWorkArea(m_hWnd);
   if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) ::EnableWindow(owner, TRUE);
