@@ -11,11 +11,9 @@ the names in <out>/sheet_WxH.txt (row by row) since the sheet itself carries no 
 Pictures of single windows or controls fall into groups of their own sizes and are skipped when
 the group is smaller than --least.
 
-Run the screen tests with NIMBRA_SCREENSHOT_DIR and QOR_TEST_PICTURES naming one folder to
-gather every screen in it, e.g.:
-    mkdir -p /tmp/pics && cd build && NIMBRA_SCREENSHOT_DIR=/tmp/pics QOR_TEST_PICTURES=/tmp/pics \\
-        ctest -R 'Nimbra|AddCity|Today|Globe|Options' -j8
-    tools/contact_sheet.py /tmp/pics --out /tmp/sheets
+Every `make test` keeps the screens the tests saw in build/Testing/pictures (or the folder
+QOR_TEST_PICTURES names), e.g.:
+    make test && tools/contact_sheet.py build/Testing/pictures --out /tmp/sheets
 """
 
 import argparse

@@ -15,9 +15,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -177,10 +175,8 @@ Picture NimbraDevice::Shot(const std::string& name, uint64_t expected) {
     if (!Call("screen", nullptr, &png)) break;
     EXPECT_TRUE(DecodePng(png, &picture));
   } while (expected != 0 && picture.Hash() != expected && std::chrono::steady_clock::now() < deadline);
-  if (const char* folder = std::getenv("NIMBRA_SCREENSHOT_DIR")) {
-    std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
+  // Every run keeps what it saw in the tests' picture folder, for people to look at.
+  if (!png.empty()) Keep(png, name + ".png");
   return picture;
 }
 

@@ -34,7 +34,7 @@ class NimbraDevice : public ScreenSession {
   static HWND WaitForWindow();
   // The screen once the program has been quiet, and (given an expected hash) once it shows that
   // picture or ten seconds have passed: the program draws again when data arrives, later on a
-  // loaded machine. Kept as a PNG in $NIMBRA_SCREENSHOT_DIR/<name>.png when that is set.
+  // loaded machine. Kept as <name>.png in the tests' picture folder.
   Picture Shot(const std::string& name, uint64_t expected = 0);
 
   std::unique_ptr<TestHttpServer> server_;

@@ -60,7 +60,7 @@ TEST_P(NimbraPageTest, ShowsTheFollowedCitysForecast) {
     EXPECT_GT(CountIn(shot, s(48), rowTop, s(124), rowTop + s(38), IsWhite), s(15)) << "day " << day + 1;
     EXPECT_GT(CountIn(shot, s(180), rowTop, s(234), rowTop + s(38), IsWhite), s(15)) << "day " << day + 1;
   }
-  EXPECT_EQ(shot.Hash(), page.hash) << "the Weather page changed: look at it (NIMBRA_SCREENSHOT_DIR=<folder>)";
+  EXPECT_EQ(shot.Hash(), page.hash) << "the Weather page changed: look at it (pictures/weather_page_" << page.name << ".png)";
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
