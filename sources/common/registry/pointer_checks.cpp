@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
-#include <utility>
-#include <vector>
+#include <type_traits>
 
 // Every registry call checks its caller's pointers, so a check must cost little beside the read
 // it guards: the kernel is asked about one byte of each page (a refused copy is a fault it
@@ -54,7 +53,9 @@ __attribute__((noinline)) uintptr_t OwnStackEnd(uintptr_t address) {
 }
 
 // The readable segments of the loaded modules, taken again whenever the dynamic loader counts a
-// module added or removed since they were taken.
+// module added or removed since they were taken. Kept in fixed storage, never on the heap: the
+// table lives in every module that checks pointers and goes with it when that module is unloaded,
+// and it must stay usable to the process's last call (nothing to destroy at exit).
 class ModuleImages {
  public:
   // The end of the readable segment holding the address, 0 when none does.
@@ -63,46 +64,57 @@ class ModuleImages {
     Counters now{};
     dl_iterate_phdr(ReadCounters, &now);
     if (now.adds != m_taken.adds || now.subs != m_taken.subs) Take(now);
-    auto after = std::upper_bound(m_segments.begin(), m_segments.end(), std::make_pair(address, UINTPTR_MAX));
-    if (after == m_segments.begin()) return 0;
-    const auto& segment = *(after - 1);
-    return address >= segment.first && address < segment.second ? segment.second : 0;
+    const Segment* first = m_segments;
+    const Segment* after = std::upper_bound(first, first + m_count, address,
+                                            [](uintptr_t at, const Segment& segment) { return at < segment.begin; });
+    if (after == first) return 0;
+    const Segment& segment = *(after - 1);
+    return address >= segment.begin && address < segment.end ? segment.end : 0;
   }
 
  private:
   struct Counters {
     unsigned long long adds = ~0ull, subs = ~0ull;
   };
+  struct Segment {
+    uintptr_t begin, end;
+  };
+  // Past this many segments the rest are not listed: their pages are asked of the kernel instead.
+  static constexpr size_t kMaxSegments = 2048;
+
   static int ReadCounters(dl_phdr_info* info, size_t size, void* out) {
     if (size < offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs)) return 1;
     *static_cast<Counters*>(out) = Counters{info->dlpi_adds, info->dlpi_subs};
     return 1;  // the counters are the same for every module: one is enough
   }
   static int AddSegments(dl_phdr_info* info, size_t, void* out) {
-    auto* segments = static_cast<std::vector<std::pair<uintptr_t, uintptr_t>>*>(out);
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
+    auto* images = static_cast<ModuleImages*>(out);
+    for (int i = 0; i < info->dlpi_phnum && images->m_count < kMaxSegments; ++i) {
       const ElfW(Phdr)& header = info->dlpi_phdr[i];
       if (header.p_type != PT_LOAD || !(header.p_flags & PF_R) || header.p_memsz == 0) continue;
       const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
-      segments->emplace_back(begin, begin + header.p_memsz);
+      images->m_segments[images->m_count++] = Segment{begin, begin + header.p_memsz};
     }
     return 0;
   }
   void Take(const Counters& now) {
-    m_segments.clear();
-    dl_iterate_phdr(AddSegments, &m_segments);
-    std::sort(m_segments.begin(), m_segments.end());
+    m_count = 0;
+    dl_iterate_phdr(AddSegments, this);
+    std::sort(m_segments, m_segments + m_count,
+              [](const Segment& a, const Segment& b) { return a.begin < b.begin; });
     m_taken = now;
   }
 
   std::mutex m_lock;
   Counters m_taken;
-  std::vector<std::pair<uintptr_t, uintptr_t>> m_segments;
+  size_t m_count = 0;
+  Segment m_segments[kMaxSegments];
 };
+static_assert(std::is_trivially_destructible_v<ModuleImages>);
 
 uintptr_t ModuleImageEnd(uintptr_t address) {
-  static ModuleImages* images = new ModuleImages;  // used to the process's last call
-  return images->SegmentEnd(address);
+  static ModuleImages images;
+  return images.SegmentEnd(address);
 }
 
 // Whether the process's mappings cover [begin, end) with the given permission ('r' or 'w'); only
