@@ -8,6 +8,7 @@
 #include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 #include "window_test_protocol.h"
 
 #include <win/device.h>
@@ -48,7 +49,9 @@ using qor::test::ChildProcess;
 using qor::test::RawFrame;
 using qor::test::RawReply;
 using qor::test::ReadReply;
+using qor::test::WaitUntil;
 using qor::test::WriteAll;
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kForeignPointer = 0x4141414141;
@@ -241,10 +244,8 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
     ASSERT_TRUE(WriteAll(fd, RawFrame{2, 0, HandleToULong(remote), row.message, row.wParam, row.lParam}.Bytes()));
   ASSERT_TRUE(WriteAll(fd, RawFrame{2, 0, HandleToULong(remote), kProbeFlush, 0, 0}.Bytes()));
   close(fd);
-  const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (SendMessageW(remote, kProbeSeen, 0, 0) == -1 && Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_NE(SendMessageW(remote, kProbeSeen, 0, 0), -1) << "the posts were never handled";
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(remote, kProbeSeen, 0, 0) != -1; }, 10s, 2ms))
+      << "the posts were never handled";
   std::set<uint32_t> passing;
   for (const Row& row : rows)
     if (!row.refused) passing.insert(row.message);
@@ -365,16 +366,9 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
   EXPECT_TRUE(SendMessageTimeoutW(remote, kDouble, 4, 0, SMTO_NORMAL, 5000, &answer));
   EXPECT_EQ(answer, 8u);
-  const auto limit = Clock::now() + std::chrono::seconds(20);
-  bool takenAgain = false;
-  while (!takenAgain && Clock::now() < limit) {
-    takenAgain = PostMessageW(remote, kCount, 20000, 0) != FALSE;
-    if (!takenAgain) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_TRUE(takenAgain);
+  EXPECT_TRUE(WaitUntil([&] { return PostMessageW(remote, kCount, 20000, 0) != FALSE; }));
   LRESULT counted = 0;
-  while ((counted = SendMessageW(remote, kCounted, 0, 0)) >= 0 && counted < 10000 && Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return (counted = SendMessageW(remote, kCounted, 0, 0)) < 0 || counted >= 10000; });
   EXPECT_GE(counted, 10000) << "-1: out of order";
 }
 
@@ -391,9 +385,7 @@ size_t ThreadsNamed(const std::string& name) {
 }
 
 bool WaitForThreadsNamed(const std::string& name, size_t count) {
-  const auto limit = Clock::now() + std::chrono::seconds(10);
-  while (ThreadsNamed(name) != count && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return ThreadsNamed(name) == count;
+  return WaitUntil([&] { return ThreadsNamed(name) == count; }, 10s);
 }
 
 // The thread that writes posts a peer's socket could not take runs only while some wait: a
@@ -412,10 +404,8 @@ TEST_F(HostilePeer, PostsWaitingForAPeerAreWrittenByAThreadThatEndsOnceTheyWent)
   for (int i = 0; i < 9000; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0)) << posted;
   EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 1)) << "nothing writes what waits";
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
-  const auto limit = Clock::now() + std::chrono::seconds(20);
   LRESULT counted = 0;
-  while ((counted = SendMessageW(remote, kCounted, 0, 0)) >= 0 && counted < static_cast<LRESULT>(posted) && Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitUntil([&] { return (counted = SendMessageW(remote, kCounted, 0, 0)) < 0 || counted >= static_cast<LRESULT>(posted); });
   EXPECT_EQ(counted, static_cast<LRESULT>(posted)) << "-1: out of order";
   EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 0)) << "nothing waits: the writer ends";
   // A post after it needs none again.
@@ -514,10 +504,7 @@ TEST_F(HostilePeer, MemoryFilesHandedOverAreCheckedAndNeverKeptOpen) {
   // The receiver lives on and, once it has seen those connections end, keeps none of the
   // descriptors it was given.
   EXPECT_EQ(SendMessageW(remote, kDouble, 5, 0), 10);
-  const auto limit = Clock::now() + std::chrono::seconds(5);
-  while (OpenDescriptors(child->Pid()) > before && Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_LE(OpenDescriptors(child->Pid()), before);
+  EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors(child->Pid()) <= before; }, 5s)) << OpenDescriptors(child->Pid());
 }
 
 TEST_F(HostilePeer, DescriptorsStayFlatAfterManyShortLivedPeers) {
