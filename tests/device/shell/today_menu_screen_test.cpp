@@ -130,6 +130,7 @@ TEST_P(TodayMenuAtShape, ViewModeThreeDeepCoversNoEntryAndAnswersKeysAndPen) {
   // Down in View Mode, then Left: View again, with every level that View Mode hid back.
   ASSERT_TRUE(Call("key down left"));
   levels = WaitForLevels(2);
+  Shot("today_menu_view_" + Tag());
   ASSERT_EQ(levels.size(), 2u);
   ExpectEveryEntryInSight(levels, "View Mode closed by Left");
   EXPECT_TRUE(levels[1].visible) << "View is not back";
