@@ -63,6 +63,35 @@ TEST(ListViewNumbers, MessagesNotificationsAndRecordsAreTheDevicesOwn) {
   EXPECT_EQ(offsetof(NMRGINFO, ptAction), sizeof(NMHDR));
 }
 
+// A row that does not exist has no rectangle and no item: asked for one before the first or
+// after the last, the list answers FALSE and leaves what it was given alone.
+TEST_F(ListViewTest, RowsOutsideTheListAreRefused) {
+  const HWND list = MakeList(0);
+  for (const char16_t* name : {u"Oslo", u"Bergen", u"Tromso"}) {
+    LVITEMW row{};
+    row.mask = LVIF_TEXT;
+    row.iItem = 100;  // at the end
+    row.pszText = const_cast<LPWSTR>(name);
+    ASSERT_GE(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)), 0);
+  }
+  for (const int row : {-1, 3, 1000}) {
+    RECT rect{7, 7, 7, 7};
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)), FALSE) << row;
+    EXPECT_EQ(rect.top, 7) << row;
+    WCHAR text[16] = u"kept";
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_STATE | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = text;
+    item.cchTextMax = 16;
+    item.stateMask = LVIS_SELECTED;
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)), FALSE) << row;
+    EXPECT_EQ(std::u16string(text), u"kept") << row;
+    EXPECT_EQ(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)), FALSE) << row;
+  }
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+}
+
 TEST_F(ListViewTest, OwnerDataIsAskedOnlyForTheRowsOnTheScreen) {
   HWND list = MakeList(LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 100000);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
