@@ -258,7 +258,8 @@ TEST_F(WeatherPlanesTest, AFolderClearedByAnotherProgramIsFilledAgain) {
 }
 
 TEST_F(WeatherPlanesTest, ArchivesThatDoNotOpenGiveNoFrames) {
-  for (const std::string& archive : {Archive("wrong pw"), std::string("PK\x03\x04 broken")}) {
+  const auto empty = zipwrite::BuildZip({}, "", [](int i) { return static_cast<uint8_t>(i); });
+  for (const std::string& archive : {Archive("wrong pw"), std::string("PK\x03\x04 broken"), std::string(empty.begin(), empty.end())}) {
     {
       std::lock_guard<std::mutex> guard(lock_);
       archive_ = archive;
@@ -268,6 +269,8 @@ TEST_F(WeatherPlanesTest, ArchivesThatDoNotOpenGiveNoFrames) {
     cache->Update(TRUE);
     ASSERT_TRUE(PumpUntil([&] { return !cache->IsUpdatePending(); }));
     EXPECT_FALSE(HasFrames(*cache));
+    SYSTEMTIME time{};
+    EXPECT_EQ(cache->GetFrame(&time), nullptr);
   }
 }
 
