@@ -119,16 +119,26 @@ TEST_F(ServiceOptionsSheet, ClosedWithoutOKNothingIsWritten) {
   EXPECT_EQ(g_reloads, 0);
 }
 
-// The sheet's soft-key bar is labelled on both pages, as every other dialog's is: its left half
-// carries the label's letters (pixels far from the bar's own colour), and its key, Done, confirms
-// the sheet as the task bar's "ok" does.
-TEST_F(ServiceOptionsSheet, TheSoftKeyBarIsLabelledOnBothPagesAndItsKeyConfirms) {
-  UseScreen(240, 320, 96);
+// The sheet's soft-key bar is labelled on both pages, as every other dialog's is, at every screen
+// shape: the bar carries its label's letters (pixels far from the bar's own colour), and its key,
+// Done, confirms the sheet as the task bar's "ok" does. Both pages are kept as pictures.
+struct BarShape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class ServiceOptionsBar : public ServiceOptionsSheet, public ::testing::WithParamInterface<BarShape> {};
+
+TEST_P(ServiceOptionsBar, IsLabelledOnBothPagesAndItsKeyConfirms) {
+  const BarShape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
   Start(0x1003C);
   const HWND bar = SHFindMenuBar(sheet_);
   ASSERT_NE(bar, nullptr);
   RECT barRect{};
   ASSERT_TRUE(GetWindowRect(bar, &barRect));
+  EXPECT_EQ(barRect.bottom, shape.height) << "the bar lies along the foot of the screen";
+  const char* const pages[] = {"sync", "sources"};
   for (int index : {1, 0}) {
     SCOPED_TRACE(index);
     page_ = TurnTo(index);
@@ -136,17 +146,17 @@ TEST_F(ServiceOptionsSheet, TheSoftKeyBarIsLabelledOnBothPagesAndItsKeyConfirms)
     ASSERT_TRUE(Idle());
     Picture picture;
     const std::vector<uint8_t> png = ScreenPng();
-    Keep(png, "service_options_bar_" + std::to_string(index) + ".png");
+    Keep(png, std::string("service_options_") + pages[index] + "_page_" + shape.name + ".png");
     ASSERT_TRUE(DecodePng(png, &picture));
     const COLORREF ground = picture.At(barRect.left + 1, barRect.top + 2);
     int letters = 0;
     for (int y = barRect.top; y < barRect.bottom; ++y)
-      for (int x = barRect.left; x < (barRect.left + barRect.right) / 2; ++x) {
+      for (int x = barRect.left; x < std::min<int>(barRect.right, shape.width); ++x) {
         const COLORREF c = picture.At(x, y);
         letters += std::abs(GetRValue(c) - GetRValue(ground)) + std::abs(GetGValue(c) - GetGValue(ground)) +
                        std::abs(GetBValue(c) - GetBValue(ground)) > 240;
       }
-    EXPECT_GT(letters, 20) << "the left soft key has no label";
+    EXPECT_GT(letters, 20 * shape.dpi / 96) << "the bar has no label";
   }
   Click(1030);  // manual updates
   ASSERT_TRUE(Key("softkey1"));
@@ -154,6 +164,13 @@ TEST_F(ServiceOptionsSheet, TheSoftKeyBarIsLabelledOnBothPagesAndItsKeyConfirms)
   EXPECT_EQ(KeyView(u"Settings").Dword(u"Schedule"), 0x10000u);  // manual: no interval
   EXPECT_EQ(g_reloads, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ServiceOptionsBar,
+                         ::testing::Values(BarShape{240, 320, 96, "240x320"}, BarShape{480, 640, 192, "480x640"},
+                                           BarShape{320, 240, 96, "320x240"}, BarShape{640, 480, 192, "640x480"},
+                                           BarShape{240, 240, 96, "240x240"}, BarShape{480, 480, 192, "480x480"},
+                                           BarShape{320, 320, 131, "320x320"}, BarShape{480, 800, 192, "480x800"}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 // The page's header strip (the sheet's title over a black line 23 pixels down) scrolls with the
 // page's content: scrolled by 10 pixels it is drawn 10 pixels higher, by 23 or more it is gone.
