@@ -124,10 +124,34 @@ TEST_P(NimbraScreensTest, PageDetailsAndCitiesFillTheScreen) {
 
   ASSERT_TRUE(Call("key softkey1"));  // Back
   EXPECT_EQ(Shot(name + "_3_page_again", screen.page).Hash(), screen.page);
+  // The page's menu (the right soft key) and the sources screen its first entry opens, and the
+  // City screen's menu: each menu above the bar, inside the work area; kept as pictures for
+  // people to look at.
+  const auto menuInWorkArea = [&](const char16_t* menu, const char16_t* screenLayout) {
+    RECT menuBox{}, screenBar{};
+    ASSERT_TRUE(LayoutEntryOnScreen(menu, u"Box", screen.width, screen.height, screen.dpi, &menuBox));
+    ASSERT_TRUE(LayoutEntryOnScreen(screenLayout, u"Bar", screen.width, screen.height, screen.dpi, &screenBar));
+    EXPECT_LE(menuBox.bottom, screenBar.top);
+    EXPECT_GE(menuBox.top, s(26));
+    EXPECT_GE(menuBox.left, 0);
+    EXPECT_LE(menuBox.right, screen.width);
+  };
+  ASSERT_TRUE(Call("key softkey2"));
+  Shot(name + "_3a_page_menu");
+  menuInWorkArea(u"WeatherMenu", u"Weather");
+  ASSERT_TRUE(Call(TapEntry(u"WeatherMenu", u"Item1001", screen.width, screen.height, screen.dpi)));
+  Shot(name + "_3b_sources");
+  ASSERT_TRUE(Call("key softkey1"));  // Done
+  EXPECT_EQ(Shot(name + "_3c_page_from_sources", screen.page).Hash(), screen.page);
   ASSERT_TRUE(Call("key softkey1"));  // the cities
   const Picture cities = Shot(name + "_4_cities", screen.cities);
   EXPECT_EQ(cities.Hash(), screen.cities);
   EXPECT_TRUE(IsBar(cities.At(screen.width - s(2), barMiddle))) << std::hex << cities.At(screen.width - s(2), barMiddle);
+  ASSERT_TRUE(Call("key softkey2"));
+  Shot(name + "_4a_cities_menu");
+  menuInWorkArea(u"CitiesMenu", u"City");
+  ASSERT_TRUE(Call("key back"));
+  EXPECT_EQ(Shot(name + "_4b_cities_again", screen.cities).Hash(), screen.cities);
 
   // Held, Berlin's row opens its menu, which keeps above the bar.
   RECT row{}, box{}, bar{};
