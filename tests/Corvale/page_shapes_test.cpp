@@ -1,4 +1,4 @@
-// The Units and Cache pages at six screen shapes (the squares at 131 and 192 dpi too), as painted: each label's text stands on
+// The Units and Cache pages at the eight screen shapes, as painted: each label's text stands on
 // the line of its list's text (the tops of their capitals on one row), no label runs into its
 // list, and a long cache folder opens showing its beginning. Each page is pinned.
 #include "options_screen.h"
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
                          ::testing::Values(
                              Shape{240, 320, 96, "240x320", 12379841525949040028ull, 5872757527008095258ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 7615201893792583176ull},
                                            Shape{320, 240, 96, "320x240", 16860946229182953052ull, 2822022232818100761ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 1992621888050555938ull},
-                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 16519280708302712377ull}),
+                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 16519280708302712377ull},
+                                           Shape{240, 240, 96, "240x240", 12749777604417836700ull, 3435035362687624399ull}, Shape{480, 800, 192, "480x800", 18021847052965817757ull, 10735129225436496392ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
