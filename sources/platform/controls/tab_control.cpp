@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qor::controls {
@@ -34,28 +35,61 @@ ControlState* Make() { return new TabState; }
 bool AtBottom(HWND hwnd) { return (GetWindowLongW(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0; }
 
 // The suite's one tab font, for a tab control given none: the dialogs' regular Tahoma, a 13
-// pixel cell at 96 dpi. Made once per size and kept, as stock fonts are.
-HFONT TabFont(const TabState& s) {
-  if (s.font) return s.font;
+// pixel cell at 96 dpi.
+LOGFONTW OwnTabLogFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = ScaledPixels(13);
+  lf.lfWeight = FW_NORMAL;
+  const char16_t face[] = u"Tahoma";
+  std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+  return lf;
+}
+
+// A font of that description, made once and kept, as stock fonts are.
+HFONT KeptFont(const LOGFONTW& lf) {
   static std::mutex lock;
-  static auto* fonts = new std::map<int, HFONT>;
-  const int height = ScaledPixels(13);
+  static auto* fonts = new std::map<std::tuple<std::u16string, LONG, LONG, BYTE>, HFONT>;
   std::lock_guard<std::mutex> guard(lock);
-  HFONT& font = (*fonts)[height];
-  if (!font) {
-    LOGFONTW lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = FW_NORMAL;
-    const char16_t face[] = u"Tahoma";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
-    font = CreateFontIndirectW(&lf);
-  }
+  HFONT& font = (*fonts)[{std::u16string(lf.lfFaceName), lf.lfHeight, lf.lfWeight, lf.lfItalic}];
+  if (!font) font = CreateFontIndirectW(&lf);
   return font;
 }
 
+HFONT TabFont(const TabState& s) { return s.font ? s.font : KeptFont(OwnTabLogFont()); }
+
 int StripHeight(const TabState& s) { return FontLineHeight(TabFont(s)) + ScaledPixels(8); }
 
-int TextWidth(const TabState& s, const std::u16string& text) { return FontTextWidth(TabFont(s), text); }
+int LabelRoom(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return std::max(0, static_cast<int>(client.right) - 2 * ScaledPixels(2));
+}
+
+int LabelsWidth(HFONT font, const TabState& s) {
+  int total = 0;
+  for (const Tab& tab : s.tabs) total += FontTextWidth(font, tab.text);
+  return total;
+}
+
+// The font the labels are drawn in: the tab font where every label fits with at least 5 pixels
+// (at 96 dpi) either side of it, else the same font a pixel smaller, then two, so that on a
+// narrow screen the labels keep clear of their tabs' sides rather than touch them. The strip
+// keeps the tab font's height.
+HFONT LabelFont(HWND hwnd, const TabState& s) {
+  const HFONT font = TabFont(s);
+  const int room = LabelRoom(hwnd), comfortable = static_cast<int>(s.tabs.size()) * ScaledPixels(10);
+  if (LabelsWidth(font, s) + comfortable <= room) return font;
+  LOGFONTW lf{};
+  if (GetObjectW(font, sizeof lf, &lf) != sizeof lf || lf.lfHeight == 0) return font;
+  const LONG sign = lf.lfHeight < 0 ? -1 : 1, height = lf.lfHeight * sign;
+  HFONT smaller = font;
+  for (int step = 1; step <= 2; ++step) {
+    lf.lfHeight = sign * std::max<LONG>(1, height - ScaledPixels(step));
+    smaller = KeptFont(lf);
+    if (LabelsWidth(smaller, s) + comfortable <= room) break;
+  }
+  return smaller;
+}
 
 std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
   RECT client{};
@@ -63,11 +97,12 @@ std::vector<RECT> TabRects(HWND hwnd, const TabState& s) {
   const int height = StripHeight(s);
   const int top = AtBottom(hwnd) ? client.bottom - height : 0;
   const int margin = ScaledPixels(2);
-  const int room = std::max(0, static_cast<int>(client.right) - 2 * margin);
+  const int room = LabelRoom(hwnd);
+  const HFONT font = LabelFont(hwnd, s);
   std::vector<int> texts;
   int totalText = 0;
   for (const Tab& tab : s.tabs) {
-    texts.push_back(TextWidth(s, tab.text));
+    texts.push_back(FontTextWidth(font, tab.text));
     totalText += texts.back();
   }
   // Each tab gets its text and room either side: 12 pixels at 96 dpi where all fit, less (down to
@@ -102,7 +137,7 @@ void Paint(HWND hwnd, TabState& s, HDC dc) {
   else strip.bottom = page.top = height;
   Fill(dc, page, COLOR_WINDOW);
   Fill(dc, strip, COLOR_BTNFACE);
-  HGDIOBJ oldFont = SelectObject(dc, TabFont(s));
+  HGDIOBJ oldFont = SelectObject(dc, LabelFont(hwnd, s));
   SetBkMode(dc, TRANSPARENT);
   HPEN frame = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
   HGDIOBJ oldPen = SelectObject(dc, frame);

@@ -96,40 +96,47 @@ TEST_F(TabControlTest, TabsLieInOneRowAlongTheBottomBelowThePageArea) {
   EXPECT_EQ(last.top, first.top);
 }
 
-// Four titles that fit 240 pixels when the tabs take less room around them (the Add City sheet's
-// at 96 dpi in the dialog font): each tab is wider than its title, none is cut short.
-TEST_F(TabControlTest, TitlesThatFitWithLessRoomAroundThemAreShownWhole) {
+// Four titles that do not fit 240 pixels with the usual room around them (the Add City sheet's at
+// 96 dpi in the dialog font): the labels step down to a font at most two pixels smaller rather
+// than touch their tabs' sides, so each tab holds its title in that font with 4 pixels either
+// side, and no title is cut short.
+TEST_F(TabControlTest, TitlesThatDoNotFitWithRoomAroundThemKeepClearOfTheirSides) {
   TCITEMW item{};
   item.mask = TCIF_TEXT;
   item.pszText = const_cast<LPWSTR>(u"By GPS");
   TabCtrl_InsertItem(tabs_, 100, &item);
-  LOGFONTW lf{};
-  lf.lfHeight = 13;
-  lf.lfWeight = FW_NORMAL;
-  lstrcpyW(lf.lfFaceName, u"Tahoma");
-  HFONT font = CreateFontIndirectW(&lf);
+  const auto tahoma = [](int height) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    lstrcpyW(lf.lfFaceName, u"Tahoma");
+    return CreateFontIndirectW(&lf);
+  };
+  HFONT font = tahoma(13), smallest = tahoma(11);
   SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   HDC dc = GetDC(tabs_);
-  HGDIOBJ old = SelectObject(dc, font);
   int left = 0, totalText = 0;
   const char16_t* titles[] = {u"By Name", u"By Country", u"By Airport", u"By GPS"};
   for (int i = 0; i < 4; ++i) {
-    SIZE text{};
+    SIZE text{}, least{};
+    HGDIOBJ old = SelectObject(dc, font);
     GetTextExtentPoint32W(dc, titles[i], lstrlenW(titles[i]), &text);
+    SelectObject(dc, smallest);
+    GetTextExtentPoint32W(dc, titles[i], lstrlenW(titles[i]), &least);
+    SelectObject(dc, old);
     totalText += text.cx;
     RECT r{};
     SendMessageW(tabs_, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-    // Its side lines and a pixel either side of the title.
-    EXPECT_GE(r.right - r.left, text.cx + 4) << "tab " << i << " cuts its title";
+    EXPECT_GE(r.right - r.left, least.cx + 8) << "tab " << i << " has no room around its title";
     EXPECT_GE(r.left, left) << "tab " << i;
     left = r.right;
   }
   EXPECT_LE(left, 240);
-  EXPECT_GT(totalText + 4 * 12, 240 - 4) << "the titles fit with the usual room around them: the case shows nothing";
-  SelectObject(dc, old);
+  EXPECT_GT(totalText + 4 * 10, 240 - 4) << "the titles fit with room around them: the case shows nothing";
   ReleaseDC(tabs_, dc);
   SendMessageW(tabs_, WM_SETFONT, 0, FALSE);
   DeleteObject(font);
+  DeleteObject(smallest);
 }
 
 TEST_F(TabControlTest, TapsAndArrowsChooseATabAndTheParentMayRefuse) {
