@@ -56,11 +56,7 @@ class TodayMenuAtShape : public TodayDevice, public ::testing::WithParamInterfac
 
   // The levels once `count` are open and the screen has painted them.
   std::vector<MenuWindow> WaitForLevels(size_t count) {
-    std::vector<MenuWindow> levels = MenuLevels();
-    for (int i = 0; i < 500 && levels.size() != count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      levels = MenuLevels();
-    }
+    WaitUntil([&] { return MenuLevels().size() == count; });
     Call("idle 200 5000");
     return MenuLevels();
   }
@@ -99,8 +95,7 @@ class TodayMenuAtShape : public TodayDevice, public ::testing::WithParamInterfac
            WaitForLevels(1).size() == 1;
   }
   bool WaitForNoMenu() {
-    for (int i = 0; i < 500 && !MenuLevels().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return MenuLevels().empty();
+    return WaitUntil([&] { return MenuLevels().empty(); });
   }
   std::string Tag() const {
     const Shape shape = GetParam();
@@ -195,12 +190,7 @@ TEST_P(TodayMenuAtShape, ViewModeThreeDeepCoversNoEntryAndAnswersKeysAndPen) {
   EXPECT_EQ(levels[2].rect.left, modes.left);
   ASSERT_TRUE(Call("tap " + At((modes.left + modes.right) / 2, modes.top + b + row + row / 2)));  // "Wide"
   EXPECT_TRUE(WaitForNoMenu()) << "the menu stays open after a tap on Wide";
-  bool wide = (ReadSetting(u"Views options") & 0xF) == 1;
-  for (int i = 0; i < 500 && !wide; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    wide = (ReadSetting(u"Views options") & 0xF) == 1;
-  }
-  EXPECT_TRUE(wide) << "Wide was not chosen";
+  EXPECT_TRUE(WaitUntil([&] { return (ReadSetting(u"Views options") & 0xF) == 1; })) << "Wide was not chosen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TodayMenuAtShape,
