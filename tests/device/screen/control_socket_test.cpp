@@ -7,6 +7,7 @@
 #include "control_server.h"
 #include "key_names.h"
 #include "temp_device.h"
+#include "wait_until.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -118,9 +120,11 @@ TEST_F(ControlSocket, AnOverlongLineEndsOnlyThatClient) {
 // 300 ms for a reply left unread.
 class LimitedControlSocket : public qor::test::DeviceTest {
  protected:
+  virtual ControlLimits Limits() const { return ControlLimits{2, 300, 300, 100}; }
   void SetUp() override {
+    server_ = std::make_unique<ControlServer>(Limits());
     std::string error;
-    ASSERT_TRUE(server_.Start(ControlSocketPath(), [](const std::string& line) {
+    ASSERT_TRUE(server_->Start(ControlSocketPath(), [](const std::string& line) {
       if (line == "picture") return ControlReply{true, {}, std::vector<uint8_t>(4u << 20, 0x5A)};
       return ControlReply{true, line, {}};
     }, &error)) << error;
@@ -159,10 +163,17 @@ class LimitedControlSocket : public qor::test::DeviceTest {
     while (recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
     return reply;
   }
-  ControlServer server_{ControlLimits{2, 300, 300, 100}};
+  std::unique_ptr<ControlServer> server_;
 };
 
-TEST_F(LimitedControlSocket, ClientsPastTheCapAreTurnedAwayAndFinishedOnesMakeRoomAtOnce) {
+// The same cap with the usual minute of silence: a place can then only come free by a client
+// leaving, never by a quiet client timing out while a loaded machine runs the test slowly.
+class CappedControlSocket : public LimitedControlSocket {
+ protected:
+  ControlLimits Limits() const override { return ControlLimits{2, 60000, 10000, 100}; }
+};
+
+TEST_F(CappedControlSocket, ClientsPastTheCapAreTurnedAwayAndFinishedOnesMakeRoomAtOnce) {
   const int first = Connect(), second = Connect();
   ASSERT_EQ(Ask(first, "echo"), "ok echo");
   ASSERT_EQ(Ask(second, "echo"), "ok echo");
@@ -170,15 +181,17 @@ TEST_F(LimitedControlSocket, ClientsPastTheCapAreTurnedAwayAndFinishedOnesMakeRo
   ASSERT_GE(third, 0);
   EXPECT_EQ(Ending(third), "error busy\n");
   close(third);
-  // One leaves: the next is served, without waiting for anyone's time-out.
+  // One leaves: the next is served once the server has seen it go, long before the other's
+  // minute of silence is up (those asking before that are turned away).
   close(first);
   std::string reply;
-  for (int i = 0; i < 100 && reply != "ok again"; ++i) {
+  EXPECT_TRUE(qor::test::WaitUntil([&] {
     const int next = Connect();
     reply = Ask(next, "again");
     close(next);
-  }
-  EXPECT_EQ(reply, "ok again");
+    return reply == "ok again";
+  }, std::chrono::seconds(20)))
+      << "last told: " << reply;
   close(second);
 }
 
