@@ -153,9 +153,18 @@ TEST_F(QueueHostsTest, OneHostAndOneRequesterHaveOneRequestUnderWayAtATime) {
   ASSERT_TRUE(callback.WaitStarted(first));
   qor::test::WaitUntil([this] { return stalled_.Accepted() != 0; });
   ASSERT_EQ(stalled_.Accepted(), 1);
-  ASSERT_TRUE(callback.WaitFinished(1, 30000));
-  EXPECT_EQ(callback.FinishOrder(), std::vector<DWORD>{first}) << "the good host's answer waited for its requester";
+  // The good host answers at once, so both may have ended by the time this thread looks: what
+  // shows the wait is that nothing of the second request came before the first one's end.
   ASSERT_TRUE(callback.WaitFinished(2, 30000));
+  const std::vector<RecordingCallback::Event> events = callback.Events();
+  const auto firstEnd = std::find_if(events.begin(), events.end(), [&](const RecordingCallback::Event& e) {
+    return e.id == first && e.event == HTTP_EVENT_FINISHED;
+  });
+  const auto secondBegin = std::find_if(events.begin(), events.end(),
+                                        [&](const RecordingCallback::Event& e) { return e.id == sameRequester; });
+  EXPECT_LT(firstEnd - events.begin(), secondBegin - events.begin())
+      << "the good host's request began before its requester's first one ended";
+  EXPECT_EQ(callback.FinishOrder(), (std::vector<DWORD>{first, sameRequester}));
   EXPECT_EQ(callback.Status(sameRequester), 0);
   EXPECT_EQ(callback.Body(sameRequester), "hello world");
   ASSERT_TRUE(other.WaitFinished(1, 60000));
