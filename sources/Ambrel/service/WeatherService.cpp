@@ -26,7 +26,6 @@ CWeatherService::CWeatherService()
   m_workerWindow.SetMessageCallback(&CWeatherService::OnWorkerMessage, this);
   m_internalWindow.SetMessageCallback(&CWeatherService::OnInternalMessage, this);
 
-  m_commandWindow.Create(kWeatherServiceClass);
   m_workerWindow.Create(kWeatherWorkerClass);
   m_internalWindow.Create();
 
@@ -37,6 +36,10 @@ CWeatherService::CWeatherService()
   }
   m_commands.SetWorkerWindow(worker);
   m_commands.SetInternalWindow(m_internalWindow.GetWindowHandle());
+  // Clients find the service by this window and it answers on its own thread from the moment it
+  // exists, so it comes last: made earlier, an update or a new request could be refused or left
+  // unsent while the worker and internal windows were still being made.
+  m_commandWindow.Create(kWeatherServiceClass);
 
   CWeatherDownloader& downloader = GetWeatherDownloader();
   downloader.SetCommandWindow(m_commandWindow.GetWindowHandle() != nullptr ? &m_commandWindow : nullptr);
