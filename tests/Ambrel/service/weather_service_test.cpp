@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/CommandIds.h"
@@ -122,6 +124,32 @@ TEST_F(WeatherServiceTest, InitStartsTheThreeWindowsAndDeinitClosesThem) {
   EXPECT_FALSE(IsWindow(worker));
   EXPECT_EQ(FindWindowW(kWeatherServiceClass, nullptr), nullptr);
   EXPECT_EQ(QSW_Deinit(1), 0) << "a second Deinit has nothing to stop";
+}
+
+// Clients find the service by its command window and ask at once (a program starting beside the
+// service does): whenever that window can be found, an update asked for is taken, never refused
+// because the windows that do the work are still being made. Started a few times, as the gap
+// between the windows is short.
+TEST_F(WeatherServiceTest, AClientThatAsksAsSoonAsItFindsTheServiceIsServed) {
+  for (int start = 0; start < 5; ++start) {
+    SCOPED_TRACE(start);
+    std::atomic<LRESULT> answer{-1};
+    std::thread client([&] {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      HWND service = nullptr;
+      while (!(service = FindWindowW(kWeatherServiceClass, nullptr)) && std::chrono::steady_clock::now() < limit) {
+      }
+      if (!service) return;
+      const BYTE request[4] = {7, 0, 0, 0};  // a request number the store does not know: no run
+      COPYDATASTRUCT data{WEATHER_CMD_UPDATE_REQUEST, sizeof request, const_cast<BYTE*>(request)};
+      answer = SendMessageW(service, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    });
+    QSW_Init(0);
+    client.join();
+    EXPECT_NE(answer.load(), 0) << "the service refused an update asked for as soon as it could be found";
+    EXPECT_NE(answer.load(), -1) << "the service's window never came";
+    QSW_Deinit(1);
+  }
 }
 
 TEST_F(WeatherServiceTest, ARequestTravelsFromTheClientToTheProviderAndBack) {
