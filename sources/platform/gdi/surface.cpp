@@ -177,7 +177,12 @@ template <class Pixel>
 void FillRows(Surface& s, const RECT& r, Pixel value) {
   // One row is written pixel by pixel; the others are copies of it, which run at memcpy's speed.
   const size_t count = static_cast<size_t>(r.right - r.left), bytes = count * sizeof(Pixel);
-  Pixel* first = reinterpret_cast<Pixel*>(s.Row(r.top)) + r.left;
+  const size_t rows = static_cast<size_t>(r.bottom - r.top);
+  // Rows as wide as the surface with no padding between them are one block (full-width list rows,
+  // backgrounds): one row is written, then the block is doubled, a few long copies instead of a
+  // call per row.
+  const bool block = r.left == 0 && r.right == s.width && static_cast<size_t>(s.stride) == bytes;
+  Pixel* first = reinterpret_cast<Pixel*>(block ? std::min(s.Row(r.top), s.Row(r.bottom - 1)) : s.Row(r.top)) + r.left;
   // Sixteen bytes at a time in fixed-size moves, which the compiler keeps in registers.
   constexpr size_t kGroup = 16 / sizeof(Pixel);
   Pixel group[kGroup];
@@ -185,6 +190,12 @@ void FillRows(Surface& s, const RECT& r, Pixel value) {
   size_t x = 0;
   for (; x + kGroup <= count; x += kGroup) std::memcpy(first + x, group, sizeof group);
   std::fill(first + x, first + count, value);
+  if (block) {
+    BYTE* start = reinterpret_cast<BYTE*>(first);
+    for (size_t done = bytes, total = bytes * rows; done < total; done *= 2)
+      std::memcpy(start + done, start, std::min(done, total - done));
+    return;
+  }
   for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, first, bytes);
 }
 

@@ -138,13 +138,17 @@ using EightPixels = WORD __attribute__((vector_size(16)));
 // Whether a run of 16-bit pixels is all one value. Long runs (whole text lines) are compared
 // with a row of that value kept while the value stays the same: the library's compare wins
 // there.
+// A row of `count` pixels of `value`, kept per thread while the value stays the same. Callers
+// checking many rows take it once: a thread-local lookup from a shared library is a call.
+const WORD* PlainRow(size_t count, WORD value) {
+  thread_local std::vector<WORD> plain;
+  if (plain.size() < count || plain[0] != value) plain.assign(std::max(count, plain.size()), value);
+  return plain.data();
+}
+
 bool AllPixelsAre(const WORD* pixels, size_t count, WORD value) {
   constexpr size_t kLongRun = 64;
-  if (count >= kLongRun) {
-    thread_local std::vector<WORD> plain;
-    if (plain.size() < count || plain[0] != value) plain.assign(std::max(count, plain.size()), value);
-    return std::memcmp(pixels, plain.data(), count * sizeof(WORD)) == 0;
-  }
+  if (count >= kLongRun) return std::memcmp(pixels, PlainRow(count, value), count * sizeof(WORD)) == 0;
   if (count >= 8) {
     const EightPixels want = EightPixels{} + value;
     EightPixels differs{};
@@ -355,14 +359,32 @@ bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& 
   OffsetRect(&placed, startX, baseline);
   if (!IntersectRect(&area, &placed, &clip)) return true;  // all of it clipped away
   const WORD under = reinterpret_cast<const WORD*>(s.Row(area.top))[area.left];
-  if (!AreaIsPlain(s, area, under)) return false;
-  const LineInk& ink = kept && kept->under == under ? *kept : t_lines.Of(key, face, text, count, box, under);
-  const size_t width = static_cast<size_t>(area.right - area.left);
+  const size_t width = static_cast<size_t>(area.right - area.left), rowBytes = width * sizeof(WORD);
   const size_t inkWidth = static_cast<size_t>(box.right - box.left);
-  for (int y = area.top; y < area.bottom; ++y)
-    std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left,
-                ink.pixels.data() + static_cast<size_t>(y - placed.top) * inkWidth + (area.left - placed.left),
-                width * sizeof(WORD));
+  auto inkRow = [&](const LineInk& ink, int y) {
+    return ink.pixels.data() + static_cast<size_t>(y - placed.top) * inkWidth + (area.left - placed.left);
+  };
+  if (!kept || kept->under != under) {
+    // Checked whole before the line is drawn for this background: a line over a picture is not
+    // drawn on the side only to be thrown away.
+    if (!AreaIsPlain(s, area, under)) return false;
+    const LineInk& ink = t_lines.Of(key, face, text, count, box, under);
+    for (int y = area.top; y < area.bottom; ++y)
+      std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left, inkRow(ink, y), rowBytes);
+    return true;
+  }
+  // The usual case, a line kept over this background: each row is checked and copied while it
+  // is in the cache. A row that is not plain puts back the rows copied before it, which were all
+  // `under`, and the glyphs are then drawn one by one as if nothing had been copied.
+  const WORD* plain = PlainRow(width, under);
+  for (int y = area.top; y < area.bottom; ++y) {
+    WORD* to = reinterpret_cast<WORD*>(s.Row(y)) + area.left;
+    if (std::memcmp(to, plain, rowBytes) != 0) {
+      for (int back = area.top; back < y; ++back) std::memcpy(reinterpret_cast<WORD*>(s.Row(back)) + area.left, plain, rowBytes);
+      return false;
+    }
+    std::memcpy(to, inkRow(*kept, y), rowBytes);
+  }
   return true;
 }
 

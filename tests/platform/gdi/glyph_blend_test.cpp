@@ -14,7 +14,7 @@ using qor::test::MemoryCanvas;
 namespace {
 
 constexpr int kWidth = 240;
-constexpr int kHeight = 170;
+constexpr int kHeight = 210;
 
 struct Draw {
   const char* what;
@@ -60,6 +60,10 @@ TEST(GlyphBlending, ReusedGlyphsMatchGlyphsBlendedAfresh) {
        {150, 60}},
       {"the first line again", CLR_INVALID, {}, RGB(20, 40, 60), u"Wave 0123", {4, 100}},
       {"the first line again, cut by its cell", CLR_INVALID, {}, RGB(20, 40, 60), u"Wave 0123", {30, 134}, 90},
+      // Kept over white, found plain in its first rows and not below them: what was copied
+      // is put back and the glyphs are blended one by one.
+      {"the first line again over a colour that starts below its top", RGB(255, 0, 0), {0, 185, kWidth, kHeight},
+       RGB(20, 40, 60), u"Wave 0123", {4, 170}},
   };
   void* bits16 = nullptr;
   void* bits32 = nullptr;
