@@ -159,19 +159,21 @@ std::string CityLayout(const Frame& frame) {
 
 // A menu over a screen: a framed box, 180 wide, across the middle of the frame at `top`, with
 // one command per line. It stays above the bottom bar: moved up first, then with lower lines
-// when the frame is short.
+// when the frame is short. An entry not `shown` leaves no line: the entries after it move up and
+// the box ends sooner, while the menu keeps the place and line height of the whole menu.
 struct MenuItem {
   int command;
   const char* label;
+  bool shown = true;
 };
 std::string PopupMenuLayout(const Frame& frame, const std::string& name, const std::vector<MenuItem>& items, int top) {
   const int gap = 4, count = static_cast<int>(items.size());
   const int room = frame.barTop - 2 * gap - 12;
   const int line = count * 26 <= room ? 26 : room / count;
-  const int height = 12 + line * count;
-  if (top + height > frame.barTop - gap) top = std::max(gap, frame.barTop - gap - height);
+  if (top + 12 + line * count > frame.barTop - gap) top = std::max(gap, frame.barTop - gap - 12 - line * count);
+  const int shownCount = static_cast<int>(std::count_if(items.begin(), items.end(), [](const MenuItem& item) { return item.shown; }));
   const int left = (frame.width - 180) / 2;
-  const std::string box = N(left) + "," + N(top) + ",180," + N(height);
+  const std::string box = N(left) + "," + N(top) + ",180," + N(12 + line * shownCount);
   std::string body = "\n  <Layout Name=\"" + name + frame.suffix + "\"><Plugins>" +
                      "\n    <Plugin Name=\"Box\" Class=\"Qor.LSP.Rect\" BoundRect=\"" + box +
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"5255200\"/><Int Name=\"LineOpacity\" Value=\"245\"/></Plugin>" +
@@ -179,6 +181,7 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
                      "\"><Int Name=\"SelectionType\" Value=\"0\"/><Int Name=\"LineColor\" Value=\"16777215\"/><Int Name=\"LineOpacity\" Value=\"160\"/><Int Name=\"BorderOnly\" Value=\"1\"/></Plugin>";
   int y = top + 6;
   for (const MenuItem& item : items) {
+    if (!item.shown) continue;
     // the label stands 4 units in from the highlight's edges, as in the platform's menus
     const std::string rect = N(left + 6) + "," + N(y) + ",168," + N(line);
     const std::string labelRect = N(left + 10) + "," + N(y) + ",160," + N(line);
@@ -192,12 +195,30 @@ std::string PopupMenuLayout(const Frame& frame, const std::string& name, const s
   return body + "\n  </Plugins></Layout>";
 }
 
-// The menu of one city, over the City screen.
+// The menu of one city, over the City screen, in four forms: a city that can move up and down,
+// the first city ("First", no "Move up"), the last ("Last", no "Move down") and the only one
+// ("Alone", neither), so that the menu offers no move that would do nothing. The moves come last,
+// so the other entries stand in the same place in every form.
+const char* const kCityMenuForms[] = {"", "First", "Last", "Alone"};
 std::string CityMenuLayout(const Frame& frame) {
-  return PopupMenuLayout(frame, "CityMenu",
-                         {{2030, "Show"}, {2020, "Start with this city"}, {1050, "Move up"},
-                          {1060, "Move down"}, {2070, "Rename"}, {2080, "Weather sources"}, {2010, "Remove"}},
-                         60);
+  std::string body;
+  for (const char* form : kCityMenuForms) {
+    const bool first = form[0] == 'F' || form[0] == 'A', last = form[0] == 'L' || form[0] == 'A';
+    body += PopupMenuLayout(frame, std::string("CityMenu") + form,
+                            {{2030, "Show"}, {2020, "Start with this city"}, {2070, "Rename"}, {2080, "Weather sources"},
+                             {2010, "Remove"}, {1050, "Move up", !first}, {1060, "Move down", !last}},
+                            60);
+  }
+  return body;
+}
+
+// The city menu's form for the city it was opened on: the City screen answers "Dlg:MainCity"
+// with "Yes" on its first row and "Dlg:LastCity" with "Yes" on its last.
+std::string CityMenuForm(const std::string& suffix) {
+  const auto use = [&](const char* form) { return "<UseLayout Name=\"CityMenu" + std::string(form) + suffix + "\"/>"; };
+  return "<Condition Name=\"Dlg:MainCity\" Value=\"Yes\"><Condition Name=\"Dlg:LastCity\" Value=\"Yes\">" + use("Alone") +
+         "</Condition><Default>" + use("First") + "</Default></Condition><Condition Name=\"Dlg:LastCity\" Value=\"Yes\">" +
+         use("Last") + "</Condition><Default>" + use("") + "</Default>";
 }
 
 // The menus of the Weather page and of the City screen, opened by their right soft keys.
@@ -252,10 +273,14 @@ std::string SourceMenuLayout(const Frame& frame, const std::string& name, bool i
 
 // A dialog's document: its layout for each frame, chosen by the screen (see FrameRules).
 template <class MakeLayout>
-std::string Document(const std::string& shared, const std::string& layout, MakeLayout make) {
+std::string DocumentWithRules(const std::string& shared, MakeLayout make, const std::string& rules) {
   std::string body = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Layouts>\n  ") + kGeneral + shared;
   for (const Frame& frame : Frames()) body += make(frame);
-  return body + FrameRules(layout) + "\n</Layouts>";
+  return body + rules + "\n</Layouts>";
+}
+template <class MakeLayout>
+std::string Document(const std::string& shared, const std::string& layout, MakeLayout make) {
+  return DocumentWithRules(shared, make, FrameRules(layout));
 }
 
 class CIndex {
@@ -305,13 +330,15 @@ const std::vector<Frame>& Frames() {
 // the small square one on 235 x 235 (320 x 320 at 131 dpi, rounded), the tall one on 240 x 400 units
 // (480 x 800 at 192 dpi), the portrait one elsewhere.
 std::string FrameRules(const std::string& layout) {
+  return FrameRulesChoosing([&](const std::string& suffix) { return "<UseLayout Name=\"" + layout + suffix + "\"/>"; });
+}
+
+std::string FrameRulesChoosing(const std::function<std::string(const std::string& suffix)>& choose) {
   const auto rule = [&](int width, int height, const Frame& frame) {
-    return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\"><UseLayout Name=\"" + layout +
-           frame.suffix + "\"/></ScreenCondition>";
+    return "<ScreenCondition Width=\"" + N(width) + "\" Height=\"" + N(height) + "\">" + choose(frame.suffix) + "</ScreenCondition>";
   };
   return "\n  <Rules>" + rule(320, 240, kLandscape) + rule(240, 240, kSquare) + rule(235, 235, kSmallSquare) +
-         rule(240, 400, kTall) +
-         "<Default><UseLayout Name=\"" + layout + "\"/></Default></Rules>";
+         rule(240, 400, kTall) + "<Default>" + choose("") + "</Default></Rules>";
 }
 
 std::string SoftKeyBar(const Frame& frame, int leftCommand, const std::string& left, const char* rightPopup,
@@ -327,7 +354,7 @@ std::vector<std::pair<std::string, std::string>> Layouts() {
           {"WeatherDetails", Document(SkyLayout(), "WeatherDetails", DetailsLayout)},
           {"WeatherDetailsList", Document("", "WeatherDetailsList", DetailsListLayout)},
           {"City", Document(SkyLayout(), "City", CityLayout)},
-          {"CityMenu", Document("", "CityMenu", CityMenuLayout)},
+          {"CityMenu", DocumentWithRules("", CityMenuLayout, FrameRulesChoosing(CityMenuForm))},
           {"CitiesMenu", Document("", "CitiesMenu", CitiesMenuLayout)},
           {"WeatherMenu", Document("", "WeatherMenu", WeatherMenuLayout)},
           {"GlobeMenu", Document("", "GlobeMenu", GlobeMenuLayout)},

@@ -2,6 +2,7 @@
 // archives.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct Frame {
 const std::vector<Frame>& Frames();
 // A document's rules: each frame's layout on its screen, the portrait one elsewhere.
 std::string FrameRules(const std::string& layout);
+// The same, with what `choose` puts in each frame's rule (given the frame's layout suffix): the
+// layout, or further conditions on the dialog's values that lead to one.
+std::string FrameRulesChoosing(const std::function<std::string(const std::string& suffix)>& choose);
 
 // The soft-key bar along the bottom of the work area: a left button sending `leftCommand` and a
 // right one opening the pop-up layout `rightPopup`, each labelled and pressed by its soft key too.

@@ -99,8 +99,16 @@ HRESULT CCityDialog::GetInt(LPCWSTR name, int* value) {
 HRESULT CCityDialog::GetString(LPCWSTR name, BSTR* value) {
   if (!name || !value) return E_POINTER;
   *value = nullptr;
-  if (_wcsicmp(name, u"Dlg:MainCity") != 0) return CDialogWithControls::GetString(name, value);
-  LPCWSTR answer = GetFavoritesList().GetCount() == 0 ? u"Empty" : m_selected == 0 ? u"Yes" : u"No";
+  const int count = GetFavoritesList().GetCount();
+  LPCWSTR answer = nullptr;
+  if (_wcsicmp(name, u"Dlg:MainCity") == 0) {
+    answer = count == 0 ? u"Empty" : m_selected == 0 ? u"Yes" : u"No";
+  } else if (_wcsicmp(name, u"Dlg:LastCity") == 0) {
+    // the city menu leaves out "Move down" on the last row, where the move would do nothing
+    answer = count == 0 ? u"Empty" : m_selected == count - 1 ? u"Yes" : u"No";
+  } else {
+    return CDialogWithControls::GetString(name, value);
+  }
   *value = SysAllocString(answer);
   return S_OK;
 }

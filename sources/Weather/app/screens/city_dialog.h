@@ -25,7 +25,8 @@ class CCityDialog : public XmlLayouts::CDialogWithControls {
   STDMETHOD(OnEvent)(const DIALOG_OBJECT_INFO* info, int code, LPARAM parameter, void* record) override;
   // "StartupCity", "CityCount".
   STDMETHOD(GetInt)(LPCWSTR name, int* value) override;
-  // "Dlg:MainCity": "Empty", "Yes" for the first row, else "No".
+  // "Dlg:MainCity": "Empty", "Yes" for the first row, else "No"; "Dlg:LastCity" the same for the
+  // last row.
   STDMETHOD(GetString)(LPCWSTR name, BSTR* value) override;
 
   int GetSelectedRow() const { return m_selected; }

@@ -37,9 +37,11 @@ class CityScreenTest : public ScreenTest {
     const DIALOG_OBJECT_INFO info = Info();
     return city_->OnEvent(&info, DIALOG_EVENT_COMMAND, command, reinterpret_cast<void*>(extra));
   }
-  std::u16string MainCity() {
+  std::u16string MainCity() { return Text(u"Dlg:MainCity"); }
+  std::u16string LastCity() { return Text(u"Dlg:LastCity"); }
+  std::u16string Text(LPCWSTR name) {
     BSTR value = nullptr;
-    city_->GetString(u"Dlg:MainCity", &value);
+    city_->GetString(name, &value);
     std::u16string text = value ? value : u"";
     SysFreeString(value);
     return text;
@@ -57,6 +59,7 @@ class CityScreenTest : public ScreenTest {
 
 TEST_F(CityScreenTest, TheLayoutsValues) {
   EXPECT_EQ(MainCity(), u"Empty");
+  EXPECT_EQ(LastCity(), u"Empty");
   EXPECT_EQ(Int(u"StartupCity"), -1);
   EXPECT_EQ(Int(u"cityCount"), 0) << "names without case";
   Follow(3);
@@ -64,9 +67,13 @@ TEST_F(CityScreenTest, TheLayoutsValues) {
   EXPECT_EQ(MainCity(), u"Yes");
   EXPECT_EQ(Int(u"StartupCity"), 2);
   EXPECT_EQ(Int(u"CityCount"), 3);
+  EXPECT_EQ(LastCity(), u"No");
   Command(3000, 1);  // the menu of row 1
   EXPECT_EQ(MainCity(), u"No");
+  EXPECT_EQ(LastCity(), u"No");
   EXPECT_EQ(manager_->opened, std::vector<std::u16string>{u"CityMenu:4"});
+  Command(3000, 2);  // the menu of the last row: the menu leaves out "Move down"
+  EXPECT_EQ(LastCity(), u"Yes");
 }
 
 TEST_F(CityScreenTest, MovingACityKeepsTheShownAndTheStartCity) {
