@@ -1,5 +1,5 @@
 // A person's choices that would lead nowhere: the city menu's moves on the first and the last
-// city.
+// city, and a typed name that the Add City sheet does not know.
 //
 // Each journey runs on a staged device (journey_device.h) driven through the screen program's
 // pen and keys.
@@ -61,6 +61,34 @@ TEST_F(CityMenuJourneys, TheCityMenuOffersOnlyMovesThatMoveTheCity) {
                    std::to_string((firstMove.top + firstMove.bottom) / 2)));
   EXPECT_TRUE(WaitUntil([&] { return StoredFavourites() == std::vector<DWORD>{cities[1], cities[2], cities[0]}; }))
       << "the last city did not move up";
+}
+
+// Hallstatt, a town of fewer than 1,000 people, is not in the city database: typed on the By Name
+// page it finds nothing, and the page says why and what to do instead of showing an empty list.
+TEST_F(CityMenuJourneys, ANameNotInTheDatabaseSaysWhyNothingWasFound) {
+  ASSERT_TRUE(StartStaged());
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+  ASSERT_TRUE(edit && list);
+  EXPECT_TRUE(IsWindowVisible(list)) << "with nothing typed the page lists every city";
+  ASSERT_TRUE(TapAt(edit));
+  ASSERT_TRUE(Type("Hallstatt"));
+  // The page's hint: its only text control.
+  const HWND hint = ChildOf(GetParent(list), u"Static");
+  ASSERT_NE(hint, nullptr) << "the page has no hint";
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(hint) && !IsWindowVisible(list); })) << "no hint in place of the list";
+  WCHAR text[256] = {};
+  GetWindowTextW(hint, text, 256);
+  const std::string said = Narrow(text);
+  EXPECT_NE(said.find("1,000 people"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"Custom\""), std::string::npos) << said;
+  RECT shown{};
+  ASSERT_TRUE(GetWindowRect(hint, &shown));
+  const Picture page = Look("add_city_by_name_nothing_found");
+  EXPECT_FALSE(IsFlat(page, shown)) << "the hint is not painted";
+  // The name rubbed out, the list of every city returns.
+  ASSERT_TRUE(Call("key backspace backspace backspace backspace backspace backspace backspace backspace backspace"));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(list) && !IsWindowVisible(hint); }));
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ namespace {
 
 const int kColumnWidths96[] = {90, 120};
 
+// Shown in place of the list when a typed name begins no name of the database: the database
+// lists only places of 1,000 people or more, so a smaller town is to be added by hand.
+constexpr char16_t kNothingFoundHint[] =
+    u"No city found. The list holds places of 1,000 people or more: add a smaller place with "
+    u"\"Custom\".";
+
 }  // namespace
 
 CAddCityByNamePropertyPage::CAddCityByNamePropertyPage() : m_search(GetCitiesDatabase(), &GetCustomCitiesList()) {}
@@ -24,6 +30,8 @@ CAddCityByNamePropertyPage::CAddCityByNamePropertyPage() : m_search(GetCitiesDat
 LRESULT CAddCityByNamePropertyPage::OnInitDialog() {
   m_edit = Item(IDC_SEARCH_EDIT);
   m_list = Item(IDC_RESULT_LIST);
+  m_hint = Item(IDC_NOTHING_FOUND_HINT);
+  ::SetWindowTextW(m_hint, LocalizeText(kNothingFoundHint));
   SetUpCityList(m_list, kColumnWidths96, 2);
   CreateSipPref(m_hWnd);
   GetCustomCitiesList().Load();
@@ -37,7 +45,13 @@ LRESULT CAddCityByNamePropertyPage::OnInitDialog() {
 void CAddCityByNamePropertyPage::Search() {
   WCHAR text[256] = {};
   ::GetWindowTextW(m_edit, text, 256);
-  RefillList(m_list, m_search.Search(text), 1, NameCountryColumnWidth());
+  const DWORD rows = m_search.Search(text);
+  RefillList(m_list, rows, 1, NameCountryColumnWidth());
+  // An empty list says nothing about why: with a name typed and nothing found, the hint stands
+  // where the list was.
+  const bool nothingFound = rows == 0 && text[0] != 0;
+  ::ShowWindow(m_list, nothingFound ? SW_HIDE : SW_SHOW);
+  ::ShowWindow(m_hint, nothingFound ? SW_SHOW : SW_HIDE);
 }
 
 BOOL CAddCityByNamePropertyPage::CommitSelection() {
@@ -136,6 +150,10 @@ void CAddCityByNamePropertyPage::Layout() {
     CScrolledLayout unscrolled(m_hWnd);
     StretchChild(m_edit, margin, false);
     FitListToPage(m_list, m_edit, margin);
+    RECT list{};
+    ::GetWindowRect(m_list, &list);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
+    ::MoveWindow(m_hint, list.left, list.top, list.right - list.left, list.bottom - list.top, TRUE);
   }
   // Too short for the title band, the edit and the rows (a landscape screen with the input panel
   // up): the band scrolls out of sight and the edit and the list fill the page.

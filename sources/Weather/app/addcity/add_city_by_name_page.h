@@ -44,5 +44,6 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
 
   HWND m_edit = nullptr;
   HWND m_list = nullptr;
+  HWND m_hint = nullptr;
   CCityNameSearch m_search;
 };
