@@ -5,12 +5,14 @@
 #include "contrast_ratio.h"
 #include "layout_entries.h"
 #include "nimbra_device.h"
+#include "wait_until.h"
 
 #include <win/registry.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <ostream>
 #include <string>
@@ -82,34 +84,48 @@ TEST_P(NimbraGlobeZoomTest, ThePlusAndMinusReadOnTheControlsGround) {
   const int middle = (site.top + site.bottom) / 2;
   const RECT control{site.right - s(16), middle - s(60), site.right, middle + s(60)};
 
+  // The control, 16 x 120 units, stands against the right edge, centred on the globe's height:
+  // its ground is taken from the middle of its track, its signs (12 units in from its ends)
+  // from inside it, clear of its rounded ends and whatever lies beside them.
+  const RECT track{site.right - s(12), middle - s(20), site.right - s(4), middle + s(20)};
+  const RECT plus{site.right - s(12), middle - s(54), site.right - s(4), middle - s(42)};
+  const RECT minus{site.right - s(12), middle + s(42), site.right - s(4), middle + s(54)};
+  const std::pair<RECT, const char*> signs[] = {{plus, "the plus"}, {minus, "the minus"}};
+  auto signsRead = [&](const Picture& shot) {
+    const COLORREF ground = MostCommon(shot, track);
+    for (const auto& [sign, what] : signs) {
+      const auto [ink, pixels] = MostDistinct(shot, sign, ground);
+      if (pixels < s(4) || Contrast(ink, ground) < 4.5) return false;
+    }
+    return true;
+  };
+
   // The pen pressed in the zoom strip along the right edge and drawn up: zooming in. The control
   // shows, whole, from the first picture drawn after the zoom until 1.5 seconds after the pen's
-  // last move, so each picture is taken right after a move of a pixel, until one shows the zoom.
+  // last move, so the pen moves a pixel before each picture until one shows the control. A change
+  // under the control's place alone does not tell: the pen's press first hides the city's box that
+  // lies there, and a loaded machine may take that picture before the zoom's.
   const std::string x = std::to_string(site.right - s(8)) + " ";
   ASSERT_TRUE(Call("pen down " + x + std::to_string(middle + s(20))));
   ASSERT_TRUE(Call("pen move " + x + std::to_string(middle + s(10))));
   Picture zooming;
   std::vector<uint8_t> png;
-  bool drawn = false;
-  for (int i = 0; i < 100 && !drawn; ++i) {
-    ASSERT_TRUE(Call("pen move " + x + std::to_string(middle - s(20) - i % 2)));
-    ASSERT_TRUE(Call("screen", nullptr, &png));
-    ASSERT_TRUE(DecodePng(png, &zooming));
-    for (int y = control.top; y < control.bottom && !drawn; ++y)
-      for (int cx = control.left; cx < control.right && !drawn; ++cx) drawn = zooming.At(cx, y) != settled.At(cx, y);
-  }
+  int moves = 0;
+  qor::test::WaitUntil([&] {
+    if (!Call("pen move " + x + std::to_string(middle - s(20) - moves++ % 2)) || !Call("screen", nullptr, &png) ||
+        !DecodePng(png, &zooming))
+      return false;
+    return signsRead(zooming);
+  }, std::chrono::seconds(30), std::chrono::milliseconds(0));
   Keep(png, name + "_3_zooming.png");
-  ASSERT_TRUE(drawn) << "the globe does not zoom";
+  bool zoomed = false;
+  for (int y = track.top; y < track.bottom && !zoomed; ++y)
+    for (int cx = control.left; cx < control.right && !zoomed; ++cx) zoomed = zooming.At(cx, y) != settled.At(cx, y);
+  ASSERT_TRUE(zoomed) << "the globe does not zoom";
   ASSERT_TRUE(Call("pen up " + x + std::to_string(middle - s(20))));
 
-  // The control, 16 x 120 units, stands against the right edge, centred on the globe's height:
-  // its ground is taken from the middle of its track, its signs (12 units in from its ends)
-  // from inside it, clear of its rounded ends and whatever lies beside them.
-  const RECT track{site.right - s(12), middle - s(20), site.right - s(4), middle + s(20)};
   const COLORREF ground = MostCommon(zooming, track);
-  const RECT plus{site.right - s(12), middle - s(54), site.right - s(4), middle - s(42)};
-  const RECT minus{site.right - s(12), middle + s(42), site.right - s(4), middle + s(54)};
-  for (const auto& [sign, what] : {std::pair{plus, "the plus"}, std::pair{minus, "the minus"}}) {
+  for (const auto& [sign, what] : signs) {
     const auto [ink, pixels] = MostDistinct(zooming, sign, ground);
     EXPECT_GE(pixels, s(4)) << what << " is not drawn";
     EXPECT_GE(Contrast(ink, ground), 4.5) << what << std::hex << ": " << ink << " on " << ground;
