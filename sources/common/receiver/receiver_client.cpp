@@ -3,6 +3,7 @@
 #include "receiver/receiver_names.h"
 #include "streams/byte_storage.h"
 
+#include <win/device.h>
 #include <win/text.h>
 #include <win/window.h>
 
@@ -113,6 +114,15 @@ HWND CReceiverClient::StartReceiver() {
 }
 
 BOOL CReceiverClient::EnsureWindow() {
+  // Windows belong to a device: after the process moves to another device root, the reply
+  // window and the receiver found on the old one are unknown there, and replies sent to the
+  // old window would never arrive.
+  const unsigned generation = qor::device::RootGeneration();
+  if (generation != m_generation) {
+    m_generation = generation;
+    m_receiver = nullptr;
+    return Create(nullptr);
+  }
   HWND own = GetWindowHandle();
   if (own && IsWindow(own)) return TRUE;
   return Create(nullptr);

@@ -58,6 +58,8 @@ class CReceiverClient : public CHiddenWindow {
   CRITICAL_SECTION m_mapLock;
   // The receiver's window as last found (under m_sendLock).
   HWND m_receiver = nullptr;
+  // The device root generation the reply window and m_receiver were made on (under m_sendLock).
+  unsigned m_generation = 0;
   CScalarMap<DWORD, IReceiverReplyCallback*> m_pending;
   // Further callbacks of an id: the receiver gives a pending request's id to a second request
   // for the same URL from this process, and each callback must get its reply.
