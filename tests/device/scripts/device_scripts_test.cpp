@@ -104,10 +104,19 @@ class DeviceScripts : public DeviceTest {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    // Started as from a terminal: whatever started this test (a CI runner's background job) may
+    // have left SIGINT and SIGQUIT ignored, and a shell cannot trap a signal ignored at its start.
+    sigset_t terminalSignals;
+    sigemptyset(&terminalSignals);
+    sigaddset(&terminalSignals, SIGINT);
+    sigaddset(&terminalSignals, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &terminalSignals);
+    short flags = POSIX_SPAWN_SETSIGDEF;
     if (ownGroup) {
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      flags |= POSIX_SPAWN_SETPGROUP;
       posix_spawnattr_setpgroup(&attributes, 0);
     }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
