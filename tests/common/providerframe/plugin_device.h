@@ -54,6 +54,27 @@ inline std::string ThreadNames() {
   return names;
 }
 
+// How many of this process's threads carry `name`.
+inline size_t ThreadsNamed(const std::string& name) {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string each;
+    std::getline(comm, each);
+    if (each == name) ++count;
+  }
+  return count;
+}
+
+// Waits until the platform threads left by earlier devices of this process have ended: the
+// listener of an earlier device root and the waiter for a receiver ended at an earlier test's
+// tear-down stop on their own, a moment later. Counted before that, they would end inside the
+// next count and leave it short.
+inline bool WaitForEarlierDevicesThreadsToEnd(int ms) {
+  return qor::test::WaitUntil([] { return ThreadsNamed("qor-child-wait") == 0 && ThreadsNamed("qor-listener") <= 1; },
+                               std::chrono::milliseconds(ms), std::chrono::milliseconds(20));
+}
+
 // Waits until the process has `count` threads: threads that the platform keeps for a child
 // process (the receiver) end only when that child ends after its idle time, which on a loaded
 // machine can take well beyond the idle time itself.

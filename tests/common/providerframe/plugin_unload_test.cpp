@@ -44,6 +44,7 @@ TEST_P(PluginUnloadTest, UnloadedAfterAFetchLeavesNoThreadBehind) {
   const PluginCase& plugin = GetParam();
   ASSERT_TRUE(plugin_test::WarmUpWindows());
   Answer(plugin.dwmlFixture ? DwmlFixture(plugin.dwmlFixture) : plugin.answer);
+  ASSERT_TRUE(plugin_test::WaitForEarlierDevicesThreadsToEnd(60000)) << plugin_test::ThreadNames();
   const size_t before = plugin_test::ThreadCount();
   IWeatherProvider* provider = LoadProvider();
   ASSERT_NE(provider, nullptr);
