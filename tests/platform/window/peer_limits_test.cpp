@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -98,9 +99,30 @@ TEST_F(PeerLimits, AProcessFloodingConnectionsLosesOnlyItsOwn) {
   EXPECT_EQ(CountedOnce(remote, 2), 2);
 }
 
+// The receiver's resident memory is what a person pays for frames stopped halfway. Under
+// AddressSanitizer freed blocks wait in a quarantine (256 MiB by default) before the memory goes
+// back, so the receiver started here frees at once, as the product's allocator does.
+void StartReceiverFreeingAtOnce(std::unique_ptr<ChildProcess>& child, HWND& remote) {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* given = std::getenv("ASAN_OPTIONS");
+  const std::string kept = given ? given : "";
+  const std::string freeingAtOnce = (kept.empty() ? std::string() : kept + ":") + "quarantine_size_mb=0";
+  setenv("ASAN_OPTIONS", freeingAtOnce.c_str(), 1);
+  remote = qor::test::StartServingChild(child, "Stalled");
+  if (given) {
+    setenv("ASAN_OPTIONS", kept.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+#else
+  remote = qor::test::StartServingChild(child, "Stalled");
+#endif
+}
+
 TEST_F(PeerLimits, FramesStoppedHalfwayHoldABoundedShare) {
   std::unique_ptr<ChildProcess> child;
-  HWND remote = qor::test::StartServingChild(child, "Stalled");
+  HWND remote = nullptr;
+  StartReceiverFreeingAtOnce(child, remote);
   ASSERT_NE(remote, nullptr);
   ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
   const long before = ResidentKib(child->Pid());
