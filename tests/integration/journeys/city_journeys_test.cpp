@@ -31,7 +31,17 @@ namespace {
 
 constexpr char16_t kCitiesKey[] = u"Software\\Qor Software House\\QOR Weather\\Cities";
 
-class CityJourneys : public JourneySteps {};
+class CityJourneys : public JourneySteps {
+ protected:
+  // The program's window is what the picture shows in its middle, not the home screen (the
+  // Today screen's menu ground as the 16-bit screen shows it).
+  void ExpectProgramShown(HWND program, const std::string& pictureName) {
+    const Picture shot = Look(pictureName);
+    RECT window{};
+    ASSERT_TRUE(GetWindowRect(program, &window));
+    EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(33, 48, 82)) << "the Today screen's colour";
+  }
+};
 
 // Cancelling: the Add City sheet cancelled from the City screen takes the input panel
 // down with it; the program's screen is whole again with its soft keys.
@@ -258,10 +268,7 @@ TEST_F(CityJourneys, ATapOnTheTaskBarsTitleOrClockLeavesTheProgramInFront) {
   ASSERT_TRUE(SheetClosed());
   ASSERT_TRUE(Call("tap " + std::to_string(width_ - bar) + " " + std::to_string(middle)));  // where "ok" was
   stillInFront("the place of the sheet's ok");
-  const Picture shot = Look("task_bar_taps_program_in_front");
-  RECT window{};
-  ASSERT_TRUE(GetWindowRect(program, &window));
-  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(24, 77, 140)) << "the Today screen's colour";
+  ExpectProgramShown(program, "task_bar_taps_program_in_front");
 }
 
 // The weather program ends (killed) while its Add City sheet has the input panel up: the panel
@@ -488,10 +495,7 @@ TEST_F(CityJourneys, AddCityConfirmedWithTheTaskBarsOkLeavesTheProgramInFront) {
   ASSERT_TRUE(Call("idle 500 10000"));
   EXPECT_EQ(Front(), program) << "in front: " << Narrow(TitleOf(Front()).c_str());
   EXPECT_TRUE(IsWindowVisible(program));
-  const Picture shot = Look("addcity_ok_program_in_front");
-  RECT window{};
-  ASSERT_TRUE(GetWindowRect(program, &window));
-  EXPECT_NE(shot.At(width_ / 2, (window.top + window.bottom) / 2), RGB(33, 48, 82)) << "the Today screen's colour";
+  ExpectProgramShown(program, "addcity_ok_program_in_front");
 }
 
 // A US city on a freshly installed device. The installation registers the provider
