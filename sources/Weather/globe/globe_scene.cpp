@@ -263,9 +263,10 @@ void CGlobeScene::RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobe
     if (!cities.Get(i, city)) continue;
     POINT point;
     if (!ProjectToScreen(view, MinutesToAngle(city.latitude), MinutesToAngle(city.longitude), point)) continue;
-    m_markers.push_back(GlobeMarker{point.x, point.y, i});
     const CSkinImage& marker = in.highlighted && i == in.currentCity ? m_markerSelected : m_marker;
-    marker.Draw(frame, point.x - marker.GetWidth() / 2, point.y - marker.GetHeight() / 2);
+    const int left = point.x - marker.GetWidth() / 2, top = point.y - marker.GetHeight() / 2;
+    m_markers.push_back(GlobeMarker{point.x, point.y, i, RECT{left, top, left + marker.GetWidth(), top + marker.GetHeight()}});
+    marker.Draw(frame, left, top);
   }
 
   const int radius = view.fullRadius;
@@ -278,20 +279,25 @@ void CGlobeScene::RenderBase(CBitmapBuffer& frame, const GlobeView& view, IGlobe
 
 namespace {
 
-// Where a city's name goes on a frame: beside its marker, above it to the right as a rule; where
-// that would cover a name placed already, above to the left, below to the right or below to the
-// left. Each place is moved into the frame where it would stand past an edge. A name with no free
-// place is left out (false), so names of cities close together never stack into one smear.
-// Names are placed from the top of the frame down: a name above its marker then never meets the
-// name below the marker of a city lower on the frame, however close the two cities are.
-bool PlaceLabel(int x, int y, int w, int h, int frameWidth, int frameHeight, const std::vector<RECT>& taken,
+// Where a city's name goes on a frame: beside its marker, clear of the marker's picture, above
+// to the right as a rule (its bottom on the marker's point); where that would cover a name placed
+// already, above to the left, below to the right or below to the left. Each place is moved into
+// the frame where it would stand past an edge, and given up where that move puts it over its own
+// marker. A name with no free place is left out (false), so names of cities close together never
+// stack into one smear. Names are placed from the top of the frame down: a name above its marker
+// then never meets the name below the marker of a city lower on the frame, however close the two
+// cities are.
+bool PlaceLabel(const GlobeMarker& marker, int w, int h, int frameWidth, int frameHeight, const std::vector<RECT>& taken,
                 RECT& placed) {
-  const POINT corners[] = {{x, y - h}, {x - w, y - h}, {x, y}, {x - w, y}};
+  constexpr int kGap = 2;  // between the marker's picture and the name
+  const int right = marker.box.right + kGap, left = marker.box.left - kGap - w;
+  const POINT corners[] = {{right, marker.y - h}, {left, marker.y - h}, {right, marker.y}, {left, marker.y}};
   for (const POINT corner : corners) {
-    const int left = std::max(0, std::min<int>(corner.x, frameWidth - w));
-    const int top = std::max(0, std::min<int>(corner.y, frameHeight - h));
-    const RECT rect{left, top, left + w, top + h};
+    const int x = std::max(0, std::min<int>(corner.x, frameWidth - w));
+    const int y = std::max(0, std::min<int>(corner.y, frameHeight - h));
+    const RECT rect{x, y, x + w, y + h};
     RECT overlap;
+    if (IntersectRect(&overlap, &rect, &marker.box)) continue;
     if (std::none_of(taken.begin(), taken.end(), [&](const RECT& other) { return IntersectRect(&overlap, &rect, &other); })) {
       placed = rect;
       return true;
@@ -327,6 +333,7 @@ void CGlobeScene::RenderOverlay(CBitmapBuffer& frame, const SceneInputs& in) {
   const int labelAlpha = m_drawnOverlay.label;
   const int frameWidth = frame.GetWidth(), frameHeight = frame.GetHeight();
   m_labelRects.clear();
+  m_labelCities.clear();
   const GlobeMarker* current = nullptr;
   for (const GlobeMarker& marker : m_markers)
     if (marker.city == in.currentCity && in.highlighted) current = &marker;
@@ -336,9 +343,11 @@ void CGlobeScene::RenderOverlay(CBitmapBuffer& frame, const SceneInputs& in) {
   if (current && static_cast<size_t>(current->city) < m_shown.size() && (in.sky || in.state == 5) &&
       static_cast<size_t>(current->city) < m_selectedLabels.size() && !m_selectedLabels[current->city].IsEmpty()) {
     currentLabel = &m_selectedLabels[current->city];
-    if (PlaceLabel(current->x, current->y, currentLabel->GetWidth(), currentLabel->GetHeight(), frameWidth, frameHeight,
-                   m_labelRects, currentRect))
+    if (PlaceLabel(*current, currentLabel->GetWidth(), currentLabel->GetHeight(), frameWidth, frameHeight, m_labelRects,
+                   currentRect)) {
       m_labelRects.push_back(currentRect);
+      m_labelCities.push_back(current->city);
+    }
     else
       currentLabel = nullptr;
   }
@@ -353,9 +362,10 @@ void CGlobeScene::RenderOverlay(CBitmapBuffer& frame, const SceneInputs& in) {
     const CSkinImage& label = m_labels[marker.city];
     if (label.IsEmpty()) continue;
     RECT rect;
-    if (!PlaceLabel(marker.x, marker.y, label.GetWidth(), label.GetHeight(), frameWidth, frameHeight, m_labelRects, rect))
+    if (!PlaceLabel(marker, label.GetWidth(), label.GetHeight(), frameWidth, frameHeight, m_labelRects, rect))
       continue;
     m_labelRects.push_back(rect);
+    m_labelCities.push_back(marker.city);
     CBitmapBuffer::BlendMasked(frame, rect.left, rect.top, label.GetWidth(), label.GetHeight(), *label.Image(), 0, 0,
                                *label.Mask(), labelAlpha);
   }

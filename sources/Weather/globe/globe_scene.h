@@ -60,6 +60,7 @@ struct SceneInputs {
 
 struct GlobeMarker {
   int x, y, city;
+  RECT box{};  // where the marker's picture stands on the frame
 };
 
 class CGlobeScene {
@@ -112,6 +113,8 @@ class CGlobeScene {
   int BubbleCity() const { return m_bubbleCity; }
   // Where the last frame drew the cities' names, each whole on the frame, none over another.
   const std::vector<RECT>& LabelRects() const { return m_labelRects; }
+  // The city of each of those names, in the same order.
+  const std::vector<int>& LabelCities() const { return m_labelCities; }
 
   GlobeTween labelFade{160, 0, 3000};
   GlobeTween selectedFade{255, 160, 2000};
@@ -162,6 +165,7 @@ class CGlobeScene {
   std::vector<CSkinImage> m_labels, m_selectedLabels;
   std::vector<GlobeMarker> m_markers;
   std::vector<RECT> m_labelRects;
+  std::vector<int> m_labelCities;
 
   CSkinImage m_bubbleImage;  // the bubble with its texts, built once per city
   int m_bubbleBuiltFor = -1;

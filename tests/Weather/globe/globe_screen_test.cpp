@@ -364,10 +364,11 @@ TEST_F(GlobeScreenTest, ABubbleNearTheEdgeStaysWhollyOnTheScreen) {
 namespace globe_test {
 namespace {
 
-// The cities' names while they show (a drag, a flight): each whole on the frame, beside its
-// marker, none over another, so that names of cities close together stay readable; a city with
-// no free place beside its marker shows no name.
-TEST_F(GlobeScreenTest, CityNamesStayWholeOnTheFrameAndNeverStack) {
+// The cities' names while they show (a drag, a flight), on a small and a high-resolution screen:
+// each whole on the frame, beside its marker and clear of it (the marker is painted as it was
+// without names), none over another, so that names of cities close together stay readable; a
+// city with no free place beside its marker shows no name.
+TEST_F(GlobeScreenTest, CityNamesStayWholeOnTheFrameBesideTheirMarkersAndNeverStack) {
   struct Case {
     const char* where;
     std::vector<std::pair<double, double>> places;  // latitude, longitude
@@ -380,56 +381,76 @@ TEST_F(GlobeScreenTest, CityNamesStayWholeOnTheFrameAndNeverStack) {
       {"at the left rim", {{-5, -86}}, 1},
       {"two close together", {{10, 0}, {10.5, 1}}, 2},
       {"five in one place", {{20, 20}, {20, 20}, {20, 20}, {20, 20}, {20, 20}}, 4},
-      // At the rim the frame's edge pushes the places left and right of a marker onto one
-      // another: the names of three cities a few pixels apart find two places, above and below.
+      // At the rim the frame's edge pushes the places right of a marker onto the marker: the
+      // names of three cities a few pixels apart find two places, on the left above and below.
       {"three close together at the right rim", {{5, 84}, {6, 85}, {4, 86}}, 2},
       {"two close together at the right rim", {{5, 84}, {6, 85}}, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    globe_ = nullptr;
-    cities_.clear();
-    for (size_t i = 0; i < c.places.size(); ++i)
-      cities_.push_back(City(static_cast<DWORD>(10 + i), i % 2 ? u"Koenigsberg" : u"Lucerne", c.places[i].first,
-                             c.places[i].second));
-    ASSERT_NE(nullptr, Open());
-    globe_->Scene().startupFade.Start(now_ - 4000);
-    globe_->Scene().labelFade.Start(now_ - 4000);  // over: no names
-    const CBitmapBuffer& plain = PaintDialog();
-    const int width = plain.GetWidth(), height = 300;  // the plugin's frame
-    std::vector<DWORD> without;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) without.push_back(PixelAt(plain, x, y));
-    ASSERT_TRUE(globe_->Scene().LabelRects().empty());
-    ASSERT_EQ(c.places.size(), globe_->Scene().Markers().size());
+  const struct {
+    int width, height, dpi;
+  } shapes[] = {{240, 320, 96}, {480, 640, 192}};
+  for (const auto& shape : shapes)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << shape.width << "x" << shape.height << ", " << c.where);
+      globe_ = nullptr;
+      cities_.clear();
+      for (size_t i = 0; i < c.places.size(); ++i)
+        cities_.push_back(City(static_cast<DWORD>(10 + i), i % 2 ? u"Koenigsberg" : u"Lucerne", c.places[i].first,
+                               c.places[i].second));
+      ASSERT_NE(nullptr, Open(shape.width, shape.height, shape.dpi));
+      globe_->Scene().startupFade.Start(now_ - 4000);
+      globe_->Scene().labelFade.Start(now_ - 4000);  // over: no names
+      const CBitmapBuffer& plain = PaintDialog();
+      ASSERT_TRUE(globe_->Frame());
+      const int width = globe_->Frame()->GetWidth(), height = globe_->Frame()->GetHeight();
+      std::vector<DWORD> without;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) without.push_back(PixelAt(plain, x, y));
+      ASSERT_TRUE(globe_->Scene().LabelRects().empty());
+      ASSERT_EQ(c.places.size(), globe_->Scene().Markers().size());
 
-    globe_->Scene().labelFade.Start(now_);  // the names at their full strength
-    globe_->Redraw();
-    const CBitmapBuffer& named = PaintDialog();
-    layout_test::SavePicture(named, std::string("globe_screen_names_") + c.where);
-    const std::vector<RECT>& rects = globe_->Scene().LabelRects();
-    EXPECT_EQ(c.named, rects.size());
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const RECT& r = rects[i];
-      EXPECT_GE(r.left, 0);
-      EXPECT_GE(r.top, 0);
-      EXPECT_LE(r.right, width);
-      EXPECT_LE(r.bottom, height);
-      for (size_t j = 0; j < i; ++j) {
+      globe_->Scene().labelFade.Start(now_);  // the names at their full strength
+      globe_->Redraw();
+      const CBitmapBuffer& named = PaintDialog();
+      layout_test::SavePicture(named, "globe_screen_names_" + std::to_string(shape.width) + "_" + c.where);
+      const std::vector<RECT>& rects = globe_->Scene().LabelRects();
+      const std::vector<int>& owners = globe_->Scene().LabelCities();
+      EXPECT_EQ(c.named, rects.size());
+      ASSERT_EQ(rects.size(), owners.size());
+      for (size_t i = 0; i < rects.size(); ++i) {
+        const RECT& r = rects[i];
+        EXPECT_GE(r.left, 0);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.right, width);
+        EXPECT_LE(r.bottom, height);
+        for (size_t j = 0; j < i; ++j) {
+          RECT overlap;
+          EXPECT_FALSE(IntersectRect(&overlap, &r, &rects[j])) << "names " << j << " and " << i << " overlap";
+        }
+        // Painted there: the name's box differs from the frame without names at its four sides.
+        int changed = 0;
+        for (int x = r.left; x < r.right; ++x) changed += PixelAt(named, x, r.top) != without[r.top * width + x];
+        EXPECT_GT(changed, (r.right - r.left) / 2);
+        // Its own marker: 9 x 9 pixels centred on the city's point, painted as without names and
+        // outside the name's box, which stands within 3 pixels of it.
+        const GlobeMarker* own = nullptr;
+        for (const GlobeMarker& m : globe_->Scene().Markers())
+          if (m.city == owners[i]) own = &m;
+        ASSERT_NE(nullptr, own);
+        const RECT box{own->x - 4, own->y - 4, own->x + 5, own->y + 5};
         RECT overlap;
-        EXPECT_FALSE(IntersectRect(&overlap, &r, &rects[j])) << "names " << j << " and " << i << " overlap";
+        EXPECT_FALSE(IntersectRect(&overlap, &r, &box)) << "name " << i << " over its marker";
+        int covered = 0;
+        for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, height); ++y)
+          for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, width); ++x)
+            covered += PixelAt(named, x, y) != without[y * width + x];
+        EXPECT_EQ(0, covered) << "name " << i << " painted over its marker";
+        const LONG apartX = std::max<LONG>({0, r.left - box.right, box.left - r.right});
+        const LONG apartY = std::max<LONG>({0, r.top - box.bottom, box.top - r.bottom});
+        EXPECT_LE(apartX, 3) << "name " << i << " away from its marker";
+        EXPECT_LE(apartY, 3) << "name " << i << " away from its marker";
       }
-      // Painted there: the name's box differs from the frame without names at its four sides.
-      int changed = 0;
-      for (int x = r.left; x < r.right; ++x) changed += PixelAt(named, x, r.top) != without[r.top * width + x];
-      EXPECT_GT(changed, (r.right - r.left) / 2);
-      // A name touches its own marker: a corner of the box lies within a marker's reach.
-      bool beside = false;
-      for (const GlobeMarker& m : globe_->Scene().Markers())
-        beside |= m.x >= r.left - 1 && m.x <= r.right + 1 && m.y >= r.top - 1 && m.y <= r.bottom + 1;
-      EXPECT_TRUE(beside) << "a name away from every marker";
     }
-  }
 }
 
 }  // namespace
