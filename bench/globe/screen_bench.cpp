@@ -105,7 +105,11 @@ class ScreenFixture {
 };
 
 CBitmapBufferPtr LayerFrame(int kind, int side) {
-  const auto bytes = weatherlayers::FrameBmp(kind, side, 0);
+  earthtexture::Picture earth;
+  std::vector<uint8_t> strip;
+  if (kind == weatherlayers::kTemperatures && earthtexture::ReadJpeg(earthtexture::InstalledEarthPicture(), earth))
+    strip = earthtexture::BuildStrip(earth, side);
+  const auto bytes = weatherlayers::FrameBmp(kind, side, 0, strip);
   return BitmapFromFileBytes(bytes.data(), bytes.size());
 }
 
@@ -151,7 +155,7 @@ class CKeptFrames : public IGlobeWeatherLayers {
  public:
   explicit CKeptFrames(int side) {
     for (int i = 0; i < 6; ++i) {
-      const auto bytes = weatherlayers::FrameBmp(0, side, i);
+      const auto bytes = weatherlayers::FrameBmp(0, side, i, {});
       m_frames.push_back(BitmapFromFileBytes(bytes.data(), bytes.size()));
     }
   }

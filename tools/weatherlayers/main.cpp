@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   }
   weatherlayers::CWeatherLayerServer server(options);
   if (!server.Start()) {
-    std::fprintf(stderr, "weatherlayerserver: port %d is not free\n", options.port);
+    std::fprintf(stderr, "weatherlayerserver: %s\n", server.Error().c_str());
     return 1;
   }
   if (device && !PointDeviceAt(server.BaseUrl())) {

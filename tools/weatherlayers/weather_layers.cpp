@@ -1,5 +1,6 @@
 #include "weather_layers.h"
 
+#include "earth_picture.h"
 #include "earth_texture.h"
 #include "skin_packer.h"
 #include "zip_builder.h"
@@ -48,6 +49,23 @@ void TemperatureColour(double celsius, uint8_t* rgba) {
   rgba[3] = 255;
 }
 
+// How much of land the earth picture shows at a texel, 0 (sea) to 1: the sea is dark and blue
+// above all, land green, brown or red ahead of blue, and ice bright.
+double Landness(const uint8_t* earth) {
+  const double r = earth[0], g = earth[1], b = earth[2];
+  const double warm = Smooth(-25, 5, r - b);
+  const double bright = Smooth(140, 200, (r + g + b) / 3);
+  return std::max(warm, bright);
+}
+
+// A temperature map as the image host draws one over the earth: the temperature's colour at
+// full strength on land and darkened over the sea, so the continents stay recognisable and the
+// colour still reads as the temperature everywhere.
+void OverEarth(const uint8_t* earth, uint8_t* rgba) {
+  const double shade = 0.55 + 0.45 * Landness(earth);
+  for (int k = 0; k < 3; ++k) rgba[k] = static_cast<uint8_t>(std::lround(rgba[k] * shade));
+}
+
 FrameTime HoursBefore(FrameTime t, int hours) {
   std::tm tm{};
   tm.tm_year = t.year - 1900, tm.tm_mon = t.month - 1, tm.tm_mday = t.day, tm.tm_hour = t.hour - hours;
@@ -67,9 +85,10 @@ int KindFromName(const std::string& name) {
   return -1;
 }
 
-std::vector<uint8_t> FrameBmp(int kind, int side, int frame) {
+std::vector<uint8_t> FrameBmp(int kind, int side, int frame, const std::vector<uint8_t>& earthStrip) {
   const int width = 6 * side;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * side * 4);
+  if (kind == kTemperatures && earthStrip.size() != rgba.size()) return {};
   const double t = frame;
   for (int row = 0; row < side; ++row)
     for (int column = 0; column < width; ++column) {
@@ -77,9 +96,11 @@ std::vector<uint8_t> FrameBmp(int kind, int side, int frame) {
       earthtexture::TexelDirection(column / side, column % side, row, side, x, y, z);
       const double lat = -std::asin(std::clamp(y / std::sqrt(x * x + y * y + z * z), -1.0, 1.0));
       const double lon = std::atan2(x, z);
-      uint8_t* p = &rgba[(static_cast<size_t>(row) * width + column) * 4];
+      const size_t at = (static_cast<size_t>(row) * width + column) * 4;
+      uint8_t* p = &rgba[at];
       if (kind == kTemperatures) {
         TemperatureColour(Temperature(lat, lon, t), p);
+        OverEarth(&earthStrip[at], p);
       } else {
         const uint8_t v = static_cast<uint8_t>(std::lround(255 * Coverage(kind, lat, lon, t)));
         p[0] = p[1] = p[2] = v, p[3] = 255;
@@ -88,14 +109,16 @@ std::vector<uint8_t> FrameBmp(int kind, int side, int frame) {
   return kind == kTemperatures ? skinpack::WriteRgb565Bmp(width, side, rgba) : skinpack::WriteMaskBmp(width, side, rgba);
 }
 
-std::vector<uint8_t> LayerArchive(int kind, int side, int frames, FrameTime last, const std::string& password) {
+std::vector<uint8_t> LayerArchive(int kind, int side, int frames, FrameTime last, const std::string& password,
+                                  const earthtexture::Picture& earth) {
+  const std::vector<uint8_t> earthStrip = kind == kTemperatures ? earthtexture::BuildStrip(earth, side) : std::vector<uint8_t>();
   std::vector<zipwrite::ZipEntry> entries;
   for (int i = 0; i < frames; ++i) {
     const FrameTime time = HoursBefore(last, 3 * (frames - 1 - i));
     char name[64];
     std::snprintf(name, sizeof(name), "%s-%04d%02d%02d%02d.bmp", KindName(kind), time.year, time.month, time.day,
                   time.hour);
-    entries.emplace_back(name, FrameBmp(kind, side, i), true, password);
+    entries.emplace_back(name, FrameBmp(kind, side, i, earthStrip), true, password);
   }
   return zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 131 + 17); });
 }
@@ -151,15 +174,22 @@ const std::vector<uint8_t>& CWeatherLayerServer::Archive(int kind, int side) {
     std::tm tm{};
     gmtime_r(&now, &tm);
     archive = LayerArchive(kind, side, m_options.frames, FrameTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour},
-                           m_options.password);
+                           m_options.password, m_earth);
   }
   return archive;
 }
 
 bool CWeatherLayerServer::Start() {
+  if (!earthtexture::ReadJpeg(m_options.earthPicture, m_earth)) {
+    m_error = "cannot read the earth picture " + m_options.earthPicture;
+    return false;
+  }
   m_port = m_options.port > 0 ? (m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1)
                               : m_server.bind_to_any_port("127.0.0.1");
-  if (m_port <= 0) return false;
+  if (m_port <= 0) {
+    m_error = "port " + std::to_string(m_options.port) + " is not free";
+    return false;
+  }
   m_thread = std::thread([this] { m_server.listen_after_bind(); });
   for (int i = 0; i < 500 && !m_server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   return m_server.is_running();

@@ -1,8 +1,13 @@
 // Synthetic weather layers for the globe, served the way the image host serves them: per kind
 // and surface height an index document naming a zip archive (traditional encryption) of frames
 // in the globe's six-face layout. Clouds, sky and rain frames are 8-bit coverage; temperature
-// frames are RGB565 pictures. The bands and the warm belt move from one frame to the next.
+// frames are RGB565 maps of the temperature over the earth (the globe shows them in place of its
+// planet image, so the land has to be in them). The bands and the warm belt move from one frame
+// to the next.
 #pragma once
+
+#include "earth_picture.h"
+#include "earth_texture.h"
 
 #include <httplib.h>
 
@@ -25,16 +30,20 @@ struct FrameTime {
   int year, month, day, hour;
 };
 
-// One frame as a BMP file: the strip is 6 x side wide and side high.
-std::vector<uint8_t> FrameBmp(int kind, int side, int frame);
+// One frame as a BMP file: the strip is 6 x side wide and side high. A temperature map is drawn
+// over `earthStrip`, the earth's strip of that side (earthtexture::BuildStrip; unused by the
+// other kinds); empty when it has another size.
+std::vector<uint8_t> FrameBmp(int kind, int side, int frame, const std::vector<uint8_t>& earthStrip);
 // The archive of `frames` frames three hours apart, the last at `last`.
-std::vector<uint8_t> LayerArchive(int kind, int side, int frames, FrameTime last, const std::string& password);
+std::vector<uint8_t> LayerArchive(int kind, int side, int frames, FrameTime last, const std::string& password,
+                                  const earthtexture::Picture& earth);
 std::string IndexXml(const std::string& archiveUrl, FrameTime expiry);
 
 struct ServerOptions {
   std::string password = "47C21F80";  // the image host's archive password
   int frames = 6;
   int port = 0;  // 0: the system picks
+  std::string earthPicture = earthtexture::InstalledEarthPicture();  // under the temperature maps
 };
 
 // Serves "/QorOrvandSkyTool/Xml/<Kind>_<height>.xml" and the archives it names on 127.0.0.1.
@@ -45,8 +54,10 @@ class CWeatherLayerServer {
   CWeatherLayerServer(const CWeatherLayerServer&) = delete;
   CWeatherLayerServer& operator=(const CWeatherLayerServer&) = delete;
 
-  // Listens on its own thread; false when the port can't be had.
+  // Reads the earth picture and listens on its own thread; false (and Error() says why) when the
+  // picture can't be read or the port can't be had.
   bool Start();
+  const std::string& Error() const { return m_error; }
   void Stop();
   int Port() const { return m_port; }
   std::string BaseUrl() const;
@@ -57,6 +68,8 @@ class CWeatherLayerServer {
   const std::vector<uint8_t>& Archive(int kind, int side);
 
   ServerOptions m_options;
+  earthtexture::Picture m_earth;
+  std::string m_error;
   httplib::Server m_server;
   std::thread m_thread;
   int m_port = -1;

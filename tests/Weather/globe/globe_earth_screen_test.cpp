@@ -232,6 +232,26 @@ TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
   EXPECT_GT(qor::layout::ExpandRed(equator), qor::layout::ExpandBlue(equator));
   EXPECT_GT(qor::layout::ExpandBlue(pole), qor::layout::ExpandRed(pole));
   layout_test::SavePicture(PaintDialog(), "globe_earth_temperatures");
+
+  // The map is of the earth: where the temperature is the same, land is drawn brighter than sea.
+  // At 45 degrees north the temperature repeats every half turn of longitude, and each pair below
+  // is land one way and sea the other; seen from above the pole, all of them are on the globe.
+  SetViewLatLon(globe_->View(), MinutesToAngle(90 * 60), 0);
+  globe_->Redraw();
+  const CBitmapBuffer& map = PaintDialog();
+  layout_test::SavePicture(map, "globe_earth_temperatures_north");
+  const struct {
+    const char* land;
+    double landLongitude, seaLongitude;
+  } pairs[] = {{"Transylvania", 25, -155}, {"the Po valley", 10, -170}, {"Manchuria", 128, -52}, {"the Kuban", 40, -140}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.land);
+    POINT land{}, sea{};
+    ASSERT_TRUE(ProjectToScreen(globe_->View(), MinutesToAngle(45 * 60), MinutesToAngle(pair.landLongitude * 60), land));
+    ASSERT_TRUE(ProjectToScreen(globe_->View(), MinutesToAngle(45 * 60), MinutesToAngle(pair.seaLongitude * 60), sea));
+    const WORD onLand = static_cast<WORD>(PixelAt(map, land.x, land.y)), onSea = static_cast<WORD>(PixelAt(map, sea.x, sea.y));
+    EXPECT_GT(Brightness(onLand), Brightness(onSea) + 60) << std::hex << onLand << " " << onSea;
+  }
 }
 
 TEST_F(EarthScreenTest, TheProgramsGlobeLayoutShowsTheFramesTime) {
