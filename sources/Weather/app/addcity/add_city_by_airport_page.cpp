@@ -25,6 +25,7 @@ LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
   CreateSipPref(m_hWnd);
   ::SetWindowTextW(m_edit, u"");
   Search();
+  Layout();
   if (!IsSquareScreen()) RaiseInputPanel(m_hWnd, true);
   return TRUE;
 }
@@ -32,7 +33,10 @@ LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
 void CAddCityByAirportPropertyPage::Search() {
   WCHAR text[256] = {};
   ::GetWindowTextW(m_edit, text, 256);
-  RefillList(m_list, m_search.Search(text), 0, CodeColumnWidth());
+  const DWORD rows = m_search.Search(text);
+  RefillList(m_list, rows, 0, CodeColumnWidth());
+  // The list's first row gives the height its rows are laid out by.
+  if (rows > 0 && !m_layout.KnowsRowHeight()) Layout();
 }
 
 BOOL CAddCityByAirportPropertyPage::CommitSelection() {
@@ -50,17 +54,19 @@ LRESULT CAddCityByAirportPropertyPage::OnGetRowText(int, LPNMHDR header, BOOL&) 
 
 LRESULT CAddCityByAirportPropertyPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
-  if (!m_list) return 0;
-  const int margin = AddCityMargin();
+  Layout();
+  return 0;
+}
+
+// As on the By Name page: the edit over the list, which reaches down to the page's bottom.
+void CAddCityByAirportPropertyPage::Layout() {
+  if (!m_list) return;
   {
     CScrolledLayout unscrolled(m_hWnd);
-    StretchChild(m_edit, margin, false);
-    FitListToPage(m_list, m_edit, margin);
+    m_titleBandShown = m_layout.Apply(m_hWnd, m_edit, m_list, nullptr);
   }
-  // As on the By Name page: a short page shows the edit and the list, the title band scrolled away.
-  ::PostMessageW(m_hWnd, WM_ADDCITY_SHOW_AT_TOP, IDC_SEARCH_EDIT, 0);
   FitTwoColumns(m_list, 0, CodeColumnWidth());
-  return 0;
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);  // the title band comes or goes
 }
 
 LRESULT CAddCityByAirportPropertyPage::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {

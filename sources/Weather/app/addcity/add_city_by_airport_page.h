@@ -5,6 +5,7 @@
 #include "addcity/add_city_ids.h"
 #include "addcity/airport_search.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/search_page_layout.h"
 
 class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPropertyPage> {
  public:
@@ -30,9 +31,11 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
   LRESULT OnGetRowText(int, LPNMHDR header, BOOL&);
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
   LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+  void Layout();
   int CodeColumnWidth() const;
 
   HWND m_edit = nullptr;
   HWND m_list = nullptr;
   CAirportSearch m_search;
+  CSearchPageLayout m_layout;
 };

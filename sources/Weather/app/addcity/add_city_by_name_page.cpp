@@ -47,6 +47,8 @@ void CAddCityByNamePropertyPage::Search() {
   ::GetWindowTextW(m_edit, text, 256);
   const DWORD rows = m_search.Search(text);
   RefillList(m_list, rows, 1, NameCountryColumnWidth());
+  // The list's first row gives the height its rows are laid out by.
+  if (rows > 0 && !m_layout.KnowsRowHeight()) Layout();
   // An empty list says nothing about why: with a name typed and nothing found, the hint stands
   // where the list was.
   const bool nothingFound = rows == 0 && text[0] != 0;
@@ -145,18 +147,10 @@ LRESULT CAddCityByNamePropertyPage::OnVScroll(UINT, WPARAM wParam, LPARAM lParam
 
 void CAddCityByNamePropertyPage::Layout() {
   if (!m_list) return;
-  const int margin = AddCityMargin();
   {
     CScrolledLayout unscrolled(m_hWnd);
-    StretchChild(m_edit, margin, false);
-    FitListToPage(m_list, m_edit, margin);
-    RECT list{};
-    ::GetWindowRect(m_list, &list);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&list), 2);
-    ::MoveWindow(m_hint, list.left, list.top, list.right - list.left, list.bottom - list.top, TRUE);
+    m_titleBandShown = m_layout.Apply(m_hWnd, m_edit, m_list, m_hint);
   }
-  // Too short for the title band, the edit and the rows (a landscape screen with the input panel
-  // up): the band scrolls out of sight and the edit and the list fill the page.
-  ::PostMessageW(m_hWnd, WM_ADDCITY_SHOW_AT_TOP, IDC_SEARCH_EDIT, 0);
   FitTwoColumns(m_list, 1, NameCountryColumnWidth());
+  ::InvalidateRect(m_hWnd, nullptr, TRUE);  // the title band comes or goes
 }

@@ -6,6 +6,7 @@
 #include "addcity/add_city_ids.h"
 #include "addcity/city_name_search.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/search_page_layout.h"
 
 class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPage> {
  public:
@@ -46,4 +47,5 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
   HWND m_list = nullptr;
   HWND m_hint = nullptr;
   CCityNameSearch m_search;
+  CSearchPageLayout m_layout;
 };

@@ -55,6 +55,8 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
   void AskForMenuBar() const { ::PostMessageW(Sheet(), WM_ADDCITY_SET_MENU_BAR, T::MENU_ID, 0); }
 
   CQorCity m_chosenCity;
+  // A page laid out without its title band (too short for it) leaves the band unpainted.
+  bool m_titleBandShown = true;
   UINT m_scrollMessage = ::RegisterWindowMessageW(u"PPCD_ScrollMessage");
 
  private:
@@ -67,6 +69,12 @@ class CPPCPageImpl : public CPropertyPageImpl<T> {
     return result;
   }
   LRESULT OnFramePaint(UINT, WPARAM, LPARAM, BOOL&) {
+    if (!m_titleBandShown) {
+      PAINTSTRUCT paint;
+      ::BeginPaint(this->m_hWnd, &paint);
+      ::EndPaint(this->m_hWnd, &paint);
+      return 0;
+    }
     WCHAR title[128] = {};
     ::GetWindowTextW(Sheet(), title, 128);
     PaintTitleBand(this->m_hWnd, title);

@@ -9,6 +9,7 @@
 #include "wait_until.h"
 
 #include <win/controls.h>
+#include <win/list_view.h>
 #include <win/property_sheet.h>
 #include <win/screen_link.h>
 #include <win/system_info.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -72,6 +74,46 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
     EXPECT_TRUE(Inside(ScreenRect(list), ClientOnScreen(Page()))) << page << ": the list is not whole in the page";
     EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3) << page;
   }
+  // A list's row height, from another process (where its rectangles cannot be asked for): the
+  // fewest pixels a scroll takes to move the list's top down by one row. Leaves the list at its top.
+  static int RowHeight(HWND list) {
+    SendMessageW(list, LVM_SCROLL, 0, -1000000);
+    int height = 1;
+    while (height < 200) {
+      SendMessageW(list, LVM_SCROLL, 0, height);
+      if (SendMessageW(list, LVM_GETTOPINDEX, 0, 0) > 0) break;
+      ++height;
+    }
+    SendMessageW(list, LVM_SCROLL, 0, -1000000);
+    return height < 200 ? height : 0;
+  }
+  // A search page (By Name, By Airport) as the user first sees it: the page itself does not
+  // scroll, so the list's scroll bar is the only one; the list lies in the work area, shows whole
+  // rows only, reaches down to the work area's bottom (less than a row and a margin left unused)
+  // and holds three rows at least wherever the page, less the edit, has room for three.
+  void ExpectSearchListFillsThePage(const char* page) {
+    const HWND list = Control(u"SysListView32"), edit = Control(u"Edit");
+    ASSERT_NE(list, nullptr) << page;
+    ASSERT_NE(edit, nullptr) << page;
+    const bool pageScrolls = GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL;
+    const bool listScrolls = GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL;
+    EXPECT_FALSE(pageScrolls && listScrolls) << page << ": two scroll bars side by side";
+    EXPECT_FALSE(pageScrolls) << page << ": the page scrolls";
+    const RECT area = ClientOnScreen(Page()), box = ScreenRect(list), rows = ClientOnScreen(list), field = ScreenRect(edit);
+    EXPECT_TRUE(Inside(field, area)) << page << ": the search edit is out of sight";
+    EXPECT_TRUE(Inside(box, area)) << page << ": the list is not whole in the page";
+    EXPECT_LE(box.bottom, WorkAreaBottom()) << page << ": the list runs under the work area's bottom";
+    const int rowHeight = RowHeight(list), rowsHeight = rows.bottom - rows.top;
+    ASSERT_GT(rowHeight, 0) << page;
+    EXPECT_EQ(rowsHeight % rowHeight, 0) << page << ": the list's last row is cut (" << rowsHeight << " pixels of rows "
+                                         << rowHeight << " high)";
+    EXPECT_LT(WorkAreaBottom() - box.bottom, rowHeight + S(10)) << page << ": a row's room is left under the list";
+    // The room the page has for rows once the edit, the list's border and the margins around them
+    // (20 pixels at 96 dpi in all, at most) are taken.
+    const int room = (area.bottom - area.top) - (field.bottom - field.top) - S(20);
+    EXPECT_GE(rowsHeight / rowHeight, std::min(3, room / rowHeight))
+        << page << ": " << rowsHeight / rowHeight << " rows shown where the page has room for " << room / rowHeight;
+  }
   // Scrolls the page in front back to its top, where it scrolls.
   void ScrollControlsToTop() {
     if (!(GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL)) return;
@@ -95,10 +137,10 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   // By Name: the edit and the list's rows in sight together, the title band scrolled away where
   // the page is short.
   const Picture byName = Pin("by_name", 0);
-  EXPECT_TRUE(Inside(ScreenRect(Control(u"Edit")), ClientOnScreen(Page()))) << "the search edit is out of sight";
+  ExpectSearchListFillsThePage("By Name");
   ExpectListShowsRows("By Name");
-  // The title band's bold "Add City" where the page shows it whole.
-  if (!(GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL)) {
+  // The title band's bold "Add City" where the page shows it above the edit.
+  if (ScreenRect(Control(u"Edit")).top - ClientOnScreen(Page()).top >= S(23)) {
     const RECT page = ClientOnScreen(Page());
     int blue = 0;
     for (int y = page.top + S(2); y < page.top + S(21); ++y)
@@ -118,6 +160,7 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   ASSERT_TRUE(TapTab(2));
   EXPECT_TRUE(PageFillsTheWorkArea());
   Pin("by_airport", 2);
+  ExpectSearchListFillsThePage("By Airport");
   ExpectListShowsRows("By Airport");
 
   // By GPS lowers the panel: the page grows, the tabs stay where they were.
@@ -142,6 +185,7 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   Pin("by_name_again", 5);
+  ExpectSearchListFillsThePage("By Name again");
   ExpectListShowsRows("By Name again");
 
   // By GPS reached a second time lowers the panel again, as the first time.
@@ -154,14 +198,14 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, AddCityPageFitTest,
-    ::testing::Values(Shape{240, 320, 96, "240x320", {2789831082348618647ull, 5956327925983185992ull, 3731137102987744425ull, 17188652387677716867ull, 5956327925983185992ull, 2789831082348618647ull}},
-                      Shape{480, 640, 192, "480x640", {14720595089486516397ull, 6294104624228406394ull, 9206772821813718800ull, 8880597366499197706ull, 6294104624228406394ull, 14720595089486516397ull}},
-                      Shape{320, 240, 96, "320x240", {12200396265398834363ull, 7500858423915077907ull, 6652506030654137141ull, 7638575137441357485ull, 7500858423915077907ull, 12200396265398834363ull}},
-                      Shape{640, 480, 192, "640x480", {4503750925068212390ull, 5615359355579337310ull, 12304623893276468124ull, 2910629175689312516ull, 5615359355579337310ull, 4503750925068212390ull}},
-                      Shape{240, 240, 96, "240x240", {2358710653101404285ull, 8675466838212440110ull, 255861820168235181ull, 9071375998432527130ull, 8675466838212440110ull, 2358710653101404285ull}},
-                      Shape{480, 480, 192, "480x480", {367457620697874525ull, 15467927001760507998ull, 7497484439717204426ull, 11089945407654417738ull, 15467927001760507998ull, 367457620697874525ull}},
-                      Shape{320, 320, 131, "320x320", {786749519029709066ull, 10400951485953512975ull, 12241647423700403987ull, 2827993062017853153ull, 10400951485953512975ull, 786749519029709066ull}},
-                      Shape{480, 800, 192, "480x800", {8310543699622040899ull, 617345071768034697ull, 17250475131006905256ull, 7826893202829224394ull, 617345071768034697ull, 8310543699622040899ull}}),
+    ::testing::Values(Shape{240, 320, 96, "240x320", {1893559677845788399ull, 5956327925983185992ull, 16628182651600593261ull, 17188652387677716867ull, 5956327925983185992ull, 1893559677845788399ull}},
+                      Shape{480, 640, 192, "480x640", {2499221818115908887ull, 6294104624228406394ull, 2414511932736829460ull, 8880597366499197706ull, 6294104624228406394ull, 2499221818115908887ull}},
+                      Shape{320, 240, 96, "320x240", {11721409357833943976ull, 7500858423915077907ull, 9845340333493670189ull, 7638575137441357485ull, 7500858423915077907ull, 11721409357833943976ull}},
+                      Shape{640, 480, 192, "640x480", {8122409031789233873ull, 5615359355579337310ull, 7960392972847054247ull, 2910629175689312516ull, 5615359355579337310ull, 8122409031789233873ull}},
+                      Shape{240, 240, 96, "240x240", {4111842333328423662ull, 8675466838212440110ull, 5891034830143464901ull, 9071375998432527130ull, 8675466838212440110ull, 4111842333328423662ull}},
+                      Shape{480, 480, 192, "480x480", {8188652862288879718ull, 15467927001760507998ull, 12010314764161794201ull, 11089945407654417738ull, 15467927001760507998ull, 8188652862288879718ull}},
+                      Shape{320, 320, 131, "320x320", {16413481824757864370ull, 10400951485953512975ull, 1701709625660009927ull, 2827993062017853153ull, 10400951485953512975ull, 16413481824757864370ull}},
+                      Shape{480, 800, 192, "480x800", {5996694918443674725ull, 617345071768034697ull, 1478209429450694883ull, 7826893202829224394ull, 617345071768034697ull, 5996694918443674725ull}}),
     [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
