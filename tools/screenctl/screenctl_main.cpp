@@ -20,7 +20,8 @@ int Usage() {
                "usage: screenctl [--device <root>] screenshot <file.png> [<hwnd>]\n"
                "       screenctl [--device <root>] <command> [<argument>...]\n"
                "commands: screen, window <hwnd>, tap <x> <y>, drag <x1> <y1> <x2> <y2> [steps],\n"
-               "          pen down|move|up <x> <y>, key <name>..., keydown <name>, keyup <name>,\n"
+               "          pen down|move|up <x> <y>, wheel <x> <y> <notches>,\n"
+               "          key <name>..., keydown <name>, keyup <name>,\n"
                "          text <text> (typed as characters, any UTF-8),\n"
                "          idle <quiet ms> [<most ms>], size\n");
   return 2;

@@ -5,6 +5,7 @@
 #include "typed_text.h"
 
 #include <win/kernel.h>
+#include <win/messages.h>
 #include <win/screen_link.h>
 
 #include <algorithm>
@@ -152,6 +153,14 @@ ControlReply ControlCommands::Run(const std::string& line) {
     else if (w[1] == "up") action = PenAction::Up;
     else return Error("usage: pen down|move|up <x> <y>");
     return Pen(p, action) ? Ok() : Error("no window takes the pen");
+  }
+  if (command == "wheel") {
+    POINT p;
+    long notches = 0;
+    if (w.size() != 4 || !ParsePoint(w, 1, &p) || !ParseInt(w[3], -100, 100, &notches))
+      return Error("usage: wheel <x> <y> <notches>");
+    return screen_link::DeliverWheel(p, static_cast<int>(notches) * WHEEL_DELTA, GetTickCount()) ? Ok()
+                                                                                                : Error("no window under the wheel");
   }
   if (command == "key" || command == "keydown" || command == "keyup") {
     if (w.size() < 2 || (command != "key" && w.size() != 2)) return Error("usage: " + command + " <name>...");

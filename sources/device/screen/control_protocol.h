@@ -10,6 +10,8 @@
 //   tap <x> <y>               pen down and up at a point
 //   drag <x1> <y1> <x2> <y2> [steps]   pen down, moves along the line, up at the end
 //   pen down|move|up <x> <y>  one pen event
+//   wheel <x> <y> <notches>   the mouse wheel turned over a point: more than 0 away from the
+//                             user (up), a notch being WHEEL_DELTA
 //   key <name>...             each key pressed and released (names: see key_names.h)
 //   keydown <name> / keyup <name>
 //   text <text>               types the rest of the line (UTF-8, blanks included), each

@@ -17,7 +17,7 @@ constexpr Named kKeys[] = {
     {"return", 0x0D},   {"enter", 0x0D},    {"softkey1", 0x70}, {"f1", 0x70},    {"softkey2", 0x71},
     {"f2", 0x71},       {"back", 0x1B},     {"escape", 0x1B},   {"backspace", 0x08}, {"tab", 0x09},
     {"space", 0x20},    {"home", 0x24},     {"end", 0x23},      {"delete", 0x2E},  {"shift", 0x10},
-    {"ctrl", 0x11},
+    {"ctrl", 0x11},     {"pageup", 0x21},   {"pagedown", 0x22},
 };
 
 }  // namespace

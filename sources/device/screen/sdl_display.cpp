@@ -4,6 +4,7 @@
 #include "typed_text.h"
 
 #include <win/kernel.h>
+#include <win/messages.h>
 #include <win/screen_link.h>
 
 #include <SDL.h>
@@ -41,6 +42,8 @@ unsigned DeviceKey(int desktopKey) {
     case SDLK_DELETE: return 0x2E;
     case SDLK_HOME: return 0x24;
     case SDLK_END: return 0x23;
+    case SDLK_PAGEUP: return 0x21;    // VK_PRIOR
+    case SDLK_PAGEDOWN: return 0x22;  // VK_NEXT
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return 0x10;
     case SDLK_LCTRL:
@@ -158,8 +161,15 @@ bool SdlDisplay::HandleEvent(const void* raw) {
       }
       break;
     case SDL_MOUSEMOTION:
-      if (penDown_) DeliverScreenPen(POINT{e.motion.x, e.motion.y}, PenAction::Move, GetTickCount());
+      pointer_ = POINT{e.motion.x, e.motion.y};
+      if (penDown_) DeliverScreenPen(pointer_, PenAction::Move, GetTickCount());
       break;
+    case SDL_MOUSEWHEEL: {
+      // Over the window the pointer is on; a natural-scrolling touchpad turns the other way.
+      const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches != 0) screen_link::DeliverWheel(pointer_, notches * WHEEL_DELTA, GetTickCount());
+      break;
+    }
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
         penDown_ = false;

@@ -48,6 +48,7 @@ class SdlDisplay {
   struct Parts;
   std::unique_ptr<Parts> parts_;
   bool penDown_ = false;
+  POINT pointer_{0, 0};  // where the mouse last was over the screen, for the wheel
 };
 
 }  // namespace qor::screen

@@ -155,6 +155,19 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   return QueueInput(*target, msg);
 }
 
+bool RouteWheel(POINT p, int delta, DWORD time) {
+  std::optional<WindowState> target = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Capture)));
+  if (!target) {
+    POINT origin{0, 0};
+    target = HitTest(p, &origin);
+    if (!target || (target->style & WS_DISABLED)) return false;
+  }
+  const int distance = std::clamp(delta, -0x7FFF, 0x7FFF);
+  MSG msg{target->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(distance))),
+          MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), time, p};
+  return QueueInput(*target, msg);
+}
+
 bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   // The key's state follows the keyboard whether or not a window takes the key: a release that
   // finds no window (the press closed it) must not leave the next press looking like a repeat.

@@ -6,6 +6,7 @@
 namespace qor::window {
 
 bool RoutePen(POINT screenPoint, qor::screen_link::PenAction action, DWORD time);
+bool RouteWheel(POINT screenPoint, int delta, DWORD time);
 // A key message whose lParam has this bit (one the device leaves reserved) types no character
 // through TranslateMessage: the keyboard delivers its characters apart, as WM_CHAR.
 constexpr LPARAM kCharactersApart = LPARAM{1} << 25;

@@ -45,6 +45,8 @@ bool DeliverPen(POINT screenPoint, PenAction action, DWORD time) {
   return qor::window::RoutePen(screenPoint, action, time);
 }
 
+bool DeliverWheel(POINT screenPoint, int delta, DWORD time) { return qor::window::RouteWheel(screenPoint, delta, time); }
+
 bool DeliverKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   return qor::window::RouteKey(vk, down, time, charactersApart);
 }

@@ -256,6 +256,7 @@ TEST(KeyNames, StandForTheDevicesVirtualKeys) {
       {"left", 0x25},     {"UP", 0x26},      {"right", 0x27}, {"down", 0x28},     {"action", 0x0D},
       {"softkey1", 0x70}, {"softkey2", 0x71}, {"f2", 0x71},   {"back", 0x1B},     {"backspace", 0x08},
       {"a", 'A'},         {"Z", 'Z'},        {"7", '7'},      {"0x74", 0x74},     {"112", 112},
+      {"pageup", 0x21},   {"PageDown", 0x22},
       {"", 0},            {"nokey", 0},      {"0x100", 0},    {"-3", 0},          {"12x", 0},
   };
   for (const auto& [name, vk] : cases) EXPECT_EQ(VirtualKeyByName(name), vk) << name;

@@ -60,6 +60,8 @@ TEST(DesktopKeys, AreTheDevicesKeys) {
   const Case cases[] = {
       {0x4000004A, 0x24},  // Home: VK_HOME
       {0x4000004D, 0x23},  // End: VK_END
+      {0x4000004B, 0x21},  // Page Up: VK_PRIOR
+      {0x4000004E, 0x22},  // Page Down: VK_NEXT
       {0x40000050, 0x25},  // Left
       {0x0D, 0x0D},        // Return: the action key
       {0x1B, 0x1B},        // Escape: back

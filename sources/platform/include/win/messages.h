@@ -80,6 +80,11 @@
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+// The wheel turned: the high word of wParam is the signed distance, WHEEL_DELTA a notch, more
+// than 0 away from the user (up); the low word the MK_ keys held; lParam the screen point.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
 #define WM_MOUSELAST 0x020A
 #define WM_HOTKEY 0x0312
 #define WM_HIBERNATE 0x03FF

@@ -92,6 +92,10 @@ void NotifyScreenChange();
 // top-level window to the front and activates it. False when no window takes it.
 enum class PenAction { Down, Move, Up };
 bool DeliverPen(POINT screenPoint, PenAction action, DWORD time);
+// A mouse wheel turned over a screen point by `delta` (WHEEL_DELTA a notch, more than 0 away from
+// the user): WM_MOUSEWHEEL to the window holding the capture, else to the topmost enabled visible
+// window under the point. False when no window takes it.
+bool DeliverWheel(POINT screenPoint, int delta, DWORD time);
 // A key to the focus window of the foreground window's thread (WM_KEYDOWN / WM_KEYUP). The
 // key's state follows (GetAsyncKeyState: Shift and Ctrl among them).
 // `charactersApart`: the keyboard delivers the characters this key types itself
