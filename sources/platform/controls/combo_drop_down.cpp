@@ -1,6 +1,7 @@
 // The combo box's drop-down: a list box in a pop-up window under the field (above it when the
 // screen has no room below), run as a small modal loop on the combo box's thread. The keyboard
-// focus stays in the combo box; the list takes the pen through capture. It ends on a choice
+// focus stays in the combo box; the list takes the pen through capture. A list longer than its
+// room shows a scroll bar: the bar, a drag on the rows and the wheel scroll it. It ends on a choice
 // (a tap on an item, Enter, F4, Alt+Up/Down), on a cancel (Escape, a tap outside, the focus
 // leaving, WM_CANCELMODE) and on WM_QUIT, which is posted again for the caller's own loop.
 #include "combo_box_state.h"
@@ -8,6 +9,7 @@
 #include "list_box_state.h"
 
 #include <win/open_hook.h>
+#include <win/window_state.h>
 #include <win/system_info.h>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ RECT ListPlace(HWND combo, const ComboState& s) {
 
 HWND MakeList(HWND combo, const ComboState& s) {
   const RECT at = ListPlace(combo, s);
-  HWND list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOX, u"", WS_POPUP | WS_BORDER, at.left, at.top, at.right - at.left,
+  HWND list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOX, u"", WS_POPUP | WS_BORDER | WS_VSCROLL, at.left, at.top, at.right - at.left,
                               at.bottom - at.top, TopLevelOf(combo), nullptr, nullptr, nullptr);
   if (!list) return nullptr;
   SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
@@ -70,6 +72,14 @@ Turn OnPen(HWND list, const MSG& msg, const ComboState& s, PenInList* pen) {
   const bool inside = msg.hwnd == list && PtInRect(&client, at);
   switch (msg.message) {
     case WM_LBUTTONDOWN:
+      if (msg.hwnd == list && qor::window_state::HitTestNonClient(list, at) == HTVSCROLL) {
+        // The list's scroll bar follows the pen until it is lifted (client and window
+        // coordinates are one here); the list stays open.
+        POINT screen = at;
+        ClientToScreen(list, &screen);
+        SendMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+        return Turn::Swallow;
+      }
       if (!inside) return Turn::Cancel;
       *pen = PenInList{true, at.y, false};
       return Turn::Pass;

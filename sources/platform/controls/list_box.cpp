@@ -1,7 +1,9 @@
 // The list box: one selected row, chosen by pen (a tap, a drag, a double tap) or by the arrow,
-// page, Home and End keys and by a letter. With LBS_NOTIFY the parent hears LBN_SELCHANGE when
+// page, Home and End keys and by a letter. Made with WS_VSCROLL it shows a scroll bar while its
+// rows run past it; the bar, a drag on the rows and the wheel scroll them. With LBS_NOTIFY the parent hears LBN_SELCHANGE when
 // the user changed the selection and LBN_DBLCLK on a double tap; LB_SETCURSEL says nothing.
 #include "list_box_state.h"
+#include "item_views.h"
 
 #include <win/dialogs.h>
 
@@ -97,6 +99,21 @@ void OnPen(HWND hwnd, ListBoxState& s, UINT message, LPARAM lParam) {
   }
 }
 
+// Shows the rows from `top` on (kept within the list); the selection stays where it is.
+void ScrollRows(HWND hwnd, ListBoxState& s, int top) {
+  if (top == s.top) return;
+  s.top = top;
+  ListClampTop(hwnd, s);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Three rows a notch, as desktops turn lists; a part of a notch (a fine touchpad) a row.
+int WheelRows(WPARAM wParam) {
+  const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+  const int rows = -delta * 3 / WHEEL_DELTA;
+  return rows != 0 ? rows : (delta > 0 ? -1 : delta < 0 ? 1 : 0);
+}
+
 std::optional<ItemOp> ItemOpOf(UINT message) {
   switch (message) {
     case LB_ADDSTRING: return ItemOp::Add;
@@ -173,6 +190,17 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (!s) return ControlDefault(hwnd, message, wParam, lParam, &MakeListBox);
   if (message >= LB_ADDSTRING && message <= LB_ITEMFROMPOINT) return OnListMessage(hwnd, *s, message, wParam, lParam);
   switch (message) {
+    case WM_CREATE:
+      // The bar is shown once there are more rows than room (ListClampTop).
+      if (Style(hwnd) & WS_VSCROLL) {
+        s->hasScrollBar = true;
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(Style(hwnd) & ~WS_VSCROLL));
+      }
+      return 0;
+    case WM_VSCROLL:
+      ScrollRows(hwnd, *s, RowScrollTarget(hwnd, wParam, s->top, ListVisibleRows(hwnd, *s), static_cast<int>(s->items.Count())));
+      return 0;
+    case WM_MOUSEWHEEL: ScrollRows(hwnd, *s, s->top + WheelRows(wParam)); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

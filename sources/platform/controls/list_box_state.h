@@ -24,6 +24,9 @@ struct ListBoxState : ControlState {
   int pressTop = 0;
   bool dragScrolling = false;
   TypeAhead typeAhead;
+  // Made with WS_VSCROLL: the list shows its own scroll bar while its rows run past it (the
+  // style bit itself comes and goes with the bar).
+  bool hasScrollBar = false;
 };
 
 int ListRowHeight(const ListBoxState& s);
@@ -36,7 +39,8 @@ int ListVisibleRows(HWND hwnd, const ListBoxState& s);
 int ListIndexAt(HWND hwnd, const ListBoxState& s, POINT client);
 // Moves `top` so that `index` is shown.
 void ListEnsureVisible(HWND hwnd, ListBoxState& s, int index);
-// Keeps `top` inside the list after items went or the size changed.
+// Keeps `top` inside the list after items went, the size changed or the list scrolled, and
+// the list's scroll bar (when it has one) showing the rows in view.
 void ListClampTop(HWND hwnd, ListBoxState& s);
 RECT ListItemRect(HWND hwnd, const ListBoxState& s, int index);
 void PaintListBox(HWND hwnd, ListBoxState& s);

@@ -1,7 +1,8 @@
-// The list box's rows: their height from the font, which are shown, and the flat drawing with
-// the selected row in the highlight colours.
+// The list box's rows: their height from the font, which are shown (and its scroll bar showing
+// them), and the flat drawing with the selected row in the highlight colours.
 #include "list_box_state.h"
 #include "control_look.h"
+#include "item_views.h"
 
 #include <algorithm>
 
@@ -37,8 +38,9 @@ int ListIndexAt(HWND hwnd, const ListBoxState& s, POINT client) {
 }
 
 void ListClampTop(HWND hwnd, ListBoxState& s) {
-  const int last = std::max(0, static_cast<int>(s.items.Count()) - ListVisibleRows(hwnd, s));
-  s.top = std::clamp(s.top, 0, last);
+  const int count = static_cast<int>(s.items.Count()), visible = ListVisibleRows(hwnd, s);
+  s.top = std::clamp(s.top, 0, std::max(0, count - visible));
+  if (s.hasScrollBar) ShowRowsOnScrollBar(hwnd, s.top, visible, count);
 }
 
 void ListEnsureVisible(HWND hwnd, ListBoxState& s, int index) {
@@ -54,21 +56,6 @@ RECT ListItemRect(HWND hwnd, const ListBoxState& s, int index) {
   const int h = ListRowHeight(s);
   const int y = r.top + (index - s.top) * h;
   return RECT{r.left, y, r.right, y + h};
-}
-
-// While the rows run past the list: a thin track down its right edge with a thumb for the rows
-// in view, so that a long list (250 countries) shows where it stands and that it goes on.
-static void PaintScrollCue(HDC dc, const RECT& rows, const ListBoxState& s, int visible) {
-  const int count = static_cast<int>(s.items.Count());
-  if (visible <= 0 || count <= visible) return;
-  const int width = ScaledPixels(3), height = rows.bottom - rows.top;
-  RECT track{rows.right - width, rows.top, rows.right, rows.bottom};
-  FillRect(dc, &track, GetSysColorBrush(COLOR_BTNFACE));
-  const int thumbTop = rows.top + static_cast<int>(static_cast<long long>(s.top) * height / count);
-  const int thumbHeight = std::max(ScaledPixels(8), static_cast<int>(static_cast<long long>(visible) * height / count));
-  RECT thumb{track.left, std::min(thumbTop, rows.bottom - thumbHeight), track.right, 0};
-  thumb.bottom = thumb.top + thumbHeight;
-  FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNSHADOW));
 }
 
 void PaintListBox(HWND hwnd, ListBoxState& s) {
@@ -93,7 +80,6 @@ void PaintListBox(HWND hwnd, ListBoxState& s) {
     DrawRowText(dc, s.font, text, s.items[static_cast<size_t>(i)].text,
                 GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   }
-  PaintScrollCue(dc, rows, s, ListVisibleRows(hwnd, s));
   EndPaint(hwnd, &paint);
 }
 

@@ -402,7 +402,7 @@ TEST_F(CityJourneys, AUsCityGetsItsForecastFromTheLocalServer) {
   EXPECT_TRUE(SameIn(denverPage, berlinPage, rows)) << "Denver's page shows no forecast";
 }
 
-// The custom city's opened country list, 250 countries long, shows a scroll cue at its right
+// The custom city's opened country list, 250 countries long, shows a scroll bar at its right
 // edge, and a drag on it scrolls the countries with the pen instead of choosing one: the list
 // stays open with the country chosen before; a tap then chooses.
 TEST_F(CityJourneys, ACountryListIsDraggedAndShowsWhereItStands) {
@@ -420,12 +420,12 @@ TEST_F(CityJourneys, ACountryListIsDraggedAndShowsWhereItStands) {
   ASSERT_TRUE(Call("idle 300 10000"));
   RECT list{};
   ASSERT_TRUE(GetWindowRect(dropped, &list));
-  // The cue: the track and its darker thumb inside the list's right edge (the system's button
-  // face and shadow, as the controls draw them).
+  // The bar: its light track and the thumb in the button face's colour, as the scroll bars of
+  // the controls are drawn, inside the list's right edge.
   const Picture opened = Look("country_list_opened");
-  const RECT edge{list.right - S(3), list.top + S(2), list.right - S(1), list.bottom - S(2)};
-  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_BTNSHADOW), 24), 0) << "no scroll cue's thumb";
-  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_BTNFACE), 24), 0) << "no scroll cue's track";
+  const RECT edge{list.right - S(8), list.top + S(14), list.right - S(4), list.bottom - S(14)};
+  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_BTNFACE), 24), 0) << "no scroll bar's thumb";
+  EXPECT_GT(CountColour(opened, edge, GetSysColor(COLOR_SCROLLBAR), 12), 0) << "no scroll bar's track";
 
   // Up by three rows' height and more, a step at a time.
   const int x = (list.left + list.right) / 2, from = list.bottom - S(10), to = list.top + S(10);
@@ -435,9 +435,9 @@ TEST_F(CityJourneys, ACountryListIsDraggedAndShowsWhereItStands) {
   ASSERT_TRUE(Call("idle 300 10000"));
   const Picture dragged = Look("country_list_dragged");
   ASSERT_TRUE(IsWindow(dropped) && IsWindowVisible(dropped)) << "the drag closed the list";
-  const RECT rows{list.left + S(2), list.top + S(2), list.right - S(4), list.bottom - S(2)};
+  const RECT rows{list.left + S(2), list.top + S(2), list.right - S(16), list.bottom - S(2)};
   EXPECT_FALSE(SameIn(dragged, opened, rows)) << "the drag did not scroll the list";
-  EXPECT_FALSE(SameIn(dragged, opened, edge)) << "the cue did not follow";
+  EXPECT_FALSE(SameIn(dragged, opened, edge)) << "the scroll bar did not follow";
   EXPECT_EQ(Text(country), before) << "the drag chose a country";
   // A tap on a row chooses it and closes the list.
   ASSERT_TRUE(Call("tap " + std::to_string(x) + " " + std::to_string(list.top + S(10))));

@@ -56,7 +56,7 @@ ControlGallery::ControlGallery() {
       {kDropList, WC_COMBOBOX, CBS_DROPDOWNLIST | WS_TABSTOP, u"", {120, 52, 110, 100}},
       {kDisabledDropList, WC_COMBOBOX, CBS_DROPDOWNLIST | WS_DISABLED, u"", {4, 76, 110, 100}},
       {kDropDown, WC_COMBOBOX, CBS_DROPDOWN | WS_TABSTOP, u"", {120, 76, 110, 100}},
-      {kList, WC_LISTBOX, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, u"", {4, 100, 110, 64}},
+      {kList, WC_LISTBOX, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, u"", {4, 100, 110, 64}},
       {kMultiLine, WC_EDIT, WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL, u"First line\r\nsecond\r\nthird line", {120, 100, 110, 64}},
   };
   for (const Spec& s : specs) {

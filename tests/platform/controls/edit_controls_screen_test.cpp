@@ -1,17 +1,16 @@
 // The edit, list and combo controls on the device's screen, driven by the screen program's pen
 // and keys as a user drives them, and pictured in their states at both screen densities.
 #include "control_gallery.h"
+#include "drop_down_driver.h"
 #include "screen_session.h"
 #include "test_paths.h"
 
 #include <win/system_info.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 namespace qor::test {
 namespace {
@@ -50,29 +49,8 @@ class EditControlsOnScreen : public ScreenSession {
 
   bool Tap(POINT p) { return Call("tap " + std::to_string(p.x) + " " + std::to_string(p.y)); }
 
-  // Runs `steps` on another thread once a drop-down list is on the screen, while this thread
-  // runs the list's loop; a list the steps left open is cancelled and the test fails.
   void WhileDropped(HWND combo, const std::function<void(HWND list)>& steps) {
-    std::atomic<bool> done{false};
-    std::thread driver([&] {
-      HWND list = nullptr;
-      if (!WaitUntil([&] { return (list = FindWindowW(WC_LISTBOX, nullptr)) != nullptr && IsWindowVisible(list); }))
-        list = nullptr;
-      // Shown is not yet on the screen: a tap before the list has drawn lands beside it.
-      if (list) Call("idle 100 5000");
-      if (list) steps(list);
-      else ADD_FAILURE() << "no drop-down list appeared";
-      WaitUntil([&] { return !IsWindow(list); });
-      if (list && IsWindow(list)) {
-        ADD_FAILURE() << "the drop-down list stayed open";
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(combo, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 5000, &ignored);
-      }
-      done = true;
-    });
-    while (!done) PumpUntilQuiet(30, 200);
-    driver.join();
-    PumpUntilQuiet();
+    qor::test::WhileDropped(combo, [this](const std::string& command) { return Call(command); }, steps);
   }
 
   // The middle of row `index` of a drop-down list, on the screen.
@@ -142,12 +120,12 @@ class EditControlsOnScreen : public ScreenSession {
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheSmallScreen) {
   UseSmallScreen();
   ASSERT_TRUE(StartScreen());
-  CheckStates("96", 5633070187074436746ull, 12349077177943000922ull);
+  CheckStates("96", 15306237845341984337ull, 7935156850968437309ull);
 }
 
 TEST_F(EditControlsOnScreen, ControlsInTheirStatesOnTheLargeScreen) {
   ASSERT_TRUE(StartScreen());
-  CheckStates("192", 17304217045475000779ull, 6458859127698552345ull);
+  CheckStates("192", 5181925426864333007ull, 9075507745997319093ull);
 }
 
 TEST_F(EditControlsOnScreen, EditTakesTapsDragsTypingAndShiftedArrows) {

@@ -205,7 +205,7 @@ bool AddCityScreen::ChooseFromDropList(HWND combo, int steps) {
   RECT r{};
   GetWindowRect(dropped, &r);
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-  const int x = r.right - S(8);  // left of the scroll cue a long list shows at its right edge
+  const int x = r.left + S(2);  // inside a row, left of its text (a long list has its scroll bar at the right)
   int bandTop = -1, bandBottom = -1;
   for (int y = r.top; y < r.bottom && y < shot.height; ++y) {
     if (!Near(shot.At(x, y), highlight)) continue;
