@@ -1,6 +1,6 @@
 // The about box, opened from a page's "Menu" soft key: titled like the pages, the product name as
 // a heading over the version line, notice and icon stacked from 30 pixels (at 96 dpi) below the
-// top, closed by the task bar's button; at six screen shapes (the squares at 131 and 192 dpi too).
+// top, closed by the task bar's button; at the eight screen shapes (the squares at 96, 131 and 192 dpi, the tall one too).
 #include "options_screen.h"
 
 #include "dialogs/about_box.h"
@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,
                                            AboutCase{320, 240, 96, 30, "options_about_320x240", 14749487448337697314ull},
                                            AboutCase{640, 480, 192, 60, "options_about_640x480", 17191290766901358468ull},
                                            AboutCase{320, 320, 131, 40, "options_about_320x320", 11613451518784400065ull},
-                                           AboutCase{480, 480, 192, 60, "options_about_480x480", 9812850624379142276ull}),
+                                           AboutCase{480, 480, 192, 60, "options_about_480x480", 9812850624379142276ull},
+                                           AboutCase{240, 240, 96, 30, "options_about_240x240", 10437064607696143362ull},
+                                           AboutCase{480, 800, 192, 60, "options_about_480x800", 16012648076021774468ull}),
                          [](const ::testing::TestParamInfo<AboutCase>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -1,6 +1,7 @@
-// The Units and Sync pages' labels and buttons show their whole text on the small and the
-// high-density screen: the text measured in the control's own font fits inside the control
-// (a push button keeps its frame clear). The pages' fonts in normal and large-fonts mode.
+// The Units and Sync pages' labels and buttons show their whole text at the eight screen shapes:
+// the text measured in the control's own font fits inside the control (a push button keeps its
+// frame clear), and each control lies whole inside its page; the Sync page is kept as a picture
+// at each shape. The pages' fonts in normal and large-fonts mode.
 #include "options_screen.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,23 @@ class PageTexts : public OptionsScreen, public ::testing::WithParamInterface<Sha
     }
     return clipped;
   }
+  // Each control of the page in front that reaches out of the page's client area.
+  std::vector<std::string> OutsideThePage() {
+    RECT page{};
+    GetClientRect(Page(), &page);
+    MapWindowPoints(Page(), nullptr, reinterpret_cast<POINT*>(&page), 2);
+    std::vector<std::string> outside;
+    for (HWND control = GetWindow(Page(), GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(control)) continue;
+      RECT r{};
+      GetWindowRect(control, &r);
+      if (r.left < page.left || r.top < page.top || r.right > page.right || r.bottom > page.bottom) {
+        const std::u16string text = Text(control);
+        outside.push_back(std::to_string(GetDlgCtrlID(control)) + " " + std::string(text.begin(), text.end()));
+      }
+    }
+    return outside;
+  }
 };
 
 TEST_P(PageTexts, LabelsAndButtonsShowTheirWholeText) {
@@ -55,12 +73,18 @@ TEST_P(PageTexts, LabelsAndButtonsShowTheirWholeText) {
   UseScreen(shape.width, shape.height, shape.dpi);
   Open();
   EXPECT_EQ(Clipped(shape.dpi), std::vector<std::string>{}) << "Units";
+  EXPECT_EQ(OutsideThePage(), std::vector<std::string>{}) << "Units";
   ASSERT_TRUE(TapTab(1));
+  Shot(std::string("options_sync_page_") + std::to_string(shape.width) + "x" + std::to_string(shape.height));
   EXPECT_EQ(Clipped(shape.dpi), std::vector<std::string>{}) << "Sync";
+  EXPECT_EQ(OutsideThePage(), std::vector<std::string>{}) << "Sync";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PageTexts,
-                         ::testing::Values(Shape{"Qvga", 240, 320, 96}, Shape{"Vga", 480, 640, 192}),
+                         ::testing::Values(Shape{"Qvga", 240, 320, 96}, Shape{"Vga", 480, 640, 192},
+                                           Shape{"QvgaLandscape", 320, 240, 96}, Shape{"VgaLandscape", 640, 480, 192},
+                                           Shape{"Square", 240, 240, 96}, Shape{"VgaSquare", 480, 480, 192},
+                                           Shape{"SmallSquare", 320, 320, 131}, Shape{"Tall", 480, 800, 192}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 

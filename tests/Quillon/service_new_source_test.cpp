@@ -259,7 +259,7 @@ TEST_F(NewSource, EachCheckOfOKKeepsTheDialogOpenWithItsMessage) {
   EXPECT_GE(RowOf(list_, u"spare two"), 0);
 }
 
-// The new-source dialog and its browser at six screen shapes (the squares at 131 and 192 dpi too), as first shown: the fields
+// The new-source dialog and its browser at the eight screen shapes, as first shown: the fields
 // reach across the screen, the soft-key bar is painted with its "Cancel" from the start, the type
 // list has the one type every source offers, and the browser shows its folder whole with "ok" in
 // the title bar and "Cancel" on a soft key once each, under the same title strip as the dialog's.
@@ -366,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
                              Shape{240, 320, 96, "240x320", 1874774486101430132ull, 7559945007068585482ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 9480380836033457111ull},
                                            Shape{320, 240, 96, "320x240", 14592949895403250390ull, 1055549818804305074ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 17015570594929594151ull},
-                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 11647113087226695639ull}),
+                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 11647113087226695639ull},
+                                           Shape{240, 240, 96, "240x240", 17024619365775420020ull, 10438283788795695370ull}, Shape{480, 800, 192, "480x800", 4759508297617590654ull, 5936856719785232343ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

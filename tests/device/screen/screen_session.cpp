@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -134,7 +135,13 @@ HWND ScreenSession::StartWindow(const std::string& name, RECT rect, uint32_t col
 void ScreenSession::Keep(const std::vector<uint8_t>& png, const std::string& name) {
   const auto folder = PictureFolder();
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  // Written beside and renamed over: tests of several processes keep pictures at once, and a
+  // picture of the same name is replaced whole, never read half written.
+  const auto part = folder / (name + "." + std::to_string(getpid()) + ".part");
+  if (!std::ofstream(part, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size())) return;
+  std::error_code error;
+  std::filesystem::rename(part, folder / name, error);
+  if (error) std::filesystem::remove(part, error);
 }
 
 bool ScreenSession::Call(const std::string& command, std::string* reply, std::vector<uint8_t>* png) {
