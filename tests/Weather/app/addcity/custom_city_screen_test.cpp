@@ -172,7 +172,7 @@ TEST_F(CustomCityScreenTest, HeldCustomCityRowsOfferEditAndDelete) {
   EXPECT_EQ(Favourites(), std::vector<DWORD>{FdbRecordDword(database_.FastDbGetRecord(CITYDB_CITIES_BY_NAME, 0), CITY_ID)});
 }
 
-// The dialog as it first shows at the four screen shapes: every row label ends in a colon and
+// The dialog as it first shows at the eight screen shapes: every row label ends in a colon and
 // is painted whole, clear of the field beside it, on that field's line.
 struct Shape {
   int width, height, dpi;
@@ -218,7 +218,9 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
                          ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull}, Shape{480, 640, 192, "480x640", 6033615460991341473ull},
-                                           Shape{320, 240, 96, "320x240", 13415918292986263086ull}, Shape{640, 480, 192, "640x480", 11147327872098071631ull}),
+                                           Shape{320, 240, 96, "320x240", 13415918292986263086ull}, Shape{640, 480, 192, "640x480", 11147327872098071631ull},
+                                           Shape{240, 240, 96, "240x240", 16576739242013909928ull}, Shape{480, 480, 192, "480x480", 9915927732073848406ull},
+                                           Shape{320, 320, 131, "320x320", 17968102919539736822ull}, Shape{480, 800, 192, "480x800", 2948315720191017423ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "device_session.h"
 #include "test_paths.h"
 
+#include <win/system_info.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -119,7 +121,6 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Type("10115"));
   EXPECT_EQ(Text(ChildOf(dialog, u"Edit")), u"10115");
-  ExpectShot("add_city_city_code_480x640", 9246171935980618449ull);
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(WaitGone(u"Edit City Code"));
   ASSERT_TRUE(SoftKey(1));  // the sources' Done stores them
@@ -129,6 +130,63 @@ TEST_F(FavouriteDialogsScreenTest, ASourceThatNeedsACodeAsksForItInTheCityCodeDi
   EXPECT_EQ(std::u16string(stored.code), u"10115");
   Close();
 }
+
+// The city-code dialog at the eight screen shapes, opened from the second row of Berlin's sources
+// as the layouts place it there, with a code typed: its field lies whole inside the dialog and
+// above the input panel, reaches across the screen, and shows the typed code under the dialog's
+// title. Each is pinned.
+struct CodeShape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t pinned;
+};
+
+class CityCodeShapes : public FavouriteDialogsScreenTest, public ::testing::WithParamInterface<CodeShape> {};
+
+TEST_P(CityCodeShapes, TheFieldShowsTheTypedCodeWholeAboveThePanel) {
+  const CodeShape& shape = GetParam();
+  ASSERT_TRUE(PrepareDevice(shape.width, shape.height, shape.dpi));
+  std::filesystem::copy_file(SourceRoot() / "tests/fixtures/template/forecast.tpl", device_.HostPath("\\Windows\\forecast.tpl"));
+  ASSERT_GT(service_->AddSource(u"Local page", u"\\Windows\\forecast.tpl"), 0);
+  ASSERT_TRUE(OpenBerlinsMenu());
+  ASSERT_TRUE(TapMenuEntry(u"CityMenu", u"Item2080"));  // Weather sources
+  ASSERT_TRUE(Call(TapEntry(u"WeatherSources", u"Source1", width_, height_, dpi_)));
+  const HWND dialog = WaitForTopWindow(u"Edit City Code");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(Type("10115"));
+  const HWND edit = ChildOf(dialog, u"Edit");
+  EXPECT_EQ(Text(edit), u"10115");
+  const Picture shot = ExpectShot(std::string("add_city_city_code_") + shape.name, shape.pinned);
+
+  RECT client{}, field{}, work{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(edit, &field);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_TRUE(field.left >= client.left && field.top >= client.top && field.right <= client.right && field.bottom <= client.bottom)
+      << "the field is not whole in the dialog";
+  EXPECT_LE(field.bottom, work.bottom) << "the field is under the input panel or the soft keys";
+  EXPECT_GE(field.right, client.right - S(8)) << "the field stops short of the screen's right";
+  // The typed code is painted in the field, and the dialog's title in the accent above it.
+  EXPECT_GT(DarkPixels(shot, field.left + S(2), field.top + S(2), field.right - S(2), field.bottom - S(2)), S(10)) << "no code painted";
+  int accent = 0;
+  for (int y = client.top; y < field.top; ++y)
+    for (int x = client.left; x < client.right; ++x) {
+      const COLORREF c = shot.At(x, y);
+      accent += std::abs(GetRValue(c) - 40) <= 24 && std::abs(GetGValue(c) - 86) <= 24 && std::abs(GetBValue(c) - 153) <= 24;
+    }
+  EXPECT_GT(accent, S(20)) << "no title over the field";
+  ASSERT_TRUE(SoftKey(1));  // Cancel
+  ASSERT_TRUE(WaitGone(u"Edit City Code"));
+  Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CityCodeShapes,
+                         ::testing::Values(CodeShape{240, 320, 96, "240x320", 3800006109306640770ull}, CodeShape{480, 640, 192, "480x640", 9246171935980618449ull},
+                                           CodeShape{320, 240, 96, "320x240", 441146331496058392ull}, CodeShape{640, 480, 192, "640x480", 13046048053644382535ull},
+                                           CodeShape{240, 240, 96, "240x240", 7204172838914916100ull}, CodeShape{480, 480, 192, "480x480", 803169428253643526ull},
+                                           CodeShape{320, 320, 131, "320x320", 9246556587549434555ull}, CodeShape{480, 800, 192, "480x800", 3615695187753891537ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 // The City screen's right soft key opens its menu: "Options" starts the options program from the
 // program folder, with no command line; "Add city" runs the Add City sheet, whose city joins the
