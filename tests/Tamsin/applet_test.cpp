@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -134,10 +135,22 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, AppletIcon,
                            return std::to_string(info.param.dpiX) + "x" + std::to_string(info.param.dpiY) + "dpi";
                          });
 
-class ControlPanelProgram : public ScreenSession {};
+// The Control Panel at the eight screen shapes, kept as a picture of each: cells of 78 by 72
+// device-independent pixels from 8 below the task bar, as many across as fit.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  const char* entry;  // the entry the panel reports: its icon follows the density
+};
 
-TEST_F(ControlPanelProgram, ListsTheAppletAndATapOnItsEntryStartsTheServiceOptions) {
-  UseDpi(96, 96);
+constexpr const char* kEntry32 = "entry Qor Weather Component|Qor Weather Component|32x32|468";
+constexpr const char* kEntry64 = "entry Qor Weather Component|Qor Weather Component|64x64|468";
+
+class ControlPanelProgram : public ScreenSession, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ControlPanelProgram, ListsTheAppletAndATapOnItsEntryStartsTheServiceOptions) {
+  const Shape& shape = GetParam();
+  UseDpi(shape.dpi, shape.dpi, shape.width, shape.height);
   InstallApplet(device_);
   // A library that is no applet is passed over.
   fs::copy_file(BuildOutput("Sendal.dll"), device_.HostPath("Windows/NotAnApplet.cpl"));
@@ -146,21 +159,39 @@ TEST_F(ControlPanelProgram, ListsTheAppletAndATapOnItsEntryStartsTheServiceOptio
   const fs::path report = device_.Root() / "entries.txt";
   ASSERT_NE(Spawn(device_.HostPath("Windows/ctlpnl.exe").string(), {"--report", report.string()}), 0);
   ASSERT_TRUE(WaitForLines(report, 1));
-  EXPECT_EQ(Lines(report), (std::vector<std::string>{"entry Qor Weather Component|Qor Weather Component|32x32|468"}));
+  EXPECT_EQ(Lines(report), (std::vector<std::string>{shape.entry}));
 
-  // The entry, selected, in the first cell of the first row below the task bar.
-  std::vector<uint8_t> png;
-  Call("idle 300 3000");
-  ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "control_panel_240x320.png");
-  Picture screen;
-  ASSERT_TRUE(DecodePng(png, &screen));
-  EXPECT_TRUE(NearColour(screen.At(76, 38), GetSysColor(COLOR_HIGHLIGHT)));
-  EXPECT_TRUE(NearColour(screen.At(120, 60), GetSysColor(COLOR_WINDOW))) << "one entry only";
-  ASSERT_TRUE(Call("tap 40 60"));
+  // The entry, selected, in the first cell of the first row below the task bar, its icon and
+  // name painted on the highlight; the rest of the panel empty.
+  const auto s = [&](int px96) { return (px96 * shape.dpi + 48) / 96; };
+  const int bar = s(26), cellWidth = shape.width / std::max(1, shape.width / s(78));
+  const RECT cell{0, bar + s(8), cellWidth, bar + s(8) + s(72)};
+  const Picture screen = Shot(std::string("control_panel_") + shape.name);
+  ASSERT_EQ(screen.width, shape.width);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  EXPECT_TRUE(NearColour(screen.At(cell.right - s(4), cell.top + s(4)), highlight));
+  EXPECT_TRUE(NearColour(screen.At(cell.right + cellWidth / 2, cell.top + s(26)), GetSysColor(COLOR_WINDOW))) << "one entry only";
+  const auto painted = [&](const RECT& box) {
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) count += !NearColour(screen.At(x, y), highlight);
+    return count;
+  };
+  const int iconLeft = (cell.left + cell.right - s(32)) / 2;
+  EXPECT_GT(painted(RECT{iconLeft, cell.top + s(6), iconLeft + s(32), cell.top + s(6) + s(32)}), s(32)) << "no icon";
+  EXPECT_GT(painted(RECT{cell.left + s(3), cell.top + s(41), cell.right - s(3), cell.bottom - s(2)}), s(20)) << "no name";
+  ASSERT_TRUE(Call("tap " + std::to_string((cell.left + cell.right) / 2) + " " + std::to_string(cell.top + s(26))));
   ASSERT_TRUE(WaitForLines(device_.Root() / "launches.txt", 1));
   EXPECT_EQ(Lines(device_.Root() / "launches.txt"), (std::vector<std::string>{"Quillon.exe"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ControlPanelProgram,
+                         ::testing::Values(Shape{240, 320, 96, "240x320", kEntry32}, Shape{480, 640, 192, "480x640", kEntry64},
+                                           Shape{320, 240, 96, "320x240", kEntry32}, Shape{640, 480, 192, "640x480", kEntry64},
+                                           Shape{240, 240, 96, "240x240", kEntry32}, Shape{480, 480, 192, "480x480", kEntry64},
+                                           Shape{320, 320, 131, "320x320", "entry Qor Weather Component|Qor Weather Component|44x44|468"},
+                                           Shape{480, 800, 192, "480x800", kEntry64}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test

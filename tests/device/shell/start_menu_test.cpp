@@ -1,6 +1,7 @@
 // The shell's Start menu: a tap on the task bar's start icon opens it, and its entries start the
 // weather panel in the panel host and the Control Panel, bring the home screen to the front or
 // ask the program in front for help, chosen by pen or by keys.
+#include "screen_fixture.h"
 #include "screen_session.h"
 #include "test_paths.h"
 
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace qor::test {
@@ -20,8 +23,12 @@ namespace fs = std::filesystem;
 
 class StartMenu : public ScreenSession {
  protected:
+  StartMenu() = default;
+  // A screen of that shape instead of the device's default one.
+  explicit StartMenu(const ScreenShape& shape) : shape_(shape) {}
   void SetUp() override {
     ScreenSession::SetUp();
+    if (shape_) ASSERT_TRUE(SetScreen(shape_->width, shape_->height, shape_->dpi));
     fs::create_directories(device_.HostPath("Windows"));
     fs::copy_file(BuildOutput("shell32.exe"), device_.HostPath("Windows/shell32.exe"));
     // Stand-ins that note how they were started.
@@ -62,13 +69,12 @@ class StartMenu : public ScreenSession {
     });
     return lines;
   }
+
+  const std::optional<ScreenShape> shape_;
 };
 
 TEST_F(StartMenu, OpensFromTheStartIconAndStartsTheControlPanelAndTheWeatherPanel) {
   TapStart();
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "start_menu.png");
   ASSERT_TRUE(Call("key down down down return"));
   EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings (the third entry): the Control Panel";
 
@@ -123,6 +129,56 @@ TEST_F(StartMenu, HelpAsksTheProgramInFrontForHelp) {
   EXPECT_TRUE(WaitForNote("Program", "help 40 1 1"));
   EXPECT_EQ(screen_link::ForegroundWindow(), program);
 }
+
+// The open menu at the eight screen shapes, kept as a picture of each: it hangs from the task bar
+// at the screen's left, lies whole on the screen, each of its four entries' text is painted on its
+// row, and a tap on the third row (rows of 20 device-independent pixels at that density) starts
+// the Control Panel.
+struct Shape {
+  const char* name;
+  ScreenShape screen;
+};
+
+class StartMenuShapes : public StartMenu, public ::testing::WithParamInterface<Shape> {
+ protected:
+  StartMenuShapes() : StartMenu(GetParam().screen) {}
+};
+
+TEST_P(StartMenuShapes, HangsWholeFromTheTaskBarWithEveryEntryPainted) {
+  const ScreenShape& screen = GetParam().screen;
+  TapStart();
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }));
+  const Picture shot = Shot("start_menu_" + std::to_string(screen.width) + "x" + std::to_string(screen.height));
+  ASSERT_EQ(shot.width, screen.width);
+  RECT box{};
+  ASSERT_TRUE(GetWindowRect(menu, &box));
+  const int bar = screen_link::TaskBarHeight(), row = bar * 20 / 26;
+  EXPECT_EQ(box.top, bar) << "the menu does not hang from the task bar";
+  EXPECT_EQ(box.left, 0);
+  EXPECT_LE(box.right, screen.width);
+  EXPECT_GE(box.bottom, bar + 1 + 4 * row) << "the last entry is cut";
+  EXPECT_LE(box.bottom, screen.height);
+  // Light text on the dark menu, inside its one-pixel frame.
+  for (int entry = 0; entry < 4; ++entry) {
+    int ink = 0;
+    for (int y = bar + 2 + entry * row; y < bar + (entry + 1) * row; ++y)
+      for (int x = box.left + 2; x < box.right - 2; ++x) {
+        const COLORREF c = shot.At(x, y);
+        ink += GetRValue(c) > 180 && GetGValue(c) > 180 && GetBValue(c) > 180;
+      }
+    EXPECT_GT(ink, row) << "nothing painted on entry " << entry;
+  }
+  ASSERT_TRUE(TapStartRow(2));
+  EXPECT_EQ(Launches(1), (std::vector<std::string>{"ctlpnl.exe"})) << "Settings (the third entry): the Control Panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StartMenuShapes,
+                         ::testing::Values(Shape{"Qvga", {240, 320, 96}}, Shape{"Vga", {480, 640, 192}},
+                                           Shape{"QvgaLandscape", {320, 240, 96}}, Shape{"VgaLandscape", {640, 480, 192}},
+                                           Shape{"Square", {240, 240, 96}}, Shape{"VgaSquare", {480, 480, 192}},
+                                           Shape{"SmallSquare", {320, 320, 131}}, Shape{"Tall", {480, 800, 192}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qor::test
