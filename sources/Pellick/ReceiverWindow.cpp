@@ -19,6 +19,11 @@ constexpr DWORD kMaxAnswerBytes = 32u << 20;
 // without growing it again.
 constexpr DWORD kKeptAnswerBytes = 4u << 20;
 
+// How long a reply waits for its requester to take it. The reply is queued to the requester as
+// soon as it is written, so giving up on the answer loses nothing; it only keeps a requester
+// that does not take its messages from holding the window thread or the next transfers.
+constexpr UINT kReplyLimitMs = 2000;
+
 // Messages and replies being handled right now, in any thread; the program is idle at 0.
 std::atomic<int> g_busy{0};
 
@@ -141,7 +146,7 @@ LRESULT CReceiverWindow::OnCopyData(HWND sender, const COPYDATASTRUCT* data) {
     LeaveCriticalSection(&m_mapLock);
     for (const EarlyReply& reply : early)
       if (id && reply.id == id)
-        SendCopyData(sender, reply.status, reply.bytes.data(), static_cast<DWORD>(reply.bytes.size()));
+        SendReply(sender, reply.status, reply.bytes.data(), static_cast<DWORD>(reply.bytes.size()));
     return id;
   }
   if (data->dwData == RECEIVER_MSG_CANCEL) {
@@ -244,7 +249,16 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
     }
     LeaveCriticalSection(&m_mapLock);
   }
-  for (HWND each : requesters) SendCopyData(each, status, m_answer.GetBuffer(), m_answer.GetSize());
+  for (HWND each : requesters) SendReply(each, status, m_answer.GetBuffer(), m_answer.GetSize());
+}
+
+void CReceiverWindow::SendReply(HWND requester, DWORD status, const void* bytes, DWORD size) {
+  HWND self = GetWindowHandle();
+  if (m_stopping || !requester || !self) return;
+  COPYDATASTRUCT data{status, size, const_cast<void*>(bytes)};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(requester, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data),
+                      SMTO_ABORTIFHUNG, kReplyLimitMs, &ignored);
 }
 
 void CReceiverWindow::OnTimer(UINT_PTR id) {

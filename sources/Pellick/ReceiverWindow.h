@@ -42,6 +42,8 @@ class CReceiverWindow : public CHiddenWindow, public IHttpClientCallback {
   static DWORD IdlePeriod();
 
  private:
+  // Sends a reply (WM_COPYDATA, dwData = the status) and waits a bounded time for it to be taken.
+  void SendReply(HWND requester, DWORD status, const void* bytes, DWORD size);
   static LRESULT CopyDataThunk(HWND sender, const COPYDATASTRUCT* data, void* context);
   static void MessageThunk(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* context);
 

@@ -241,4 +241,65 @@ TEST_F(PellickTest, MalformedMessagesAreAnsweredZeroAndFailedRequestsReplyWithTh
   EXPECT_EQ(reply, WireInt(static_cast<DWORD>(id)));
 }
 
+// A requester whose window thread is stuck in the first reply it is given, until released.
+class StuckRequester {
+ public:
+  StuckRequester() {
+    window_.SetCopyDataCallback(&StuckRequester::OnReply, this);
+    window_.Create();
+  }
+  ~StuckRequester() {
+    Release();
+    window_.Stop();
+  }
+  LRESULT Send(HWND receiver, const std::vector<BYTE>& data) {
+    return window_.SendCopyData(receiver, 1, data.data(), static_cast<DWORD>(data.size()));
+  }
+  bool Stuck() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return stuck_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static LRESULT OnReply(HWND, const COPYDATASTRUCT*, void* context) {
+    auto* self = static_cast<StuckRequester*>(context);
+    std::unique_lock<std::mutex> guard(self->lock_);
+    self->stuck_ = true;
+    self->changed_.wait(guard, [self] { return self->released_; });
+    return 0;
+  }
+  CHiddenWindow window_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool stuck_ = false;
+  bool released_ = false;
+};
+
+// A reply goes from the worker, or from the receiver's window thread when the request ended
+// before it was noted (a bad URL often does): neither may wait on a requester without limit.
+TEST_F(PellickTest, ARequesterThatTakesNoReplyHoldsUpNoOtherRequester) {
+  SetReceiverIdleTime(20000);
+  const std::u16string weather = server_.WideUrl("/weather");
+  for (const std::u16string& stuckUrl : {weather, std::u16string(u"nonsense")}) {
+    SCOPED_TRACE(std::string(stuckUrl.begin(), stuckUrl.end()));
+    CReceiverClient client;
+    HWND receiver = client.StartReceiver();
+    ASSERT_NE(receiver, nullptr);
+    StuckRequester stuck;
+    ASSERT_GT(stuck.Send(receiver, Record(4, u"GET", stuckUrl)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return stuck.Stuck(); }, 30s));
+
+    CByteStorage answer;
+    const std::u16string other = server_.WideUrl("/weather?other");
+    EXPECT_EQ(client.SendRequestAndWait(other.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &answer, 30000), 0u);
+    EXPECT_EQ(Bytes(answer), "sunny, 21 C");
+    stuck.Release();
+  }
+}
+
 }  // namespace
