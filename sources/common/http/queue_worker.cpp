@@ -95,8 +95,8 @@ void CHttpClient::CRequestsQueue::WorkerLoop(Lane& lane) {
   }
 }
 
-bool CHttpClient::CRequestsQueue::ObtainConnection(DWORD flags, bool interactive, bool anyCost, ACCESS* access) {
-  const DWORD phone = qor::http::ReadPhoneStatus();
+bool CHttpClient::CRequestsQueue::ObtainConnection(DWORD flags, DWORD phone, bool interactive, bool anyCost,
+                                                   ACCESS* access) {
   BOOL connected = HoldReusableConnection(anyCost);
   if (!connected) {
     ReleaseHeldConnection();
@@ -113,15 +113,16 @@ bool CHttpClient::CRequestsQueue::ObtainConnection(DWORD flags, bool interactive
 DWORD CHttpClient::CRequestsQueue::Serve(Lane& lane, HTTP_REQUEST* request) {
   const DWORD flags = request->flags;
   const bool interactive = (flags & HTTP_REQUEST_INTERACTIVE) != 0;
-  const DWORD phone = qor::http::ReadPhoneStatus();
-  const bool anyCost = !(phone & PHONE_STATUS_ROAMING) && !(flags & HTTP_REQUEST_FREE_CONNECTION);
 
   ACCESS access;
   bool connected = false;
   {
     // One worker at a time obtains the shared connection; the others wait for it and reuse it.
+    // The phone's state is read once, when this worker's turn has come.
     std::lock_guard<std::mutex> guard(m_connectionLock);
-    connected = ObtainConnection(flags, interactive, anyCost, &access);
+    const DWORD phone = qor::http::ReadPhoneStatus();
+    const bool anyCost = !(phone & PHONE_STATUS_ROAMING) && !(flags & HTTP_REQUEST_FREE_CONNECTION);
+    connected = ObtainConnection(flags, phone, interactive, anyCost, &access);
   }
   if (m_stop) return HTTP_STATUS_CANCELLED;
 

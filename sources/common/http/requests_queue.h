@@ -72,7 +72,8 @@ class CHttpClient::CRequestsQueue {
   HTTP_REQUEST* TakeNext(Lane& lane);
   DWORD Serve(Lane& lane, HTTP_REQUEST* request);
   // With m_connectionLock held: a connection for the request's flags, and how it reaches out.
-  bool ObtainConnection(DWORD flags, bool interactive, bool anyCost, ACCESS* access);
+  // `phone` is the phone's state as read for this transfer (one registry read per transfer).
+  bool ObtainConnection(DWORD flags, DWORD phone, bool interactive, bool anyCost, ACCESS* access);
   BOOL Connect(DWORD flags);
   BOOL HoldReusableConnection(bool anyCost);
   void ReleaseHeldConnection();
