@@ -22,7 +22,8 @@ LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
   m_edit = Item(IDC_SEARCH_EDIT);
   m_list = Item(IDC_RESULT_LIST);
   SetUpCityList(m_list, kColumnWidths96, 2);
-  CreateSipPref(m_hWnd);
+  if (IsSquareScreen()) m_searchField.Attach(m_edit);
+  else CreateSipPref(m_hWnd);  // the panel follows the focus: up in the edit
   ::SetWindowTextW(m_edit, u"");
   Search();
   Layout();

@@ -5,7 +5,9 @@
 #include "addcity/add_city_ids.h"
 #include "addcity/airport_search.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/search_field.h"
 #include "addcity/search_page_layout.h"
+#include "handset/screen_helpers.h"
 
 class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPropertyPage> {
  public:
@@ -23,6 +25,12 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
   END_MSG_MAP()
 
   LRESULT OnInitDialog();
+  // On a square screen the page comes to the front with the input panel down, whichever page
+  // raised it: the same page whichever page it was reached from.
+  int OnSetActive() {
+    if (IsSquareScreen()) RaiseInputPanel(m_hWnd, false);
+    return CPPCPageImpl<CAddCityByAirportPropertyPage>::OnSetActive();
+  }
   void Search();
   BOOL CommitSelection();
 
@@ -38,4 +46,5 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
   HWND m_list = nullptr;
   CAirportSearch m_search;
   CSearchPageLayout m_layout;
+  CSearchField m_searchField;
 };

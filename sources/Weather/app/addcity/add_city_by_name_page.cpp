@@ -33,7 +33,8 @@ LRESULT CAddCityByNamePropertyPage::OnInitDialog() {
   m_hint = Item(IDC_NOTHING_FOUND_HINT);
   ::SetWindowTextW(m_hint, LocalizeText(kNothingFoundHint));
   SetUpCityList(m_list, kColumnWidths96, 2);
-  CreateSipPref(m_hWnd);
+  if (IsSquareScreen()) m_searchField.Attach(m_edit);
+  else CreateSipPref(m_hWnd);  // the panel follows the focus: up in the edit
   GetCustomCitiesList().Load();
   ::SetWindowTextW(m_edit, u"");
   Search();

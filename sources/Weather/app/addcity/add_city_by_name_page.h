@@ -6,7 +6,9 @@
 #include "addcity/add_city_ids.h"
 #include "addcity/city_name_search.h"
 #include "addcity/ppc_page_impl.h"
+#include "addcity/search_field.h"
 #include "addcity/search_page_layout.h"
+#include "handset/screen_helpers.h"
 
 class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPage> {
  public:
@@ -27,6 +29,12 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
   END_MSG_MAP()
 
   LRESULT OnInitDialog();
+  // On a square screen the page comes to the front with the input panel down, whichever page
+  // raised it: the same page whichever page it was reached from.
+  int OnSetActive() {
+    if (IsSquareScreen()) RaiseInputPanel(m_hWnd, false);
+    return CPPCPageImpl<CAddCityByNamePropertyPage>::OnSetActive();
+  }
   // Refills the list from the edit's text.
   void Search();
   BOOL CommitSelection();
@@ -48,4 +56,5 @@ class CAddCityByNamePropertyPage : public CPPCPageImpl<CAddCityByNamePropertyPag
   HWND m_hint = nullptr;
   CCityNameSearch m_search;
   CSearchPageLayout m_layout;
+  CSearchField m_searchField;
 };

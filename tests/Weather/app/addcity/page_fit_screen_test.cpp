@@ -1,7 +1,8 @@
-// The Add City pages at each shape of screen, with the input panel up (By Name's search field
-// raises it) and down (By Country and By GPS, which take no typing, lower it, so By Country
-// shows the same whether reached from By Name or from By GPS), and up again when By Name's search
-// field takes the focus once more: the tab strip stays put along the top whatever
+// The Add City pages at each shape of screen, with the input panel up and down. By Name and By
+// Airport raise it when they come to the front, except on square screens (whose devices carry a
+// keyboard, and whose lists the panel would hide): there it stays down until a tap on the search
+// field asks for it. By Country and By GPS, which take no typing, lower it, so each page shows
+// the same whichever page it was reached from. The tab strip stays put along the top whatever
 // the panel does, the page takes everything from the strip down to the panel or the soft keys,
 // and a list shows rows to choose from, the page scrolling to bring what does not fit into view.
 // Each page is pinned as the user first sees it.
@@ -28,9 +29,9 @@ struct Shape {
   int width, height, dpi;
   const char* name;
   // By Name, By Country (reached from By Name), By Airport, By GPS, By Country reached from By GPS
-  // (the same picture) and By Name again (its focused search field raises the panel: as at
-  // first).
-  uint64_t pinned[6];
+  // (the same picture), By Name again (as at first) and By Name once its search field was tapped
+  // (the panel up: as at first but on square screens).
+  uint64_t pinned[7];
 };
 
 class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInterface<Shape> {
@@ -128,9 +129,9 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
 TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   const Shape& shape = GetParam();
   ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
-  // (On square screens the page itself does not raise the panel, but its focused search field
-  // does, through its input-panel preference control.)
-  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  const bool typingPanel = shape.width != shape.height;  // the search pages raise the panel
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() == typingPanel && PageFillsTheWorkArea(); }))
+      << (typingPanel ? "By Name leaves the input panel down" : "By Name raises the input panel on a square screen");
   const RECT tabs = ScreenRect(Tabs());
   EXPECT_EQ(tabs.top, ClientOnScreen(sheet_).top) << "the tabs lie along the top of the sheet";
 
@@ -158,7 +159,8 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   ExpectListShowsRows("By Country");
 
   ASSERT_TRUE(TapTab(2));
-  EXPECT_TRUE(PageFillsTheWorkArea());
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() == typingPanel && PageFillsTheWorkArea(); }))
+      << "By Airport: the input panel";
   Pin("by_airport", 2);
   ExpectSearchListFillsThePage("By Airport");
   ExpectListShowsRows("By Airport");
@@ -180,13 +182,23 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
   EXPECT_EQ(Pin("by_country_from_gps", 4).Hash(), byCountry.Hash()) << "By Country shows differently from By GPS";
   ExpectListShowsRows("By Country, from By GPS");
 
-  // Back on By Name its search field has the focus again, and the panel follows it up.
+  // Back on By Name its search field has the focus again: the page as at first.
   ASSERT_TRUE(TapTab(0));
-  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }));
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() == typingPanel && PageFillsTheWorkArea(); }))
+      << "By Name again: the input panel";
   EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
   Pin("by_name_again", 5);
   ExpectSearchListFillsThePage("By Name again");
   ExpectListShowsRows("By Name again");
+
+  // A tap on the search field asks to type: the panel comes up (on a square screen too), and the
+  // edit and the list's rows fit above it.
+  ASSERT_TRUE(TapAt(Control(u"Edit")));
+  ASSERT_TRUE(WaitUntil([&] { return screen_link::InputPanelUp() && PageFillsTheWorkArea(); }))
+      << "a tap on the search field leaves the input panel down";
+  EXPECT_EQ(ScreenRect(Tabs()).top, tabs.top);
+  Pin("by_name_typing", 6);
+  ExpectSearchListFillsThePage("By Name, typing");
 
   // By GPS reached a second time lowers the panel again, as the first time.
   ASSERT_TRUE(TapTab(3));
@@ -198,14 +210,14 @@ TEST_P(AddCityPageFitTest, EachPageFitsAboveThePanelAndTheTabsStayPut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, AddCityPageFitTest,
-    ::testing::Values(Shape{240, 320, 96, "240x320", {1893559677845788399ull, 5956327925983185992ull, 16628182651600593261ull, 17188652387677716867ull, 5956327925983185992ull, 1893559677845788399ull}},
-                      Shape{480, 640, 192, "480x640", {2499221818115908887ull, 6294104624228406394ull, 2414511932736829460ull, 8880597366499197706ull, 6294104624228406394ull, 2499221818115908887ull}},
-                      Shape{320, 240, 96, "320x240", {11721409357833943976ull, 7500858423915077907ull, 9845340333493670189ull, 7638575137441357485ull, 7500858423915077907ull, 11721409357833943976ull}},
-                      Shape{640, 480, 192, "640x480", {8122409031789233873ull, 5615359355579337310ull, 7960392972847054247ull, 2910629175689312516ull, 5615359355579337310ull, 8122409031789233873ull}},
-                      Shape{240, 240, 96, "240x240", {4111842333328423662ull, 8675466838212440110ull, 5891034830143464901ull, 9071375998432527130ull, 8675466838212440110ull, 4111842333328423662ull}},
-                      Shape{480, 480, 192, "480x480", {8188652862288879718ull, 15467927001760507998ull, 12010314764161794201ull, 11089945407654417738ull, 15467927001760507998ull, 8188652862288879718ull}},
-                      Shape{320, 320, 131, "320x320", {16413481824757864370ull, 10400951485953512975ull, 1701709625660009927ull, 2827993062017853153ull, 10400951485953512975ull, 16413481824757864370ull}},
-                      Shape{480, 800, 192, "480x800", {5996694918443674725ull, 617345071768034697ull, 1478209429450694883ull, 7826893202829224394ull, 617345071768034697ull, 5996694918443674725ull}}),
+    ::testing::Values(Shape{240, 320, 96, "240x320", {1893559677845788399ull, 5956327925983185992ull, 16628182651600593261ull, 17188652387677716867ull, 5956327925983185992ull, 1893559677845788399ull, 1893559677845788399ull}},
+                      Shape{480, 640, 192, "480x640", {2499221818115908887ull, 6294104624228406394ull, 2414511932736829460ull, 8880597366499197706ull, 6294104624228406394ull, 2499221818115908887ull, 2499221818115908887ull}},
+                      Shape{320, 240, 96, "320x240", {11721409357833943976ull, 7500858423915077907ull, 9845340333493670189ull, 7638575137441357485ull, 7500858423915077907ull, 11721409357833943976ull, 11721409357833943976ull}},
+                      Shape{640, 480, 192, "640x480", {8122409031789233873ull, 5615359355579337310ull, 7960392972847054247ull, 2910629175689312516ull, 5615359355579337310ull, 8122409031789233873ull, 8122409031789233873ull}},
+                      Shape{240, 240, 96, "240x240", {12198970288461561217ull, 8675466838212440110ull, 10604041018909444483ull, 9071375998432527130ull, 8675466838212440110ull, 12198970288461561217ull, 4111842333328423662ull}},
+                      Shape{480, 480, 192, "480x480", {7812469846445465172ull, 15467927001760507998ull, 13239670074897480035ull, 11089945407654417738ull, 15467927001760507998ull, 7812469846445465172ull, 8188652862288879718ull}},
+                      Shape{320, 320, 131, "320x320", {2807406662506786616ull, 10400951485953512975ull, 15940445024678525185ull, 2827993062017853153ull, 10400951485953512975ull, 2807406662506786616ull, 16413481824757864370ull}},
+                      Shape{480, 800, 192, "480x800", {5996694918443674725ull, 617345071768034697ull, 1478209429450694883ull, 7826893202829224394ull, 617345071768034697ull, 5996694918443674725ull, 5996694918443674725ull}}),
     [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
