@@ -10,6 +10,16 @@
 # the service host ends, saying why; a shell that ends is started again. Programs still running
 # from an earlier start are ended first, and named, and run/ starts empty.
 set -eu
+# A shell can't trap a signal that was ignored when it started, and a program that a script
+# starts in the background (`make run &`, a wrapper that gives it a virtual display) starts with
+# SIGINT ignored: Ctrl-C or SIGINT to the group then ended the device's programs unseen by this
+# script, which said only that the service host had ended. Started so, it starts again with
+# SIGINT as a terminal gives it.
+sigint_ignored() {
+  _ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$$/status" 2>/dev/null) || return 1
+  case "${_ignored#"${_ignored%?}"}" in [2367abefABEF]) return 0 ;; *) return 1 ;; esac
+}
+if sigint_ignored && env --default-signal=INT true 2>/dev/null; then exec env --default-signal=INT /bin/sh "$0" "$@"; fi
 build=$1
 device=$(cd "$2" && pwd)
 out=$build/out
@@ -31,10 +41,10 @@ stop() {
   echo "device stopped" >&2
 }
 trap stop EXIT
-# Ctrl-C (SIGINT, which the terminal sends the device's programs too) is said as such, not as
-# the end of whichever program the signal happened to end first.
+# Ctrl-C (SIGINT, which the terminal sends the device's programs too) and SIGTERM are said as
+# such, not as the end of whichever program the signal happened to end first.
 trap 'echo "device: Ctrl-C; stopping the device" >&2; exit 0' INT
-trap 'exit 0' TERM
+trap 'echo "device: SIGTERM; stopping the device" >&2; exit 0' TERM
 
 # The service host keeps its own pid file (run/servicehost.pid) while it runs; the service tells
 # what it does on standard error and in run/service.log (QOR_SERVICE_TRACE=0 silences it).

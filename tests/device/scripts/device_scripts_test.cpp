@@ -88,12 +88,15 @@ class DeviceScripts : public DeviceTest {
   }
 
   // With `ownGroup`, the script leads a process group of its own, as a command a terminal runs
-  // in its foreground: a Ctrl-C there is SIGINT to the whole group.
-  pid_t SpawnScript(const std::string& name, bool ownGroup = false) {
+  // in its foreground: a Ctrl-C there is SIGINT to the whole group. With `sigintIgnored` it starts
+  // with SIGINT ignored, as a script's background job (`make run &`) does.
+  pid_t SpawnScript(const std::string& name, bool ownGroup = false, bool sigintIgnored = false) {
     const std::string script = (SourceRoot() / "tools" / name).string();
     const std::string build = Build().string(), device = device_.Root().string();
     std::vector<char*> argv{const_cast<char*>("sh"), const_cast<char*>(script.c_str()), const_cast<char*>(build.c_str()),
                             const_cast<char*>(device.c_str()), nullptr};
+    if (sigintIgnored)
+      argv.insert(argv.begin() + 1, {const_cast<char*>("-c"), const_cast<char*>("trap '' INT; exec /bin/sh \"$0\" \"$@\"")});
     std::vector<std::string> env = ScriptEnvironment();
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -133,8 +136,8 @@ class DeviceScripts : public DeviceTest {
   }
 
   // Starts the device and waits for its screen, shell and weather program.
-  void StartDevice(bool ownGroup = false) {
-    script_ = SpawnScript("start-device.sh", ownGroup);
+  void StartDevice(bool ownGroup = false, bool sigintIgnored = false) {
+    script_ = SpawnScript("start-device.sh", ownGroup, sigintIgnored);
     ASSERT_GT(script_, 0);
     std::string error;
     ASSERT_TRUE(client_->Connect(device_.Root() / "run/screen.sock", 30000, &error)) << error;
@@ -367,19 +370,39 @@ TEST_F(DeviceScripts, AKilledShellIsStartedAgainAndSaid) {
 }
 
 // Ctrl-C in the terminal (SIGINT to the start script and every program it started) stops the
-// device and is said as Ctrl-C, not as the end of the program the signal ended first.
-TEST_F(DeviceScripts, CtrlCStopsTheDeviceAndIsSaidAsCtrlC) {
+// device and is said as Ctrl-C, not as the end of the program the signal ended first; so is a
+// SIGTERM to them all. A script that a script started in the background starts with SIGINT
+// ignored, and can't trap it unless it restores it: the device's programs still end on it.
+TEST_F(DeviceScripts, CtrlCOrSigtermToTheGroupStopsTheDeviceAndIsSaidAsSuch) {
   ASSERT_EQ(Stage(), 0) << ReadFile(Log());
-  StartDevice(true);
-  ASSERT_EQ(kill(-script_, SIGINT), 0);
-  int status = 0;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(script_, &status, WNOHANG) == script_; }, 60s)) << ReadFile(Log());
-  script_ = 0;
-  const std::string log = ReadFile(Log());
-  EXPECT_NE(log.find("device: Ctrl-C; stopping the device"), std::string::npos) << log;
-  EXPECT_EQ(log.find("the service host ended"), std::string::npos) << log;
-  EXPECT_EQ(log.find("the screen program ended"), std::string::npos) << log;
-  EXPECT_NE(log.find("device stopped"), std::string::npos) << log;
+  const struct {
+    const char* how;
+    int signal;
+    bool sigintIgnored;
+    const char* said;
+  } cases[] = {
+      {"Ctrl-C in the terminal", SIGINT, false, "device: Ctrl-C; stopping the device"},
+      {"SIGINT to a device started in the background", SIGINT, true, "device: Ctrl-C; stopping the device"},
+      {"SIGTERM to the group", SIGTERM, false, "device: SIGTERM; stopping the device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::ofstream(Log(), std::ios::trunc).close();
+    StartDevice(true, c.sigintIgnored);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(kill(-script_, c.signal), 0);
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(script_, &status, WNOHANG) == script_; }, 60s)) << ReadFile(Log());
+    script_ = 0;
+    client_ = std::make_unique<screen::ControlClient>();
+    const std::string log = ReadFile(Log());
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_EQ(log.find("ended (status"), std::string::npos) << log;
+    EXPECT_EQ(log.find("was killed"), std::string::npos) << log;
+    EXPECT_NE(log.find("device stopped"), std::string::npos) << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(DevicePids().empty()) << log;
+  }
 }
 
 TEST_F(DeviceScripts, StagingStopsTheDevicesProgramsFirstAndNeverWritesIntoAFileInUse) {
