@@ -174,6 +174,7 @@ TEST_F(LongDropList, AThumbDraggedToTheEndShowsTheLastCountryAndATapChoosesIt) {
     ASSERT_TRUE(Pen("down", x, start.Middle()));
     for (int y = start.Middle(); y < Place(list).bottom + Scaled(20); y += Scaled(10)) ASSERT_TRUE(Pen("move", x, y));
     ASSERT_TRUE(Pen("up", x, Place(list).bottom + Scaled(20)));
+    ASSERT_TRUE(Call("idle 100 5000"));  // the list's thread has taken the drag
     const int visible = Visible(list);
     EXPECT_EQ(Top(list), kCountries - visible) << "the last countries are in view";
     const Thumb end = Measure(list, "long_drop_list_at_its_end.png");
