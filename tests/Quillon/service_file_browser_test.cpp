@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -215,6 +219,89 @@ TEST_F(FileBrowser, SelectFileListsFoldersThenProgramsThenFilesAndReturnsTheFile
   EXPECT_EQ(answer_.load(), IDOK);
   EXPECT_EQ(result_, u"\\My Documents\\Work\\notes.TXT");
 }
+
+// Save As and its folder tree at the eight screen shapes, as first shown, kept as pictures and
+// pinned: every control of each lies whole inside the dialog and above the soft keys, the title
+// strip is painted, and the tree shows the documents folder selected.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+  uint64_t saveAs, folders;
+};
+
+class FileBrowserShapes : public FileBrowser, public ::testing::WithParamInterface<Shape> {
+ protected:
+  // The controls of the dialog that reach out of its client area or under the soft keys.
+  static std::vector<std::string> OutOfSight(HWND dialog) {
+    RECT client{}, work{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::vector<std::string> out;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      RECT r{};
+      GetWindowRect(child, &r);
+      // The tree's side borders lie just off the screen's edges.
+      const int overhang = child == GetDlgItem(dialog, 100) ? 1 : 0;
+      if (r.left < client.left - overhang || r.top < client.top || r.right > client.right + overhang ||
+          r.bottom > std::min(client.bottom, work.bottom))
+        out.push_back(std::to_string(GetDlgCtrlID(child)) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                      std::to_string(r.right) + "," + std::to_string(r.bottom));
+    }
+    return out;
+  }
+  // The accent-coloured pixels of the title strip along the dialog's top.
+  int TitleInk(const Picture& picture, HWND dialog) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int ink = 0;
+    for (int y = client.top; y < client.top + S(20) && y < picture.height; ++y)
+      for (int x = client.left; x < client.right; ++x) {
+        const COLORREF c = picture.At(x, y);
+        ink += std::abs(GetRValue(c) - 40) <= 24 && std::abs(GetGValue(c) - 86) <= 24 && std::abs(GetBValue(c) - 153) <= 24;
+      }
+    return ink;
+  }
+  int S(int px96) const { return (px96 * GetParam().dpi + 48) / 96; }
+};
+
+TEST_P(FileBrowserShapes, SaveAsAndItsFolderTreeShowWhole) {
+  const Shape& shape = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseScreen(shape.width, shape.height, shape.dpi));
+  auto request = std::make_shared<CFileNameRequest>(false, u"txt", u"\\My Documents\\draft.txt", 4,
+                                                    u"Text Files\0*.txt\0All Files\0*.*\0", nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartRunning([this, request] { answer_ = request->DoModal(nullptr); }));
+  const HWND dialog = sheet_;
+  ASSERT_TRUE(Idle());
+  const Picture saveAs = Shot(std::string("service_options_save_as_open_") + shape.name);
+  EXPECT_EQ(saveAs.Hash(), shape.saveAs) << "picture changed: see pictures/service_options_save_as_open_" << shape.name << ".png";
+  EXPECT_EQ(OutOfSight(dialog), std::vector<std::string>{}) << "Save As";
+  EXPECT_GT(TitleInk(saveAs, dialog), S(20)) << "no title";
+
+  ASSERT_TRUE(Tap(GetDlgItem(dialog, 101)));
+  const HWND browse = WaitDialog();
+  ASSERT_NE(browse, nullptr);
+  ASSERT_TRUE(Idle());
+  const Picture folders = Shot(std::string("service_options_select_folder_open_") + shape.name);
+  EXPECT_EQ(folders.Hash(), shape.folders) << "picture changed: see pictures/service_options_select_folder_open_" << shape.name << ".png";
+  EXPECT_EQ(OutOfSight(browse), std::vector<std::string>{}) << "Select Folder";
+  EXPECT_GT(TitleInk(folders, browse), S(20)) << "no title";
+  EXPECT_EQ(ItemText(Tree(browse), TreeView_GetSelection(Tree(browse))), u"My Documents");
+  ASSERT_TRUE(Press("escape"));
+  EXPECT_FALSE(IsWindow(browse));
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(answer_.load(), IDCANCEL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FileBrowserShapes,
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 17849920205119284823ull, 6067220388473172080ull}, Shape{480, 640, 192, "480x640", 5513165046040486925ull, 16618294658482230851ull},
+                                           Shape{320, 240, 96, "320x240", 13672421196818946513ull, 15505618182967396608ull}, Shape{640, 480, 192, "640x480", 12794075718818884447ull, 18070794463561920531ull},
+                                           Shape{240, 240, 96, "240x240", 17548815837010895191ull, 14488506656333306224ull}, Shape{480, 480, 192, "480x480", 6313540873595496461ull, 14425531705032581699ull},
+                                           Shape{320, 320, 131, "320x320", 3556939220235001300ull, 643383731687199970ull}, Shape{480, 800, 192, "480x800", 2474679224827256845ull, 4015166082202176067ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test

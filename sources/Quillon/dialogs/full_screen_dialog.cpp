@@ -53,5 +53,8 @@ HWND CreateSoftKeyBar(HWND dialog, int barId) {
   bar.hInstRes = CLibraryModule::GetResourceInstance();
   if (!SHCreateMenuBar(&bar)) return nullptr;
   GetLocalizer().LocalizeMenuBar(bar.hwndMB, TRUE);
+  // The dialog ends where the bar begins: what it lays out down to its foot (a list, a tree)
+  // would otherwise run on under the bar, its last rows out of sight.
+  FitToWorkArea(dialog);
   return bar.hwndMB;
 }
