@@ -1,10 +1,12 @@
 // The Units and Cache pages at the eight screen shapes, as painted: each label's text stands on
 // the line of its list's text (the tops of their capitals on one row), no label runs into its
-// list, and a long cache folder opens showing its beginning. Each page is pinned.
+// list, and a long cache folder opens showing its beginning; the folder chooser that Browse opens
+// shows its tree and buttons whole inside it, above the soft keys. Each is pinned.
 #include "options_screen.h"
 #include "picture_probes.h"
 
 #include <win/controls.h>
+#include <win/system_info.h>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +17,12 @@ namespace {
 
 constexpr int kTemperature = 1019, kPressure = 1021, kFolder = 1214;
 
+constexpr int kBrowse = 1212, kChooserTree = 1000;
+
 struct Shape {
   int width, height, dpi;
   const char* name;
-  uint64_t units, cache;
+  uint64_t units, cache, chooser;
 };
 
 class OptionsPageShapes : public OptionsScreen, public ::testing::WithParamInterface<Shape> {
@@ -78,16 +82,44 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
   const RECT start{field.left + text.left, field.top + text.top, field.left + text.left + S(8), field.top + text.bottom};
   EXPECT_GE(FirstInkRow(cache, start), 0) << "nothing painted at the field's start";
   EXPECT_EQ(cache.Hash(), shape.cache) << "picture changed: see pictures/options_cache_long_" << shape.name << ".png";
+
+  ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
+  const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
+  ASSERT_NE(chooser, nullptr);
+  Call("idle 300 10000");
+  const Picture chosen = Shot(std::string("options_folder_chooser_long_") + shape.name);
+  EXPECT_EQ(chosen.Hash(), shape.chooser) << "picture changed: see pictures/options_folder_chooser_long_" << shape.name << ".png";
+  // Its own OK and Cancel lie whole along its foot, the tree (its side borders just off the
+  // screen's edges) from under the title down to them.
+  RECT inside{};
+  GetClientRect(chooser, &inside);
+  MapWindowPoints(chooser, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+  const HWND tree = GetDlgItem(chooser, kChooserTree), ok = GetDlgItem(chooser, IDOK), cancel = GetDlgItem(chooser, IDCANCEL);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  for (HWND button : {ok, cancel}) {
+    const RECT r = OnScreen(button);
+    EXPECT_TRUE(r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom)
+        << GetDlgCtrlID(button) << " is not whole in the chooser";
+  }
+  EXPECT_LE(OnScreen(tree).bottom, OnScreen(ok).top) << "the tree runs under the buttons";
+  EXPECT_GE(OnScreen(tree).top, inside.top);
+  EXPECT_LE(OnScreen(ok).right, OnScreen(cancel).left) << "OK and Cancel overlap";
+  EXPECT_GE(FirstInkRow(chosen, OnScreen(GetDlgItem(chooser, kChooserTree))), 0) << "an empty tree";
+  PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 200 && IsWindow(chooser); ++i) Call("idle 50 1000");
+  EXPECT_FALSE(IsWindow(chooser));
   PostMessageW(sheet_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(Ends());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 12379841525949040028ull, 5872757527008095258ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 7615201893792583176ull},
-                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 2822022232818100761ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 1992621888050555938ull},
-                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 16519280708302712377ull},
-                                           Shape{240, 240, 96, "240x240", 12749777604417836700ull, 3435035362687624399ull}, Shape{480, 800, 192, "480x800", 18021847052965817757ull, 10735129225436496392ull}),
+                             Shape{240, 320, 96, "240x320", 12379841525949040028ull, 5872757527008095258ull, 6867694461283747383ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 7615201893792583176ull, 15531131411664883999ull},
+                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 2822022232818100761ull, 1140765144183335415ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 1992621888050555938ull, 17039195534760600543ull},
+                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull, 16614812488908410814ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 16519280708302712377ull, 10552782634261968159ull},
+                                           Shape{240, 240, 96, "240x240", 12749777604417836700ull, 3435035362687624399ull, 17145416743707900215ull}, Shape{480, 800, 192, "480x800", 18021847052965817757ull, 10735129225436496392ull, 3418894648142998815ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <win/list_view.h>
 #include <win/message_box.h>
+#include <win/system_info.h>
 
 #include <gtest/gtest.h>
 
@@ -173,11 +174,13 @@ TEST_F(CustomCityScreenTest, HeldCustomCityRowsOfferEditAndDelete) {
 }
 
 // The dialog as it first shows at the eight screen shapes: every row label ends in a colon and
-// is painted whole, clear of the field beside it, on that field's line.
+// is painted whole, clear of the field beside it, on that field's line. Given a name, its Done
+// opens the nearby-city dialog, whose list lies whole in it above the input panel and shows
+// rows to choose from; its Cancel goes back to the dialog. Both are pinned.
 struct Shape {
   int width, height, dpi;
   const char* name;
-  uint64_t pinned;
+  uint64_t pinned, nearby;
 };
 
 class CustomCityShapes : public CustomCityScreenTest, public ::testing::WithParamInterface<Shape> {};
@@ -210,6 +213,29 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
   GetWindowRect(ChildOf(dialog, u"Static", 3), &timezoneLabel);
   GetWindowRect(ChildOf(dialog, u"ComboBox", 2), &timezone);
   EXPECT_LE(timezoneLabel.right, timezone.left);
+
+  ASSERT_TRUE(Type("testville"));  // the name edit has the focus
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  const Picture nearbyShot = ExpectShot(std::string("add_city_nearby_city_") + shape.name, shape.nearby);
+  const HWND list = ChildOf(nearby, u"SysListView32");
+  ASSERT_NE(list, nullptr);
+  RECT inside{}, rows{}, work{};
+  GetClientRect(nearby, &inside);
+  MapWindowPoints(nearby, nullptr, reinterpret_cast<POINT*>(&inside), 2);
+  GetWindowRect(list, &rows);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_TRUE(rows.left >= inside.left && rows.top >= inside.top && rows.right <= inside.right && rows.bottom <= inside.bottom)
+      << "the list is not whole in the dialog";
+  EXPECT_LE(rows.bottom, work.bottom) << "the list runs under the input panel or the soft keys";
+  EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3);
+  EXPECT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_GT(DarkPixels(nearbyShot, rows.left + S(2), rows.top + S(2), rows.right - S(2), rows.bottom - S(2)), S(20))
+      << "no city names painted";
+  ASSERT_TRUE(SoftKey(1));  // the nearby dialog's Cancel: back to the dialog
+  ASSERT_TRUE(WaitGone(u"Choose Nearby City"));
+  ASSERT_NE(FindWindowW(nullptr, u"Edit Custom City"), nullptr);
   ASSERT_TRUE(SoftKey(1));  // the dialog's Cancel
   ASSERT_TRUE(WaitGone(u"Edit Custom City"));
   ASSERT_TRUE(SoftKey(1));
@@ -217,10 +243,10 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull}, Shape{480, 640, 192, "480x640", 6033615460991341473ull},
-                                           Shape{320, 240, 96, "320x240", 13415918292986263086ull}, Shape{640, 480, 192, "640x480", 11147327872098071631ull},
-                                           Shape{240, 240, 96, "240x240", 16576739242013909928ull}, Shape{480, 480, 192, "480x480", 9915927732073848406ull},
-                                           Shape{320, 320, 131, "320x320", 17968102919539736822ull}, Shape{480, 800, 192, "480x800", 2948315720191017423ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull, 18244902098477001222ull}, Shape{480, 640, 192, "480x640", 6033615460991341473ull, 11580786075802236377ull},
+                                           Shape{320, 240, 96, "320x240", 13415918292986263086ull, 7790326377895351663ull}, Shape{640, 480, 192, "640x480", 11147327872098071631ull, 4443761495094157109ull},
+                                           Shape{240, 240, 96, "240x240", 16576739242013909928ull, 12198560674897705874ull}, Shape{480, 480, 192, "480x480", 9915927732073848406ull, 4719454517247175916ull},
+                                           Shape{320, 320, 131, "320x320", 17968102919539736822ull, 12084606393012443112ull}, Shape{480, 800, 192, "480x800", 2948315720191017423ull, 1812201012855025992ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
