@@ -96,6 +96,24 @@ bool PlaceWindowDc(const DcObject& dc, KeptPlacement* kept) {
 
 }  // namespace
 
+void HeldDamage::Add(const std::shared_ptr<BitmapObject>& drawn, const RECT& r) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (bitmap && bitmap != drawn) HandOn();
+  if (!bitmap) {
+    bitmap = drawn;
+    rect = r;
+    return;
+  }
+  rect = RECT{std::min(rect.left, r.left), std::min(rect.top, r.top), std::max(rect.right, r.right),
+              std::max(rect.bottom, r.bottom)};
+}
+
+void HeldDamage::HandOn() {
+  if (bitmap) bitmap->Drawn(rect);
+  bitmap = nullptr;
+  rect = RECT{0, 0, 0, 0};
+}
+
 PlacementStamp CurrentPlacementStamp() {
   return PlacementStamp{qor::window_state::GeometryGeneration(), qor::device::RootGeneration(), SettingsWrites()};
 }
@@ -133,6 +151,7 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
     }
   }
   if (!t->bitmap) return false;
+  if (dc.holdsDamage) t->held = &dc.heldDamage;
   if (dc.dcKind != DcKind::Window) t->clip = RECT{0, 0, t->bitmap->surface.width, t->bitmap->surface.height};
   if (dc.hasClip) {
     RECT extra{dc.clip.left + t->origin.x, dc.clip.top + t->origin.y, dc.clip.right + t->origin.x,
@@ -180,6 +199,8 @@ HDC GetWindowDC(HWND hwnd) {
 int ReleaseDC(HWND /*hwnd*/, HDC hdc) {
   auto dc = LookupDc(hdc);
   if (!dc || dc->dcKind == DcKind::Memory) return 0;
+  dc->holdsDamage = false;
+  dc->heldDamage.HandOn();  // the end of a paint: what it drew shows now
   RemoveObject(hdc);
   return 1;
 }
@@ -197,6 +218,8 @@ BOOL DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   Unselect(dc->state.bitmap, hdc);
   for (const DcState& s : dc->saved) Unselect(s.bitmap, hdc);
+  dc->holdsDamage = false;
+  dc->heldDamage.HandOn();
   RemoveObject(hdc);
   return TRUE;
 }

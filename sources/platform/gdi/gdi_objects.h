@@ -92,6 +92,18 @@ struct KeptPlacement {
   RECT clip{0, 0, 0, 0};  // the window's part of the surface, before the DC's own clip
 };
 
+// What a paint's DC drew, handed on to its surface once, when the paint ends, rather than after
+// every call: each note takes the surface's lock and wakes the screen, and a paint makes dozens
+// of calls that all note the same clip. Like the rest of a DC, used by one thread at a time.
+struct HeldDamage {
+  std::shared_ptr<BitmapObject> bitmap;
+  RECT rect{0, 0, 0, 0};
+  // Adds what was drawn on `drawn`; what was held for another surface (the window was resized
+  // during the paint) is handed on first.
+  void Add(const std::shared_ptr<BitmapObject>& drawn, const RECT& r);
+  void HandOn();
+};
+
 struct DcObject : GdiObject {
   DcObject() : GdiObject(ObjectKind::Dc) {}
   DcKind dcKind = DcKind::Memory;
@@ -106,6 +118,9 @@ struct DcObject : GdiObject {
   bool wholeWindow = false;  // GetWindowDC: the scroll bars too, not only the client area
   // Like the rest of a DC, used by one thread at a time (the caller's business, as on Windows).
   mutable KeptPlacement placement;
+  // Set from BeginPaint to EndPaint: drawing notes its damage here (see HeldDamage).
+  bool holdsDamage = false;
+  mutable HeldDamage heldDamage;
 };
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object);
@@ -136,9 +151,12 @@ struct Target {
   Target(const Target&) = default;
   Target& operator=(const Target&) = default;
   ~Target() {
-    if (bitmap) bitmap->Drawn(clip);
+    if (!bitmap) return;
+    if (held) held->Add(bitmap, clip);
+    else bitmap->Drawn(clip);
   }
   std::shared_ptr<BitmapObject> bitmap;
+  HeldDamage* held = nullptr;  // a paint's DC: the damage waits for EndPaint
   POINT origin{0, 0};
   RECT clip{0, 0, 0, 0};  // in surface coordinates, within the surface
 };

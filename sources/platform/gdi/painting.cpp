@@ -161,6 +161,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   if (auto dc = LookupDc(hdc)) {
     dc->clip = update;
     dc->hasClip = true;
+    // What the paint draws reaches the screen once, at EndPaint (see HeldDamage).
+    dc->holdsDamage = true;
   }
   paint->hdc = hdc;
   paint->rcPaint = update;

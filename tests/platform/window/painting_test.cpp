@@ -99,6 +99,53 @@ TEST_F(Painting, EraseUsesTheClassBrushAndPaintIsClippedToTheUpdate) {
   DestroyWindow(hwnd);
 }
 
+// The screen reads what changed from a ring of eight notes; a paint that noted every one of its
+// calls ran past the ring and made the screen copy the whole window for a small change.
+TEST_F(Painting, APaintOfManyCallsReachesTheScreenAsItsUpdateArea) {
+  int bandColour = WHITE_BRUSH;
+  TestWindow w(u"PaintNotes", [&bandColour](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    for (int i = 0; i < 20; ++i) {
+      RECT band{0, i * 5, 200, i * 5 + 5};
+      FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(bandColour)));
+    }
+    RECT text{0, 0, 200, 100};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextW(dc, u"Notes", 5, &text, DT_SINGLELINE | DT_NOPREFIX);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }, WS_POPUP | WS_VISIBLE);
+  MoveWindow(w.hwnd(), 0, 0, 200, 100, FALSE);
+  RunQueue();
+  auto view = qor::screen_link::SurfaceView::Open(static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(w.hwnd())));
+  ASSERT_TRUE(view);
+  view->TakeDamage();
+
+  bandColour = BLACK_BRUSH;
+  RECT part{20, 30, 60, 50};
+  InvalidateRect(w.hwnd(), &part, FALSE);
+  UpdateWindow(w.hwnd());
+  const RECT damage = view->TakeDamage();
+  EXPECT_EQ(damage.left, 20);
+  EXPECT_EQ(damage.top, 30);
+  EXPECT_EQ(damage.right, 60);
+  EXPECT_EQ(damage.bottom, 50);
+  EXPECT_EQ(view->Row(30)[20], 0x0000);
+  EXPECT_EQ(view->Row(49)[59], 0x0000);
+  EXPECT_EQ(view->Row(29)[20], 0xFFFF) << "outside the update area the bands stay white";
+
+  // Drawing outside a paint reaches the screen at once, before the DC is released.
+  HDC dc = GetDC(w.hwnd());
+  RECT corner{150, 80, 160, 90};
+  FillRect(dc, &corner, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const RECT drawn = view->TakeDamage();
+  EXPECT_TRUE(drawn.left <= 150 && drawn.top <= 80 && drawn.right >= 160 && drawn.bottom >= 90);
+  ReleaseDC(w.hwnd(), dc);
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndParentsBeforeChildren) {
   TestWindow parent(u"PaintParent", Recorder(), WS_POPUP | WS_VISIBLE);
   MoveWindow(parent.hwnd(), 0, 0, 100, 100, FALSE);
