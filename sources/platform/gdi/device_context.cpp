@@ -199,9 +199,11 @@ HDC GetWindowDC(HWND hwnd) {
 int ReleaseDC(HWND /*hwnd*/, HDC hdc) {
   auto dc = LookupDc(hdc);
   if (!dc || dc->dcKind == DcKind::Memory) return 0;
+  // Only the call that takes the handle out releases it: another thread's release of the same
+  // DC at the same moment is told it failed.
+  if (!RemoveObject(hdc)) return 0;
   dc->holdsDamage = false;
   dc->heldDamage.HandOn();  // the end of a paint: what it drew shows now
-  RemoveObject(hdc);
   return 1;
 }
 
@@ -216,11 +218,11 @@ HDC CreateCompatibleDC(HDC hdc) {
 BOOL DeleteDC(HDC hdc) {
   auto dc = LookupDc(hdc);
   if (!dc) return FALSE;
+  if (!RemoveObject(hdc)) return FALSE;  // another thread deleted it at the same moment
   Unselect(dc->state.bitmap, hdc);
   for (const DcState& s : dc->saved) Unselect(s.bitmap, hdc);
   dc->holdsDamage = false;
   dc->heldDamage.HandOn();
-  RemoveObject(hdc);
   return TRUE;
 }
 

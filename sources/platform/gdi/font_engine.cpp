@@ -1,6 +1,7 @@
 #include "font_engine.h"
 
 #include "gdi_objects.h"
+#include "thread_cache.h"
 
 #include <win/system_info.h>
 
@@ -8,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <array>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -192,10 +194,27 @@ std::shared_ptr<FontFace> RealizeFont(HFONT font) {
   if (!f) return nullptr;
   // A realised face is tied to the dpi it was made for; the font object keeps the latest.
   const int dpi = CurrentScreen().dpiY;
+  // Drawing realises the DC's font for every call: the thread keeps the last faces it was given,
+  // without the font's lock. An entry holds its font object, so no other font can come to have
+  // its address, and a font's face for a dpi never changes.
+  struct Realised {
+    std::shared_ptr<FontObject> font;
+    int dpi = 0;
+    std::shared_ptr<FontFace> face;
+  };
+  using Kept = std::array<Realised, 2>;
+  Kept* realised = ThreadCache<Kept>();
+  if (realised)
+    for (const Realised& r : *realised)
+      if (r.font == f && r.dpi == dpi) return r.face;
   std::lock_guard<std::mutex> guard(f->faceLock);
   if (!f->face || f->faceDpi != dpi) {
     f->face = FontFace::For(f->logFont, dpi);
     f->faceDpi = dpi;
+  }
+  if (realised) {
+    (*realised)[1] = std::move((*realised)[0]);
+    (*realised)[0] = Realised{f, dpi, f->face};
   }
   return f->face;
 }

@@ -1,6 +1,7 @@
 #include "gdi_objects.h"
 
 #include "font_engine.h"
+#include "thread_cache.h"
 
 #include <win/kernel.h>
 
@@ -64,6 +65,31 @@ std::shared_ptr<GdiObject> MakeStock(int index) {
   return o;
 }
 
+// The handles this thread looked up lately, with their objects, so that drawing, which looks up
+// its DC, font and brush on every call, takes no process-wide lock. Why this is sound while other
+// threads create and delete objects:
+// - an entry holds its object, so using it after another thread deleted the handle never
+//   touches freed memory;
+// - handles are never reused, so an entry can only ever name the object it was filled with;
+// - RemoveObject marks the object removed (release) under the table's lock as it takes the
+//   handle out; an entry is used only while its object reads not removed (acquire). A lookup
+//   that reads "not removed" is ordered before the removal, the answer the locked lookup gives
+//   a moment earlier; a thread that learnt of the deletion (the deleting thread itself, or one
+//   told by it through any synchronisation) reads "removed" and asks the table, which has it no
+//   more.
+// Bitmaps are not kept: a deleted bitmap's pixels would stay alive in other threads' entries.
+// The few other objects an entry may keep alive after their deletion are small, bounded by the
+// entries of each thread, and let go when the thread next meets them or ends.
+struct RecentHandles {
+  struct Entry {
+    ULONG_PTR handle = 0;
+    std::shared_ptr<GdiObject> object;
+  };
+  static constexpr size_t kEntries = 8;  // handles go up in fours: neighbours take different entries
+  std::array<Entry, kEntries> entries;
+  Entry& For(ULONG_PTR value) { return entries[(value >> 2) % kEntries]; }
+};
+
 }  // namespace
 
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) {
@@ -79,26 +105,44 @@ HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) {
 std::shared_ptr<GdiObject> LookupObject(HGDIOBJ handle) {
   auto value = reinterpret_cast<ULONG_PTR>(handle);
   if (!value) return nullptr;
-  Table& t = Objects();
-  std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(value);
-  if (it != t.objects.end()) return it->second;
-  if (value >= kStockBase && value < kStockBase + kStockCount) {
-    auto stock = MakeStock(static_cast<int>(value - kStockBase));
-    if (stock) t.objects.emplace(value, stock);
-    return stock;
+  RecentHandles* kept = ThreadCache<RecentHandles>();
+  if (kept) {
+    RecentHandles::Entry& recent = kept->For(value);
+    if (recent.handle == value) {
+      if (!recent.object->removed.load(std::memory_order_acquire)) return recent.object;
+      recent = RecentHandles::Entry{};
+    }
   }
-  return nullptr;
+  std::shared_ptr<GdiObject> found;
+  {
+    Table& t = Objects();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.objects.find(value);
+    if (it != t.objects.end()) {
+      found = it->second;
+    } else if (value >= kStockBase && value < kStockBase + kStockCount) {
+      found = MakeStock(static_cast<int>(value - kStockBase));
+      if (found) t.objects.emplace(value, found);
+    }
+  }
+  if (kept && found && found->kind != ObjectKind::Bitmap) kept->For(value) = RecentHandles::Entry{value, found};
+  return found;
 }
 
 bool RemoveObject(HGDIOBJ handle) {
+  const auto value = reinterpret_cast<ULONG_PTR>(handle);
   std::shared_ptr<GdiObject> doomed;  // destroyed outside the lock
-  Table& t = Objects();
-  std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(reinterpret_cast<ULONG_PTR>(handle));
-  if (it == t.objects.end() || it->second->stock) return false;
-  doomed = std::move(it->second);
-  t.objects.erase(it);
+  {
+    Table& t = Objects();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.objects.find(value);
+    if (it == t.objects.end() || it->second->stock) return false;
+    doomed = std::move(it->second);
+    t.objects.erase(it);
+    doomed->removed.store(true, std::memory_order_release);
+  }
+  if (RecentHandles* kept = ThreadCache<RecentHandles>(); kept && kept->For(value).handle == value)
+    kept->For(value) = RecentHandles::Entry{};
   return true;
 }
 

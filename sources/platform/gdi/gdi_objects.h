@@ -7,6 +7,7 @@
 
 #include <win/gdi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   ObjectKind kind;
   bool stock = false;
+  // Set when the handle leaves the table: lookups a thread kept see it (see LookupObject).
+  std::atomic<bool> removed{false};
 };
 
 struct BitmapObject : GdiObject {
