@@ -82,6 +82,64 @@ int AddEllipsis(FontFace& face, Line* line, int width) {
   return LineWidth(face, line->text.data(), static_cast<int>(line->text.size()));
 }
 
+// A line as it is laid out: its units, where they are kept, the units to underline and its width.
+struct PlacedLine {
+  const WCHAR* text = nullptr;
+  int count = 0;
+  const std::vector<int>* underlined = nullptr;
+  int width = 0;
+};
+
+// Measures or draws laid-out lines in `rect` as `format` says; what DrawTextW gives back.
+int PlaceLines(const DcObject& dc, FontFace& face, const PlacedLine* lines, size_t count, LPRECT rect, UINT format) {
+  const bool single = format & DT_SINGLELINE;
+  const int width = rect->right - rect->left;
+  const int lineHeight = face.Metrics().Height();
+  int widest = 0;
+  for (size_t i = 0; i < count; ++i) widest = std::max(widest, lines[i].width);
+  const int totalHeight = lineHeight * static_cast<int>(count);
+
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + totalHeight;
+    return totalHeight;
+  }
+
+  int y = rect->top;
+  if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
+
+  Target t;
+  if (!ResolveTarget(dc, &t)) return 0;
+  RECT clip = t.clip;
+  if (!(format & DT_NOCLIP) && !ClipToTarget(t, *rect, &clip)) clip = RECT{0, 0, 0, 0};
+  Surface& s = t.bitmap->surface;
+  for (size_t i = 0; i < count; ++i, y += lineHeight) {
+    const PlacedLine& line = lines[i];
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - line.width) / 2;
+    else if (format & DT_RIGHT) x = rect->right - line.width;
+    if (dc.state.bkMode == OPAQUE) {
+      RECT cell{x, y, x + line.width, y + lineHeight}, c;
+      if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) FillRaw(s, c, EncodeColor(s, dc.state.bkColor));
+    }
+    DrawLine(t, clip, x, y, face, line.text, line.count, dc.state.textColor, *line.underlined);
+  }
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
+  return totalHeight;
+}
+
+// A single line with nothing to take out or add (no line breaks, no prefixes, no ellipsis
+// needed), as list cells and labels mostly are: drawn from the caller's text, nothing copied.
+bool IsPlainSingleLine(FontFace& face, const WCHAR* text, int count, int width, UINT format, int* lineWidth) {
+  if (!(format & DT_SINGLELINE)) return false;
+  const bool prefixes = !(format & DT_NOPREFIX);
+  for (int i = 0; i < count; ++i)
+    if (text[i] == u'\r' || text[i] == u'\n' || (prefixes && text[i] == u'&')) return false;
+  *lineWidth = LineWidth(face, text, count);
+  return !(format & DT_END_ELLIPSIS) || *lineWidth <= width;
+}
+
 }  // namespace
 
 int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
@@ -92,7 +150,12 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   if (count < 0) count = static_cast<int>(wcslen(text));
   const bool single = format & DT_SINGLELINE;
   const int width = rect->right - rect->left;
-  const int lineHeight = face->Metrics().Height();
+
+  static const std::vector<int> kNoUnderline;
+  if (int lineWidth = 0; IsPlainSingleLine(*face, text, count, width, format, &lineWidth)) {
+    const PlacedLine line{text, count, &kNoUnderline, lineWidth};
+    return PlaceLines(*dc, *face, &line, 1, rect, format);
+  }
 
   std::vector<Line> lines;
   if (single) {
@@ -120,42 +183,12 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
       if (start == whole.size()) break;  // a final line break adds no empty line
     }
   }
-  int widest = 0;
-  std::vector<int> lineWidths;
-  lineWidths.reserve(lines.size());
+  std::vector<PlacedLine> placed;
+  placed.reserve(lines.size());
   for (Line& line : lines) {
-    lineWidths.push_back((format & DT_END_ELLIPSIS) ? AddEllipsis(*face, &line, width)
-                                                   : LineWidth(*face, line.text.data(), static_cast<int>(line.text.size())));
-    widest = std::max(widest, lineWidths.back());
+    const int lineWidth = (format & DT_END_ELLIPSIS) ? AddEllipsis(*face, &line, width)
+                                                     : LineWidth(*face, line.text.data(), static_cast<int>(line.text.size()));
+    placed.push_back(PlacedLine{line.text.data(), static_cast<int>(line.text.size()), &line.underlined, lineWidth});
   }
-  const int totalHeight = lineHeight * static_cast<int>(lines.size());
-
-  if (format & DT_CALCRECT) {
-    rect->right = rect->left + widest;
-    rect->bottom = rect->top + totalHeight;
-    return totalHeight;
-  }
-
-  int y = rect->top;
-  if (single && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-  else if (single && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
-
-  Target t;
-  if (!ResolveTarget(*dc, &t)) return 0;
-  RECT clip = t.clip;
-  if (!(format & DT_NOCLIP) && !ClipToTarget(t, *rect, &clip)) clip = RECT{0, 0, 0, 0};
-  Surface& s = t.bitmap->surface;
-  for (size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (width - lineWidths[i]) / 2;
-    else if (format & DT_RIGHT) x = rect->right - lineWidths[i];
-    if (dc->state.bkMode == OPAQUE) {
-      RECT cell{x, y, x + lineWidths[i], y + lineHeight}, c;
-      if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) FillRaw(s, c, EncodeColor(s, dc->state.bkColor));
-    }
-    DrawLine(t, clip, x, y, *face, lines[i].text.data(), static_cast<int>(lines[i].text.size()), dc->state.textColor,
-             lines[i].underlined);
-  }
-  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
-  return totalHeight;
+  return PlaceLines(*dc, *face, placed.data(), placed.size(), rect, format);
 }
