@@ -1,6 +1,7 @@
 // Device contexts: memory DCs over a selected bitmap, window DCs over a window's part of its
 // top-level surface, and the screen DC.
 #include "gdi_objects.h"
+#include "thread_cache.h"
 
 #include <win/kernel.h>
 #include <win/system_info.h>
@@ -11,6 +12,7 @@
 #include <win/window_state.h>
 
 #include <algorithm>
+#include <array>
 
 namespace qor::gdi {
 namespace {
@@ -94,6 +96,41 @@ bool PlaceWindowDc(const DcObject& dc, KeptPlacement* kept) {
   return true;
 }
 
+// Where this thread's window DCs lay lately: a paint gets a new DC each time, and working out
+// its place again costs as much as several of its drawing calls. An entry stands while the
+// placement stamp has not moved, which any change to a window of the process (made, destroyed,
+// moved, restyled), the device or the screen settings moves; entries of an older stamp are let
+// go as soon as the thread looks, so that they keep no old surface alive for long.
+struct RecentPlacement {
+  HWND hwnd = nullptr;
+  bool wholeWindow = false;
+  KeptPlacement placement;
+};
+using RecentPlacements = std::array<RecentPlacement, 4>;
+
+bool FindRecentPlacement(const DcObject& dc, const PlacementStamp& now, KeptPlacement* out) {
+  RecentPlacements* placements = ThreadCache<RecentPlacements>();
+  if (!placements) return false;
+  bool found = false;
+  for (RecentPlacement& recent : *placements) {
+    if (!recent.hwnd) continue;
+    if (!(recent.placement.stamp == now)) {
+      recent = RecentPlacement{};
+    } else if (!found && recent.hwnd == dc.hwnd && recent.wholeWindow == dc.wholeWindow) {
+      *out = recent.placement;
+      found = true;
+    }
+  }
+  return found;
+}
+
+void RememberPlacement(const DcObject& dc, const KeptPlacement& placement) {
+  RecentPlacements* placements = ThreadCache<RecentPlacements>();
+  if (!placements) return;
+  for (size_t i = placements->size() - 1; i > 0; --i) (*placements)[i] = std::move((*placements)[i - 1]);
+  (*placements)[0] = RecentPlacement{dc.hwnd, dc.wholeWindow, placement};
+}
+
 }  // namespace
 
 void HeldDamage::Add(const std::shared_ptr<BitmapObject>& drawn, const RECT& r) {
@@ -134,7 +171,7 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
       // while the place is worked out moves the counter past it.
       const PlacementStamp now = CurrentPlacementStamp();
       KeptPlacement& kept = dc.placement;
-      if (!kept.valid || !(kept.stamp == now)) {
+      if ((!kept.valid || !(kept.stamp == now)) && !FindRecentPlacement(dc, now, &kept)) {
         kept = KeptPlacement{};
         if (!PlaceWindowDc(dc, &kept)) {
           kept = KeptPlacement{};
@@ -142,6 +179,7 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
         }
         kept.stamp = now;
         kept.valid = AllOfThisProcess(dc.hwnd);
+        if (kept.valid) RememberPlacement(dc, kept);
       }
       t->bitmap = kept.bitmap;
       t->origin = kept.origin;

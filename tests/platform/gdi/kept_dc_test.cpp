@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -68,21 +69,27 @@ TEST_F(KeptDc, DrawsAtTheWindowsCurrentPlace) {
       {"top-level window resized", [](HWND t, HWND) { MoveWindow(t, 20, 30, 120, 90, FALSE); }, {39, 49}, {40, 49}},
       {"top-level window moved", [](HWND t, HWND) { MoveWindow(t, 0, 0, 100, 80, FALSE); }, {10, 20}, {40, 20}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    DestroyWindow(top_);
-    MakeWindows();
-    HDC dc = GetDC(child_);
-    ASSERT_TRUE(dc);
-    RECT huge{-500, -500, 500, 500};
-    // Drawn once before the change, so the DC has worked out where the child lies.
-    FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    c.apply(top_, child_);
-    PaintTopWhite();
-    FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(child_, dc);
-    EXPECT_EQ(TopPixel(c.black.x, c.black.y), kBlack);
-    EXPECT_EQ(TopPixel(c.white.x, c.white.y), kWhite);
+  // The same DC kept across the change, or a new one got after it (as each paint gets), which
+  // must not take the place the thread worked out for the window before.
+  for (bool newDc : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.change) + (newDc ? ", a new DC" : ", the same DC"));
+      DestroyWindow(top_);
+      MakeWindows();
+      HDC dc = GetDC(child_);
+      ASSERT_TRUE(dc);
+      RECT huge{-500, -500, 500, 500};
+      // Drawn once before the change, so the DC has worked out where the child lies.
+      FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      if (newDc) ReleaseDC(child_, dc);
+      c.apply(top_, child_);
+      PaintTopWhite();
+      if (newDc) dc = GetDC(child_);
+      FillRect(dc, &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      ReleaseDC(child_, dc);
+      EXPECT_EQ(TopPixel(c.black.x, c.black.y), kBlack);
+      EXPECT_EQ(TopPixel(c.white.x, c.white.y), kWhite);
+    }
   }
 }
 
