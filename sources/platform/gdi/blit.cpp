@@ -2,6 +2,7 @@
 // device does (on palette indexes for 1/4/8 bpp); a monochrome source takes the DC's text
 // colour for 0 bits and its background colour for 1 bits.
 #include "gdi_objects.h"
+#include "plain_fill.h"
 
 #include <win/kernel.h>
 
@@ -166,7 +167,11 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   Target t;
   if (!ResolveTarget(*dc, &t)) return 0;
   RECT clipped;
-  if (ClipToTarget(t, *rect, &clipped)) FillRaw(t.bitmap->surface, clipped, EncodeColor(t.bitmap->surface, color));
+  if (ClipToTarget(t, *rect, &clipped)) {
+    const DWORD raw = EncodeColor(t.bitmap->surface, color);
+    FillRaw(t.bitmap->surface, clipped, raw);
+    plain_fill::Filled(t, clipped, raw);  // text drawn over it next need not check it
+  }
   return 1;
 }
 

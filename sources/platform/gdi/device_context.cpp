@@ -190,6 +190,7 @@ bool ResolveTarget(const DcObject& dc, Target* t) {
   }
   if (!t->bitmap) return false;
   if (dc.holdsDamage) t->held = &dc.heldDamage;
+  t->drawing = t->bitmap->drawings.fetch_add(1, std::memory_order_relaxed) + 1;
   if (dc.dcKind != DcKind::Window) t->clip = RECT{0, 0, t->bitmap->surface.width, t->bitmap->surface.height};
   if (dc.hasClip) {
     RECT extra{dc.clip.left + t->origin.x, dc.clip.top + t->origin.y, dc.clip.right + t->origin.x,

@@ -1,6 +1,7 @@
 // DrawText with the device's behaviour: lines broken at CR/LF (and at blanks with
 // DT_WORDBREAK), '&' prefixes underlining the next character unless DT_NOPREFIX, DT_VCENTER and
 // DT_BOTTOM honoured only for a single line, DT_END_ELLIPSIS cutting a line that is too wide.
+#include "plain_fill.h"
 #include "text_render.h"
 
 #include <win/text.h>
@@ -121,7 +122,11 @@ int PlaceLines(const DcObject& dc, FontFace& face, const PlacedLine* lines, size
     else if (format & DT_RIGHT) x = rect->right - line.width;
     if (dc.state.bkMode == OPAQUE) {
       RECT cell{x, y, x + line.width, y + lineHeight}, c;
-      if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) FillRaw(s, c, EncodeColor(s, dc.state.bkColor));
+      if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) {
+        const DWORD raw = EncodeColor(s, dc.state.bkColor);
+        FillRaw(s, c, raw);
+        plain_fill::Filled(t, c, raw);
+      }
     }
     DrawLine(t, clip, x, y, face, line.text, line.count, dc.state.textColor, *line.underlined);
   }

@@ -92,6 +92,11 @@ struct RecentHandles {
 
 }  // namespace
 
+uint64_t NewBitmapSerial() {
+  static std::atomic<uint64_t> serials{0};
+  return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 HGDIOBJ InsertObject(std::shared_ptr<GdiObject> object) {
   if (!object) return nullptr;
   Table& t = Objects();

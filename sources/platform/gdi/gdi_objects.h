@@ -28,8 +28,15 @@ struct GdiObject {
   std::atomic<bool> removed{false};
 };
 
+// A number no other bitmap of the process has had or will have.
+uint64_t NewBitmapSerial();
+
 struct BitmapObject : GdiObject {
   BitmapObject() : GdiObject(ObjectKind::Bitmap) {}
+  const uint64_t serial = NewBitmapSerial();
+  // Counts the drawing calls made on the bitmap (each resolving a DC to it counts one), so that
+  // a thread can tell that nothing else has drawn on it since its own last call.
+  std::atomic<uint64_t> drawings{0};
   // Drawing on one bitmap from two threads at once is the caller's business, as on Windows. A
   // window surface replaced on resize stays alive while a drawing call still holds it.
   Surface surface;
@@ -160,6 +167,7 @@ struct Target {
   }
   std::shared_ptr<BitmapObject> bitmap;
   HeldDamage* held = nullptr;  // a paint's DC: the damage waits for EndPaint
+  uint64_t drawing = 0;        // this call's number among the bitmap's drawings
   POINT origin{0, 0};
   RECT clip{0, 0, 0, 0};  // in surface coordinates, within the surface
 };

@@ -1,4 +1,5 @@
 // Text measurement and plain text output.
+#include "plain_fill.h"
 #include "text_render.h"
 
 #include <win/kernel.h>
@@ -79,15 +80,22 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     RECT r;
     if (!ClipToTarget(t, *rect, &r)) r = RECT{0, 0, 0, 0};
-    if (options & ETO_OPAQUE) FillRaw(t.bitmap->surface, r, EncodeColor(t.bitmap->surface, dc->state.bkColor));
+    if ((options & ETO_OPAQUE) && !IsRectEmpty(&r)) {
+      const DWORD raw = EncodeColor(t.bitmap->surface, dc->state.bkColor);
+      FillRaw(t.bitmap->surface, r, raw);
+      plain_fill::Filled(t, r, raw);
+    }
     if (options & ETO_CLIPPED) clip = r;
   }
   if (!text || !count) return TRUE;
   int n = static_cast<int>(count);
   if (dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
     RECT cell{x, y, x + LineWidth(*face, text, n), y + face->Metrics().Height()}, c;
-    if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip))
-      FillRaw(t.bitmap->surface, c, EncodeColor(t.bitmap->surface, dc->state.bkColor));
+    if (ClipToTarget(t, cell, &c) && IntersectRect(&c, &c, &clip)) {
+      const DWORD raw = EncodeColor(t.bitmap->surface, dc->state.bkColor);
+      FillRaw(t.bitmap->surface, c, raw);
+      plain_fill::Filled(t, c, raw);
+    }
   }
   DrawLine(t, clip, x, y, *face, text, n, dc->state.textColor, {});
   return TRUE;

@@ -1,5 +1,7 @@
 #include "text_render.h"
 
+#include "plain_fill.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -344,8 +346,9 @@ void BlendedLines::Draw(FontFace& face, const WCHAR* text, int count, const RECT
 
 // A line of one colour over a plain background, copied from the line drawn before; false when
 // anything else lies under it, and the glyphs are then drawn one by one.
-bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& face, const WCHAR* text, int count,
+bool CopyLine(const Target& t, const RECT& clip, int startX, int baseline, FontFace& face, const WCHAR* text, int count,
               COLORREF color) {
+  Surface& s = t.bitmap->surface;
   // The key's text keeps its room between calls: looking a line up allocates nothing.
   thread_local LineKey key;
   key.face = face.Serial();
@@ -364,13 +367,22 @@ bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& 
   auto inkRow = [&](const LineInk& ink, int y) {
     return ink.pixels.data() + static_cast<size_t>(y - placed.top) * inkWidth + (area.left - placed.left);
   };
+  // Right after a fill of this colour (a list's row), the background is known without reading it.
+  const bool knownPlain = plain_fill::KnownPlain(t, area, under);
   if (!kept || kept->under != under) {
     // Checked whole before the line is drawn for this background: a line over a picture is not
     // drawn on the side only to be thrown away.
-    if (!AreaIsPlain(s, area, under)) return false;
+    if (!knownPlain && !AreaIsPlain(s, area, under)) return false;
     const LineInk& ink = t_lines.Of(key, face, text, count, box, under);
     for (int y = area.top; y < area.bottom; ++y)
       std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left, inkRow(ink, y), rowBytes);
+    plain_fill::Covered(t, area);
+    return true;
+  }
+  if (knownPlain) {
+    for (int y = area.top; y < area.bottom; ++y)
+      std::memcpy(reinterpret_cast<WORD*>(s.Row(y)) + area.left, inkRow(*kept, y), rowBytes);
+    plain_fill::Covered(t, area);
     return true;
   }
   // The usual case, a line kept over this background: each row is checked and copied while it
@@ -385,6 +397,7 @@ bool CopyLine(Surface& s, const RECT& clip, int startX, int baseline, FontFace& 
     }
     std::memcpy(to, inkRow(*kept, y), rowBytes);
   }
+  plain_fill::Covered(t, area);
   return true;
 }
 
@@ -423,8 +436,9 @@ void DrawLine(const Target& target, const RECT& clip, int x, int y, FontFace& fa
   std::unique_ptr<BlendMemo<WORD>> memo565;  // made when first needed: most glyphs need none
   std::unique_ptr<BlendMemo<DWORD>> memo32;
   if (rgb565 && underlined.empty() && !m.underline && !m.strikeOut &&
-      CopyLine(s, clip, penX, baseline, face, text, count, color))
+      CopyLine(target, clip, penX, baseline, face, text, count, color))
     return;
+  plain_fill::Forget();  // glyphs blended one by one, which the thread's note of a fill can't follow
   const int ulTop = baseline + m.underlinePosition - m.underlineThickness / 2;
   for (int i = 0; i < count;) {
     int units = 1;
