@@ -183,6 +183,18 @@ void FillRows(Surface& s, const RECT& r, Pixel value) {
   // call per row.
   const bool block = r.left == 0 && r.right == s.width && static_cast<size_t>(s.stride) == bytes;
   Pixel* first = reinterpret_cast<Pixel*>(block ? std::min(s.Row(r.top), s.Row(r.bottom - 1)) : s.Row(r.top)) + r.left;
+  // A value whose bytes are all alike (white, black: most backgrounds) is a memset, which only
+  // writes, where copying the first row would read as much as it writes.
+  unsigned char parts[sizeof(Pixel)];
+  std::memcpy(parts, &value, sizeof value);
+  if (std::all_of(parts, parts + sizeof parts, [&](unsigned char b) { return b == parts[0]; })) {
+    if (block) {
+      std::memset(first, parts[0], bytes * rows);
+      return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) std::memset(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, parts[0], bytes);
+    return;
+  }
   // Sixteen bytes at a time in fixed-size moves, which the compiler keeps in registers.
   constexpr size_t kGroup = 16 / sizeof(Pixel);
   Pixel group[kGroup];
