@@ -13,11 +13,16 @@ constexpr int kAskedTextLength = 260;
 // A text the parent points at with its own string is read up to this many characters.
 constexpr int kLongestParentText = 4096;
 
-std::u16string BoundedText(LPCWSTR text, int limit) {
-  if (!text || text == LPSTR_TEXTCALLBACKW) return {};
+int BoundedLength(LPCWSTR text, int limit) {
+  if (!text || text == LPSTR_TEXTCALLBACKW) return 0;
   int length = 0;
   while (length < limit && text[length]) ++length;
-  return std::u16string(text, length);
+  return length;
+}
+
+std::u16string BoundedText(LPCWSTR text, int limit) {
+  const int length = BoundedLength(text, limit);
+  return length ? std::u16string(text, static_cast<size_t>(length)) : std::u16string();
 }
 
 // Asks the parent for a row's text and/or image.
@@ -31,7 +36,10 @@ void AskParent(const NotifyTarget& to, const State& s, int row, int column, UINT
   info.item.cchTextMax = kAskedTextLength;
   if (row < static_cast<int>(s.rows.size())) info.item.lParam = s.rows[row].param;
   to.Send(LVN_GETDISPINFOW, &info.hdr);
-  if (text) text->assign(BoundedText(info.item.pszText, info.item.pszText == buffer ? kAskedTextLength : kLongestParentText));
+  // Into the caller's string, whose room a paint keeps from row to row.
+  if (text)
+    text->assign(info.item.pszText,
+                 static_cast<size_t>(BoundedLength(info.item.pszText, info.item.pszText == buffer ? kAskedTextLength : kLongestParentText)));
   if (image) *image = info.item.iImage;
 }
 
@@ -159,15 +167,23 @@ int InsertColumn(HWND hwnd, State& s, int index, const LVCOLUMNW* column) {
 
 }  // namespace
 
-std::u16string RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent) {
-  if (row < 0 || row >= RowCount(s) || column < 0) return {};
+void RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent, std::u16string* text) {
+  text->clear();
+  if (row < 0 || row >= RowCount(s) || column < 0) return;
   if (!s.ownerData) {
     const Row& r = s.rows[row];
-    if (column >= static_cast<int>(r.texts.size())) return {};
-    if (!r.callback[column]) return r.texts[column];
+    if (column >= static_cast<int>(r.texts.size())) return;
+    if (!r.callback[column]) {
+      *text = r.texts[column];
+      return;
+    }
   }
+  AskParent(parent ? *parent : NotifyTarget::Of(hwnd), s, row, column, LVIF_TEXT, text, nullptr);
+}
+
+std::u16string RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent) {
   std::u16string text;
-  AskParent(parent ? *parent : NotifyTarget::Of(hwnd), s, row, column, LVIF_TEXT, &text, nullptr);
+  RowText(hwnd, s, row, column, parent, &text);
   return text;
 }
 

@@ -51,6 +51,7 @@ struct RowLook {
   bool focused = false, showSelection = false;
   COLORREF textNow = CLR_INVALID;  // the DC's text colour, set only when it changes
   NotifyTarget parent;
+  std::u16string label;  // a cell's text, its room kept from cell to cell
 };
 
 void PaintRow(HWND hwnd, const State& s, HDC dc, int row, RowLook& look) {
@@ -89,7 +90,8 @@ void PaintRow(HWND hwnd, const State& s, HDC dc, int row, RowLook& look) {
     RECT text{cellLeft + padding, strip.top, left + column.width - padding, strip.bottom};
     left += column.width;
     if (text.right <= text.left) continue;
-    const std::u16string label = RowText(hwnd, s, row, c, &look.parent);
+    std::u16string& label = look.label;
+    RowText(hwnd, s, row, c, &look.parent, &label);
     DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, kCellText | Alignment(column.format));
   }
   if ((state & LVIS_FOCUSED) && look.focused && !selected) {

@@ -82,6 +82,8 @@ void InvalidateRow(HWND hwnd, const State& s, int row);
 // The text of a row's column: the kept text, or the parent's answer to LVN_GETDISPINFO.
 // `parent`, when given, is where the control's notifications go (a paint asks for many texts).
 std::u16string RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent = nullptr);
+// The same into `text`, whose room is kept (a paint asks for every cell on the screen).
+void RowText(HWND hwnd, const State& s, int row, int column, const NotifyTarget* parent, std::u16string* text);
 int RowImage(HWND hwnd, const State& s, int row);
 LRESULT OnItemMessage(HWND hwnd, State& s, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
