@@ -141,7 +141,7 @@ template <class T>
 std::shared_ptr<T> LookupAs(HGDIOBJ handle, ObjectKind kind) {
   auto object = LookupObject(handle);
   if (!object || object->kind != kind) return nullptr;
-  return std::static_pointer_cast<T>(object);
+  return std::static_pointer_cast<T>(std::move(object));
 }
 inline std::shared_ptr<DcObject> LookupDc(HDC hdc) { return LookupAs<DcObject>(hdc, ObjectKind::Dc); }
 inline std::shared_ptr<BitmapObject> LookupBitmap(HGDIOBJ h) { return LookupAs<BitmapObject>(h, ObjectKind::Bitmap); }

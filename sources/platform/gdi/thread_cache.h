@@ -7,17 +7,27 @@
 
 namespace qor::gdi {
 
-// The calling thread's T, or null once the thread's T has been destroyed.
+// The calling thread's T, or null once the thread's T has been destroyed. The way in is one
+// plain thread_local (no guard, nothing to destroy), as drawing asks for these on every call.
 template <class T>
 T* ThreadCache() {
-  thread_local bool ended = false;  // trivially destroyed: readable to the thread's very end
-  struct Holder {
-    T value;
-    ~Holder() { ended = true; }
+  struct Slot {
+    T* cache = nullptr;
+    bool ended = false;  // readable to the thread's very end
   };
-  if (ended) return nullptr;
-  thread_local Holder holder;
-  return &holder.value;
+  thread_local Slot slot;
+  if (slot.cache || slot.ended) return slot.cache;
+  struct Owner {
+    Slot* slot;
+    T value{};
+    ~Owner() {
+      slot->cache = nullptr;
+      slot->ended = true;
+    }
+  };
+  thread_local Owner owner{&slot};  // made on the thread's first call, destroyed as it ends
+  slot.cache = &owner.value;
+  return slot.cache;
 }
 
 }  // namespace qor::gdi
