@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 namespace qor::gdi {
 
@@ -173,42 +175,44 @@ void PutRaw(Surface& s, int x, int y, DWORD raw) {
 
 namespace {
 
+// Writes `count` pixels of `value` from `at`. Filling only writes: memset when the value's
+// bytes are all alike (white, black: most backgrounds), the library's wide-character fill, four
+// bytes at a time, for other colours. Copying a first row instead would read as much as it writes.
+template <class Pixel>
+void FillRun(Pixel* at, size_t count, Pixel value, bool bytesAlike) {
+  static_assert(sizeof(wchar_t) == 4);
+  if (!count) return;
+  if (bytesAlike) {
+    std::memset(at, static_cast<unsigned char>(value), count * sizeof(Pixel));
+    return;
+  }
+  if constexpr (sizeof(Pixel) == 2) {
+    if (reinterpret_cast<uintptr_t>(at) % 4) {  // pixels lie on 2 bytes; the wide fill needs 4
+      *at++ = value;
+      if (!--count) return;
+    }
+    const uint32_t pair = value | (static_cast<uint32_t>(value) << 16);
+    std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(pair), count / 2);
+    if (count % 2) at[count - 1] = value;
+  } else {
+    std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(value), count);
+  }
+}
+
 template <class Pixel>
 void FillRows(Surface& s, const RECT& r, Pixel value) {
-  // One row is written pixel by pixel; the others are copies of it, which run at memcpy's speed.
   const size_t count = static_cast<size_t>(r.right - r.left), bytes = count * sizeof(Pixel);
   const size_t rows = static_cast<size_t>(r.bottom - r.top);
-  // Rows as wide as the surface with no padding between them are one block (full-width list rows,
-  // backgrounds): one row is written, then the block is doubled, a few long copies instead of a
-  // call per row.
-  const bool block = r.left == 0 && r.right == s.width && static_cast<size_t>(s.stride) == bytes;
-  Pixel* first = reinterpret_cast<Pixel*>(block ? std::min(s.Row(r.top), s.Row(r.bottom - 1)) : s.Row(r.top)) + r.left;
-  // A value whose bytes are all alike (white, black: most backgrounds) is a memset, which only
-  // writes, where copying the first row would read as much as it writes.
   unsigned char parts[sizeof(Pixel)];
   std::memcpy(parts, &value, sizeof value);
-  if (std::all_of(parts, parts + sizeof parts, [&](unsigned char b) { return b == parts[0]; })) {
-    if (block) {
-      std::memset(first, parts[0], bytes * rows);
-      return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) std::memset(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, parts[0], bytes);
-    return;
+  const bool bytesAlike = std::all_of(parts, parts + sizeof parts, [&](unsigned char b) { return b == parts[0]; });
+  // Rows as wide as the surface with no padding between them are one block (full-width list rows,
+  // backgrounds): one long fill instead of a call per row.
+  if (r.left == 0 && r.right == s.width && static_cast<size_t>(s.stride) == bytes) {
+    Pixel* first = reinterpret_cast<Pixel*>(std::min(s.Row(r.top), s.Row(r.bottom - 1)));
+    return FillRun(first, count * rows, value, bytesAlike);
   }
-  // Sixteen bytes at a time in fixed-size moves, which the compiler keeps in registers.
-  constexpr size_t kGroup = 16 / sizeof(Pixel);
-  Pixel group[kGroup];
-  std::fill(group, group + kGroup, value);
-  size_t x = 0;
-  for (; x + kGroup <= count; x += kGroup) std::memcpy(first + x, group, sizeof group);
-  std::fill(first + x, first + count, value);
-  if (block) {
-    BYTE* start = reinterpret_cast<BYTE*>(first);
-    for (size_t done = bytes, total = bytes * rows; done < total; done *= 2)
-      std::memcpy(start + done, start, std::min(done, total - done));
-    return;
-  }
-  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, first, bytes);
+  for (int y = r.top; y < r.bottom; ++y) FillRun(reinterpret_cast<Pixel*>(s.Row(y)) + r.left, count, value, bytesAlike);
 }
 
 }  // namespace
