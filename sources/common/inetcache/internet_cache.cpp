@@ -63,7 +63,7 @@ BOOL CInternetCache::RequestFile(DWORD number, DWORD group, DWORD extra, LPCWSTR
   info.url = url;
   CScope lock(m_lock);
   m_requests.SetAt(id, info);
-  --m_registering;
+  EndRegistration();
   return TRUE;
 }
 
@@ -74,7 +74,7 @@ BOOL CInternetCache::RefreshFile(DWORD number) {
   if (!Queue(record.name, &id)) return FALSE;
   CScope lock(m_lock);
   m_refreshes.SetAt(id, record);
-  --m_registering;
+  EndRegistration();
   return TRUE;
 }
 
@@ -92,10 +92,15 @@ BOOL CInternetCache::Queue(LPCWSTR url, DWORD* id) {
   *id = GetRequestsQueue()->AddRequest(url, nullptr, nullptr, method, u"", u"", flags, this);
   if (*id == 0) {
     CScope lock(m_lock);
-    --m_registering;
+    EndRegistration();
     return FALSE;
   }
   return TRUE;
+}
+
+void CInternetCache::EndRegistration() {
+  --m_registering;
+  m_registrationEnded.notify_all();
 }
 
 BOOL CInternetCache::RefreshGroup(DWORD group) {

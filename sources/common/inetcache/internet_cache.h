@@ -16,6 +16,8 @@
 #include "maps/scalar_map.h"
 #include "streams/file_stream.h"
 
+#include <condition_variable>
+
 class CInternetCache : public CFileCache, public IHttpClientCallback, public IInternetCacheReceiveCallback {
  public:
   // Method "GET", no request flags, downloads on.
@@ -59,7 +61,11 @@ class CInternetCache : public CFileCache, public IHttpClientCallback, public IIn
   class CScope;
   BOOL Queue(LPCWSTR url, DWORD* id);
   bool IsKnown(DWORD id) const;
-  bool WaitUntilKnown(DWORD id);
+  // With the cache's lock held once, through `held`: waits until the id is recorded or no
+  // registration is open, for at most a second; whether the id is known.
+  bool WaitUntilKnown(DWORD id, CScope& held);
+  // Ends a registration that Queue began, with the lock held, and wakes the events waiting for it.
+  void EndRegistration();
   BOOL BeginDownload(DWORD id);
   BOOL WriteChunk(DWORD id, const void* data, DWORD size);
   void EndDownload(DWORD id, DWORD status);
@@ -73,6 +79,8 @@ class CInternetCache : public CFileCache, public IHttpClientCallback, public IIn
   CScalarMap<DWORD, CACHE_FILE_REC> m_refreshes;
   CScalarMap<IInternetCacheReceiveCallback*, DWORD> m_receivers;
   int m_registering = 0;  // RequestFile calls between queueing and recording their id
+  // Told whenever a registration ends; waited on with m_lock.
+  std::condition_variable_any m_registrationEnded;
   CFileStream m_download;
   CString m_downloadPath;
   DWORD m_downloadId = 0;

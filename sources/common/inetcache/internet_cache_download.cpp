@@ -6,12 +6,13 @@
 
 #include <win/files.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
 // How long an event waits for the requester to record an id it has just been given. The
 // requester only needs the cache's lock for that, so this ends at once in practice.
-constexpr int kRegistrationWaitMs = 1000;
+constexpr std::chrono::milliseconds kRegistrationWait{1000};
 }  // namespace
 
 BOOL CInternetCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD, const void* data,
@@ -61,13 +62,10 @@ bool CInternetCache::IsKnown(DWORD id) const {
   return m_requests.LookupPtr(id) != nullptr || m_refreshes.LookupPtr(id) != nullptr;
 }
 
-// With m_lock held once by the caller.
-bool CInternetCache::WaitUntilKnown(DWORD id) {
-  for (int waited = 0; !IsKnown(id) && m_registering > 0 && waited < kRegistrationWaitMs; ++waited) {
-    LeaveCriticalSection(&m_lock);
-    Sleep(1);
-    EnterCriticalSection(&m_lock);
-  }
+bool CInternetCache::WaitUntilKnown(DWORD id, CScope& held) {
+  // Woken by the registration's end, not by looking again and again: a loaded machine stretches
+  // every look, and the time limit is a time, not a number of looks.
+  m_registrationEnded.wait_for(held, kRegistrationWait, [&] { return IsKnown(id) || m_registering == 0; });
   return IsKnown(id);
 }
 
@@ -77,7 +75,7 @@ BOOL CInternetCache::BeginDownload(DWORD id) {
   const CString folder = GetFolder();
   const DWORD limit = GetMaxTotalSize();
   CScope lock(m_lock);
-  if (!WaitUntilKnown(id) || folder.IsEmpty() || !CreateFolderPath(folder)) return FALSE;
+  if (!WaitUntilKnown(id, lock) || folder.IsEmpty() || !CreateFolderPath(folder)) return FALSE;
   DiscardDownload();
   m_downloadPath = folder + u"00000";
   if (!m_download.Open(m_downloadPath, QOR_STREAM_WRITE, 0)) return FALSE;
@@ -119,7 +117,7 @@ void CInternetCache::EndDownload(DWORD id, DWORD status) {
       file = m_downloadPath;
     }
     m_downloadId = 0;
-    if (WaitUntilKnown(id)) {
+    if (WaitUntilKnown(id, lock)) {
       known = true;
       if (const CACHE_FILE_REC* record = m_refreshes.LookupPtr(id)) {
         target.number = record->number;

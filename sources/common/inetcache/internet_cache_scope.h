@@ -1,4 +1,5 @@
-// Holds a critical section for a scope.
+// Holds a critical section for a scope. It can be let go and taken again inside the scope, so a
+// condition variable can wait on it.
 #pragma once
 
 #include "inetcache/internet_cache.h"
@@ -9,6 +10,9 @@ class CInternetCache::CScope {
   ~CScope() { LeaveCriticalSection(&m_lock); }
   CScope(const CScope&) = delete;
   CScope& operator=(const CScope&) = delete;
+
+  void lock() { EnterCriticalSection(&m_lock); }
+  void unlock() { LeaveCriticalSection(&m_lock); }
 
  private:
   CRITICAL_SECTION& m_lock;
