@@ -13,6 +13,9 @@
 namespace {
 
 constexpr DWORD kHoldMs = 500, kLongHoldMs = 1000, kPenUpInFlightMs = 200;
+// How long past the hold's time a lift that the pen state shows is waited for: a bound for a
+// screen that never sends it, far beyond any delay of a loaded device.
+constexpr DWORD kLiftInFlightMs = 5000;
 
 // Where the pen went down on the screen: the position of the pen-down message the caller is
 // handling, when it came from the screen; else the caller's point.
@@ -47,26 +50,42 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
   }
   const POINT down = DownPoint(*info);
   const int tolerance = qor::controls::ScaledPixels(5);
-  // With the pen up already, either a quick tap's pen-up is on its way to this thread (the
-  // device's pen state changes before the message arrives) or no pen is involved (the action
-  // key): a short wait tells them apart.
   const bool penDown = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
-  const DWORD hold = !penDown ? kPenUpInFlightMs : (info->dwFlags & SHRG_LONGDELAY) ? kLongHoldMs : kHoldMs;
-  const DWORD start = GetTickCount();
+  const DWORD holdMs = (info->dwFlags & SHRG_LONGDELAY) ? kLongHoldMs : kHoldMs;
+  // A press from the screen carries the time the pen went down, and what follows it (a lift, a
+  // move) the time it happened: whether the pen stayed down for the hold is told by those times,
+  // not by when the messages arrive, which on a loaded device can be long after. With the pen up
+  // already its lift is on its way to this thread (the device's pen state changes before the
+  // message arrives), and is waited for.
+  const bool timed = GetMessagePos() != 0;
+  const DWORD pressedAt = static_cast<DWORD>(GetMessageTime());
+  // Without that (a press posted by a program, or the action key) the pen state and a short wait
+  // tell a quick tap whose lift is in flight from no pen at all.
+  const DWORD hold = timed ? holdMs : !penDown ? kPenUpInFlightMs : holdMs;
+  const DWORD start = timed ? pressedAt : GetTickCount();
   HWND hadCapture = GetCapture();
   SetCapture(info->hwndClient);
   DWORD answer = GN_CONTEXTMENU;
   std::vector<MSG> setAside;
   for (bool watching = true; watching;) {
     const DWORD elapsed = GetTickCount() - start;
-    if (elapsed >= hold) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, hold - elapsed, QS_ALLINPUT);
+    if (elapsed >= hold) {
+      // The hold's time has passed with no lift or move seen. A pen still down held; a lifted pen's
+      // message has yet to come and tells by its time, waited for a while longer at most.
+      if (!timed || (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 || elapsed >= hold + kLiftInFlightMs) break;
+    }
+    const DWORD wait = elapsed < hold ? hold - elapsed : hold + kLiftInFlightMs - elapsed;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
     MSG msg;
     while (watching && PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      // The pen's own lift or move from the screen, stamped after the hold's time, came after a
+      // completed hold: it stays for the menu.
+      const bool fromThePen = (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) && (msg.pt.x != 0 || msg.pt.y != 0);
+      const bool afterTheHold = timed && fromThePen && msg.time - pressedAt >= hold;
       if (msg.message == WM_MOUSEMOVE) {
         POINT p = ScreenPointOf(msg);
         if (std::abs(p.x - down.x) > tolerance || std::abs(p.y - down.y) > tolerance) {
-          answer = 0;  // a drag: the move stays for the window
+          if (!afterTheHold) answer = 0;  // a drag: the move stays for the window
           watching = false;
         } else {
           PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
@@ -76,7 +95,7 @@ DWORD SHRecognizeGesture(PSHRGINFO info) {
         setAside.push_back(msg);
       } else if ((msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
                  (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_QUIT) {
-        answer = 0;  // lifted, or other input: a plain tap, left for the window
+        if (!afterTheHold) answer = 0;  // lifted, or other input: a plain tap, left for the window
         watching = false;
       } else {
         PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);

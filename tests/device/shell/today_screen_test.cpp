@@ -188,13 +188,18 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   const HWND item = StartWithBerlin(480, 640, 192);
   ASSERT_NE(item, nullptr);
   WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
-  // A tap on Tuesday's column (the second of two) opens that day; on the icon, the weather program.
-  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(420, 60));
-  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(420, 60));
+  // A tap on Tuesday's column (the second of two) opens that day; a press on the icon, the weather
+  // program. Both through the screen, as a person taps: a press posted to the item carries no
+  // time, and could only be told from a hold by how soon its lift arrived.
+  RECT itemRect{};
+  GetWindowRect(item, &itemRect);
+  auto onItem = [&](int x, int y) { return std::to_string(itemRect.left + x) + " " + std::to_string(itemRect.top + y); };
+  ASSERT_TRUE(Call("tap " + onItem(420, 60)));
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 1")) << ::testing::PrintToString(Launches());
-  PostMessageW(item, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr) << "a tap is no hold: no menu";
+  ASSERT_TRUE(Call("pen down " + onItem(10, 10)));
   EXPECT_TRUE(WaitForLaunch("Nimbra.exe")) << ::testing::PrintToString(Launches());
-  PostMessageW(item, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  ASSERT_TRUE(Call("pen up " + onItem(10, 10)));
 
   // Held on the city's row, the menu opens there and its commands concern Berlin: a tap on its
   // third row, "Refresh Berlin" (under "Add City..." and "Remove Berlin"), fetches it again.

@@ -7,6 +7,8 @@
 
 #include <win/system_info.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <thread>
 
@@ -36,7 +38,8 @@ class MenuScreen : public ScreenSession, public ::testing::WithParamInterface<Sc
     s.dpiX = s.dpiY = c.dpi;
     ASSERT_TRUE(qor::device_settings::Write(s));
     ASSERT_TRUE(StartScreen());
-    ASSERT_TRUE(Spawn("menu_screen_window", {"menus"}));
+    program_ = Spawn("menu_screen_window", {"menus"});
+    ASSERT_TRUE(program_);
     ASSERT_TRUE(WaitForNote("menus", "ready"));
     Screen();
   }
@@ -59,6 +62,8 @@ class MenuScreen : public ScreenSession, public ::testing::WithParamInterface<Sc
     });
     return n == times;
   }
+  pid_t program_ = 0;
+
   static std::string Name(const char* what) {
     return std::string(what) + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
   }
@@ -116,6 +121,25 @@ TEST_P(MenuScreen, ContextMenuByHoldKeysAndPen) {
   ASSERT_TRUE(Call("tap " + Point(At(10), At(250))));
   ASSERT_TRUE(Noted("chose 0"));
   EXPECT_TRUE(Noted("tap", 2)) << "the tap that closed the menu reached no window";
+}
+
+// A program that reads the pen late (busy, or on a loaded device) tells a tap from a hold by the
+// times the screen gave the pen's press and lift, not by how long after the press it reads the
+// lift: here it is stopped while a person taps, then holds the pen for 700 ms, and reads both only
+// afterwards.
+TEST_P(MenuScreen, ATapAndAHoldReadLateAreATapAndAHold) {
+  const int x = At(50), y = At(100);
+  ASSERT_EQ(kill(program_, SIGSTOP), 0);
+  ASSERT_TRUE(Call("tap " + Point(x, y)));
+  ASSERT_TRUE(Call("pen down " + Point(x, y)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the person's hold
+  ASSERT_TRUE(Call("pen up " + Point(x, y)));
+  ASSERT_EQ(kill(program_, SIGCONT), 0);
+  EXPECT_TRUE(Noted("tap")) << "the quick tap";
+  EXPECT_TRUE(Noted("init 1")) << "the hold opened no menu";
+  ASSERT_TRUE(Call("key escape"));
+  EXPECT_TRUE(Noted("chose 0"));
+  EXPECT_TRUE(Noted("tap", 1)) << "the hold was taken for a tap";
 }
 
 TEST_P(MenuScreen, MenuBarBySoftKeysAndPen) {
