@@ -3,6 +3,7 @@
 #include "window/com_init.h"
 
 #include <win/kernel.h>
+#include <win/modules.h>
 
 #include <mutex>
 
@@ -159,6 +160,11 @@ void CHiddenWindow::Stop() {
       m_link->owner = nullptr;
     }
     if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    // Nor may its code go: the library this code is part of (a plug-in stopping its windows as it
+    // is freed) stays loaded, or the thread would run on into unmapped memory.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&CHiddenWindow::ThreadProc), &self);
   }
   if (ownThread && m_link) {
     // Stopped from a callback on the window's own thread: it ends by itself after WM_CLOSE.

@@ -147,11 +147,46 @@ extern "C" BOOL FreeLibrary(HMODULE hLibModule) {
     return FALSE;
   }
   if (module->isProgram) return TRUE;
-  if (--module->loadCount > 0) return TRUE;
+  if (--module->loadCount > 0 || module->pinned) return TRUE;
   CallDllMain(*module, DLL_PROCESS_DETACH);
   qor::modules::Remove(module->handle);
+  // Pinned by its own detach (a thread of it that would not end runs its code still): told of
+  // the detach and forgotten, but its code stays where the thread runs it.
+  if (module->pinned) return TRUE;
   ::dlclose(module->library);
   module->library = nullptr;
+  return TRUE;
+}
+
+extern "C" BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+  constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  if (phModule) *phModule = nullptr;
+  if (!phModule || (dwFlags & ~kKnown) ||
+      ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto lock = qor::modules::LockModules();
+  std::shared_ptr<Module> module;
+  if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    const void* map = lpModuleName ? qor::modules::LinkMapOf(lpModuleName) : nullptr;
+    module = map ? qor::modules::FindByLinkMap(map) : nullptr;
+    // An address in the program or in a library it was linked with belongs to the program.
+    if (!module && map) module = qor::modules::ProgramModule();
+  } else {
+    HMODULE handle = GetModuleHandleW(lpModuleName);
+    module = handle ? qor::modules::FindByHandle(handle) : nullptr;
+  }
+  if (!module) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN)
+    module->pinned = true;
+  else if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && !module->isProgram)
+    ++module->loadCount;
+  *phModule = module->handle;
   return TRUE;
 }
 

@@ -24,6 +24,7 @@ struct Module {
   std::shared_ptr<qor::files::FileObject> pin;  // keeps the file open for reading (libraries)
   int loadCount = 0;
   bool isProgram = false;
+  bool pinned = false;  // never unmapped: FreeLibrary leaves the library in memory
 };
 
 // Guards the table and every Module in it; held while a library loads or unloads (and its

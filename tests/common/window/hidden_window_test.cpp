@@ -1,11 +1,13 @@
 // The hidden message window: its own thread and loop, GUID class names, stop and restart, the
 // copy-data path in both directions and the target a reply goes to.
 #include "temp_device.h"
+#include "test_paths.h"
 #include "wait_until.h"
 #include "window/hidden_window.h"
 
 #include <win/device_paths.h>
 #include <win/kernel.h>
+#include <win/modules.h>
 #include <win/text.h>
 #include <win/window.h>
 
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -227,6 +230,26 @@ TEST_F(HiddenWindow, StopGivesUpOnAStuckWindowWithoutLeavingItTheObject) {
   // The object is gone; the thread finishes its message without touching it.
   stuck.release = true;
   EXPECT_TRUE(qor::test::WaitUntil([&] { return !IsWindow(hwnd); }));
+}
+
+// A library freed while its hidden window is stuck in a message: the stop gives up on the
+// window's thread, and the library stays loaded under the thread, which finishes its message and
+// ends instead of running on into unmapped memory.
+TEST_F(HiddenWindow, ALibraryFreedUnderItsStuckWindowStaysForTheWindowsThread) {
+  const auto windows = device_.Root() / "Windows";
+  std::filesystem::create_directories(windows);
+  std::filesystem::copy_file(qor::test::BuildOutput("StuckWindow.dll"), windows / "StuckWindow.dll");
+  HMODULE library = LoadLibraryW(u"\\Windows\\StuckWindow.dll");
+  ASSERT_NE(library, nullptr);
+  auto start = reinterpret_cast<HWND (*)(HANDLE)>(GetProcAddress(library, "StartStuckWindow"));
+  ASSERT_NE(start, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const HWND hwnd = start(release);
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_TRUE(FreeLibrary(library));  // its detach stops the window, which is held in WM_CLOSE
+  SetEvent(release);
+  EXPECT_TRUE(qor::test::WaitUntil([&] { return !IsWindow(hwnd); })) << "the window's thread did not end";
+  CloseHandle(release);
 }
 
 std::atomic<bool> g_refuseCreation{false};

@@ -77,6 +77,31 @@ TEST_F(LibraryLoadingTest, DllMainReceivesTheModuleHandle) {
   FreeLibrary(module);
 }
 
+// A module found by an address of its code, with a reference of its own or without one. (Pinning
+// is tried on a library of its own, which stays loaded: see the hidden window's tests.)
+TEST_F(LibraryLoadingTest, GetModuleHandleExFindsByAddressWithOrWithoutAReference) {
+  InstallLibrary();
+  HMODULE module = LoadLibraryW(u"\\Windows\\ModTest.dll");
+  ASSERT_NE(module, nullptr);
+  auto value = Proc<int (*)()>(module, "TestValue");
+  ASSERT_NE(value, nullptr);
+  const auto code = reinterpret_cast<LPCWSTR>(value);
+  HMODULE found = nullptr;
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, code, &found));
+  EXPECT_EQ(found, module);
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, code, &found));
+  EXPECT_EQ(found, module);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(g_events[1], 0) << "the reference taken keeps it";
+  EXPECT_EQ(value(), 42);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(g_events[1], 1) << "let go with the last reference";
+  EXPECT_FALSE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, nullptr, &found));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetModuleHandleExW(0, u"NoSuchLibrary.dll", &found));
+  EXPECT_EQ(found, nullptr);
+}
+
 TEST_F(LibraryLoadingTest, ExportsAreFoundByNameAndByOrdinal) {
   InstallLibrary();
   HMODULE module = LoadLibraryW(u"\\Windows\\ModTest.dll");

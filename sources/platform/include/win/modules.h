@@ -55,6 +55,10 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName);
 // terminated, and nSize is returned with ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 BOOL DisableThreadLibraryCalls(HMODULE hLibModule);
+// GetModuleHandleW with flags: FROM_ADDRESS names the module holding the address given as the
+// name; PIN keeps the module loaded until the process ends, whatever FreeLibrary is called after
+// (even from its own DllMain's detach); without PIN or UNCHANGED_REFCOUNT the load count grows.
+BOOL GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule);
 
 // ---- resources -------------------------------------------------------------------------------
 // Names and types are MAKEINTRESOURCE(n) identifiers or strings (compared without regard to
@@ -74,6 +78,10 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
 // The device's GetProcAddress takes a wide name; 8-bit names are accepted as well.
 inline FARPROC GetProcAddress(HMODULE hModule, LPCWSTR lpProcName) { return GetProcAddressW(hModule, lpProcName); }
 inline FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName) { return GetProcAddressA(hModule, lpProcName); }
+
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
 
 #define LoadLibrary LoadLibraryW
 #define GetModuleHandle GetModuleHandleW
