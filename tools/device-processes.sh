@@ -44,20 +44,15 @@ describe_pids() {
   echo "${_text# }"
 }
 
-# Ends every process of the device at $1: SIGTERM, which each device program takes as a close,
-# then SIGKILL for any that has not ended 5 seconds later. $2, when given, is said on standard
-# error with the processes' names when there are any (why they are ended).
-end_device_processes() {
-  _pids=$(device_pids "$1" | tr '\n' ' ')
-  [ -n "${_pids% }" ] || return 0
+# Ends the processes named: SIGTERM, which each device program takes as a close, then SIGKILL for
+# any that has not ended 5 seconds later.
+end_pids() {
   # shellcheck disable=SC2086
-  [ -z "${2:-}" ] || echo "device: ending $2: $(describe_pids $_pids)" >&2
-  # shellcheck disable=SC2086
-  kill -TERM $_pids 2>/dev/null || true
+  kill -TERM "$@" 2>/dev/null || true
   _tries=0
   while [ $_tries -lt 50 ]; do
     _alive=""
-    for _pid in $_pids; do pid_alive "$_pid" && _alive="$_alive $_pid"; done
+    for _pid in "$@"; do pid_alive "$_pid" && _alive="$_alive $_pid"; done
     [ -n "$_alive" ] || return 0
     sleep 0.1
     _tries=$((_tries + 1))
@@ -68,6 +63,29 @@ end_device_processes() {
   kill -KILL $_alive 2>/dev/null || true
   for _pid in $_alive; do
     while pid_alive "$_pid"; do sleep 0.05; done
+  done
+}
+
+# Ends every process of the device at $1. A program may start another as it ends (the service
+# host its receiver, a program its helper), which the first look did not see: the device is
+# looked at again after each round, until no process of it is left (ten rounds at most). $2,
+# when given, is said on standard error with the processes' names when there are any (why they
+# are ended).
+end_device_processes() {
+  _round=0
+  while :; do
+    _pids=$(device_pids "$1" | tr '\n' ' ')
+    [ -n "${_pids% }" ] || return 0
+    _round=$((_round + 1))
+    if [ $_round -gt 10 ]; then
+      # shellcheck disable=SC2086
+      echo "device: programs kept starting while it stopped; left running: $(describe_pids $_pids)" >&2
+      return 0
+    fi
+    # shellcheck disable=SC2086
+    [ -z "${2:-}" ] || [ $_round -gt 1 ] || echo "device: ending $2: $(describe_pids $_pids)" >&2
+    # shellcheck disable=SC2086
+    end_pids $_pids
   done
 }
 

@@ -282,6 +282,34 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
 }
 
+// A program of the device that starts another as it ends (as the service host may start the
+// receiver while a fetch is under way): the stop ends the late one too, and only then empties
+// run/.
+TEST_F(DeviceScripts, AProgramStartedWhileTheDeviceStopsIsEndedToo) {
+  ASSERT_EQ(Stage(), 0) << ReadFile(Log());
+  StartDevice();
+  const std::string root = "QOR_DEVICE_ROOT=" + device_.Root().string();
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                  const_cast<char*>("trap 'sleep 300 & exit 0' TERM; while :; do sleep 0.2; done"), nullptr};
+  char* envp[] = {const_cast<char*>(root.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  pid_t starter = 0;
+  ASSERT_EQ(posix_spawn(&starter, "/bin/sh", nullptr, nullptr, argv, envp), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<pid_t> pids = DevicePids();
+    return std::find(pids.begin(), pids.end(), starter) != pids.end();
+  }));
+
+  EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
+  std::vector<std::string> left;
+  for (pid_t pid : DevicePids()) left.push_back(ExeName(pid) + " " + std::to_string(pid));
+  EXPECT_TRUE(left.empty()) << "still running after the stop: " << ::testing::PrintToString(left);
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(device_.Root() / "run")) files.insert(entry.path().filename().string());
+  EXPECT_TRUE(std::all_of(files.begin(), files.end(), [](const std::string& n) { return n.rfind("service.log", 0) == 0; }))
+      << "left in run/: " << ::testing::PrintToString(files);
+  waitpid(starter, nullptr, 0);
+}
+
 TEST_F(DeviceScripts, EveryProgramOfTheDeviceEndsOnSigtermAndTakesItsSocketAlong) {
   ASSERT_EQ(Stage(), 0) << ReadFile(Log());
   StartDevice();
