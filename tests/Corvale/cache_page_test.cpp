@@ -8,12 +8,14 @@
 #include "filecache/file_cache.h"
 
 #include <win/message_box.h>
+#include <win/shell.h>
 #include <win/tree_view.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace qor::test {
 namespace {
@@ -183,6 +185,112 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
                          ::testing::Values(PanelShape{320, 240, 96, "320x240", 3392081075695309827ull},
                                            PanelShape{640, 480, 192, "640x480", 1970925288974139396ull},
                                            PanelShape{320, 320, 131, "320x320", 7996067942957335502ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
+
+// At every shape, with the input panel down and up, each control of the page shows whole inside
+// the page's visible area (above the tabs and the panel) or not at all: the part of a control the
+// page's edge crosses shows only the page's ground and a tap there does not reach it. Scrolling
+// down to the bar's end shows every control whole on the way.
+struct EdgeShape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class CachePageEdges : public CachePage, public ::testing::WithParamInterface<EdgeShape> {
+ protected:
+  // The page's visible area on the screen: its client area, left of its bar.
+  RECT View() const {
+    RECT c{};
+    GetClientRect(Page(), &c);
+    MapWindowPoints(Page(), nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return c;
+  }
+  SCROLLINFO Bar() const {
+    SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(Page(), SB_VERT, &bar);
+    return bar;
+  }
+  bool AtBarsEnd() const {
+    const SCROLLINFO bar = Bar();
+    return !(GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL) || bar.nPos >= bar.nMax + 1 - static_cast<int>(bar.nPage);
+  }
+  bool TapScrollDown() {
+    const RECT page = OnScreen(Page());
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    return TapAt(POINT{page.right - bar / 2, page.bottom - bar / 2});
+  }
+  // The screen as it stands; notes the controls that show whole.
+  void ExpectWholeOrOutOfSight(const std::string& when, std::set<HWND>* seenWhole) {
+    SCOPED_TRACE(when);
+    const Picture shot = Shot(std::string("options_cache_edges_") + GetParam().name + "_" + when);
+    const RECT view = View();
+    ASSERT_GT(view.bottom, view.top);
+    const COLORREF ground = CommonColour(shot, view);  // the page's
+    for (HWND child = GetWindow(Page(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      const RECT r = OnScreen(child);
+      if (r.top >= view.top && r.bottom <= view.bottom) {
+        seenWhole->insert(child);
+        continue;
+      }
+      RECT shown{};
+      if (!IntersectRect(&shown, &r, &view)) continue;  // wholly out of the view
+      const std::u16string text = Text(child);
+      const std::string name(text.begin(), text.end());
+      EXPECT_EQ(PixelsOtherThan(shot, shown, ground), 0) << "control " << GetDlgCtrlID(child) << " \"" << name << "\" shows cut by the page's edge (rows "
+                          << r.top << ".." << r.bottom << ", view " << view.top << ".." << view.bottom << ")";
+      const POINT middle{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+      EXPECT_NE(WindowFromPoint(middle), child) << "a tap reaches the cut control " << GetDlgCtrlID(child) << " \"" << name << "\"";
+    }
+  }
+  // From the top to the bar's end, one tap on the down arrow at a time.
+  void ScrollThrough(const std::string& when, std::set<HWND>* seenWhole) {
+    ExpectWholeOrOutOfSight(when + "_0", seenWhole);
+    for (int taps = 1; taps < 60 && !AtBarsEnd(); ++taps) {
+      ASSERT_TRUE(TapScrollDown());
+      ExpectWholeOrOutOfSight(when + "_" + std::to_string(taps), seenWhole);
+    }
+    EXPECT_TRUE(AtBarsEnd());
+  }
+  void ExpectAllSeenWhole(const std::set<HWND>& seenWhole) {
+    const RECT view = View();
+    for (HWND child = GetWindow(Page(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const RECT r = OnScreen(child);
+      if (IsWindowVisible(child) && r.bottom - r.top <= view.bottom - view.top) {
+        EXPECT_TRUE(seenWhole.count(child)) << "control " << GetDlgCtrlID(child) << " never showed whole";
+      }
+    }
+  }
+};
+
+TEST_P(CachePageEdges, EveryControlShowsWholeOrNotAtAllAndScrollingShowsEachWhole) {
+  const EdgeShape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  MakeOldCache();
+  Open(2);  // the folder field has the focus: the panel is up
+  ASSERT_LE(View().bottom, OnScreen(PropSheet_GetTabControl(sheet_)).top) << "the page ends above the tabs";
+  std::set<HWND> seenWhole;
+  ScrollThrough("panel_up", &seenWhole);
+  ExpectAllSeenWhole(seenWhole);
+
+  // The panel lowered (as by its button in the menu bar), the page back at its top.
+  const int viewWithPanel = View().bottom - View().top;
+  SendMessageW(Page(), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  ASSERT_TRUE(SHSipPreference(sheet_, SIP_DOWN));
+  Call("idle 300 10000");
+  ASSERT_GT(View().bottom - View().top, viewWithPanel) << "the page grew as the panel went down";
+  seenWhole.clear();
+  ScrollThrough("panel_down", &seenWhole);
+  ExpectAllSeenWhole(seenWhole);
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CachePageEdges,
+                         ::testing::Values(EdgeShape{240, 320, 96, "240x320"}, EdgeShape{480, 640, 192, "480x640"},
+                                           EdgeShape{320, 240, 96, "320x240"}, EdgeShape{640, 480, 192, "640x480"},
+                                           EdgeShape{240, 240, 96, "240x240"}, EdgeShape{480, 480, 192, "480x480"},
+                                           EdgeShape{320, 320, 131, "320x320"}, EdgeShape{480, 800, 192, "480x800"}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

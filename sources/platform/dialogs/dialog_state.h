@@ -57,6 +57,12 @@ void ScrollByRequest(HWND dialog, WPARAM request);
 // Scrolls the dialog, as far as its bar goes, so that the control holding `focus` shows whole.
 void ScrollIntoView(HWND dialog, HWND focus);
 
+// A dialog with a vertical bar shows each control whole or not at all: a shown control that an
+// edge of the dialog would cut is kept out of sight until a scroll brings it whole into view. Run
+// before the dialog paints: whatever moved its controls (the dialog manager's scrolling or the
+// dialog's own, a new size) made the dialog paint again.
+void KeepCutControlsOutOfSight(HWND dialog);
+
 // Registers the dialog class in this process (idempotent).
 void RegisterDialogClass();
 

@@ -174,6 +174,7 @@ LRESULT Dispatch(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace qor::dialogs
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && qor::dialogs::StateOf(dialog)) qor::dialogs::KeepCutControlsOutOfSight(dialog);
   if (message != WM_SIZE) return qor::dialogs::Dispatch(dialog, message, wParam, lParam);
   // The dialog may lay its controls out again for its new size: it does so on unscrolled ones.
   const int position = qor::dialogs::UnscrollForLayout(dialog);

@@ -52,10 +52,19 @@ HDC MakeDc(DcKind kind, HWND hwnd) {
   return static_cast<HDC>(InsertObject(dc));
 }
 
+bool KeptOutOfSight(HWND hwnd) {
+  return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & qor::window_state::kExStyleOutOfSight) != 0;
+}
+
 // A child window draws only inside the client areas of the windows that hold it, as a window
-// scrolled or laid out past its parent's edge would otherwise draw over its parent's neighbours.
+// scrolled or laid out past its parent's edge would otherwise draw over its parent's neighbours;
+// and nowhere while it, or a window holding it, is kept out of sight.
 void ClipToAncestors(HWND hwnd, RECT* clip) {
   for (int depth = 0; depth < 64 && (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & WS_CHILD); ++depth) {
+    if (KeptOutOfSight(hwnd)) {
+      *clip = RECT{0, 0, 0, 0};
+      return;
+    }
     hwnd = GetParent(hwnd);
     POINT origin{0, 0};
     SIZE size{0, 0};

@@ -25,11 +25,13 @@ using qor::window_state::WindowState;
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-bool ShownAndEnabled(const WindowState& w) { return (w.style & WS_VISIBLE) && !(w.style & WS_DISABLED); }
+bool ShownAndEnabled(const WindowState& w) {
+  return (w.style & WS_VISIBLE) && !(w.style & WS_DISABLED) && !(w.exStyle & qor::window_state::kExStyleOutOfSight);
+}
 
 // The deepest visible window under a screen point and the screen position of its client origin.
-// Disabled children are passed over (their parent gets the point); a disabled top-level window
-// is still the answer, and takes no input.
+// Disabled children, and children kept out of sight, are passed over (their parent gets the
+// point); a disabled top-level window is still the answer, and takes no input.
 std::optional<WindowState> HitTest(POINT p, POINT* origin) {
   auto all = qor::window_state::ReadAll();
   std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return qor::window_state::IsAbove(a, b); });

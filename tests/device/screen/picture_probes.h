@@ -5,7 +5,9 @@
 
 #include "screen_session.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace qor::test {
 
@@ -57,6 +59,23 @@ inline int InkPixels(const Picture& picture, const RECT& r, COLORREF background)
   int n = 0;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) n += IsInk(picture.At(x, y), background);
+  return n;
+}
+
+// The colour most pixels of `r` have: a page's or dialog's ground.
+inline COLORREF CommonColour(const Picture& picture, const RECT& r) {
+  std::map<COLORREF, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[picture.At(x, y)];
+  if (counts.empty()) return 0;
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+}
+
+// How many pixels of `r` differ in any way from `colour`.
+inline int PixelsOtherThan(const Picture& picture, const RECT& r, COLORREF colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += picture.At(x, y) != colour;
   return n;
 }
 

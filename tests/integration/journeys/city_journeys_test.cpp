@@ -175,7 +175,26 @@ TEST_F(CityJourneys, AddingByNameByGpsAndACustomCityLeavesTheScreenWhole) {
   ASSERT_TRUE(Call(downs) && Call("key return") && Call("idle 200 10000"));
   ASSERT_EQ(Text(country), u"Germany");
   const HWND latitude = ChildOf(dialog, u"Edit", 1);
-  ASSERT_TRUE(TapAt(ChildOf(dialog, u"Button")));
+  // The button may lie across the input panel's edge, out of sight: the dialog's bar brings it
+  // up whole, one tap on its down arrow at a time.
+  const HWND gps = ChildOf(dialog, u"Button");
+  const auto clientOnScreen = [](HWND window) {
+    RECT c{};
+    GetClientRect(window, &c);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return c;
+  };
+  for (int taps = 0; taps < 30; ++taps) {
+    RECT button{};
+    GetWindowRect(gps, &button);
+    const RECT view = clientOnScreen(dialog);
+    if (button.top >= view.top && button.bottom <= view.bottom) break;
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const int x = window.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    ASSERT_TRUE(Call("tap " + std::to_string(x) + " " + std::to_string(view.bottom - S(4))) && Call("idle 100 10000"));
+  }
+  ASSERT_TRUE(TapAt(gps));
   ASSERT_TRUE(WaitUntil([&] { return Text(latitude) == u"52"; })) << "no fix in the dialog";
   ASSERT_TRUE(TapDone());
   const HWND nearby = WaitForTopWindow(u"Choose Nearby City");

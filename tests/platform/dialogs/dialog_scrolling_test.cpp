@@ -86,6 +86,26 @@ class DialogScrolling : public DialogTest {
     return r.top >= 0 && r.bottom <= ClientHeight();
   }
   void Scroll(WORD request, WORD thumb = 0) { SendMessageW(dialog_, WM_VSCROLL, MAKEWPARAM(request, thumb), 0); }
+  // The window the pen finds at a point of the dialog's client area.
+  HWND At(POINT p) const {
+    ClientToScreen(dialog_, &p);
+    return WindowFromPoint(p);
+  }
+  // Black drawn over all of `control` through its own device context: whether it reached the
+  // screen at a point of the dialog's client area.
+  bool DrawsAt(HWND control, POINT p) const {
+    HDC dc = GetDC(dialog_);
+    const RECT all{0, 0, ClientHeight() * 4, ClientHeight()};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HDC own = GetDC(control);
+    RECT r{};
+    GetClientRect(control, &r);
+    FillRect(own, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(control, own);
+    const COLORREF pixel = GetPixel(dc, p.x, p.y);
+    ReleaseDC(dialog_, dc);
+    return pixel == RGB(0, 0, 0);
+  }
 
   Behaviour behaviour_;
   HWND dialog_ = nullptr;
@@ -167,6 +187,45 @@ TEST_F(DialogScrolling, TheFocusedControlIsScrolledIntoView) {
   ASSERT_TRUE(HasBar(dialog_));
   EXPECT_TRUE(Shows(Item(kNumber)));
   EXPECT_EQ(Shifts(), All(-Bar(dialog_).nPos));
+}
+
+// The bottom edge crossing a control: until a scroll brings it whole into view it draws nothing
+// and the pen passes it by to the dialog, while it stays shown for its program.
+TEST_F(DialogScrolling, AControlTheEdgeWouldCutIsOutOfSightUntilScrolledWhole) {
+  Make();
+  const RECT ok = InClient(dialog_, Item(IDOK));
+  SetClientHeight((ok.top + ok.bottom) / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+  UpdateWindow(dialog_);
+  const RECT cut = InClient(dialog_, Item(IDOK));
+  ASSERT_LT(cut.top, ClientHeight());
+  ASSERT_GT(cut.bottom, ClientHeight()) << "the edge crosses OK";
+  const POINT inView{(cut.left + cut.right) / 2, (cut.top + ClientHeight()) / 2};
+  EXPECT_TRUE(IsWindowVisible(Item(IDOK))) << "still shown for its program";
+  EXPECT_EQ(At(inView), dialog_) << "the pen passes the cut button by";
+  EXPECT_FALSE(DrawsAt(Item(IDOK), inView)) << "the cut button draws nothing";
+  const RECT name = InClient(dialog_, Item(kName));
+  const POINT nameMiddle{(name.left + name.right) / 2, (name.top + name.bottom) / 2};
+  EXPECT_EQ(At(nameMiddle), Item(kName));
+  EXPECT_TRUE(DrawsAt(Item(kName), nameMiddle)) << "a whole control draws";
+
+  Scroll(SB_BOTTOM);
+  UpdateWindow(dialog_);
+  ASSERT_TRUE(Shows(Item(IDOK)));
+  const RECT whole = InClient(dialog_, Item(IDOK));
+  const POINT middle{(whole.left + whole.right) / 2, (whole.top + whole.bottom) / 2};
+  EXPECT_EQ(At(middle), Item(IDOK)) << "scrolled whole into view, it takes the pen";
+  EXPECT_TRUE(DrawsAt(Item(IDOK), middle));
+
+  // Without the bar (tall enough again) nothing is kept out of sight.
+  SetClientHeight(ok.bottom * 2);
+  ASSERT_FALSE(HasBar(dialog_));
+  UpdateWindow(dialog_);
+  for (int id : kAllControls) {
+    if (!IsWindowVisible(Item(id))) continue;
+    const RECT r = InClient(dialog_, Item(id));
+    EXPECT_TRUE(DrawsAt(Item(id), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2})) << id;
+  }
 }
 
 TEST_F(DialogScrolling, ADialogThatSetsItsOwnRangeScrollsByItself) {

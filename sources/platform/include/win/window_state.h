@@ -30,6 +30,12 @@ struct WindowState {
   bool IsTopmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
 };
 
+// A shown child that the window holding it keeps out of sight, as that window's edge would cut
+// it (a scrolled dialog: see the dialog manager). It keeps WS_VISIBLE, so that its program still
+// lays it out and counts it as shown, but it draws nothing and the pen passes it by until the mark
+// is cleared. Carried in the extended style, which every process of the device reads.
+inline constexpr DWORD kExStyleOutOfSight = 0x00800000;
+
 std::optional<WindowState> Read(HWND hwnd);
 // Every live window of the device, in no particular order.
 std::vector<WindowState> ReadAll();
