@@ -64,8 +64,8 @@ HTTP_REQUEST* CHttpClient::CRequestsQueue::TakeNext(Lane& lane) {
   LeaveCriticalSection(&m_queueLock);
   for (DWORD id : dropped) Unlink(id);
   LeaveCriticalSection(&m_callbacksLock);
-  // One wake of the work event wakes one idle worker: pass it on while work is left for others.
-  if (more) SetEvent(m_workEvent);
+  // One signal wakes one idle worker: pass it on while work is left for others.
+  if (more) SignalWork();
   return taken;
 }
 
@@ -74,9 +74,8 @@ void CHttpClient::CRequestsQueue::WorkerLoop(Lane& lane) {
     HTTP_REQUEST* request = TakeNext(lane);
     if (!request) {
       // Asleep until a request comes, a worker finishes or the queue ends: a request added or
-      // freed after the look above has set the work event, which stays set until a wait takes it.
-      HANDLE waits[2] = {m_stopEvent, m_workEvent};
-      WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+      // freed after the look above has signalled work, which stays signalled until a wait takes it.
+      WaitForWork();
       continue;
     }
     DWORD id = request->id;

@@ -14,7 +14,6 @@ CHttpClient::CRequestsQueue::CRequestsQueue(const HTTP_QUEUE_LIMITS& limits)
   InitializeCriticalSection(&m_callbacksLock);
   m_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   m_wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_workEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   for (int i = 0; i < kWorkers; ++i) m_lanes.push_back(std::make_unique<Lane>());
   for (auto& lane : m_lanes) {
     Lane* l = lane.get();
@@ -33,6 +32,10 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
     lane->watch.changed.notify_all();
   }
   SetEvent(m_stopEvent);
+  {
+    std::lock_guard<std::mutex> guard(m_workLock);  // a worker between its look and its sleep sees m_stop
+  }
+  m_workChanged.notify_all();
   // Transfers waiting for their answers end now instead of at their time limits.
   for (auto& lane : m_lanes) CloseActiveRequest(*lane, nullptr);
   // The threads use this object until they end, so it must not go before them.
@@ -42,7 +45,7 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
   }
   DeleteCriticalSection(&m_queueLock);
   DeleteCriticalSection(&m_callbacksLock);
-  for (HANDLE handle : {m_stopEvent, m_wakeEvent, m_workEvent})
+  for (HANDLE handle : {m_stopEvent, m_wakeEvent})
     if (handle) CloseHandle(handle);
   ReleaseHeldConnection();
   // Deleted one by one: a long list must not recurse through its owners.
@@ -127,7 +130,7 @@ DWORD CHttpClient::CRequestsQueue::AddRequest(LPCWSTR url, const NAME_VALUE_LIST
   } catch (const qor::text::StringException&) {
     id = 0;
   }
-  if (added) SetEvent(m_workEvent);
+  if (added) SignalWork();
   return id;
 }
 
@@ -135,6 +138,20 @@ DWORD CHttpClient::CRequestsQueue::PendingIdLocked(LPCWSTR url, IHttpClientCallb
   for (const HTTP_REQUEST* r = m_head.get(); r; r = r->next.get())
     if (r->state == HTTP_REQUEST_PENDING && r->callback == callback && wcscmp(r->url, url) == 0) return r->id;
   return 0;
+}
+
+void CHttpClient::CRequestsQueue::SignalWork() {
+  {
+    std::lock_guard<std::mutex> guard(m_workLock);
+    m_workSignalled = true;
+  }
+  m_workChanged.notify_one();
+}
+
+void CHttpClient::CRequestsQueue::WaitForWork() {
+  std::unique_lock<std::mutex> guard(m_workLock);
+  m_workChanged.wait(guard, [this] { return m_workSignalled || m_stop; });
+  m_workSignalled = false;
 }
 
 void CHttpClient::CRequestsQueue::WakeConnectionWait() {

@@ -14,6 +14,7 @@
 #include <win/wininet.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -110,6 +111,10 @@ class CHttpClient::CRequestsQueue {
   bool ServedLocked(DWORD id) const;
   bool ServingBackgroundLocked() const;
   void WakeConnectionWait();
+  // Wakes one idle worker (or lets the next one that goes idle look again).
+  void SignalWork();
+  // An idle worker's sleep, until work is signalled or the queue ends.
+  void WaitForWork();
 
   const HTTP_QUEUE_LIMITS m_limits;
   CRITICAL_SECTION m_queueLock;
@@ -130,7 +135,12 @@ class CHttpClient::CRequestsQueue {
 
   HANDLE m_stopEvent = nullptr;
   HANDLE m_wakeEvent = nullptr;
-  HANDLE m_workEvent = nullptr;  // a request was added, or one more worker may find work
+  // A request was added, or one more worker may find work: set until one idle worker takes it.
+  // A condition of the queue's own rather than an event, whose setting wakes every thread of the
+  // process that waits on any kernel object, only for one of them to go on.
+  std::mutex m_workLock;
+  std::condition_variable m_workChanged;
+  bool m_workSignalled = false;
   std::atomic<bool> m_stop{false};
 
   // Joined, not only waited for: a thread still ending when the process exits would race the
