@@ -13,7 +13,18 @@ void CHttpClient::CRequestsQueue::WatchLoop(Lane& lane) {
   const auto readLimit = std::chrono::milliseconds(m_limits.readMs);
   const auto answerLimit = std::chrono::milliseconds(m_limits.answerMs);
   std::unique_lock<std::mutex> guard(watch.lock);
+  auto closeFinished = [&] {
+    std::vector<HINTERNET> closing;
+    closing.swap(watch.toClose);
+    guard.unlock();
+    for (HINTERNET handle : closing) InternetCloseHandle(handle);
+    guard.lock();
+  };
   while (!watch.stop) {
+    if (!watch.toClose.empty()) {
+      closeFinished();
+      continue;
+    }
     if (!watch.handle || watch.cut) {
       watch.sleeping = true;
       watch.changed.wait(guard);
@@ -32,6 +43,9 @@ void CHttpClient::CRequestsQueue::WatchLoop(Lane& lane) {
     }
     watch.changed.wait_until(guard, limit);
   }
+  // The queue is ending: what the worker left so far goes now, what it leaves later goes when
+  // both threads have been joined.
+  closeFinished();
 }
 
 void CHttpClient::CRequestsQueue::CloseActiveRequest(Lane& lane, HINTERNET expected) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The worker performs the blocking calls of a transfer and hands each read to the requester
 // itself, in chunks of at most 4096 bytes: the bytes go from the connection to the requester with
@@ -29,6 +30,9 @@ struct CHttpClient::CRequestsQueue::Watchdog {
   bool cut = false;  // the watchdog closed `handle`: the worker must not touch it again
   bool sleeping = false;  // the watchdog waits with no limit: the next transfer must wake it
   bool stop = false;
+  // Handles of transfers the worker has finished, for the watchdog to close: closing a
+  // connection takes a while, and the worker meanwhile starts the next transfer.
+  std::vector<HINTERNET> toClose;
 };
 
 // One answer while the worker reads it.
@@ -55,8 +59,8 @@ struct CHttpClient::CRequestsQueue::Lane {
   std::mutex activeLock;
   HINTERNET activeRequest = nullptr;
   bool activeClosed = false;  // its request handle was closed to cut it short
-  // The handles of the transfer just served, closed once its requester has the end: closing a
-  // connection takes a while and nobody waits for it. Touched by the worker alone.
+  // The handles of the transfer just served, handed to the watchdog to close once the requester
+  // has the end. Touched by the worker alone.
   std::vector<HINTERNET> finishedHandles;
   // Where the worker reads an answer's bytes before handing them over.
   std::unique_ptr<BYTE[]> readBlock;

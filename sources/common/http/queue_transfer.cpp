@@ -115,6 +115,13 @@ DWORD CHttpClient::CRequestsQueue::SendRequest(Lane& lane, HTTP_REQUEST* request
 }
 
 void CHttpClient::CRequestsQueue::CloseFinishedHandles(Lane& lane) {
-  for (HINTERNET handle : lane.finishedHandles) InternetCloseHandle(handle);
+  if (lane.finishedHandles.empty()) return;
+  {
+    std::lock_guard<std::mutex> guard(lane.watch.lock);
+    lane.watch.toClose.insert(lane.watch.toClose.end(), lane.finishedHandles.begin(), lane.finishedHandles.end());
+  }
   lane.finishedHandles.clear();
+  // Woken whatever it waits for: a watchdog waiting for the last transfer's limit would
+  // otherwise close them only then.
+  lane.watch.changed.notify_one();
 }

@@ -42,6 +42,9 @@ CHttpClient::CRequestsQueue::~CRequestsQueue() {
   for (auto& lane : m_lanes) {
     lane->worker.join();
     lane->watchdogThread.join();
+    // Handles a worker finished with after its watchdog had stopped.
+    for (HINTERNET handle : lane->watch.toClose) InternetCloseHandle(handle);
+    for (HINTERNET handle : lane->finishedHandles) InternetCloseHandle(handle);
   }
   DeleteCriticalSection(&m_queueLock);
   DeleteCriticalSection(&m_callbacksLock);
