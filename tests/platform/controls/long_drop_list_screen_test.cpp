@@ -5,11 +5,13 @@
 #include "drop_down_driver.h"
 #include "screen_session.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <win/controls.h>
 #include <win/system_info.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -149,15 +151,29 @@ class LongDropList : public ScreenSession {
     return t;
   }
 
+  // The list's thread takes the pen and keys in its own time: wait until the list stands where
+  // the step leads (a message sent to it can overtake input still on its way).
+  static bool TopBecomes(HWND list, int top) {
+    return WaitUntil([&] { return Top(list) == top; });
+  }
+
   // The thumb stands for the rows from `top` on: as long as the rows in view are to all of them,
-  // as far down its track as `top` is down the list.
+  // as far down its track as `top` is down the list. The screen shows it once the list has
+  // repainted, so the picture is taken again until it does or the time is up.
   void ExpectThumbShows(HWND list, int top, const std::string& when) {
-    const Thumb t = Measure(list);
-    ASSERT_TRUE(t.found) << when << ": no scroll bar with a thumb at the list's right edge";
     const int visible = Visible(list);
-    EXPECT_NEAR(t.length, std::max(t.trackLength * visible / kCountries, Scaled(8)), 2) << when;
-    const int travel = t.trackLength - t.length;
-    EXPECT_NEAR(t.top - t.trackTop, travel * top / (kCountries - visible), 2) << when;
+    const auto expectedLength = [&](const Thumb& t) { return std::max(t.trackLength * visible / kCountries, Scaled(8)); };
+    const auto expectedOffset = [&](const Thumb& t) {
+      return (t.trackLength - t.length) * top / (kCountries - visible);
+    };
+    Thumb t;
+    WaitUntil([&] {
+      t = Measure(list);
+      return t.found && std::abs(t.length - expectedLength(t)) <= 2 && std::abs(t.top - t.trackTop - expectedOffset(t)) <= 2;
+    });
+    ASSERT_TRUE(t.found) << when << ": no scroll bar with a thumb at the list's right edge";
+    EXPECT_NEAR(t.length, expectedLength(t), 2) << when;
+    EXPECT_NEAR(t.top - t.trackTop, expectedOffset(t), 2) << when;
   }
 
   HWND window_ = nullptr;
@@ -174,10 +190,15 @@ TEST_F(LongDropList, AThumbDraggedToTheEndShowsTheLastCountryAndATapChoosesIt) {
     ASSERT_TRUE(Pen("down", x, start.Middle()));
     for (int y = start.Middle(); y < Place(list).bottom + Scaled(20); y += Scaled(10)) ASSERT_TRUE(Pen("move", x, y));
     ASSERT_TRUE(Pen("up", x, Place(list).bottom + Scaled(20)));
-    ASSERT_TRUE(Call("idle 100 5000"));  // the list's thread has taken the drag
     const int visible = Visible(list);
-    EXPECT_EQ(Top(list), kCountries - visible) << "the last countries are in view";
-    const Thumb end = Measure(list, "long_drop_list_at_its_end.png");
+    EXPECT_TRUE(TopBecomes(list, kCountries - visible)) << "the last countries are in view; the first in view is "
+                                                        << Top(list);
+    Thumb end;
+    WaitUntil([&] {
+      end = Measure(list);
+      return end.found && end.End() == end.trackTop + end.trackLength;
+    });
+    Measure(list, "long_drop_list_at_its_end.png");
     EXPECT_EQ(end.End(), end.trackTop + end.trackLength) << "the thumb ends at the foot of its track";
     EXPECT_EQ(end.length, start.length);
     ASSERT_TRUE(IsWindowVisible(list)) << "the drag on the bar closed the list";
@@ -227,10 +248,9 @@ TEST_F(LongDropList, TrackArrowsWheelAndADragOnTheRowsScrollItAndTheThumbFollows
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       ASSERT_TRUE(step.act());
-      ASSERT_TRUE(Call("idle 100 5000"));
-      ASSERT_TRUE(IsWindowVisible(list)) << "the list closed";
       const int top = step.pages * Visible(list) + step.rows;
-      EXPECT_EQ(Top(list), top);
+      EXPECT_TRUE(TopBecomes(list, top)) << "the first in view is " << Top(list);
+      ASSERT_TRUE(IsWindowVisible(list)) << "the list closed";
       ExpectThumbShows(list, top, step.what);
     }
     chosen = Top(list) + 2;
@@ -264,9 +284,9 @@ TEST_F(LongDropList, KeysKeepTheSelectionInViewAndTheThumbFollows) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.key);
       ASSERT_TRUE(Call(std::string("key ") + step.key));
-      ASSERT_TRUE(Call("idle 100 5000"));
-      EXPECT_EQ(Selection(list), step.selection);
-      EXPECT_EQ(Top(list), step.top);
+      EXPECT_TRUE(WaitUntil([&] { return Selection(list) == step.selection; }))
+          << "the selection is " << Selection(list);
+      EXPECT_TRUE(TopBecomes(list, step.top)) << "the first in view is " << Top(list);
       ExpectThumbShows(list, step.top, step.key);
     }
     ASSERT_TRUE(Call("key escape"));
