@@ -89,7 +89,8 @@ TEST_F(ScreenProgram, TapsGoToTheTopmostWindowUnderThePenAndKeysToTheWindowInFro
   ASSERT_TRUE(StartWindow("A", RECT{0, 52, 480, 640}, 0xFF0000));
   const RECT child{300, 200, 500, 400};
   ASSERT_TRUE(StartWindow("B", RECT{40, 200, 440, 500}, 0x0000FF, &child, 0x00FF00));
-  ScreenWhen(380, 450, kGreen);
+  // B is on the screen, over A, before the pen goes down on it.
+  ASSERT_EQ(ScreenWhen(380, 450, kGreen).At(380, 450), kGreen);
 
   ASSERT_TRUE(Call("tap 100 300"));
   EXPECT_TRUE(WaitForNote("B", "down 60 100"));

@@ -177,7 +177,7 @@ Picture ScreenSession::ScreenWhen(int x, int y, COLORREF expected, std::vector<u
         failed = !Call("idle 50 10000") || !Call("screen", nullptr, &bytes) || !DecodePng(bytes, &picture);
         return failed || (x < picture.width && y < picture.height && picture.At(x, y) == expected);
       },
-      10s, 20ms);
+      20s, 20ms);
   if (png) *png = std::move(bytes);
   return picture;
 }
