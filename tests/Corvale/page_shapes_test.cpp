@@ -1,7 +1,8 @@
 // The Units and Cache pages at the eight screen shapes, as painted: each label's text stands on
 // the line of its list's text (the tops of their capitals on one row), no label runs into its
 // list, and a long cache folder opens showing its beginning; the folder chooser that Browse opens
-// shows its tree and buttons whole inside it, above the soft keys. Each is pinned.
+// shows its tree and buttons whole inside it, and Clear's question shows whole on the screen.
+// The pages and the chooser are pinned.
 #include "options_screen.h"
 #include "picture_probes.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kTemperature = 1019, kPressure = 1021, kFolder = 1214;
 
-constexpr int kBrowse = 1212, kChooserTree = 1000;
+constexpr int kBrowse = 1212, kClear = 1221, kChooserTree = 1000;
 
 struct Shape {
   int width, height, dpi;
@@ -110,6 +111,26 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
   PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
   for (int i = 0; i < 200 && IsWindow(chooser); ++i) Call("idle 50 1000");
   EXPECT_FALSE(IsWindow(chooser));
+
+  // Clear asks first, in a message box over the page: the box lies whole on the screen under the
+  // task bar, its text painted and its Yes and No whole inside it, side by side; No keeps the cache.
+  PostMessageW(PageControl(kClear), BM_CLICK, 0, 0);
+  const HWND question = WaitForOpened(ui::OpenedKind::MessageBox, 0);
+  ASSERT_NE(question, nullptr);
+  Call("idle 300 10000");
+  const Picture asked = Shot(std::string("options_clear_question_") + shape.name);
+  const RECT box = OnScreen(question);
+  EXPECT_TRUE(box.left >= 0 && box.top >= S(26) && box.right <= shape.width && box.bottom <= shape.height)
+      << "the question is not whole on the screen";
+  const RECT yes = OnScreen(GetDlgItem(question, IDYES)), no = OnScreen(GetDlgItem(question, IDNO));
+  for (const RECT& button : {yes, no})
+    EXPECT_TRUE(button.left >= box.left && button.top >= box.top && button.right <= box.right && button.bottom <= box.bottom)
+        << "a button is not whole in the box";
+  EXPECT_LE(yes.right, no.left) << "Yes and No overlap";
+  EXPECT_GE(FirstInkRow(asked, RECT{box.left, box.top + S(22), box.right, yes.top}), 0) << "no question painted";
+  ASSERT_TRUE(TapWindow(GetDlgItem(question, IDNO)));
+  for (int i = 0; i < 200 && IsWindow(question); ++i) Call("idle 50 1000");
+  EXPECT_FALSE(IsWindow(question));
   PostMessageW(sheet_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(Ends());
 }
