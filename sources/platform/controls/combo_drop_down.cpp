@@ -1,5 +1,5 @@
 // The combo box's drop-down: a list box in a pop-up window under the field (above it when the
-// screen has no room below), run as a small modal loop on the combo box's thread. The keyboard
+// work area has no room below), run as a small modal loop on the combo box's thread. The keyboard
 // focus stays in the combo box; the list takes the pen through capture. A list longer than its
 // room shows a scroll bar: the bar, a drag on the rows and the wheel scroll it. It ends on a choice
 // (a tap on an item, Enter, F4, Alt+Up/Down), on a cancel (Escape, a tap outside, the focus
@@ -33,8 +33,11 @@ RECT ListPlace(HWND combo, const ComboState& s) {
   const int rows = static_cast<int>(std::max<size_t>(1, s.items.Count()));
   const int room = std::max(ComboItemHeight(s), s.dropHeight - (field.bottom - field.top) - 2 * border);
   const int height = std::min(rows * ComboItemHeight(s), room - room % ComboItemHeight(s)) + 2 * border;
-  const int screenHeight = qor::device_settings::Current().screenHeight;
-  if (field.bottom + height > screenHeight && field.top - height >= 0)
+  // The room ends where the work area does: above the input panel while it is up, which would
+  // otherwise lie over the list's lower rows and take their taps.
+  RECT work{0, 0, 0, qor::device_settings::Current().screenHeight};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  if (field.bottom + height > work.bottom && field.top - height >= work.top)
     return RECT{field.left, field.top - height, field.right, field.top};
   return RECT{field.left, field.bottom, field.right, field.bottom + height};
 }
