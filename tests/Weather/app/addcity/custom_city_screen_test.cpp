@@ -4,6 +4,7 @@
 // to edit or delete it.
 #include "add_city_screen.h"
 #include "picture_probes.h"
+#include "wait_until.h"
 
 #include "addcity/custom_city_form.h"
 #include "cities/custom_cities.h"
@@ -11,12 +12,15 @@
 #include "cities/favorites_list.h"
 #include "citydb/cities_db_schema.h"
 
+#include <win/controls.h>
 #include <win/list_view.h>
 #include <win/message_box.h>
+#include <win/screen_link.h>
 #include <win/system_info.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qor::test {
@@ -208,11 +212,15 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
     EXPECT_LT(inkRight, r.right - S(1)) << std::string(text.begin(), text.end()) << ": cut at its right edge";
   }
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"Name:", u"Country:", u"State:", u"Timezone:", u"Latitude:", u"Longitude:"}));
-  // The fields begin right of the widest label.
-  RECT timezoneLabel{}, timezone{};
+  // The fields begin right of the widest label; the zone's drop list has a line of its own under
+  // its label, from the label's left edge.
+  RECT timezoneLabel{}, timezone{}, country{};
   GetWindowRect(ChildOf(dialog, u"Static", 3), &timezoneLabel);
   GetWindowRect(ChildOf(dialog, u"ComboBox", 2), &timezone);
-  EXPECT_LE(timezoneLabel.right, timezone.left);
+  GetWindowRect(ChildOf(dialog, u"ComboBox", 0), &country);
+  EXPECT_LE(timezoneLabel.right, country.left);
+  EXPECT_GE(timezone.top, timezoneLabel.bottom);
+  EXPECT_EQ(timezone.left, timezoneLabel.left);
 
   ASSERT_TRUE(Type("testville"));  // the name edit has the focus
   ASSERT_TRUE(TapDone());
@@ -243,10 +251,128 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 12710659237312322734ull, 18244902098477001222ull}, Shape{480, 640, 192, "480x640", 6375085802220270522ull, 11580786075802236377ull},
-                                           Shape{320, 240, 96, "320x240", 3664162003945716389ull, 7790326377895351663ull}, Shape{640, 480, 192, "640x480", 11630007835159722036ull, 4443761495094157109ull},
-                                           Shape{240, 240, 96, "240x240", 16576739242013909928ull, 12198560674897705874ull}, Shape{480, 480, 192, "480x480", 7734691769266940265ull, 4719454517247175916ull},
-                                           Shape{320, 320, 131, "320x320", 17968102919539736822ull, 12084606393012443112ull}, Shape{480, 800, 192, "480x800", 2948315720191017423ull, 1812201012855025992ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 2209465627817082551ull, 18244902098477001222ull}, Shape{480, 640, 192, "480x640", 8388480792822786938ull, 11580786075802236377ull},
+                                           Shape{320, 240, 96, "320x240", 13977240693343706789ull, 7790326377895351663ull}, Shape{640, 480, 192, "640x480", 17895166367938165620ull, 4443761495094157109ull},
+                                           Shape{240, 240, 96, "240x240", 11042497601612458769ull, 12198560674897705874ull}, Shape{480, 480, 192, "480x480", 13287954947350042281ull, 4719454517247175916ull},
+                                           Shape{320, 320, 131, "320x320", 648357414189819635ull, 12084606393012443112ull}, Shape{480, 800, 192, "480x800", 2709634286910448745ull, 1812201012855025992ull}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
+
+// The time zone's row at the eight shapes, with the input panel as the dialog leaves it (up,
+// except on square screens): the closed drop list shows its entry "(GMT+04:30) Asia/Kabul" whole
+// wherever the row is wide enough for it, measured in the dialog's font; and the row's label and
+// drop list each show whole above the panel or not at all, as the dialog scrolls to its end.
+struct ZoneShape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class CustomCityZoneRow : public CustomCityScreenTest, public ::testing::WithParamInterface<ZoneShape> {
+ protected:
+  // The width the dialog's font (8 points, "Tahoma") gives a text.
+  int TextWidth(const std::u16string& text) const {
+    LOGFONTW font{};
+    font.lfHeight = -((8 * dpi_ + 36) / 72);
+    font.lfWeight = FW_NORMAL;
+    std::u16string face = u"Tahoma";
+    std::copy(face.begin(), face.end(), font.lfFaceName);
+    HFONT made = CreateFontIndirectW(&font);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, made);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(made);
+    return extent.cx;
+  }
+  static RECT ClientOnScreen(HWND window) {
+    RECT c{};
+    GetClientRect(window, &c);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&c), 2);
+    return c;
+  }
+  // Whole inside the dialog's client area; or nothing of it shows (only the dialog's ground) and
+  // the pen passes it by. True when whole.
+  bool ExpectWholeOrOutOfSight(HWND dialog, HWND control, const Picture& shot, const char* what) {
+    const RECT view = ClientOnScreen(dialog), r = OnScreen(control);
+    if (r.top >= view.top && r.bottom <= view.bottom) return true;
+    RECT shown{};
+    if (!IntersectRect(&shown, &r, &view)) return false;
+    EXPECT_EQ(PixelsOtherThan(shot, shown, CommonColour(shot, view)), 0) << what << " shows cut by the dialog's edge (rows " << r.top << ".." << r.bottom << ", view "
+                        << view.top << ".." << view.bottom << ")";
+    EXPECT_NE(WindowFromPoint(POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2}), control)
+        << "a tap reaches the cut " << what;
+    return false;
+  }
+  bool TapLineDown(HWND dialog) {
+    const RECT window = OnScreen(dialog);
+    const int x = window.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    return Call("tap " + std::to_string(x) + " " + std::to_string(ClientOnScreen(dialog).bottom - S(4))) &&
+           Call("idle 100 10000");
+  }
+};
+
+TEST_P(CustomCityZoneRow, TheZoneShowsWholeAndItsRowIsWholeOrOutOfSight) {
+  const ZoneShape& shape = GetParam();
+  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const bool square = shape.width == shape.height;
+  ASSERT_TRUE(WaitUntil([&] { return square || screen_link::InputPanelUp(); })) << "the panel rises";
+  ASSERT_TRUE(Call("idle 300 10000"));
+  const HWND label = ChildOf(dialog, u"Static", 3), zone = ChildOf(dialog, u"ComboBox", 2);
+  ASSERT_EQ(Text(label), u"Timezone:");
+  const std::u16string entry = Text(zone);
+  EXPECT_EQ(entry, u"(GMT+04:30) Asia/Kabul") << "the first country's zone";
+
+  // The closed list's text runs from its frame to its arrow button.
+  const int needed = TextWidth(entry) + S(5) + S(15);
+  const RECT box = OnScreen(zone), labelRect = OnScreen(label), view = ClientOnScreen(dialog);
+  const int row = view.right - S(5) - labelRect.left;
+  if (needed <= row)
+    EXPECT_GE(box.right - box.left, needed) << "\"" << std::string(entry.begin(), entry.end()) << "\" needs " << needed
+                                            << " pixels; the box has " << box.right - box.left << " of the row's " << row;
+
+  // Opened, its list keeps to the work area (above the panel, which would take the taps on
+  // its lower rows), below the field or above it.
+  if (box.top >= view.top && box.bottom <= view.bottom) {
+    ASSERT_TRUE(TapAt(zone, -1, S(8)));
+    HWND dropped = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dropped = FindWindowW(WC_LISTBOX, nullptr)) != nullptr && IsWindowVisible(dropped); }));
+    RECT work{}, list{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(dropped, &list);
+    EXPECT_LE(list.bottom, work.bottom) << "the opened zone list runs over the panel";
+    EXPECT_GE(list.top, work.top);
+    ASSERT_TRUE(Call("key escape") && Call("idle 200 10000"));
+  }
+
+  // From the dialog's top to the end of its bar.
+  bool zoneSeenWhole = false;
+  const HWND name = ChildOf(dialog, u"Edit", 0);
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const Picture shot = Shot(std::string("add_city_custom_city_zone_") + shape.name + "_" + std::to_string(step));
+    ExpectWholeOrOutOfSight(dialog, label, shot, "the Timezone label");
+    zoneSeenWhole |= ExpectWholeOrOutOfSight(dialog, zone, shot, "the zone's drop list");
+    if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_VSCROLL)) break;
+    const int before = OnScreen(name).top;
+    ASSERT_TRUE(TapLineDown(dialog));
+    if (OnScreen(name).top == before) break;  // the bar's end
+  }
+  EXPECT_TRUE(zoneSeenWhole);
+  ASSERT_TRUE(SoftKey(1));  // the dialog's Cancel
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  ASSERT_TRUE(SoftKey(1));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityZoneRow,
+                         ::testing::Values(ZoneShape{240, 320, 96, "240x320"}, ZoneShape{480, 640, 192, "480x640"},
+                                           ZoneShape{320, 240, 96, "320x240"}, ZoneShape{640, 480, 192, "640x480"},
+                                           ZoneShape{240, 240, 96, "240x240"}, ZoneShape{480, 480, 192, "480x480"},
+                                           ZoneShape{320, 320, 131, "320x320"}, ZoneShape{480, 800, 192, "480x800"}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
