@@ -27,15 +27,17 @@ using namespace std::chrono_literals;
 // A window of this process with one edit control, focused and in front.
 class EditWindow {
  public:
-  EditWindow() {
+  // Across the screen under the task bar, at the default screen's place unless given another.
+  explicit EditWindow(RECT place = RECT{0, 52, 480, 352}) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"TextInputTest";
     wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, u"TextInputTest", u"Text", WS_POPUP | WS_VISIBLE, 0, 52, 480, 300, nullptr, nullptr,
-                              nullptr, nullptr);
-    edit_ = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 400, 40, window_,
+    window_ = CreateWindowExW(0, u"TextInputTest", u"Text", WS_POPUP | WS_VISIBLE, place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, nullptr, nullptr);
+    const int width = place.right - place.left;
+    edit_ = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, width / 48, 10, width * 5 / 6, 40, window_,
                             reinterpret_cast<HMENU>(1), nullptr, nullptr);
     SetForegroundWindow(window_);
     SetFocus(edit_);
@@ -137,19 +139,42 @@ TEST_F(TextInput, KeysTypedWithShiftKeepItHoweverLateTheProgramReadsThem) {
   EXPECT_EQ(edit.WaitForText(u"Abx"), u"Abx");
 }
 
-TEST_F(TextInput, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
+// At each of the eight screen shapes, the panel's three layers kept as pictures: the panel lies
+// along the screen's foot across its width, each layer's keys lie whole inside it, and taps on
+// them type.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class InputPanelShapes : public TextInput, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(InputPanelShapes, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
+  const Shape& shape = GetParam();
+  ASSERT_TRUE(SetScreen(shape.width, shape.height, shape.dpi));
   ASSERT_TRUE(StartScreen());
-  EditWindow edit;
+  const int bar = screen_link::TaskBarHeight();
+  EditWindow edit(RECT{0, bar, shape.width, bar + (shape.height - bar) / 3});
   ASSERT_TRUE(SHSipPreference(nullptr, SIP_UP));
   ASSERT_TRUE(Call("idle 100 5000"));
   std::vector<uint8_t> png;
   ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "input_panel_letters.png");
+  const std::string at = std::string("_") + shape.name + ".png";
+  Keep(png, "input_panel_letters" + at);
 
-  const auto panel = screen::InputPanelRect(480, 640);
+  const auto panel = screen::InputPanelRect(shape.width, shape.height);
   ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->left, 0);
+  EXPECT_EQ(panel->right, shape.width);
+  EXPECT_LE(panel->bottom, shape.height);
+  EXPECT_GT(panel->top, bar);
   const SIZE size{panel->right - panel->left, panel->bottom - panel->top};
   using Keyboard = screen::InputPanelKeyboard;
+  for (Keyboard::Layer layer : {Keyboard::Layer::Letters, Keyboard::Layer::Accents, Keyboard::Layer::Symbols})
+    for (const Keyboard::Key& key : Keyboard::Layout(layer, size))
+      EXPECT_TRUE(key.rect.left >= 0 && key.rect.top >= 0 && key.rect.right <= size.cx && key.rect.bottom <= size.cy &&
+                  key.rect.right > key.rect.left && key.rect.bottom > key.rect.top)
+          << "a key of layer " << static_cast<int>(layer) << " is not whole in the panel";
   // Taps the key of the layer that shows `label` (or is of that kind).
   auto tap = [&](Keyboard::Layer layer, const std::function<bool(const Keyboard::Key&)>& which) {
     for (const Keyboard::Key& key : Keyboard::Layout(layer, size)) {
@@ -171,7 +196,7 @@ TEST_F(TextInput, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
   tap(L::Letters, toLayer(L::Accents));
   ASSERT_TRUE(Call("idle 100 5000"));
   ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "input_panel_accents.png");
+  Keep(png, "input_panel_accents" + at);
   tap(L::Accents, character(u'\u00FC'));
   tap(L::Accents, toLayer(L::Letters));
   for (char16_t c : std::u16string(u"rich")) tap(L::Letters, character(c));
@@ -180,13 +205,20 @@ TEST_F(TextInput, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
   tap(L::Letters, toLayer(L::Symbols));
   ASSERT_TRUE(Call("idle 100 5000"));
   ASSERT_TRUE(Call("screen", nullptr, &png));
-  Keep(png, "input_panel_symbols.png");
+  Keep(png, "input_panel_symbols" + at);
   tap(L::Symbols, character(u'\\'));
   tap(L::Symbols, character(u'1'));
   tap(L::Symbols, kind(Keyboard::Kind::Space));
   EXPECT_EQ(edit.WaitForText(u"Z\u00FCric\\1 "), u"Z\u00FCric\\1 ");
   SHSipPreference(nullptr, SIP_DOWN);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, InputPanelShapes,
+                         ::testing::Values(Shape{240, 320, 96, "240x320"}, Shape{480, 640, 192, "480x640"},
+                                           Shape{320, 240, 96, "320x240"}, Shape{640, 480, 192, "640x480"},
+                                           Shape{240, 240, 96, "240x240"}, Shape{480, 480, 192, "480x480"},
+                                           Shape{320, 320, 131, "320x320"}, Shape{480, 800, 192, "480x800"}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test
