@@ -1,5 +1,6 @@
 // The globe screen on the 192-dpi skin made at build time, 480 x 640: a whole frame as the screen
 // draws it (background, sphere with night, halo, five city markers, their labels and a bubble),
+// turned a little each time at full resolution, and as the screen draws it while it is dragged,
 // and the surface recomposed for a layer change (the 3072 x 512 planet image copied, a cloud
 // layer blended over it, a country reddened) and for each frame of the temperature layer.
 #include "globe_screen_plugin.h"
@@ -127,6 +128,28 @@ void BM_ScreenFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScreenFrame)->Unit(benchmark::kMicrosecond);
+
+// The screen's frame while a person drags the globe: each pen move turns it through the screen's
+// own pen handling, which on this high-resolution screen draws the moving globe at half
+// resolution (as it does on a flight of the tour), then the frame is drawn.
+void BM_ScreenFrameDragged(benchmark::State& state) {
+  ScreenFixture fixture;
+  if (!fixture.globe) return state.SkipWithError("no globe");
+  const auto content = fixture.manager->Stack().Top();
+  fixture.globe->Redraw();
+  DIALOG_DRAG drag{};
+  drag.down = drag.previous = POINT{240, 200};
+  drag.released = false;
+  int step = 0;
+  for (auto _ : state) {
+    drag.current = POINT{240 + 40 + (++step & 1) * 8, 240};
+    content->SendEvent(DIALOG_EVENT_PEN_DRAG, 0, &drag);
+    fixture.globe->Redraw();
+    benchmark::ClobberMemory();
+  }
+  state.counters["half_resolution"] = fixture.globe->View().halfResolution ? 1 : 0;
+}
+BENCHMARK(BM_ScreenFrameDragged)->Unit(benchmark::kMicrosecond);
 
 // Argument: the layer kind (0 clouds over the planet, 2 the temperature picture in its place).
 void BM_SurfaceForLayer(benchmark::State& state) {
