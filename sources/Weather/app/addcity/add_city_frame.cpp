@@ -107,17 +107,45 @@ void StretchChild(HWND control, int margin, bool toBottom) {
   ::MoveWindow(control, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
 }
 
+namespace {
+
+// A row of the list as it lays its rows out; until it holds one, a row of its smallest font.
+int ListRowHeight(HWND list) {
+  if (ListView_GetItemCount(list) > 0) {
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    if (::SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)) && row.bottom > row.top)
+      return static_cast<int>(row.bottom - row.top);
+  }
+  return ScaleY(16);
+}
+
+// The list's height less its client height: its border, above and below.
+int ListBorder(HWND list) {
+  RECT window{}, client{};
+  ::GetWindowRect(list, &window);
+  ::GetClientRect(list, &client);
+  return std::max(0, static_cast<int>((window.bottom - window.top) - (client.bottom - client.top)));
+}
+
+}  // namespace
+
 void FitListToPage(HWND list, HWND keepAbove, int margin) {
   if (!list) return;
   RECT client{};
   ::GetClientRect(::GetParent(list), &client);
   const RECT r = RectInParent(list);
   const int top = keepAbove ? static_cast<int>(RectInParent(keepAbove).top) : static_cast<int>(r.top);
-  // Down to the page's bottom where that leaves room for three rows and more; otherwise as tall
+  // Down to the page's bottom, on a whole row, where three rows and more fit there: the page then
+  // does not scroll, and the list shows at first sight (a page's edge never cuts a control, so
+  // a list reaching past it would show nothing until the page was scrolled). Otherwise as tall
   // as what shows with the page scrolled to put `keepAbove` at its top, and never less than three.
+  const int row = ListRowHeight(list), border = ListBorder(list);
   const int toBottom = client.bottom - margin - r.top;
+  const int rowsToBottom = (toBottom - border) / row;
   const int scrolled = client.bottom - 2 * margin - (r.top - top);
-  const int height = toBottom >= ScaleY(60) ? toBottom : std::max({toBottom, scrolled, ScaleY(50)});
+  const int height =
+      rowsToBottom >= 3 ? rowsToBottom * row + border : std::max({toBottom, scrolled, 3 * row + border});
   ::MoveWindow(list, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
 }
 

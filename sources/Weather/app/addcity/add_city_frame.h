@@ -56,11 +56,11 @@ RECT RectInParent(HWND control);
 // to the margin above the bottom (a list left with less than 10 pixels at 96 dpi gets 50).
 void StretchChild(HWND control, int margin, bool toBottom);
 
-// Stretches a page's list across the page and down to the margin above its bottom; where that
-// leaves the list fewer than three rows or so (a landscape screen, the input panel up), the list is made as tall as
-// the page less the margins and what must show with it (`keepAbove`, the search edit above it, or
-// null), and the page scrolls: scrolled to its end it shows `keepAbove` and the list whole. Done
-// on the unscrolled page (CScrolledLayout).
+// Stretches a page's list across the page and down to the margin above its bottom, ending on a
+// whole row; where that leaves the list fewer than three rows (a landscape screen, the input panel
+// up), the list is made as tall as the page less the margins and what must show with it
+// (`keepAbove`, the label above it, or null), and the page scrolls: scrolled to its end it shows
+// `keepAbove` and the list whole. Done on the unscrolled page (CScrolledLayout).
 void FitListToPage(HWND list, HWND keepAbove, int margin);
 
 // The width a list's column needs to show the sample text in the list's font, with room either side.

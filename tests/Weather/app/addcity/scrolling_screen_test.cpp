@@ -140,8 +140,8 @@ TEST_P(AddCityScrollingTest, TheCustomCityDialogsGpsButtonScrollsIntoViewAndTake
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscape, AddCityScrollingTest,
-                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 5615359355579337310ull},
-                                           LandscapeCase{320, 240, 96, "320x240", 7500858423915077907ull}),
+                         ::testing::Values(LandscapeCase{640, 480, 192, "640x480", 7883356466254967320ull},
+                                           LandscapeCase{320, 240, 96, "320x240", 89381798406033215ull}),
                          [](const auto& info) { return std::string(info.param.width == 640 ? "Vga" : "Qvga"); });
 
 }  // namespace
