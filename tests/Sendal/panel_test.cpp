@@ -270,19 +270,47 @@ TEST_F(PanelHostProgram, EndsOnTheBackKeyAndOnTheTaskBarsOk) {
   }
 }
 
-TEST_F(PanelHostProgram, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAndItsOKEndsIt) {
+// At the eight screen shapes, kept as a picture of each: the dialog lies whole on the screen
+// under the task bar with its OK whole inside it, and a tap on OK ends it.
+struct Shape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class PanelSettingsShapes : public PanelHostProgram, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(PanelSettingsShapes, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAndItsOKEndsIt) {
+  const Shape& shape = GetParam();
   InstallPanelFiles(device_);
+  ASSERT_TRUE(SetScreen(shape.width, shape.height, shape.dpi));
   ASSERT_TRUE(StartScreen());
   // One command line, as another device program starts the host.
   const pid_t host =
       Spawn(device_.HostPath("Windows/PanelHost.exe").string(), {"\"\\Windows\\Sendal.dll\" \"QOR Weather\" --settings"});
   ASSERT_NE(host, 0);
   HWND dialog = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (dialog = FindWindowW(nullptr, u"QOR Weather Settings")) != nullptr; }));
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FindWindowW(nullptr, u"QOR Weather Settings")) != nullptr && IsWindowVisible(dialog); }));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  const Picture shot = Shot(std::string("panel_settings_") + shape.name);
+  ASSERT_EQ(shot.width, shape.width);
+  RECT box{}, ok{};
+  ASSERT_TRUE(GetWindowRect(dialog, &box));
+  ASSERT_TRUE(GetWindowRect(GetWindow(dialog, GW_CHILD), &ok));  // its one item
+  EXPECT_TRUE(box.left >= 0 && box.top >= screen_link::TaskBarHeight() && box.right <= shape.width && box.bottom <= shape.height)
+      << "the dialog is not whole on the screen";
+  EXPECT_TRUE(ok.left >= box.left && ok.top >= box.top && ok.right <= box.right && ok.bottom <= box.bottom)
+      << "OK is not whole in the dialog";
+  ASSERT_TRUE(Call("tap " + std::to_string((ok.left + ok.right) / 2) + " " + std::to_string((ok.top + ok.bottom) / 2)));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); })) << "OK left the dialog open";
   EXPECT_NE(FindWindowW(u"QorPanelHost", nullptr), nullptr) << "the host runs on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PanelSettingsShapes,
+                         ::testing::Values(Shape{240, 320, 96, "240x320"}, Shape{480, 640, 192, "480x640"},
+                                           Shape{320, 240, 96, "320x240"}, Shape{640, 480, 192, "640x480"},
+                                           Shape{240, 240, 96, "240x240"}, Shape{480, 480, 192, "480x480"},
+                                           Shape{320, 320, 131, "320x320"}, Shape{480, 800, 192, "480x800"}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace
 }  // namespace qor::test
