@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 11493335921242232312u, 7559945007068585482u},
-                                           ScreenCase{"480x640", 480, 640, 192, 5245988582472957738u, 9480380836033457111u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 15816863596153101366u, 7559945007068585482u},
+                                           ScreenCase{"480x640", 480, 640, 192, 15730120774554287710u, 9480380836033457111u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -364,10 +364,10 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 1874774486101430132ull, 7559945007068585482ull}, Shape{480, 640, 192, "480x640", 5158980800368039294ull, 9480380836033457111ull},
+                             Shape{240, 320, 96, "240x320", 10708836889172721890ull, 7559945007068585482ull}, Shape{480, 640, 192, "480x640", 5733285923026884818ull, 9480380836033457111ull},
                                            Shape{320, 240, 96, "320x240", 14592949895403250390ull, 1055549818804305074ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 17015570594929594151ull},
-                                           Shape{320, 320, 131, "320x320", 9623061864830490644ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 7000072023321436542ull, 11647113087226695639ull},
-                                           Shape{240, 240, 96, "240x240", 17024619365775420020ull, 10438283788795695370ull}, Shape{480, 800, 192, "480x800", 4759508297617590654ull, 5936856719785232343ull}),
+                                           Shape{320, 320, 131, "320x320", 11074694892625776114ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 2883730470407152850ull, 11647113087226695639ull},
+                                           Shape{240, 240, 96, "240x240", 15547877994920895458ull, 10438283788795695370ull}, Shape{480, 800, 192, "480x800", 14879280265627241682ull, 5936856719785232343ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

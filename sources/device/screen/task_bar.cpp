@@ -14,6 +14,14 @@ constexpr COLORREF kTop = RGB(52, 56, 68), kBottom = RGB(8, 8, 12), kText = RGB(
 
 int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / std::max(steps, 1); }
 
+HFONT BoldFont(int points, int dpiY) {
+  LOGFONTW font{};
+  font.lfHeight = -((points * dpiY + 36) / 72);
+  font.lfWeight = FW_BOLD;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  return CreateFontIndirectW(&font);
+}
+
 }  // namespace
 
 std::u16string ClockText(WORD hour, WORD minute) {
@@ -36,11 +44,14 @@ TaskBar::TaskBar(int width, int height, int dpiY) : width_(std::max(width, 1)), 
   bitmap_ = CreateRgb565Dib(width_, height_, &bits_);
   dc_ = CreateCompatibleDC(nullptr);
   if (dc_ && bitmap_) oldBitmap_ = SelectObject(dc_, bitmap_);
-  LOGFONTW font{};
-  font.lfHeight = -((8 * dpiY + 36) / 72);  // 8 points
-  font.lfWeight = FW_BOLD;
-  font.lfQuality = ANTIALIASED_QUALITY;
-  font_ = CreateFontIndirectW(&font);
+  font_ = BoldFont(8, dpiY);
+  smallFont_ = BoldFont(7, dpiY);
+  if (dc_ && smallFont_) {
+    HGDIOBJ old = SelectObject(dc_, smallFont_);
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc_, &metrics)) smallLineHeight_ = metrics.tmHeight;
+    SelectObject(dc_, old);
+  }
 }
 
 TaskBar::~TaskBar() {
@@ -50,6 +61,7 @@ TaskBar::~TaskBar() {
   }
   if (bitmap_) DeleteObject(bitmap_);
   if (font_) DeleteObject(font_);
+  if (smallFont_) DeleteObject(smallFont_);
 }
 
 bool TaskBar::Show(const TaskBarContent& content) {
@@ -119,10 +131,46 @@ void TaskBar::Draw(const TaskBarContent& content) {
   DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &clockRect,
             DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
   const int clockWidth = measured.right - measured.left;
-  RECT titleRect{textLeft, 0, right - margin - clockWidth - margin, height_};
-  DrawTextW(dc_, content.title.c_str(), static_cast<int>(content.title.size()), &titleRect,
-            DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  titleRoom_ = RECT{textLeft, 0, right - margin - clockWidth - margin, height_};
+  title_ = SetTitle(content.title, titleRoom_.right - titleRoom_.left);
+  constexpr UINT kLine = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (title_.lines.size() == 1) {
+    SelectObject(dc_, TitleFont());
+    RECT line = titleRoom_;
+    DrawTextW(dc_, title_.lines[0].c_str(), static_cast<int>(title_.lines[0].size()), &line, kLine);
+  } else if (title_.lines.size() == 2) {
+    SelectObject(dc_, smallFont_);
+    const int top = (height_ - 2 * smallLineHeight_) / 2;
+    for (int i = 0; i < 2; ++i) {
+      RECT line{titleRoom_.left, top + i * smallLineHeight_, titleRoom_.right, top + (i + 1) * smallLineHeight_};
+      DrawTextW(dc_, title_.lines[i].c_str(), static_cast<int>(title_.lines[i].size()), &line, kLine);
+    }
+  }
   if (oldFont) SelectObject(dc_, oldFont);
+}
+
+int TaskBar::TextWidth(HFONT font, const std::u16string& text) {
+  HGDIOBJ old = SelectObject(dc_, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc_, old);
+  return size.cx;
+}
+
+TitleSetting TaskBar::SetTitle(const std::u16string& title, int room) {
+  if (title.empty() || TextWidth(font_, title) <= room) return TitleSetting{false, {title}};
+  if (smallFont_ && TextWidth(smallFont_, title) <= room) return TitleSetting{true, {title}};
+  // Two lines of the smaller step, where the strip is tall enough: the first as many words as
+  // it holds, the second the rest (cut at its end when even that is too long).
+  if (smallFont_ && 2 * smallLineHeight_ <= height_) {
+    size_t breakAt = std::u16string::npos;
+    for (size_t space = title.find(u' '); space != std::u16string::npos; space = title.find(u' ', space + 1)) {
+      if (TextWidth(smallFont_, title.substr(0, space)) > room) break;
+      breakAt = space;
+    }
+    if (breakAt != std::u16string::npos) return TitleSetting{true, {title.substr(0, breakAt), title.substr(breakAt + 1)}};
+  }
+  return TitleSetting{false, {title}};  // one word too long for a line: cut in the task bar's font
 }
 
 }  // namespace qor::screen

@@ -1,5 +1,6 @@
-// Parts of the screen program on their own: the task bar's clock in the device's locale, the
-// zoom of the desktop window and the desktop's keys as the device's.
+// Parts of the screen program on their own: the task bar's clock in the device's locale and its
+// title at each screen shape, the zoom of the desktop window and the desktop's keys as the
+// device's.
 #include "sdl_display.h"
 #include "task_bar.h"
 #include "temp_device.h"
@@ -35,6 +36,65 @@ TEST_F(TaskBarClock, ShowsTheTimeAsTheDevicesLocaleWritesItWithoutSeconds) {
   for (const Case& c : cases) {
     SetDeviceLocale(c.lcid);
     EXPECT_EQ(screen::ClockText(c.hour, c.minute), c.shown) << std::hex << c.lcid << std::dec << " " << c.hour << ":" << c.minute;
+  }
+}
+
+class TaskBarTitle : public DeviceTest {};
+
+// The task bar's title at each screen shape, with the clock and "ok" beside it: a title shows
+// whole wherever one line of the bar's font, one line a step smaller, or two lines of the smaller
+// step hold it in the room left of the clock (measured in the font it is drawn in), and no title,
+// however long, runs into the clock.
+TEST_F(TaskBarTitle, ShowsWholeWhereItsRoomHoldsIt) {
+  struct Shape {
+    int width, height, dpi;
+  };
+  const Shape shapes[] = {{240, 320, 96},  {480, 640, 192}, {320, 240, 96},  {640, 480, 192},
+                          {240, 240, 96},  {480, 480, 192}, {320, 320, 131}, {480, 800, 192}};
+  struct Title {
+    std::u16string text;
+    bool whole;  // at every shape
+  };
+  const Title titles[] = {{u"Add City", true},
+                          {u"New Weather Source", true},
+                          {u"Options", true},
+                          {u"Weather sources of the device and their providers, all of them", false}};
+  for (const Shape& shape : shapes) {
+    const int height = (shape.dpi * 26 + 48) / 96;  // the device's task bar
+    for (const Title& title : titles) {
+      SCOPED_TRACE(std::to_string(shape.width) + "x" + std::to_string(shape.height) + " " +
+                   std::string(title.text.begin(), title.text.end()));
+      screen::TaskBar bar(shape.width, height, shape.dpi);
+      bar.Show(screen::TaskBarContent{title.text, u"9:41 AM", true, screen::DoneKind::Ok});
+      const screen::TitleSetting& set = bar.Title();
+      const RECT room = bar.TitleRoom();
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, bar.TitleFont());
+      TEXTMETRICW metrics{};
+      ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+      std::u16string shown;
+      bool fits = static_cast<int>(set.lines.size()) * metrics.tmHeight <= room.bottom - room.top;
+      for (const std::u16string& line : set.lines) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        fits = fits && size.cx <= room.right - room.left;
+        shown += (shown.empty() ? u"" : u" ") + line;
+      }
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      if (title.whole) {
+        EXPECT_EQ(shown, title.text) << "the title is not all set";
+        EXPECT_TRUE(fits) << set.lines.size() << " line(s) wider or taller than the room (" << room.right - room.left
+                          << " by " << room.bottom - room.top << " pixels)";
+      }
+      // Between the title's room and the clock the strip is its bare band: each column the same
+      // colour from row to row as the column beside the room's left edge.
+      const screen::PixelSource pixels = bar.Pixels();
+      const auto at = [&](int x, int y) { return pixels.Row(y)[x]; };
+      for (int y = 0; y < height; ++y)
+        for (int x = room.right; x < room.right + 2; ++x)
+          ASSERT_EQ(at(x, y), at(0, y)) << "ink at " << x << "," << y << ": the title runs into the clock";
+    }
   }
 }
 
