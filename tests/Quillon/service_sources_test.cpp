@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -174,6 +175,77 @@ TEST_F(ServiceSourcesPage, TheButtonsSelectTheFocusedRowBeforeTheyAct) {
   EXPECT_EQ(ListView_GetNextItem(list_, -1, LVNI_SELECTED), spare) << "Add, cancelled";
   EXPECT_EQ(ListView_GetItemCount(list_), 2);
 }
+
+// The sources' names show whole at every screen shape where the page's width holds them (measured
+// in the list's font, with the room a row keeps either side of its text): the list keeps "Add..."
+// and "Remove..." beside it while every name fits there, and takes the page's width, the buttons
+// in a row under it, where a name would be cut beside them. The buttons stay whole in the page,
+// clear of the list.
+struct SourcesShape {
+  int width, height, dpi;
+  const char* name;
+};
+
+class ServiceSourcesShapes : public ServiceSourcesPage, public ::testing::WithParamInterface<SourcesShape> {
+ protected:
+  int S(int v96) const { return (v96 * GetParam().dpi + 48) / 96; }
+  static RECT InPage(HWND control, HWND page) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+};
+
+TEST_P(ServiceSourcesShapes, NamesShowWholeWhereThePageHoldsThem) {
+  const SourcesShape& shape = GetParam();
+  ASSERT_NE(session_->AddSource(u"US National Weather Service", u"\\Windows\\National.tpl"), 0);
+  UseScreen(shape.width, shape.height, shape.dpi);
+  Start();
+  ASSERT_NE(TurnTo(1), nullptr);
+  ASSERT_TRUE(Idle());
+  list_ = GetDlgItem(page_, 1023);
+  ASSERT_EQ(ListView_GetItemCount(list_), 2);
+  Keep(ScreenPng(), std::string("service_options_sources_names_") + shape.name + ".png");
+
+  HDC dc = GetDC(list_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (int row = 0; row < ListView_GetItemCount(list_); ++row) {
+    const std::u16string text = RowText(list_, row);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max<int>(widest, size.cx + 2 * S(4));  // a row's room either side of its text
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+
+  RECT page{}, listClient{};
+  GetClientRect(page_, &page);
+  GetClientRect(list_, &listClient);
+  const RECT list = InPage(list_, page_);
+  const int border = (list.right - list.left) - (listClient.right - listClient.left);
+  // The most a row could have: the page's width less the list's margins, border and scroll bar.
+  const int room = page.right - 2 * S(5) - border - GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_LE(widest, room) << "the page is too narrow for the name at all";
+  const int shown = std::min<int>(static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0)), listClient.right - listClient.left);
+  EXPECT_LE(widest, shown) << "\"US National Weather Service\" is cut: " << shown << " pixels for " << widest;
+  for (int id : {1025, 1054}) {
+    const HWND button = GetDlgItem(page_, id);
+    ASSERT_TRUE(IsWindowVisible(button)) << id;
+    const RECT r = InPage(button, page_);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= page.right && r.bottom <= page.bottom) << id << " is not whole in the page";
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &r, &list)) << id << " lies on the list";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ServiceSourcesShapes,
+                         ::testing::Values(SourcesShape{240, 320, 96, "240x320"}, SourcesShape{480, 640, 192, "480x640"},
+                                           SourcesShape{320, 240, 96, "320x240"}, SourcesShape{640, 480, 192, "640x480"},
+                                           SourcesShape{240, 240, 96, "240x240"}, SourcesShape{480, 480, 192, "480x480"},
+                                           SourcesShape{320, 320, 131, "320x320"}, SourcesShape{480, 800, 192, "480x800"}),
+                         [](const auto& info) { return std::string("s") + info.param.name; });
 
 TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyncPage) {
   namespace fs = std::filesystem;

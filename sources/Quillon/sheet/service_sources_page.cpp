@@ -16,6 +16,11 @@ constexpr LPCWSTR kCaption = u"Qor Weather Service";
 
 int Scaled(int value, int dpi) { return (value * dpi + 48) / 96; }
 
+void RectInParentOf(HWND control, HWND parent, RECT* r) {
+  ::GetWindowRect(control, r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(r), 2);
+}
+
 }  // namespace
 
 CServiceSourcesPage::CServiceSourcesPage() {
@@ -66,22 +71,66 @@ int CServiceSourcesPage::Message(LPCWSTR text, UINT flags) {
 
 LRESULT CServiceSourcesPage::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
-  if (m_list == nullptr) return 0;
+  Layout();
+  return 0;
+}
+
+void CServiceSourcesPage::Layout() {
+  if (m_list == nullptr) return;
   const int dpiX = GetScreenDpiX(), dpiY = GetScreenDpiY();
   const int buttonWidth = ButtonWidth(Scaled(8, dpiX));
-  for (int id : {IDC_ADD_SOURCE, IDC_REMOVE_SOURCE}) {
-    const HWND button = GetDlgItem(id);
-    RECT r{};
-    ::GetWindowRect(button, &r);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-    ::MoveWindow(button, r.left, r.top, buttonWidth, r.bottom - r.top, FALSE);
-    AnchorChildWindow(button, ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH | ANCHOR_KEEP_HEIGHT, 0, 0, Scaled(5, dpiX), 0);
+  const int margin = Scaled(5, dpiX), gap = Scaled(3, dpiX), bottomMargin = Scaled(5, dpiY);
+  const HWND buttons[2] = {GetDlgItem(IDC_ADD_SOURCE), GetDlgItem(IDC_REMOVE_SOURCE)};
+  RECT client{}, list{}, listClient{};
+  ::GetClientRect(m_hWnd, &client);
+  RectInParentOf(m_list, m_hWnd, &list);
+  ::GetClientRect(m_list, &listClient);
+  const int listBorder = (list.right - list.left) - (listClient.right - listClient.left);
+  RECT button[2]{};
+  for (int i = 0; i < 2; ++i) {
+    RectInParentOf(buttons[i], m_hWnd, &button[i]);
+    if (m_templateButtonTop[i] < 0) m_templateButtonTop[i] = button[i].top;
   }
-  AnchorChildWindow(m_list, ANCHOR_RIGHT | ANCHOR_BOTTOM, 0, 0, Scaled(5 + 3, dpiX) + buttonWidth, Scaled(5, dpiY));
-  RECT client{};
-  ::GetClientRect(m_list, &client);
-  ListView_SetColumnWidth(m_list, 0, client.right - client.left);
-  return 0;
+  const int buttonHeight = button[0].bottom - button[0].top;
+  // Beside the buttons, as the page's template has it, while every name shows whole there (a
+  // list's own scroll bar, when its rows overflow, takes its width from the rows too).
+  const int besideRight = client.right - margin - buttonWidth - gap;
+  const int scrollBar = ::GetSystemMetrics(SM_CXVSCROLL);
+  const bool beside = WidestRowText() <= besideRight - list.left - listBorder - scrollBar;
+  if (beside) {
+    for (int i = 0; i < 2; ++i)
+      ::MoveWindow(buttons[i], client.right - margin - buttonWidth, m_templateButtonTop[i], buttonWidth, buttonHeight, TRUE);
+    ::MoveWindow(m_list, list.left, list.top, std::max<int>(0, besideRight - list.left),
+                 std::max<int>(0, client.bottom - bottomMargin - list.top), TRUE);
+  } else {
+    // The list takes the page's width, the buttons a row under it at the right.
+    const int buttonTop = client.bottom - bottomMargin - buttonHeight;
+    ::MoveWindow(buttons[1], client.right - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight, TRUE);
+    ::MoveWindow(buttons[0], client.right - margin - 2 * buttonWidth - gap, buttonTop, buttonWidth, buttonHeight, TRUE);
+    ::MoveWindow(m_list, list.left, list.top, std::max<int>(0, client.right - margin - list.left),
+                 std::max<int>(0, buttonTop - gap - list.top), TRUE);
+  }
+  ::GetClientRect(m_list, &listClient);
+  ListView_SetColumnWidth(m_list, 0, listClient.right - listClient.left);
+}
+
+int CServiceSourcesPage::WidestRowText() {
+  if (m_manager == nullptr) return 0;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(m_list, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (int i = 0; i < m_manager->GetCount(); ++i) {
+    IWeatherSource* source = m_manager->GetSource(i);  // kept by the manager: no reference
+    const LPCWSTR name = source != nullptr ? source->GetName() : nullptr;
+    if (name == nullptr) continue;
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, name, static_cast<int>(wcslen(name)), &extent);
+    widest = std::max<int>(widest, extent.cx);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  // A row keeps 4 pixels at 96 dpi either side of its text.
+  return widest > 0 ? widest + 2 * Scaled(4, GetScreenDpiX()) : 0;
 }
 
 int CServiceSourcesPage::ButtonWidth(int padding) {
@@ -133,6 +182,7 @@ LRESULT CServiceSourcesPage::OnAdd(WORD, WORD, HWND, BOOL&) {
   CNewSourceDialog dialog(source, m_component);
   if (dialog.DoModal(::GetActiveWindow()) == IDOK && m_manager->AddSource(source) == S_OK) {
     ShowCount();
+    Layout();  // a longer name may want the list's width
     Select(m_manager->FindSource(source->GetId()));
   }
   source->Release();
@@ -160,6 +210,7 @@ LRESULT CServiceSourcesPage::OnRemove(WORD, WORD, HWND, BOOL&) {
   if (Message(u"Are you sure you want to delete the selected source?", MB_ICONQUESTION | MB_YESNO) != IDYES) return 0;
   m_manager->DeleteSourceById(id);
   ShowCount();
+  Layout();
   Select(index);
   return 0;
 }

@@ -30,7 +30,11 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
  private:
   // The width of the Add and Remove buttons: their texts fit with `padding` either side.
   int ButtonWidth(int padding);
+  // The widest source name in the list's font, with the room a row keeps either side of it.
+  int WidestRowText();
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+  // The list with the buttons beside it, or under it where a source's name would be cut beside them.
+  void Layout();
   LRESULT OnAdd(WORD, WORD, HWND, BOOL&);
   LRESULT OnRemove(WORD, WORD, HWND, BOOL&);
   LRESULT OnGetDispInfo(int, LPNMHDR header, BOOL&);
@@ -44,4 +48,5 @@ class CServiceSourcesPage : public CServicePage<CServiceSourcesPage> {
   IWeatherSourceManager* m_manager = nullptr;
   HWND m_list = nullptr;
   int m_templateButtonWidth = 0;
+  int m_templateButtonTop[2] = {-1, -1};  // Add and Remove, beside the list
 };
