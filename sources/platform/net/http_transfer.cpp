@@ -1,9 +1,11 @@
 #include "http_transfer.h"
 #include "redirect_policy.h"
 
-#include <win/wininet.h>
+#include "curl_library.h"
 
-#include <curl/curl.h>
+#include <win/device_paths.h>
+#include <win/kernel.h>
+#include <win/wininet.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,18 +22,6 @@ namespace {
 constexpr size_t kMaxPendingBytes = 256 * 1024;
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// The library is set up as the program loads, on its first thread: set up on a worker, the TLS
-// library keeps that thread's error record after the thread ends, and only the first thread's is
-// given back when the program ends.
-const struct CurlAtLoad {
-  CurlAtLoad() { InitCurlOnce(); }
-} g_curlAtLoad;
-
 std::string TrimSpaces(std::string text) {
   size_t first = text.find_first_not_of(" \t\r\n");
   size_t last = text.find_last_not_of(" \t\r\n");
@@ -45,32 +35,38 @@ bool IsRedirect(long status) {
 }  // namespace
 
 HttpTransfer::HttpTransfer(TransferOrder order) : m_order(std::move(order)) {
-  InitCurlOnce();
-  m_multi = curl_multi_init();
+  m_curlCalls = LoadedCurl(m_loadError);
+  if (m_curlCalls) m_multi = m_curlCalls->multi_init();
 }
 
 HttpTransfer::~HttpTransfer() {
+  if (!m_curlCalls) return;
   if (m_curl) {
-    if (m_multi) curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    if (m_multi) m_curlCalls->multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
+    m_curlCalls->easy_cleanup(static_cast<CURL*>(m_curl));
   }
-  if (m_multi) curl_multi_cleanup(static_cast<CURLM*>(m_multi));
-  curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
+  if (m_multi) m_curlCalls->multi_cleanup(static_cast<CURLM*>(m_multi));
+  m_curlCalls->slist_free_all(static_cast<curl_slist*>(m_headerList));
 }
 
 DWORD HttpTransfer::Start() {
   std::lock_guard<std::mutex> drive(m_drive);
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!m_curlCalls) {
+    // No libcurl: every transfer fails, each saying why where a developer looks.
+    OutputDebugStringW(qor::device::FromUtf8("Internet: " + m_loadError + "\n").c_str());
+    return ERROR_INTERNET_INTERNAL_ERROR;
+  }
   if (!m_started) {
     m_started = true;
-    m_curl = curl_easy_init();
+    m_curl = m_curlCalls->easy_init();
     if (!m_curl || !m_multi) {
       m_finished = true;
       m_result = CURLE_FAILED_INIT;
       return FinalError();
     }
     Configure();
-    curl_multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
+    m_curlCalls->multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_curl));
   }
   DWORD error = Drive([this] { return m_headersDone; });
   if (error == ERROR_INTERNET_TIMEOUT) Abort();
@@ -83,6 +79,7 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
   *read = 0;
   std::lock_guard<std::mutex> drive(m_drive);
   if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!m_curlCalls) return ERROR_INTERNET_INTERNAL_ERROR;
   if (!m_started) return ERROR_INTERNET_INCORRECT_HANDLE_TYPE;
   if (m_pendingOffset == m_pending.size() && size > 0) {
     // Nothing kept: the body goes straight from libcurl into the caller's buffer.
@@ -122,15 +119,15 @@ DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
     if (m_paused) {
       // Only driven once what was read is gone, so there is room for the held-back body.
       m_paused = false;
-      curl_easy_pause(static_cast<CURL*>(m_curl), CURLPAUSE_CONT);
+      m_curlCalls->easy_pause(static_cast<CURL*>(m_curl), CURLPAUSE_CONT);
     }
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (m_curlCalls->multi_perform(multi, &running) != CURLM_OK) {
       m_finished = true;
       m_result = CURLE_FAILED_INIT;
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = m_curlCalls->multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       m_finished = true;
       m_result = message->data.result;
@@ -140,14 +137,14 @@ DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
     auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (remaining.count() <= 0) return ERROR_INTERNET_TIMEOUT;
     // A paused body waits for a read, not for the socket.
-    if (!m_paused) curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<int64_t>(remaining.count(), 60000)), nullptr);
+    if (!m_paused) m_curlCalls->multi_poll(multi, nullptr, 0, static_cast<int>(std::min<int64_t>(remaining.count(), 60000)), nullptr);
   }
 }
 
 void HttpTransfer::Abort() {
   m_aborted = true;
   // Ends a wait for the socket in the thread that drives the exchange.
-  if (m_multi) curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+  if (m_multi) m_curlCalls->multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 bool HttpTransfer::FindHeader(const std::string& name, std::string& value) const {
@@ -202,7 +199,7 @@ DWORD HttpTransfer::FinalError() const {
 
 bool HttpTransfer::LeavesTls(HttpTransfer* self) {
   const char* current = nullptr;
-  if (curl_easy_getinfo(static_cast<CURL*>(self->m_curl), CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+  if (self->m_curlCalls->easy_getinfo(static_cast<CURL*>(self->m_curl), CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
     return false;
   for (const auto& header : self->m_headers)
     if (strcasecmp(header.first.c_str(), "Location") == 0) return RedirectLeavesTls(current, header.second);
@@ -267,48 +264,48 @@ void HttpTransfer::Configure() {
   auto* curl = static_cast<CURL*>(m_curl);
   curl_slist* headers = nullptr;
   {
-    curl_easy_setopt(curl, CURLOPT_URL, m_order.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_order.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    m_curlCalls->easy_setopt(curl, CURLOPT_URL, m_order.url.c_str());
+    m_curlCalls->easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    m_curlCalls->easy_setopt(curl, CURLOPT_USERAGENT, m_order.userAgent.c_str());
+    m_curlCalls->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_MAXREDIRS, 20L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // The answer's bytes are delivered as the server sent them.
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // Large reads: a big answer costs a few dozen socket reads and body calls, not hundreds.
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-    curl_easy_setopt(curl, CURLOPT_PROXY, m_order.proxy.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    m_curlCalls->easy_setopt(curl, CURLOPT_PROXY, m_order.proxy.c_str());
+    m_curlCalls->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_order.extraCaFile.empty()) {
       // The extra file joins the system's store rather than replacing it.
-      curl_easy_setopt(curl, CURLOPT_CAINFO, m_order.extraCaFile.c_str());
-      curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+      m_curlCalls->easy_setopt(curl, CURLOPT_CAINFO, m_order.extraCaFile.c_str());
+      m_curlCalls->easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
     long seconds = static_cast<long>((m_order.receiveTimeoutMs + 999) / 1000);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_order.receiveTimeoutMs));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_order.receiveTimeoutMs));
+    m_curlCalls->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds > 0 ? seconds : 1L);
 
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_order.method.c_str());
+    m_curlCalls->easy_setopt(curl, CURLOPT_CUSTOMREQUEST, m_order.method.c_str());
     if (!m_order.body.empty() || m_order.method == "POST") {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_order.body.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_order.body.c_str());
+      m_curlCalls->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_order.body.size()));
+      m_curlCalls->easy_setopt(curl, CURLOPT_POSTFIELDS, m_order.body.c_str());
     }
-    for (const auto& line : m_order.headerLines) headers = curl_slist_append(headers, line.c_str());
+    for (const auto& line : m_order.headerLines) headers = m_curlCalls->slist_append(headers, line.c_str());
     // Nothing added that the caller did not give, apart from what HTTP/1.0 needs.
-    headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers, "Accept:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    headers = m_curlCalls->slist_append(headers, "Expect:");
+    headers = m_curlCalls->slist_append(headers, "Accept:");
+    m_curlCalls->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    m_curlCalls->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    m_curlCalls->easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    m_curlCalls->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    m_curlCalls->easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    m_curlCalls->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
+    m_curlCalls->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    m_curlCalls->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
   m_headerList = headers;
 }

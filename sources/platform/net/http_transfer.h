@@ -16,6 +16,8 @@
 
 namespace qor::net {
 
+struct CurlCalls;
+
 struct TransferOrder {
   std::string url;
   std::string method;
@@ -73,6 +75,8 @@ class HttpTransfer {
   bool m_finished = false;
   int m_result = 0;  // CURLcode
   bool m_refusedDowngrade = false;  // a redirect from https to http was not followed
+  const CurlCalls* m_curlCalls = nullptr;  // nullptr: libcurl could not be loaded
+  std::string m_loadError;                 // why not
   void* m_curl = nullptr;           // CURL*
   void* m_multi = nullptr;          // CURLM*, also woken by Abort
   void* m_headerList = nullptr;     // curl_slist*
