@@ -1,6 +1,7 @@
 // The options sheet's Cache page: a folder chosen in the folder chooser and extended by typing
 // becomes the cache folder when the sheet is confirmed, with the satellite images moved; the
 // cache emptied on a Yes; an empty folder refused with nothing written.
+#include "device_shapes.h"
 #include "options_screen.h"
 #include "picture_probes.h"
 
@@ -191,10 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
 // the page's visible area (above the tabs and the panel) or not at all: the part of a control the
 // page's edge crosses shows only the page's ground and a tap there does not reach it. Scrolling
 // down to the bar's end shows every control whole on the way.
-struct EdgeShape {
-  int width, height, dpi;
-  const char* name;
-};
+using EdgeShape = DeviceShape;
 
 class CachePageEdges : public CachePage, public ::testing::WithParamInterface<EdgeShape> {
  protected:
@@ -287,11 +285,7 @@ TEST_P(CachePageEdges, EveryControlShowsWholeOrNotAtAllAndScrollingShowsEachWhol
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CachePageEdges,
-                         ::testing::Values(EdgeShape{240, 320, 96, "240x320"}, EdgeShape{480, 640, 192, "480x640"},
-                                           EdgeShape{320, 240, 96, "320x240"}, EdgeShape{640, 480, 192, "640x480"},
-                                           EdgeShape{240, 240, 96, "240x240"}, EdgeShape{480, 480, 192, "480x480"},
-                                           EdgeShape{320, 320, 131, "320x320"}, EdgeShape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test

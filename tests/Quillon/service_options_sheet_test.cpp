@@ -1,5 +1,6 @@
 // The service options program on the device's screen: its Sync page driven by taps, the sheet
 // confirmed or closed, and what reaches the registry and the running service.
+#include "device_shapes.h"
 #include "registry_view.h"
 #include "quillon_screen.h"
 #include "program/service_options_module.h"
@@ -122,10 +123,7 @@ TEST_F(ServiceOptionsSheet, ClosedWithoutOKNothingIsWritten) {
 // The sheet's soft-key bar is labelled on both pages, as every other dialog's is, at every screen
 // shape: the bar carries its label's letters (pixels far from the bar's own colour), and its key,
 // Done, confirms the sheet as the task bar's "ok" does. Both pages are kept as pictures.
-struct BarShape {
-  int width, height, dpi;
-  const char* name;
-};
+using BarShape = DeviceShape;
 
 class ServiceOptionsBar : public ServiceOptionsSheet, public ::testing::WithParamInterface<BarShape> {};
 
@@ -166,11 +164,7 @@ TEST_P(ServiceOptionsBar, IsLabelledOnBothPagesAndItsKeyConfirms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ServiceOptionsBar,
-                         ::testing::Values(BarShape{240, 320, 96, "240x320"}, BarShape{480, 640, 192, "480x640"},
-                                           BarShape{320, 240, 96, "320x240"}, BarShape{640, 480, 192, "640x480"},
-                                           BarShape{240, 240, 96, "240x240"}, BarShape{480, 480, 192, "480x480"},
-                                           BarShape{320, 320, 131, "320x320"}, BarShape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 // The page's header strip (the sheet's title over a black line 23 pixels down) scrolls with the
 // page's content: scrolled by 10 pixels it is drawn 10 pixels higher, by 23 or more it is gone.

@@ -1,6 +1,7 @@
 // The service options program's Sources page over a running weather service: the list read
 // from the service's source manager, and removing a source with each of its checks, driven by
 // taps on the screen.
+#include "device_shapes.h"
 #include "device_session.h"
 #include "quillon_screen.h"
 #include "picture_probes.h"
@@ -181,10 +182,7 @@ TEST_F(ServiceSourcesPage, TheButtonsSelectTheFocusedRowBeforeTheyAct) {
 // and "Remove..." beside it while every name fits there, and takes the page's width, the buttons
 // in a row under it, where a name would be cut beside them. The buttons stay whole in the page,
 // clear of the list.
-struct SourcesShape {
-  int width, height, dpi;
-  const char* name;
-};
+using SourcesShape = DeviceShape;
 
 class ServiceSourcesShapes : public ServiceSourcesPage, public ::testing::WithParamInterface<SourcesShape> {
  protected:
@@ -241,11 +239,7 @@ TEST_P(ServiceSourcesShapes, NamesShowWholeWhereThePageHoldsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ServiceSourcesShapes,
-                         ::testing::Values(SourcesShape{240, 320, 96, "240x320"}, SourcesShape{480, 640, 192, "480x640"},
-                                           SourcesShape{320, 240, 96, "320x240"}, SourcesShape{640, 480, 192, "640x480"},
-                                           SourcesShape{240, 240, 96, "240x240"}, SourcesShape{480, 480, 192, "480x480"},
-                                           SourcesShape{320, 320, 131, "320x320"}, SourcesShape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 TEST_F(ServiceSourcesPage, TheServicesShowOptionsCommandStartsTheProgramOnItsSyncPage) {
   namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 // The panel library loaded as the panel host loads it, with a stand-in weather program in a
 // process of its own; and the panel host program showing it on the device's screen.
+#include "device_shapes.h"
 #include "screen_session.h"
 #include "temp_device.h"
 #include "test_paths.h"
@@ -272,10 +273,7 @@ TEST_F(PanelHostProgram, EndsOnTheBackKeyAndOnTheTaskBarsOk) {
 
 // At the eight screen shapes, kept as a picture of each: the dialog lies whole on the screen
 // under the task bar with its OK whole inside it, and a tap on OK ends it.
-struct Shape {
-  int width, height, dpi;
-  const char* name;
-};
+using Shape = DeviceShape;
 
 class PanelSettingsShapes : public PanelHostProgram, public ::testing::WithParamInterface<Shape> {};
 
@@ -306,11 +304,7 @@ TEST_P(PanelSettingsShapes, ThePanelsSettingsDialogRunsOnTheLibrarysProcedureAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PanelSettingsShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320"}, Shape{480, 640, 192, "480x640"},
-                                           Shape{320, 240, 96, "320x240"}, Shape{640, 480, 192, "640x480"},
-                                           Shape{240, 240, 96, "240x240"}, Shape{480, 480, 192, "480x480"},
-                                           Shape{320, 320, 131, "320x320"}, Shape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test

@@ -1,6 +1,7 @@
 // Text typed on the device: the control socket's "text" command, the desktop keyboard's text
 // input (SDL, here without a display) and the input panel's keyboard all type any character
 // into the focused edit control, as WM_CHAR, with no character twice.
+#include "device_shapes.h"
 #include "input_panel_keyboard.h"
 #include "screen_session.h"
 #include "sdl_display.h"
@@ -142,10 +143,7 @@ TEST_F(TextInput, KeysTypedWithShiftKeepItHoweverLateTheProgramReadsThem) {
 // At each of the eight screen shapes, the panel's three layers kept as pictures: the panel lies
 // along the screen's foot across its width, each layer's keys lie whole inside it, and taps on
 // them type.
-struct Shape {
-  int width, height, dpi;
-  const char* name;
-};
+using Shape = DeviceShape;
 
 class InputPanelShapes : public TextInput, public ::testing::WithParamInterface<Shape> {};
 
@@ -214,11 +212,7 @@ TEST_P(InputPanelShapes, TapsOnTheInputPanelsKeysTypeIntoTheFocusedEdit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, InputPanelShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320"}, Shape{480, 640, 192, "480x640"},
-                                           Shape{320, 240, 96, "320x240"}, Shape{640, 480, 192, "640x480"},
-                                           Shape{240, 240, 96, "240x240"}, Shape{480, 480, 192, "480x480"},
-                                           Shape{320, 320, 131, "320x320"}, Shape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test

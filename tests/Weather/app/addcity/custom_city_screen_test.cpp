@@ -2,6 +2,7 @@
 // the "Custom" soft key opens the custom-city dialog, whose name, drop lists and position are
 // entered by the pen and keys before a nearby city is picked; holding a custom city's row offers
 // to edit or delete it.
+#include "device_shapes.h"
 #include "add_city_screen.h"
 #include "picture_probes.h"
 #include "wait_until.h"
@@ -261,10 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
 // except on square screens): the closed drop list shows its entry "(GMT+04:30) Asia/Kabul" whole
 // wherever the row is wide enough for it, measured in the dialog's font; and the row's label and
 // drop list each show whole above the panel or not at all, as the dialog scrolls to its end.
-struct ZoneShape {
-  int width, height, dpi;
-  const char* name;
-};
+using ZoneShape = DeviceShape;
 
 class CustomCityZoneRow : public CustomCityScreenTest, public ::testing::WithParamInterface<ZoneShape> {
  protected:
@@ -369,11 +367,7 @@ TEST_P(CustomCityZoneRow, TheZoneShowsWholeAndItsRowIsWholeOrOutOfSight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityZoneRow,
-                         ::testing::Values(ZoneShape{240, 320, 96, "240x320"}, ZoneShape{480, 640, 192, "480x640"},
-                                           ZoneShape{320, 240, 96, "320x240"}, ZoneShape{640, 480, 192, "640x480"},
-                                           ZoneShape{240, 240, 96, "240x240"}, ZoneShape{480, 480, 192, "480x480"},
-                                           ZoneShape{320, 320, 131, "320x320"}, ZoneShape{480, 800, 192, "480x800"}),
-                         [](const auto& info) { return std::string("s") + info.param.name; });
+                         ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test
