@@ -46,16 +46,22 @@ test: build
 # platform, the foundation and every reader of outside bytes), for machines with little time.
 ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_DATA_PACKAGES=$(DATA_PACKAGES)
 ASAN_CTEST = --output-on-failure -j $(JOBS) --timeout 600
+# GCC 12's sanitizer runtime takes a dynamic TLS block that happens to start at a certain offset in
+# its page for one with an old glibc's header and reads a range from the words before it: the
+# leak check at a process's end then faults in its tracer ("Tracer caught signal 11"), in any
+# program, now and then. Not intercepting __tls_get_addr avoids it; the threads' static TLS is
+# still scanned.
+ASAN_ENV = ASAN_OPTIONS=$(if $(ASAN_OPTIONS),$(ASAN_OPTIONS):)intercept_tls_get_addr=0
 
 test-asan: fetch
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST)
+	$(ASAN_ENV) tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST)
 
 test-asan-core: fetch
 	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target core_tests
-	tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST) -L core
+	$(ASAN_ENV) tools/ctest-second-try.sh $(ASAN_BUILD) $(ASAN_CTEST) -L core
 
 bench: build
 	@for b in $(BUILD)/out/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

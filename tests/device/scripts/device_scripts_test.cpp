@@ -76,24 +76,13 @@ class DeviceScripts : public DeviceTest {
 
   // The environment of a script: no display (the screen runs headless), no local weather
   // layers (the globe is not looked at here).
-  // In the sanitizer build, LeakSanitizer's end-of-process scan stops with "Tracer caught signal
-  // 11" in the staging's first program (devicetheme) when these tests start it: the scan walks a
-  // dynamic TLS range it reads as 0x362-0x1800001464. The same program passes the scan started by
-  // hand, and older builds of it fail the same way here, so the programs the scripts start run
-  // with the leak scan off; their leaks are checked by their own tests.
   static std::vector<std::string> ScriptEnvironment() {
     std::vector<std::string> env;
-    std::string asanOptions = "ASAN_OPTIONS=detect_leaks=0";
     for (char** e = environ; *e; ++e) {
       const std::string_view entry(*e);
       if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0) continue;
-      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) {
-        asanOptions = std::string(entry) + ":detect_leaks=0";
-        continue;
-      }
       env.emplace_back(entry);
     }
-    env.emplace_back(asanOptions);
     env.emplace_back("NIMBRA_LOCAL_LAYERS=0");
     return env;
   }
