@@ -4,6 +4,7 @@
 // over another, and no text shortened with "..." (Berlin, its clock and its days all have room;
 // a date too long for its room leaves out its year). The device's clock is the real one: in a
 // month of one digit the whole date may fit where December's does not.
+#include "device_shapes.h"
 #include "today_device.h"
 
 #include "binding/weather_globals.h"
@@ -27,9 +28,7 @@
 namespace qor::test {
 namespace {
 
-struct Shape {
-  int width, height, dpi;
-};
+using Shape = DeviceShape;
 
 struct Mode {
   DWORD views;  // "Views options": the mode in bits 0-3, the time view in bits 4-6
@@ -219,12 +218,8 @@ TEST_P(TodayLayoutAtShape, DetailedDaysSitBetweenDividersAndEveryShapeShowsItsTw
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TodayLayoutAtShape,
-                         ::testing::Values(Shape{240, 320, 96}, Shape{480, 640, 192}, Shape{320, 240, 96},
-                                           Shape{640, 480, 192}, Shape{240, 240, 96}, Shape{480, 480, 192},
-                                           Shape{320, 320, 131}, Shape{480, 800, 192}),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::ValuesIn(kDeviceShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qor::test

@@ -3,6 +3,7 @@
 // screen, no menu in sight lies on another's entries, every menu in sight is whole on the screen,
 // and each level answers the keys and the pen; a submenu with no room beside its parent takes the
 // parent's place, and Left, Escape or a tap outside bring the parent back.
+#include "device_shapes.h"
 #include "today_device.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@
 namespace qor::test {
 namespace {
 
-struct Shape {
-  int width, height, dpi;
-};
+using Shape = DeviceShape;
 
 struct MenuWindow {
   HWND window;
@@ -194,12 +193,8 @@ TEST_P(TodayMenuAtShape, ViewModeThreeDeepCoversNoEntryAndAnswersKeysAndPen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TodayMenuAtShape,
-                         ::testing::Values(Shape{240, 320, 96}, Shape{480, 640, 192}, Shape{320, 240, 96},
-                                           Shape{640, 480, 192}, Shape{240, 240, 96}, Shape{480, 480, 192},
-                                           Shape{320, 320, 131}, Shape{480, 800, 192}),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         ::testing::ValuesIn(kDeviceShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qor::test
