@@ -108,8 +108,26 @@ std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
 
 }  // namespace
 
-// The window whose scroll bar the pen went down on; the pen stays with it until it is lifted.
-static HWND g_barPen = nullptr;
+// The window that took the pen's press. A press and its lift are one tap, and the moves between
+// them one drag: they belong to that window (the capture, when one is set, still comes first),
+// wherever the pen goes meanwhile. When it has gone or been hidden or disabled before the lift (a
+// menu that a press beside it closed), the rest of the press goes to no window: a lift whose
+// press went elsewhere is no tap on the window that is now under the pen.
+static HWND g_pressedWindow = nullptr;
+static bool g_penPressed = false;
+
+namespace {
+
+// The pressed window, where it can still take the pen, with the screen position of its client
+// origin.
+std::optional<WindowState> PressedWindow(POINT* origin) {
+  std::optional<WindowState> pressed = qor::window_state::Read(g_pressedWindow);
+  if (!pressed || !ShownAndEnabled(*pressed) || !qor::window_state::ClientOrigin(g_pressedWindow, origin))
+    return std::nullopt;
+  return pressed;
+}
+
+}  // namespace
 
 bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   using qor::screen_link::PenAction;
@@ -121,14 +139,23 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     if (target && !qor::window_state::ClientOrigin(capture, &origin)) target.reset();
     if (!target) CompareExchangeSlot(SharedSlot::Capture, FromHwnd(capture), 0);  // its owner is gone
   }
-  if (!target && g_barPen && action != PenAction::Down) {
-    target = qor::window_state::Read(g_barPen);
-    if (target && !qor::window_state::ClientOrigin(g_barPen, &origin)) target.reset();
+  const bool pressed = g_penPressed;
+  if (action != PenAction::Move) g_penPressed = false;
+  if (!target && pressed && action != PenAction::Down) {
+    target = PressedWindow(&origin);
+    if (!target) {
+      // The press's window is gone: the pen is up all the same, and no window takes the rest.
+      if (action == PenAction::Up) SetKeyDown(0x01 /* VK_LBUTTON */, false);
+      return true;
+    }
   }
-  if (action != PenAction::Move) g_barPen = nullptr;
   if (!target) {
     target = HitTest(p, &origin);
     if (!target || (target->style & WS_DISABLED)) return false;
+  }
+  if (action == PenAction::Down) {
+    g_pressedWindow = target->hwnd;
+    g_penPressed = true;
   }
   SetKeyDown(0x01 /* VK_LBUTTON */, action != PenAction::Up);
   if (action == PenAction::Down) {
@@ -140,12 +167,11 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   }
   int x = p.x - origin.x, y = p.y - origin.y;
   if (action == PenAction::Down && !capture && (target->style & (WS_VSCROLL | WS_HSCROLL))) {
-    // On a scroll bar: the window's DefWindowProc follows the pen there.
+    // On a scroll bar: the window's DefWindowProc follows the pen there (the moves and the lift
+    // are this window's, above, even when they come before its thread has got round to
+    // SetCapture and the drag leaves the window meanwhile).
     int hit = qor::window_state::HitTestNonClient(target->hwnd, POINT{x, y});
     if (hit != HTCLIENT) {
-      // The moves and the lift are this window's until the pen is up, even when they come before
-      // its thread has got round to SetCapture (the drag may leave the window meanwhile).
-      g_barPen = target->hwnd;
       MSG msg{target->hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit),
               MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), time, p};
       return QueueInput(*target, msg);

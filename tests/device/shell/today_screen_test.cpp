@@ -272,6 +272,38 @@ TEST_F(TodayScreen, TheMenusCommandsAct) {
   RegCloseKey(cities);
 }
 
+// A tap beside the open Start menu closes the menu and does nothing else. Its press goes to the
+// menu, which closes on it; a person lifts the pen only after that, over the Today item that the
+// menu no longer covers, and that lift is no tap on the item: Tuesday's column under it opens
+// nothing. The same tap with no menu open opens Tuesday, once.
+TEST_F(TodayScreen, ATapBesideTheStartMenuOnlyClosesIt) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  WaitForItemPicture(item, [](const Picture& p) { return p.height == 108; });
+  RECT itemRect{};
+  GetWindowRect(item, &itemRect);
+  const std::string tuesday = std::to_string(itemRect.left + 420) + " " + std::to_string(itemRect.top + 60);
+  const int bar = screen_link::TaskBarHeight();
+  ASSERT_TRUE(Call("tap " + std::to_string(bar / 2) + " " + std::to_string(bar / 2)));
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (menu = FindWindowW(u"#32768", nullptr)) != nullptr && IsWindowVisible(menu); }))
+      << "the start icon opened no menu";
+  RECT menuRect{};
+  GetWindowRect(menu, &menuRect);
+  ASSERT_LT(menuRect.right, itemRect.left + 420) << "Tuesday's column lies under the menu";
+
+  ASSERT_TRUE(Call("pen down " + tuesday));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(menu); })) << "the press beside the menu left it open";
+  ASSERT_TRUE(Call("idle 200 5000"));
+  ASSERT_TRUE(Call("pen up " + tuesday));
+  ASSERT_TRUE(Call("tap " + tuesday));
+  ASSERT_TRUE(WaitForLaunch("Nimbra.exe Select 2950159 1")) << ::testing::PrintToString(Launches());
+  ASSERT_TRUE(Call("idle 200 5000"));
+  const std::vector<std::string> launches = Launches();
+  EXPECT_EQ(std::count(launches.begin(), launches.end(), "Nimbra.exe Select 2950159 1"), 1)
+      << "the lift after the menu closed opened Tuesday too: " << ::testing::PrintToString(launches);
+}
+
 TEST_F(TodayScreen, TheClockFollowsTheCitysTimeZone) {
   UseScreen(480, 640, 192);
   InstallItem();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,18 @@ struct Event {
   WPARAM wParam;
   bool operator==(const Event&) const = default;
 };
+
+struct PenEvent {
+  HWND hwnd;
+  UINT message;
+  LPARAM at;
+  bool operator==(const PenEvent&) const = default;
+};
+
+void PrintTo(const PenEvent& e, std::ostream* out) {
+  *out << e.hwnd << (e.message == WM_LBUTTONDOWN ? " down " : e.message == WM_LBUTTONUP ? " up " : " move ")
+       << static_cast<short>(LOWORD(e.at)) << "," << static_cast<short>(HIWORD(e.at));
+}
 
 class FocusInput : public qor::test::DeviceTest {
  protected:
@@ -129,6 +142,52 @@ TEST_F(FocusInput, PenMessagesCarryTheirTimeAndScreenPoint) {
   EXPECT_NE(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "the pen is down";
   DeliverPen(POINT{110, 220}, PenAction::Up, 778);
   EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+}
+
+// A press and its lift are one tap, of the window that took the press: the moves and the lift
+// follow that window when the pen leaves it (in its client coordinates), and never reach the
+// window the pen is lifted over. When the pressed window is gone, hidden or disabled before the
+// lift (a menu that a press beside it closed), no window gets the rest of the press, and the pen
+// is up all the same.
+TEST_F(FocusInput, ThePensMovesAndLiftBelongToTheWindowThatTookThePress) {
+  std::vector<PenEvent> pen;
+  auto record = [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP)
+      pen.push_back(PenEvent{hwnd, message, lParam});
+    return std::nullopt;
+  };
+  enum class Before { Nothing, Destroyed, Hidden, Disabled };
+  for (const Before before : {Before::Nothing, Before::Destroyed, Before::Hidden, Before::Disabled}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    TestWindow under(u"PenUnder", record, WS_POPUP | WS_VISIBLE);
+    MoveWindow(under.hwnd(), 0, 0, 200, 200, FALSE);
+    TestWindow pressed(u"PenPressed", record, WS_POPUP | WS_VISIBLE);
+    MoveWindow(pressed.hwnd(), 100, 100, 50, 50, FALSE);
+    const HWND a = pressed.hwnd(), b = under.hwnd();
+    RunQueue();
+    pen.clear();
+    ASSERT_TRUE(DeliverPen(POINT{110, 120}, PenAction::Down, 1));
+    RunQueue();
+    if (before == Before::Destroyed) DestroyWindow(a);
+    if (before == Before::Hidden) ShowWindow(a, SW_HIDE);
+    if (before == Before::Disabled) EnableWindow(a, FALSE);
+    EXPECT_TRUE(DeliverPen(POINT{40, 30}, PenAction::Move, 2));
+    EXPECT_TRUE(DeliverPen(POINT{40, 30}, PenAction::Up, 3)) << "the pen's lift is taken, by no window";
+    RunQueue();
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "the pen is still down";
+    std::vector<PenEvent> expected{{a, WM_LBUTTONDOWN, MAKELPARAM(10, 20)}};
+    if (before == Before::Nothing) {
+      expected.push_back({a, WM_MOUSEMOVE, MAKELPARAM(static_cast<WORD>(-60), static_cast<WORD>(-70))});
+      expected.push_back({a, WM_LBUTTONUP, MAKELPARAM(static_cast<WORD>(-60), static_cast<WORD>(-70))});
+    }
+    EXPECT_EQ(pen, expected) << "a window got a move or a lift whose press went elsewhere";
+    // The next press starts afresh where it lands.
+    pen.clear();
+    ASSERT_TRUE(DeliverPen(POINT{40, 30}, PenAction::Down, 4));
+    ASSERT_TRUE(DeliverPen(POINT{40, 30}, PenAction::Up, 5));
+    RunQueue();
+    EXPECT_EQ(pen, (std::vector<PenEvent>{{b, WM_LBUTTONDOWN, MAKELPARAM(40, 30)}, {b, WM_LBUTTONUP, MAKELPARAM(40, 30)}}));
+  }
 }
 
 TEST_F(FocusInput, WaitingForInputWakesOnATapAndTimesOutWithout) {
