@@ -130,9 +130,12 @@ void CGlobeScene::DrawBubble(CBitmapBuffer& frame, const GlobeCity& city, int ci
   }
   if (!m_bubbleImage.Image()) return;
   // The tip points at the city, but a city near the site's edge would push part of the text
-  // off the screen: the bubble then slides inwards, keeping its whole face readable.
+  // off the screen: the bubble then slides inwards, keeping its whole face readable. On the right
+  // it stays left of the zoom control's column too, which the control covers while the pen zooms
+  // (and as the screen opens): always, so that the bubble does not jump aside when zooming begins.
   const int w = m_bubbleImage.GetWidth(), h = m_bubbleImage.GetHeight();
-  const int left = std::clamp(x - m_bubbleEdge.x, 0, std::max(0, frame.GetWidth() - w));
+  const int zoomColumn = m_zoomControl.IsEmpty() ? 0 : m_zoomControl.GetWidth();
+  const int left = std::clamp(x - m_bubbleEdge.x, 0, std::max(0, frame.GetWidth() - zoomColumn - w));
   const int top = std::clamp(y - m_bubbleEdge.y, 0, std::max(0, frame.GetHeight() - h));
   CBitmapBuffer::BlendMasked(frame, left, top, w, h, *m_bubbleImage.Image(), 0, 0, *m_bubbleImage.Mask(), alpha);
   m_bubbleRect = RECT{left, top, left + w, top + h};

@@ -107,7 +107,7 @@ TEST_F(EarthScreenTest, DaySideTerminatorAndAFollowedCitysBubble) {
   // Berlin lies near the right edge here: the bubble has slid left to stay whole on the screen.
   EXPECT_GE(bubble.left, 0);
   EXPECT_LE(bubble.right, 480);
-  EXPECT_EQ(0x66c20cd5d5f2d393ull, layout_test::PictureHash(picture));
+  EXPECT_EQ(0xe1cfa50840362f0cull, layout_test::PictureHash(picture));
 }
 
 // A small country is reddened within its borders: Switzerland, followed through Zurich, seen

@@ -358,6 +358,49 @@ TEST_F(GlobeScreenTest, ABubbleNearTheEdgeStaysWhollyOnTheScreen) {
   }
 }
 
+// While the pen zooms, the zoom control (12 x 40, white) stands at the frame's right edge, centred
+// on its height, and the city's bubble stays whole beside it: a bubble that would reach into the
+// control's column (the city in the middle of the globe, or near its right rim) stands left of it,
+// so that neither covers the other.
+TEST_F(GlobeScreenTest, TheBubbleKeepsClearOfTheZoomControlsColumn) {
+  struct Case {
+    const char* where;
+    double latitude, longitude;
+  };
+  const Case cases[] = {{"middle", 5, 0}, {"right of the middle", 5, 30}, {"right", 5, 85}};
+  const RECT control{240 - 12, (300 - 40) / 2, 240, (300 + 40) / 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    globe_ = nullptr;
+    cities_ = {City(7, u"Edge", c.latitude, c.longitude, 0, u"xx")};
+    ASSERT_NE(nullptr, Open());
+    PaintDialog();
+    ASSERT_EQ(1u, globe_->Scene().Markers().size());
+    const GlobeMarker marker = globe_->Scene().Markers()[0];
+    Pen({marker.x, marker.y}, {marker.x, marker.y}, true);
+    ASSERT_TRUE(globe_->IsTouring());
+    // The pen in the zoom strip, drawn up a little: the globe grows by a few pixels.
+    Pen({234, 160}, {234, 150}, false);
+    Tick();
+    const CBitmapBuffer& picture = PaintDialog();
+    layout_test::SavePicture(picture, std::string("globe_screen_zooming_bubble_") + c.where);
+    ASSERT_EQ(0, globe_->Scene().BubbleCity());
+    const RECT bubble = globe_->Scene().BubbleRect();
+    RECT both{};
+    EXPECT_FALSE(IntersectRect(&both, &bubble, &control))
+        << "the bubble (" << bubble.left << "," << bubble.top << ")-(" << bubble.right << "," << bubble.bottom
+        << ") reaches into the zoom control's column";
+    EXPECT_GE(bubble.left, 0);
+    EXPECT_EQ(120, bubble.right - bubble.left);
+    // Both whole on the picture: the control's white down its column, the bubble's face up to its
+    // right edge.
+    for (int y = control.top; y < control.bottom; y += 5) EXPECT_EQ(0xFFFF, PixelAt(picture, control.left + 1, y));
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.right - 2, bubble.top + 1));
+    EXPECT_EQ(kBubbleColour, PixelAt(picture, bubble.right - 2, bubble.bottom - 2));
+    Pen({234, 160}, {234, 150}, true);
+  }
+}
+
 }  // namespace
 }  // namespace globe_test
 

@@ -305,14 +305,14 @@ TEST_F(NimbraGlobePenTest, TheGlobeFollowsASlowDragBeforeTheLift) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NimbraGlobeTest,
-                         ::testing::Values(GlobeCase{"Qvga", 240, 320, 96, 15684353583767082117ull, 5701273922942919322ull},
-                                           GlobeCase{"Vga", 480, 640, 192, 15819101663550689361ull, 3293649588785031018ull},
+                         ::testing::Values(GlobeCase{"Qvga", 240, 320, 96, 6591378633843922657ull, 5701273922942919322ull},
+                                           GlobeCase{"Vga", 480, 640, 192, 81684014412390809ull, 3293649588785031018ull},
                                            GlobeCase{"QvgaLandscape", 320, 240, 96, 17085967586155336128ull, 14218148016576762319ull},
                                            GlobeCase{"VgaLandscape", 640, 480, 192, 7351356050955309771ull, 7981663743112108089ull},
-                                           GlobeCase{"Square", 240, 240, 96, 4909991638569472976ull, 12469570399049921055ull},
+                                           GlobeCase{"Square", 240, 240, 96, 7991180070248119238ull, 12469570399049921055ull},
                                            GlobeCase{"VgaSquare", 480, 480, 192, 11531959012997535849ull, 11531959012997535849ull},
                                            GlobeCase{"SmallSquare", 320, 320, 131, 14481949672912957473ull, 14481949672912957473ull},
-                                           GlobeCase{"Tall", 480, 800, 192, 5297247295227166801ull, 16764722458184101738ull}),
+                                           GlobeCase{"Tall", 480, 800, 192, 7475685867709190553ull, 16764722458184101738ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
