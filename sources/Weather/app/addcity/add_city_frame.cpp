@@ -149,6 +149,16 @@ void FitListToPage(HWND list, HWND keepAbove, int margin) {
   ::MoveWindow(list, margin, r.top, std::max<int>(0, client.right - 2 * margin), height, TRUE);
 }
 
+void StretchListToWholeRows(HWND list, int margin) {
+  if (!list) return;
+  RECT client{};
+  ::GetClientRect(::GetParent(list), &client);
+  const RECT r = RectInParent(list);
+  const int row = ListRowHeight(list), border = ListBorder(list);
+  const int rows = std::max(1, (static_cast<int>(client.bottom - r.top) - margin - border) / row);
+  ::MoveWindow(list, margin, r.top, std::max<int>(0, client.right - 2 * margin), rows * row + border, TRUE);
+}
+
 int ColumnWidthFor(HWND list, LPCWSTR sample) {
   HDC dc = ::GetDC(list);
   if (!dc) return 0;

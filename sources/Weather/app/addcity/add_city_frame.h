@@ -63,6 +63,10 @@ void StretchChild(HWND control, int margin, bool toBottom);
 // `keepAbove` and the list whole. Done on the unscrolled page (CScrolledLayout).
 void FitListToPage(HWND list, HWND keepAbove, int margin);
 
+// Stretches a dialog's list across it less the margin on each side and down towards the margin
+// above its bottom, ending on a whole row (one at least): the last row a person sees is never cut.
+void StretchListToWholeRows(HWND list, int margin);
+
 // The width a list's column needs to show the sample text in the list's font, with room either side.
 int ColumnWidthFor(HWND list, LPCWSTR sample);
 // Sets a list's row count with its redrawing held, lays its columns out (`fixedColumn` at

@@ -60,12 +60,7 @@ LRESULT CChooseNearbyCityDlg::OnGetRowText(int, LPNMHDR header, BOOL&) {
 LRESULT CChooseNearbyCityDlg::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
   if (!m_list) return 0;
-  RECT client{};
-  ::GetClientRect(m_hWnd, &client);
-  const int margin = ScaleY(5);
-  const RECT r = RectInParent(m_list);
-  ::MoveWindow(m_list, margin, r.top, std::max<int>(0, client.right - 2 * margin),
-               std::max<int>(0, client.bottom - margin - r.top), TRUE);
+  StretchListToWholeRows(m_list, ScaleY(5));
   FitOneColumn(m_list);
   return 0;
 }

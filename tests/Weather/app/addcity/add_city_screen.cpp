@@ -45,6 +45,18 @@ bool Near(COLORREF a, COLORREF b) {
 
 }  // namespace
 
+int AddCityScreen::ListRowHeight(HWND list) {
+  SendMessageW(list, LVM_SCROLL, 0, -1000000);
+  int height = 1;
+  while (height < 200) {
+    SendMessageW(list, LVM_SCROLL, 0, height);
+    if (SendMessageW(list, LVM_GETTOPINDEX, 0, 0) > 0) break;
+    ++height;
+  }
+  SendMessageW(list, LVM_SCROLL, 0, -1000000);
+  return height < 200 ? height : 0;
+}
+
 void AddCityScreen::TearDown() {
   database_.Close();
   NimbraDevice::TearDown();

@@ -57,6 +57,10 @@ class AddCityScreen : public NimbraDevice {
   bool TapDone();
 
   static std::u16string Text(HWND window);
+  // A list's row height, from another process (where its rectangles cannot be asked for): the
+  // fewest pixels a scroll takes to move the list's top down by one row; 0 for a list with no
+  // rows to scroll. Leaves the list at its top.
+  static int ListRowHeight(HWND list);
   // The favourites the program stored.
   static std::vector<DWORD> Favourites();
   // The generated database's city of that name in that country.

@@ -240,6 +240,14 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
   EXPECT_LE(rows.bottom, work.bottom) << "the list runs under the input panel or the soft keys";
   EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3);
   EXPECT_GT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  // It ends on a whole row, as Add City's lists do, with less than a row left under it.
+  RECT rowsArea{};
+  GetClientRect(list, &rowsArea);
+  const int rowHeight = ListRowHeight(list), rowsHeight = rowsArea.bottom - rowsArea.top;
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_EQ(rowsHeight % rowHeight, 0) << "the list's last row is cut (" << rowsHeight << " pixels of rows " << rowHeight
+                                       << " high)";
+  EXPECT_LT(std::min(inside.bottom, work.bottom) - rows.bottom, rowHeight + S(10)) << "a row's room is left under the list";
   EXPECT_GT(DarkPixels(nearbyShot, rows.left + S(2), rows.top + S(2), rows.right - S(2), rows.bottom - S(2)), S(20))
       << "no city names painted";
   ASSERT_TRUE(SoftKey(1));  // the nearby dialog's Cancel: back to the dialog
@@ -252,10 +260,10 @@ TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomCityShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 2209465627817082551ull, 9459645529593742781ull}, Shape{480, 640, 192, "480x640", 8388480792822786938ull, 18137990310057644368ull},
-                                           Shape{320, 240, 96, "320x240", 13977240693343706789ull, 7790326377895351663ull}, Shape{640, 480, 192, "640x480", 17895166367938165620ull, 4443761495094157109ull},
-                                           Shape{240, 240, 96, "240x240", 11042497601612458769ull, 13723777619874969073ull}, Shape{480, 480, 192, "480x480", 13287954947350042281ull, 10573514655092808189ull},
-                                           Shape{320, 320, 131, "320x320", 648357414189819635ull, 10192145572392493751ull}, Shape{480, 800, 192, "480x800", 2709634286910448745ull, 12026123762831935917ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 2209465627817082551ull, 15924692184018245648ull}, Shape{480, 640, 192, "480x640", 8388480792822786938ull, 8454186400089505926ull},
+                                           Shape{320, 240, 96, "320x240", 13977240693343706789ull, 9110556891339941179ull}, Shape{640, 480, 192, "640x480", 17895166367938165620ull, 17714317824222137565ull},
+                                           Shape{240, 240, 96, "240x240", 11042497601612458769ull, 2991102512426737821ull}, Shape{480, 480, 192, "480x480", 13287954947350042281ull, 14248715820668044485ull},
+                                           Shape{320, 320, 131, "320x320", 648357414189819635ull, 13050360169250916855ull}, Shape{480, 800, 192, "480x800", 2709634286910448745ull, 1810622895844897921ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 // The time zone's row at the eight shapes, with the input panel as the dialog leaves it (up,

@@ -71,7 +71,7 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
     const HWND list = Control(u"SysListView32");
     ASSERT_NE(list, nullptr) << page;
     const RECT area = ClientOnScreen(Page()), box = ScreenRect(list);
-    const int rowHeight = RowHeight(list);  // 0 for a list with no rows to scroll
+    const int rowHeight = ListRowHeight(list);  // 0 for a list with no rows to scroll
     if (rowHeight > 0 && area.bottom - box.top - S(10) >= 3 * rowHeight)
       EXPECT_TRUE(Inside(box, area)) << page << ": the list runs past the page's edge where three rows fit above it";
     if (GetWindowLongW(Page(), GWL_STYLE) & WS_VSCROLL) {
@@ -80,19 +80,6 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
     }
     EXPECT_TRUE(Inside(ScreenRect(list), ClientOnScreen(Page()))) << page << ": the list is not whole in the page";
     EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 3) << page;
-  }
-  // A list's row height, from another process (where its rectangles cannot be asked for): the
-  // fewest pixels a scroll takes to move the list's top down by one row. Leaves the list at its top.
-  static int RowHeight(HWND list) {
-    SendMessageW(list, LVM_SCROLL, 0, -1000000);
-    int height = 1;
-    while (height < 200) {
-      SendMessageW(list, LVM_SCROLL, 0, height);
-      if (SendMessageW(list, LVM_GETTOPINDEX, 0, 0) > 0) break;
-      ++height;
-    }
-    SendMessageW(list, LVM_SCROLL, 0, -1000000);
-    return height < 200 ? height : 0;
   }
   // A search page (By Name, By Airport) as the user first sees it: the page itself does not
   // scroll, so the list's scroll bar is the only one; the list lies in the work area, shows whole
@@ -110,7 +97,7 @@ class AddCityPageFitTest : public AddCityScreen, public ::testing::WithParamInte
     EXPECT_TRUE(Inside(field, area)) << page << ": the search edit is out of sight";
     EXPECT_TRUE(Inside(box, area)) << page << ": the list is not whole in the page";
     EXPECT_LE(box.bottom, WorkAreaBottom()) << page << ": the list runs under the work area's bottom";
-    const int rowHeight = RowHeight(list), rowsHeight = rows.bottom - rows.top;
+    const int rowHeight = ListRowHeight(list), rowsHeight = rows.bottom - rows.top;
     ASSERT_GT(rowHeight, 0) << page;
     EXPECT_EQ(rowsHeight % rowHeight, 0) << page << ": the list's last row is cut (" << rowsHeight << " pixels of rows "
                                          << rowHeight << " high)";
