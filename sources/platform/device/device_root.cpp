@@ -57,13 +57,10 @@ std::filesystem::path RunFolder() {
   static std::atomic<unsigned> checked{0};
   auto run = Root() / "run";
   // What lives only while the device runs is the device user's alone: nobody else may enter.
-  if (mkdir(run.c_str(), 0700) == 0) return run;
-  if (errno == ENOENT) {
-    std::error_code ec;
-    std::filesystem::create_directories(run.parent_path(), ec);
-    mkdir(run.c_str(), 0700);
-    return run;
-  }
+  // Made inside the device's folder only, never the folder itself: a device that was removed
+  // (a test's device at its end) stays removed when a program or thread that outlived it still
+  // retires a window or opens a run file; that just fails, as with any missing folder.
+  if (mkdir(run.c_str(), 0700) == 0 || errno == ENOENT) return run;
   const unsigned generation = g_generation.load();
   if (checked.load() != generation) {
     struct stat st {};

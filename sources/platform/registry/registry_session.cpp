@@ -41,11 +41,10 @@ RegistrySession::RegistrySession() : lock_(Process().lock) {
     p.generation = generation;
   }
   if (!p.store) {
-    // A failed open is tried again on the next call: the file may have been repaired since.
-    const std::filesystem::path root = qor::device::Root();
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    status_ = RegistryStore::Open(root / "registry.db", &p.store);
+    // A failed open is tried again on the next call: the file may have been repaired since. A
+    // device without its folder (removed while this process ran on) has no registry to open:
+    // the folder is not made again here.
+    status_ = RegistryStore::Open(qor::device::Root() / "registry.db", &p.store);
     if (status_ != ERROR_SUCCESS) return;
   }
   store_ = p.store.get();

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,10 @@ TEST_F(AmbrelExports, SingletonsAreSharedAndOwnedByTheLibrary) {
 }
 
 // Each device is a separate world: after the process moves to another device the singletons
-// are built anew, and one that nobody else held is freed.
+// are built anew, and one that nobody else held is freed. Each round starts on the device the
+// round before moved to, which is still there.
 TEST_F(AmbrelExports, SingletonsAreRebuiltForAnotherDevice) {
+  std::optional<qor::test::TempDevice> third;
   for (const char* name : {"CreateWeatherStorage", "CreateWeatherSourceManager"}) {
     SCOPED_TRACE(name);
     IUnknown* kept = Create(name);
@@ -197,7 +200,7 @@ TEST_F(AmbrelExports, SingletonsAreRebuiltForAnotherDevice) {
       EXPECT_EQ(kept->Release(), 0u);
       EXPECT_TRUE(qor::test::WatchedWasFreed());
     }
-    qor::test::TempDevice third;
+    third.emplace();
     qor::test::WatchForFree(dropped);
     IUnknown* fresh = Create(name);
     ASSERT_NE(fresh, nullptr);

@@ -14,7 +14,8 @@ namespace qor::device {
 std::filesystem::path Root();
 
 // "<root>/run": sockets, the window table and other state that lasts while the device runs.
-// Created on first use.
+// Created on first use inside the device's folder; the device's folder itself is made by whoever
+// stages the device, never here (a removed device stays removed).
 std::filesystem::path RunFolder();
 
 // Points this process (and, through the environment, the processes it starts) at another
