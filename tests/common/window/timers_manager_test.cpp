@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -38,9 +39,13 @@ bool DenyRandomBytes() {
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  _exit(1);
+// Ends a death test's child. The child runs the test's fixture again, so it has a device of its
+// own, and _exit passes by the fixture's clean-up: the device goes first.
+[[noreturn]] void EndChild(const qor::test::TempDevice& device, int code, const char* why = nullptr) {
+  if (why) std::fprintf(stderr, "%s\n", why);
+  std::error_code error;
+  std::filesystem::remove_all(device.Root(), error);
+  _exit(code);
 }
 
 class TimersManager : public qor::test::DeviceTest {};
@@ -134,20 +139,20 @@ TEST_F(TimersManager, WithoutAGuidTheClassIsNamedByItsBaseNameAlone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (!DenyRandomBytes()) Fail("could not take the random bytes away");
-        if (!CreateGuidString().IsEmpty()) Fail("a GUID was made without random bytes");
+        if (!DenyRandomBytes()) EndChild(device_, 1, "could not take the random bytes away");
+        if (!CreateGuidString().IsEmpty()) EndChild(device_, 1, "a GUID was made without random bytes");
         {
           CUniqueWindowClass cls(u"QorTimer", DefWindowProcW, nullptr);
-          if (std::u16string(cls.GetName()) != u"QorTimer") Fail("the class is not named QorTimer");
+          if (std::u16string(cls.GetName()) != u"QorTimer") EndChild(device_, 1, "the class is not named QorTimer");
           WNDCLASSW wc;
-          if (!GetClassInfoW(nullptr, u"QorTimer", &wc)) Fail("no class QorTimer is registered");
+          if (!GetClassInfoW(nullptr, u"QorTimer", &wc)) EndChild(device_, 1, "no class QorTimer is registered");
           HWND window = CreateWindowExW(0, cls.GetName(), u"", 0, -1, -1, 1, 1, nullptr, nullptr, nullptr, nullptr);
-          if (!window) Fail("no window of the class could be made");
+          if (!window) EndChild(device_, 1, "no window of the class could be made");
           DestroyWindow(window);
         }
         WNDCLASSW wc;
-        if (GetClassInfoW(nullptr, u"QorTimer", &wc)) Fail("the class outlived its object");
-        _exit(0);
+        if (GetClassInfoW(nullptr, u"QorTimer", &wc)) EndChild(device_, 1, "the class outlived its object");
+        EndChild(device_, 0);
       },
       ::testing::ExitedWithCode(0), "");
 }

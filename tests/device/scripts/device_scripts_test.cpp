@@ -69,6 +69,10 @@ class DeviceScripts : public DeviceTest {
   void TearDown() override {
     if (script_ > 0) StopDevice();
     for (pid_t pid : DevicePids()) kill(pid, SIGKILL);
+    // The scripts' output sits beside the device, not in it (staging and a start clear run/);
+    // the failures above have quoted it, so it goes with the device.
+    std::error_code error;
+    fs::remove(Log(), error);
   }
 
   fs::path Build() const { return BuildOutput().parent_path(); }

@@ -5,6 +5,7 @@
 // The text reader alone is also checked: what it reads is written back and read the same.
 #include "filecache/cache_index.h"
 #include "filecache/file_cache.h"
+#include "fuzz_device.h"
 #include "streams/file_mapping.h"
 
 #include <win/device.h>
@@ -20,19 +21,7 @@
 
 namespace {
 
-const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor-index-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    qor::device::SetRoot(pattern);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Root(), ec);
-    });
-    return std::filesystem::path(pattern);
-  }();
-  return root;
-}
+const std::filesystem::path& Root() { return qor::fuzz::FuzzDeviceRoot("qor-index-fuzz"); }
 
 void Put(const std::filesystem::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -2,8 +2,7 @@
 // its device name, stop one by its handle), on an empty device of its own: any bytes from any
 // process must get an answer and start nothing.
 #include "ServiceHost.h"
-
-#include <win/device.h>
+#include "fuzz_device.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CServiceHost* host = [] {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qor-fuzz-servicehost";
-    std::filesystem::create_directories(root);
-    qor::device::SetRoot(root);
+    qor::fuzz::FuzzDeviceRoot("qor-fuzz-servicehost");
     return new CServiceHost();
   }();
   if (size < 1) return 0;
