@@ -16,7 +16,7 @@ endfunction()
 
 # qor_add_gtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...])
 # One GoogleTest executable registered with CTest; every test runs in its own temporary device
-# (see tests/support), so they run in parallel.
+# (see tests/support), so they run in parallel, in the tests' temporary folder (QorTestTemp.cmake).
 function(qor_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -31,10 +31,10 @@ function(qor_add_gtest name)
   qor_is_core_test_folder(${CMAKE_CURRENT_SOURCE_DIR} core)
   if(core)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "${environment}" LABELS core)
+      PROPERTIES ENVIRONMENT "${environment}" LABELS core ${QOR_TEST_TEMP_PROPERTIES})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "${environment}")
+      PROPERTIES ENVIRONMENT "${environment}" ${QOR_TEST_TEMP_PROPERTIES})
   endif()
 endfunction()
 
@@ -46,6 +46,7 @@ function(qor_add_benchmark name)
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/QorFuzz.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorTestBuild.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorTestTemp.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorFloors.cmake)
 
 # qor_add_device_programs_target(<name>): a target that builds what a device runs — every
