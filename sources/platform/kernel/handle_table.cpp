@@ -1,8 +1,5 @@
 #include <win/handle_table.h>
 
-#include "wait_internal.h"
-
-#include <condition_variable>
 #include <unordered_map>
 
 namespace qor::kernel {
@@ -25,14 +22,9 @@ Table& TheTable() {
   return *table;
 }
 
-struct WaitState {
-  std::mutex lock;
-  std::condition_variable changed;
-};
-
-WaitState& TheWaitState() {
-  static WaitState* state = new WaitState;
-  return *state;
+std::mutex& TheWaitLock() {
+  static auto* lock = new std::mutex;  // outlives static destructors of modules still waiting
+  return *lock;
 }
 
 uint32_t Key(HANDLE handle) {
@@ -43,15 +35,7 @@ uint32_t Key(HANDLE handle) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> WaitLock() { return std::unique_lock<std::mutex>(TheWaitState().lock); }
-
-std::condition_variable& WaitCondition() { return TheWaitState().changed; }
-
-void NotifyWaiters() {
-  // State changes are made under WaitLock, and waiters check the state under it before they
-  // sleep, so notifying without the lock loses no wake-up; and it may be called either way.
-  TheWaitState().changed.notify_all();
-}
+std::unique_lock<std::mutex> WaitLock() { return std::unique_lock<std::mutex>(TheWaitLock()); }
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
   if (!object) return nullptr;

@@ -39,6 +39,8 @@ struct ProcessState {
   bool ended = false;
   DWORD exitCode = STILL_ACTIVE;
   std::optional<DWORD> terminateCode;  // set by TerminateProcess: the code to report
+  // The waits on any object that stands for this process (its handles, its main thread's).
+  WaiterList waiters;
 
   ~ProcessState() {
     if (pidfd >= 0) close(pidfd);
@@ -63,6 +65,7 @@ class ProcessObject : public ExitCodeObject {
   TakeResult TryTake(DWORD) override { return state->EndedLocked() ? TakeResult::kTaken : TakeResult::kNotReady; }
   bool ChangesOutsideProcess() const override { return !state->child; }
   DWORD ExitCodeLocked() const override { return state->EndedLocked() ? state->exitCode : STILL_ACTIVE; }
+  WaiterList& Waiters() override { return state->waiters; }
   std::shared_ptr<ProcessState> state;
 };
 
@@ -72,6 +75,7 @@ class ChildMainThread : public ExitCodeObject {
   explicit ChildMainThread(std::shared_ptr<ProcessState> state) : state_(std::move(state)) {}
   TakeResult TryTake(DWORD) override { return state_->ended ? TakeResult::kTaken : TakeResult::kNotReady; }
   DWORD ExitCodeLocked() const override { return state_->ended ? state_->exitCode : STILL_ACTIVE; }
+  WaiterList& Waiters() override { return state_->waiters; }
 
  private:
   std::shared_ptr<ProcessState> state_;
@@ -109,7 +113,7 @@ void Reap(std::shared_ptr<ProcessState> state) {
     }
     Children().erase(state->pid);
   }
-  WaitCondition().notify_all();
+  state->waiters.WakeAll();
 }
 
 std::filesystem::path ExistingFile(const std::u16string& devicePath) {
@@ -281,7 +285,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     r = state.child ? kill(state.pid, SIGKILL) : SignalPidFd(state.pidfd, SIGKILL);
   }
   if (r != 0 && errno != ESRCH) return Fail(ErrorFromErrno(errno));
-  WaitCondition().notify_all();
+  process->NotifyWaiters();
   return TRUE;
 }
 

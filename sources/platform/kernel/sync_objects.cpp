@@ -1,7 +1,6 @@
 // CreateEvent, SetEvent, ResetEvent, CreateMutex and ReleaseMutex.
 #include "named_mutex.h"
 #include "sync_objects.h"
-#include "wait_internal.h"
 
 #include <win/kernel.h>
 
@@ -44,7 +43,7 @@ BOOL SetEventState(HANDLE hEvent, bool signalled) {
     auto lock = WaitLock();
     event->SetLocked(signalled);
   }
-  if (signalled) WaitCondition().notify_all();
+  if (signalled) event->NotifyWaiters();  // only the threads waiting on this event
   return TRUE;
 }
 
@@ -100,6 +99,6 @@ BOOL ReleaseMutex(HANDLE hMutex) {
       return FALSE;
     }
   }
-  WaitCondition().notify_all();
+  mutex->NotifyWaiters();
   return TRUE;
 }

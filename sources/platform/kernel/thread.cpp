@@ -4,6 +4,7 @@
 #include <win/kernel.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,8 @@ class ThreadObject : public ExitCodeObject {
   bool terminated = false;
   DWORD exitCode = STILL_ACTIVE;
   int priority = THREAD_PRIORITY_NORMAL;
+  // Told (with WaitLock) when the new thread has published its id to its creator.
+  std::condition_variable started;
 };
 
 struct StartInfo {
@@ -51,7 +54,7 @@ struct EndOnExit {
         thread->exitCode = t_exitCode;
       }
     }
-    WaitCondition().notify_all();
+    thread->NotifyWaiters();
   }
 };
 
@@ -62,7 +65,7 @@ void* ThreadMain(void* raw) {
     auto lock = WaitLock();
     info->thread->id = GetCurrentThreadId();
   }
-  WaitCondition().notify_all();
+  info->thread->started.notify_all();
   EndOnExit end{info->thread};
   t_exitCode = info->start(info->parameter);
   return nullptr;
@@ -132,7 +135,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T /*dwStackSize: the default sta
   // The id is known only inside the new thread; it publishes it before running the body.
   {
     auto lock = WaitLock();
-    WaitCondition().wait(lock, [&] { return thread->id != 0; });
+    thread->started.wait(lock, [&] { return thread->id != 0; });
     if (lpThreadId) *lpThreadId = thread->id;
   }
   return handle;
@@ -184,7 +187,7 @@ BOOL TerminateThread(HANDLE hThread, DWORD dwExitCode) {
       marked = true;
     }
   }
-  WaitCondition().notify_all();
+  thread->NotifyWaiters();
   if (marked) {
     std::vector<std::function<void(DWORD)>> hooks;
     {

@@ -1,12 +1,14 @@
 // WaitForSingleObject, WaitForMultipleObjects and Sleep.
 #include "named_mutex.h"
 #include "wait_internal.h"
+#include "waiter_list.h"
 
 #include <win/kernel.h>
 
+#include <array>
+#include <optional>
 #include <sched.h>
 #include <thread>
-#include <vector>
 
 namespace qor::kernel {
 namespace {
@@ -14,32 +16,68 @@ namespace {
 // How often a wait re-checks objects that can change in another process.
 constexpr auto kOutsidePollSlice = std::chrono::milliseconds(2);
 
-DWORD WaitForObjects(const std::vector<std::shared_ptr<Waitable>>& objects, DWORD milliseconds) {
+using WaitableRef = std::shared_ptr<Waitable>;
+
+// Takes the first of the objects that is signalled for this thread (the lowest index wins);
+// none when none is. With WaitLock held.
+std::optional<DWORD> TakeFirstReady(const WaitableRef* objects, size_t count, DWORD self) {
+  for (size_t i = 0; i < count; ++i) {
+    switch (objects[i]->TryTake(self)) {
+      case TakeResult::kTaken: return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+      case TakeResult::kAbandoned: return WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+      case TakeResult::kNotReady: break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The wait's places in its objects' waiter lists, for as long as it sleeps. Joined and left
+// with WaitLock held (it is declared after the lock in WaitForObjects, so it goes first).
+class WaitEntries {
+ public:
+  WaitEntries(const WaitableRef* objects, size_t count, Sleeper& sleeper) : count_(count) {
+    for (size_t i = 0; i < count; ++i) entries_[i].Join(objects[i]->Waiters(), sleeper);
+  }
+  ~WaitEntries() {
+    for (size_t i = 0; i < count_; ++i) entries_[i].Leave();
+  }
+  WaitEntries(const WaitEntries&) = delete;
+  WaitEntries& operator=(const WaitEntries&) = delete;
+
+ private:
+  size_t count_;
+  std::array<WaitEntry, MAXIMUM_WAIT_OBJECTS> entries_;
+};
+
+DWORD WaitForObjects(const WaitableRef* objects, size_t count, DWORD milliseconds) {
   const DWORD self = GetCurrentThreadId();
   const auto deadline = DeadlineAfter(milliseconds);
   bool poll = false;
-  for (auto& object : objects) poll = poll || object->ChangesOutsideProcess();
+  for (size_t i = 0; i < count; ++i) poll = poll || objects[i]->ChangesOutsideProcess();
 
   auto lock = WaitLock();
+  if (auto taken = TakeFirstReady(objects, count, self)) return *taken;
+  if (milliseconds == 0) return WAIT_TIMEOUT;
+
+  // Only a change of one of these objects (or the time) wakes this wait: the objects' changes
+  // wake the threads in their own waiter lists, which this wait joins until it returns.
+  Sleeper sleeper;
+  WaitEntries entries(objects, count, sleeper);
+  auto woken = [&] { return sleeper.woken.load(); };
   for (;;) {
-    for (size_t i = 0; i < objects.size(); ++i) {
-      switch (objects[i]->TryTake(self)) {
-        case TakeResult::kTaken: return WAIT_OBJECT_0 + static_cast<DWORD>(i);
-        case TakeResult::kAbandoned: return WAIT_ABANDONED_0 + static_cast<DWORD>(i);
-        case TakeResult::kNotReady: break;
-      }
-    }
     auto now = Clock::now();
-    if (milliseconds == 0 || (deadline && now >= *deadline)) return WAIT_TIMEOUT;
+    if (deadline && now >= *deadline) return WAIT_TIMEOUT;
     if (poll) {
       auto until = now + kOutsidePollSlice;
       if (deadline && *deadline < until) until = *deadline;
-      WaitCondition().wait_until(lock, until);
+      sleeper.wake.wait_until(lock, until, woken);
     } else if (deadline) {
-      WaitCondition().wait_until(lock, *deadline);
+      sleeper.wake.wait_until(lock, *deadline, woken);
     } else {
-      WaitCondition().wait(lock);
+      sleeper.wake.wait(lock, woken);
     }
+    sleeper.woken = false;
+    if (auto taken = TakeFirstReady(objects, count, self)) return *taken;
   }
 }
 
@@ -57,17 +95,17 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     SetLastError(ERROR_NOT_SUPPORTED);
     return WAIT_FAILED;
   }
-  std::vector<std::shared_ptr<Waitable>> objects;
-  objects.reserve(nCount);
+  // The wait holds the objects, not the handles: closing a handle meanwhile leaves it waiting on
+  // the object, which its other handles (or its end) can still signal.
+  std::array<std::shared_ptr<Waitable>, MAXIMUM_WAIT_OBJECTS> objects;
   for (DWORD i = 0; i < nCount; ++i) {
-    auto object = LookupHandleAs<Waitable>(lpHandles[i]);
-    if (!object) {
+    objects[i] = LookupHandleAs<Waitable>(lpHandles[i]);
+    if (!objects[i]) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
-    objects.push_back(std::move(object));
   }
-  return WaitForObjects(objects, dwMilliseconds);
+  return WaitForObjects(objects.data(), nCount, dwMilliseconds);
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
@@ -82,7 +120,7 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     if (r == WAIT_FAILED) SetLastError(ERROR_INVALID_HANDLE);
     return r;
   }
-  return WaitForObjects({object}, dwMilliseconds);
+  return WaitForObjects(&object, 1, dwMilliseconds);
 }
 
 void Sleep(DWORD dwMilliseconds) {

@@ -4,13 +4,9 @@
 #include <win/handle_table.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <optional>
 
 namespace qor::kernel {
-
-// Signalled (with WaitLock held) whenever a waitable's state changes.
-std::condition_variable& WaitCondition();
 
 using Clock = std::chrono::steady_clock;
 

@@ -59,15 +59,15 @@ TEST(HandleTable, BogusValuesAreRejected) {
 }
 
 // Another area's waitable object (say, a connection that becomes ready) signals through the
-// shared wait lock and NotifyWaiters; waits in progress must see it.
+// shared wait lock and its NotifyWaiters, which it may call still holding the lock; waits in
+// progress must see it.
 class Flag : public Waitable {
  public:
   TakeResult TryTake(DWORD) override { return raised_ ? TakeResult::kTaken : TakeResult::kNotReady; }
-  void Raise() {
-    {
-      auto lock = WaitLock();
-      raised_ = true;
-    }
+  void Raise(bool notifyHoldingTheLock) {
+    auto lock = WaitLock();
+    raised_ = true;
+    if (!notifyHoldingTheLock) lock.unlock();
     NotifyWaiters();
   }
 
@@ -76,18 +76,25 @@ class Flag : public Waitable {
 };
 
 TEST(HandleTable, WaitablesOfOtherAreasWakeWaiters) {
-  auto flag = std::make_shared<Flag>();
-  HANDLE h = InsertHandle(flag);
-  EXPECT_EQ(WaitForSingleObject(h, 10), static_cast<DWORD>(WAIT_TIMEOUT));
-  HANDLE raiser = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        Sleep(30);
-        static_cast<Flag*>(p)->Raise();
-        return 0;
-      }, flag.get(), 0, nullptr);
-  EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
-  WaitForSingleObject(raiser, INFINITE);
-  CloseHandle(raiser);
-  CloseHandle(h);
+  for (bool holdingTheLock : {false, true}) {
+    SCOPED_TRACE(holdingTheLock ? "notified under the wait lock" : "notified after it");
+    struct Raiser {
+      std::shared_ptr<Flag> flag = std::make_shared<Flag>();
+      bool holdingTheLock;
+    } raiser{.holdingTheLock = holdingTheLock};
+    HANDLE h = InsertHandle(raiser.flag);
+    EXPECT_EQ(WaitForSingleObject(h, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+          Sleep(30);
+          auto* r = static_cast<Raiser*>(p);
+          r->flag->Raise(r->holdingTheLock);
+          return 0;
+        }, &raiser, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(h);
+  }
 }
 
 TEST(LastError, IsPerThread) {

@@ -7,8 +7,9 @@
 // running thread) still holds it.
 //
 // Objects that WaitForSingleObject / WaitForMultipleObjects can wait on derive from Waitable.
-// All in-process waitable state is guarded by one lock (WaitLock) and one condition variable:
-// a subclass changes its state with the lock held and then calls NotifyWaiters().
+// All in-process waitable state is guarded by one lock (WaitLock): a subclass changes its state
+// with the lock held and then calls its NotifyWaiters(), which wakes the threads waiting on
+// that object only (each wait joins the waiter lists of its objects while it sleeps).
 #pragma once
 
 #include <win/types.h>
@@ -33,6 +34,26 @@ enum class TakeResult {
   kAbandoned,  // a mutex whose owner died without releasing it; now owned by the caller
 };
 
+struct WaitEntry;  // one waiting thread's place in one object's list (kernel area)
+
+// The threads asleep in a wait on one object. It has its own small lock, taken after WaitLock,
+// so that an object can wake its waiters whether or not the caller holds WaitLock; waits join
+// and leave the list with WaitLock held.
+class WaiterList {
+ public:
+  WaiterList() = default;
+  WaiterList(const WaiterList&) = delete;
+  WaiterList& operator=(const WaiterList&) = delete;
+
+  // Wakes every thread in the list so it re-checks its objects.
+  void WakeAll();
+
+ private:
+  friend struct WaitEntry;
+  std::mutex lock_;
+  WaitEntry* first_ = nullptr;
+};
+
 class Waitable : public KernelObject {
  public:
   // Called with WaitLock held; must neither block nor call the platform's wait functions.
@@ -43,14 +64,23 @@ class Waitable : public KernelObject {
   // (a mutex shared with other processes, a process that is not our child). Waits that involve
   // such an object re-check in short slices.
   virtual bool ChangesOutsideProcess() const { return false; }
+
+  // The list a wait on this object joins. Objects that stand for one shared state (the handles
+  // on one child process and its main thread) return the state's list, so one change of it
+  // wakes the waiters of them all.
+  virtual WaiterList& Waiters() { return waiters_; }
+
+  // Wakes the threads waiting on this object so they re-check it; call after changing the
+  // state, with or without WaitLock held.
+  void NotifyWaiters() { Waiters().WakeAll(); }
+
+ private:
+  WaiterList waiters_;
 };
 
 // The lock guarding every in-process waitable's state. A subclass changes the state that
 // TryTake looks at only while holding it (it is not recursive).
 std::unique_lock<std::mutex> WaitLock();
-// Wakes every waiting thread so it re-checks its objects; call after changing the state,
-// with or without WaitLock held.
-void NotifyWaiters();
 
 // Adds an object to the table and returns its new handle; nullptr only when the object is null.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
