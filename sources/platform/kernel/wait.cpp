@@ -61,7 +61,9 @@ DWORD WaitForObjects(const WaitableRef* objects, size_t count, DWORD millisecond
 
   // Only a change of one of these objects (or the time) wakes this wait: the objects' changes
   // wake the threads in their own waiter lists, which this wait joins until it returns.
-  Sleeper sleeper;
+  std::shared_ptr<Sleeper> held = Sleeper::ForThisThread();
+  Sleeper& sleeper = *held;
+  sleeper.woken = false;
   WaitEntries entries(objects, count, sleeper);
   auto woken = [&] { return sleeper.woken.load(); };
   for (;;) {

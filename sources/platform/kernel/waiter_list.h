@@ -10,13 +10,21 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 
 namespace qor::kernel {
 
-struct Sleeper {
+// A thread's means to sleep in its waits (one per thread: a wait never waits inside another).
+// Notifiers wake it after they have let go of the list's lock, so that the woken thread does not
+// find that lock still held on its way out; they keep it alive until then with a reference.
+struct Sleeper : std::enable_shared_from_this<Sleeper> {
+  // The calling thread's sleeper; the wait holds it while it lasts.
+  static std::shared_ptr<Sleeper> ForThisThread();
+
   std::condition_variable wake;  // waited on with WaitLock
   // Set by a notifier (under a list's lock) and cleared by the sleeper under WaitLock before it
   // re-checks its objects; while it is set, a wake-up is on its way and another is not needed.
+  // A wake-up that arrives late, in a later wait of the thread, finds it clear and is ignored.
   std::atomic<bool> woken{false};
 };
 

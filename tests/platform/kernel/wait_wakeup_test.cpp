@@ -366,6 +366,46 @@ TEST(ThreadEnd, WakesEveryThreadWaitingOnIt) {
   }
 }
 
+// Objects of a thread's own (thread_local) are destroyed at its end, after its body; one of them
+// may still wait, and be woken, then.
+struct WaitsWhenDestroyed {
+  HANDLE event = nullptr;
+  std::atomic<DWORD>* tid = nullptr;
+  std::atomic<DWORD>* result = nullptr;
+  ~WaitsWhenDestroyed() {
+    if (!event) return;
+    *tid = GetCurrentThreadId();
+    *result = WaitForSingleObject(event, 20000);
+  }
+};
+
+TEST(ThreadEnd, AWaitInTheDestructorOfAThreadLocalObjectIsWoken) {
+  struct Shared {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    HANDLE early = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    std::atomic<DWORD> tid{0};
+    std::atomic<DWORD> result{WAIT_FAILED};
+  } shared;
+  HANDLE thread = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
+        auto* s = static_cast<Shared*>(p);
+        thread_local WaitsWhenDestroyed waits;  // made before the thread's first wait
+        waits.tid = &s->tid;
+        waits.result = &s->result;
+        waits.event = s->event;
+        WaitForSingleObject(s->early, INFINITE);
+        HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        WaitForSingleObject(never, 1);  // a wait that sleeps
+        CloseHandle(never);
+        return 0;
+      }, &shared, 0, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return shared.tid != 0 && ThreadState(shared.tid) == 'S'; }));
+  SetEvent(shared.event);
+  ASSERT_TRUE(WaitUntil([&] { return shared.result != WAIT_FAILED; }));
+  EXPECT_EQ(shared.result.load(), WAIT_OBJECT_0);
+  WaitForSingleObject(thread, INFINITE);
+  for (HANDLE h : {thread, shared.event, shared.early}) CloseHandle(h);
+}
+
 class ProcessEnd : public DeviceTest {
  protected:
   void SetUp() override { InstallKernelChild(device_); }
