@@ -134,7 +134,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
       << "the chosen folder, cut from the left to fit";
 
   const Picture savePicture = Shot("service_options_save_as_240x320");
-  EXPECT_EQ(savePicture.Hash(), 1920018601364425237u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 13965081747011870159u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());
@@ -278,6 +278,18 @@ TEST_P(FileBrowserShapes, SaveAsAndItsFolderTreeShowWhole) {
   const Picture saveAs = Shot(std::string("service_options_save_as_open_") + shape.name);
   EXPECT_EQ(saveAs.Hash(), shape.saveAs) << "picture changed: see pictures/service_options_save_as_open_" << shape.name << ".png";
   EXPECT_EQ(OutOfSight(dialog), std::vector<std::string>{}) << "Save As";
+  // Its three fields keep the margin on the right that their labels keep on the left.
+  RECT client{}, label{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (TextOf(child) == u"File Name:") GetWindowRect(child, &label);
+  ASSERT_GT(label.right, label.left) << "no \"File Name:\" label";
+  for (const int field : {102, 101, 103}) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, field), &r);
+    EXPECT_EQ(client.right - r.right, label.left - client.left) << "field " << field << " keeps another margin";
+  }
   EXPECT_GT(TitleInk(saveAs, dialog), S(20)) << "no title";
 
   ASSERT_TRUE(Tap(GetDlgItem(dialog, 101)));
@@ -297,10 +309,10 @@ TEST_P(FileBrowserShapes, SaveAsAndItsFolderTreeShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FileBrowserShapes,
-                         ::testing::Values(Shape{240, 320, 96, "240x320", 17849920205119284823ull, 6067220388473172080ull}, Shape{480, 640, 192, "480x640", 5513165046040486925ull, 16618294658482230851ull},
-                                           Shape{320, 240, 96, "320x240", 13672421196818946513ull, 15505618182967396608ull}, Shape{640, 480, 192, "640x480", 12794075718818884447ull, 18070794463561920531ull},
-                                           Shape{240, 240, 96, "240x240", 17548815837010895191ull, 14488506656333306224ull}, Shape{480, 480, 192, "480x480", 6313540873595496461ull, 14425531705032581699ull},
-                                           Shape{320, 320, 131, "320x320", 3556939220235001300ull, 643383731687199970ull}, Shape{480, 800, 192, "480x800", 2474679224827256845ull, 4015166082202176067ull}),
+                         ::testing::Values(Shape{240, 320, 96, "240x320", 11064397666780505803ull, 6067220388473172080ull}, Shape{480, 640, 192, "480x640", 15490994726977883393ull, 16618294658482230851ull},
+                                           Shape{320, 240, 96, "320x240", 986538031648082933ull, 15505618182967396608ull}, Shape{640, 480, 192, "640x480", 1979050368980442291ull, 18070794463561920531ull},
+                                           Shape{240, 240, 96, "240x240", 8692626155562176971ull, 14488506656333306224ull}, Shape{480, 480, 192, "480x480", 7597264470043480321ull, 14425531705032581699ull},
+                                           Shape{320, 320, 131, "320x320", 10334481941179333360ull, 643383731687199970ull}, Shape{480, 800, 192, "480x800", 5407651535390460161ull, 4015166082202176067ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 15816863596153101366u, 7559945007068585482u},
-                                           ScreenCase{"480x640", 480, 640, 192, 15730120774554287710u, 9480380836033457111u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 15816863596153101366u, 15115051207994883618u},
+                                           ScreenCase{"480x640", 480, 640, 192, 15730120774554287710u, 903095947979542943u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -346,6 +346,12 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
     GetClassNameW(child, kind, 16);
     EXPECT_NE(std::u16string(kind), u"Button") << "a button of the dialog's own: " << std::string(TextOf(child).begin(), TextOf(child).end());
   }
+  // The file type's field keeps the margin on the right that its label keeps on the left.
+  RECT listClient{};
+  GetClientRect(browser, &listClient);
+  MapWindowPoints(browser, nullptr, reinterpret_cast<POINT*>(&listClient), 2);
+  const RECT typeLabel = OnScreen(GetDlgItem(browser, 105)), typeField = OnScreen(GetDlgItem(browser, 103));
+  EXPECT_EQ(listClient.right - typeField.right, typeLabel.left - listClient.left) << "the type's field keeps another margin";
   const Picture listed = Pin(std::string("service_options_browser_open_") + shape.name, shape.browser);
   EXPECT_GT(BarInk(listed, browser), S(20));
   // The browser's title strip is the dialog's: the title as far in, in the accent, over a black
@@ -364,10 +370,10 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 10708836889172721890ull, 7559945007068585482ull}, Shape{480, 640, 192, "480x640", 5733285923026884818ull, 9480380836033457111ull},
-                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 1055549818804305074ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 17015570594929594151ull},
-                                           Shape{320, 320, 131, "320x320", 11074694892625776114ull, 17388283195634238915ull}, Shape{480, 480, 192, "480x480", 2883730470407152850ull, 11647113087226695639ull},
-                                           Shape{240, 240, 96, "240x240", 15547877994920895458ull, 10438283788795695370ull}, Shape{480, 800, 192, "480x800", 14879280265627241682ull, 5936856719785232343ull}),
+                             Shape{240, 320, 96, "240x320", 10708836889172721890ull, 15115051207994883618ull}, Shape{480, 640, 192, "480x640", 5733285923026884818ull, 903095947979542943ull},
+                                           Shape{320, 240, 96, "320x240", 14592949895403250390ull, 9175512045865330378ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 7885824064491629071ull},
+                                           Shape{320, 320, 131, "320x320", 11074694892625776114ull, 5757242361803933095ull}, Shape{480, 480, 192, "480x480", 2883730470407152850ull, 14739888263816689055ull},
+                                           Shape{240, 240, 96, "240x240", 15547877994920895458ull, 14019714434753220898ull}, Shape{480, 800, 192, "480x800", 14879280265627241682ull, 1481029310240681375ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -172,8 +172,12 @@ LRESULT CFileListDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   if (m_files.m_hWnd == nullptr) return 0;
   const int dpiX = GetScreenDpiX();
   AnchorChildWindow(m_label, ANCHOR_RIGHT, 0, 0, 0, 0);
+  // The type's field reaches across to the right edge less the margin its label keeps on the left.
+  RECT caption{};
+  ::GetWindowRect(Item(IDC_TYPE_CAPTION), &caption);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&caption), 2);
   const HWND types = Item(IDC_FILE_TYPES);
-  AnchorChildWindow(types, ANCHOR_RIGHT, 0, 0, Scaled(2, dpiX), 0);
+  AnchorChildWindow(types, ANCHOR_RIGHT, 0, 0, std::max<int>(0, caption.left), 0);
   RECT typesRect{}, client{};
   ::GetWindowRect(types, &typesRect);
   ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&typesRect), 2);

@@ -54,11 +54,24 @@ LRESULT CSaveAsDialog::OnDialogInit() {
 
 LRESULT CSaveAsDialog::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;
-  const int margin = (2 * GetScreenDpiX() + 48) / 96;
+  // The fields reach across to the right edge less the margin their labels keep on the left.
+  const int margin = LabelsLeft();
   for (int id : {IDC_SAVE_NAME, IDC_SAVE_FOLDERS, IDC_SAVE_TYPES}) AnchorChildWindow(Item(id), ANCHOR_RIGHT, 0, 0, margin, 0);
   // The folder's text is cut to the field's new width.
   if (Item(IDC_SAVE_FOLDERS) != nullptr) ShowFolder();
   return 0;
+}
+
+int CSaveAsDialog::LabelsLeft() const {
+  int left = -1;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (static_cast<WORD>(::GetDlgCtrlID(child)) != 0xFFFF) continue;  // the template's labels have no identifier
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    if (left < 0 || r.left < left) left = r.left;
+  }
+  return std::max(left, 0);
 }
 
 void CSaveAsDialog::ShowFolder() {

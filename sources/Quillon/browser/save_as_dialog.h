@@ -44,6 +44,8 @@ class CSaveAsDialog : public CFullScreenDialog<CSaveAsDialog> {
   void ChooseFolder();
   LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
   void ShowFolder();
+  // Where the labels of the template begin, from the dialog's left edge.
+  int LabelsLeft() const;
   std::u16string TypedName() const;
   int SelectedType() const;
   // Asks before each existing file the name would replace; false when the user says no.
