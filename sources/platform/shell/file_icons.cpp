@@ -1,5 +1,7 @@
 // File icons: the shell's small-icon list holds a folder, a plain file, a program and a text
-// page, drawn here at the device's small-icon size; a path gets the picture of its kind.
+// page, drawn here at the device's small-icon size; a path gets the picture of its kind. A file
+// and a text are sheets of paper with the top-right corner turned down, as a person knows a
+// document by; the text has lines of writing on it.
 #include <win/files.h>
 #include <win/gdi.h>
 #include <win/imagelist.h>
@@ -16,7 +18,7 @@ namespace {
 enum IconIndex { kFolder, kFile, kProgram, kText, kIconCount };
 
 constexpr uint32_t kOutline = 0x404040, kFolderBody = 0xF0C040, kFolderTab = 0xD8A020, kPage = 0xFFFFFF,
-                   kLines = 0x808080, kProgramBody = 0x3070D0;
+                   kLines = 0x808080, kProgramBody = 0x3070D0, kFold = 0xC0C8D0;
 
 class Canvas {
  public:
@@ -30,6 +32,22 @@ class Canvas {
     int l = Scale(left), t = Scale(top), r = Scale(right), b = Scale(bottom);
     for (int y = t; y < b; ++y)
       for (int x = l; x < r; ++x) Put(x, y, (x == l || x == r - 1 || y == t || y == b - 1) ? kOutline : fill);
+  }
+  // A sheet in sixteenths of the icon's side, outlined, its top-right corner turned down over
+  // `fold` sixteenths: the corner is cut along its diagonal and the turned-down flap lies under it.
+  void Sheet(int left, int top, int right, int bottom, int fold, uint32_t fill) {
+    const int l = Scale(left), t = Scale(top), r = Scale(right), b = Scale(bottom), f = std::max(3, Scale(fold));
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) {
+        const int intoCorner = x - (r - f), downCorner = y - t;
+        if (intoCorner >= 0 && downCorner < f) {
+          if (intoCorner > downCorner) continue;  // cut away: the corner is turned down
+          const bool edge = intoCorner == downCorner || intoCorner == 0 || downCorner == f - 1;
+          Put(x, y, edge ? kOutline : kFold);
+          continue;
+        }
+        Put(x, y, (x == l || x == r - 1 || y == t || y == b - 1) ? kOutline : fill);
+      }
   }
   void Line(int left, int right, int row, uint32_t color) {
     for (int x = Scale(left); x < Scale(right); ++x) Put(x, Scale(row), color);
@@ -60,11 +78,11 @@ HICON DrawIcon(IconIndex kind, int size) {
       c.Box(1, 2, 15, 5, kProgramBody);
       break;
     case kText:
-      c.Box(3, 1, 13, 15, kPage);
-      for (int row : {4, 6, 8, 10, 12}) c.Line(5, 11, row, kLines);
+      c.Sheet(3, 1, 13, 15, 4, kPage);
+      for (int row : {6, 8, 10, 12}) c.Line(5, 11, row, kLines);
       break;
     default:
-      c.Box(3, 1, 13, 15, kPage);
+      c.Sheet(3, 1, 13, 15, 4, kPage);
       break;
   }
   return c.Make();

@@ -216,6 +216,42 @@ TEST_F(Shell, FileIconsFollowTheScreensSmallIconSize) {
   EXPECT_EQ(largeSide, 32);
 }
 
+// A plain file's icon reads as a document at both small-icon sizes: a white sheet in a dark
+// outline whose top-right corner is turned down (cut away along its diagonal, the flap under it
+// in a colour of its own), not an empty box.
+TEST_F(Shell, AFilesIconIsASheetWithItsCornerTurnedDown) {
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    auto settings = qor::device_settings::Current();
+    settings.dpiX = settings.dpiY = dpi;
+    ASSERT_TRUE(qor::device_settings::Write(settings));
+    SHFILEINFOW info{};
+    ASSERT_TRUE(SHGetFileInfoW(u"\\Nowhere\\TestProvider.dll", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                               SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON | SHGFI_ICON));
+    ASSERT_NE(info.hIcon, nullptr);
+    qor::icons::IconPixels icon;
+    ASSERT_TRUE(qor::icons::ReadIconPixels(info.hIcon, &icon));
+    DestroyIcon(info.hIcon);
+    const int side = icon.width, unit = side / 16;
+    ASSERT_EQ(side, dpi / 6);
+    const auto at = [&](int x, int y) { return icon.colors[static_cast<size_t>(y) * side + x] & 0xFFFFFF; };
+    const auto shown = [&](int x, int y) { return icon.transparent[static_cast<size_t>(y) * side + x] == 0; };
+    // The sheet: 3/16 to 13/16 across, 1/16 to 15/16 down.
+    const int left = 3 * unit, top = unit, right = 13 * unit - 1, bottom = 15 * unit - 1;
+    const auto dark = [](uint32_t c) { return ((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80; };
+    EXPECT_TRUE(shown(left, side / 2) && dark(at(left, side / 2))) << "no outline on the left";
+    EXPECT_TRUE(shown(side / 2, bottom) && dark(at(side / 2, bottom))) << "no outline at the foot";
+    EXPECT_EQ(at(left + 2 * unit, bottom - 2 * unit), 0xFFFFFFu) << "the sheet is not white";
+    EXPECT_FALSE(shown(right, top)) << "the top-right corner is not turned down";
+    EXPECT_FALSE(shown(right - unit, top)) << "the turned-down corner is too small to see";
+    // Under the cut, the flap: neither the sheet's white nor the outline.
+    const int flapX = right - 2 * unit, flapY = top + 2 * unit;
+    ASSERT_TRUE(shown(flapX, flapY)) << "nothing under the turned-down corner";
+    EXPECT_NE(at(flapX, flapY), 0xFFFFFFu) << "the flap is as white as the sheet";
+    EXPECT_FALSE(dark(at(flapX, flapY))) << "the flap is filled with the outline";
+  }
+}
+
 TEST_F(Shell, PersonalFolderIsMyDocuments) {
   WCHAR path[260] = {};
   ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, FALSE));
