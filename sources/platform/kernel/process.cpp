@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -31,10 +32,23 @@ int SignalPidFd(int pidfd, int signal) { return static_cast<int>(syscall(SYS_pid
 namespace qor::kernel {
 namespace {
 
+// Children whose state is still held, by pid, so OpenProcess of a child shares its state. Under
+// ChildrenLock, a lock of its own taken under no other: a state's last reference may go while
+// WaitLock is held.
+std::mutex& ChildrenLock() {
+  static auto* lock = new std::mutex;  // never destroyed: states may go after static destructors
+  return *lock;
+}
+struct ProcessState;
+std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
+  static auto* children = new std::map<pid_t, std::weak_ptr<ProcessState>>;
+  return *children;
+}
+
 // What this process knows about another one. Guarded by WaitLock.
 struct ProcessState {
   pid_t pid = 0;
-  bool child = false;  // ours: a reaper thread reports its end; otherwise watched through pidfd
+  bool child = false;  // ours: a watching thread reports its end; otherwise watched through pidfd
   int pidfd = -1;
   bool ended = false;
   DWORD exitCode = STILL_ACTIVE;
@@ -42,8 +56,20 @@ struct ProcessState {
   // The waits on any object that stands for this process (its handles, its main thread's).
   WaiterList waiters;
 
+  // An ended child stays a zombie while its state lives (its handles, a wait on it, the thread
+  // watching for its end), as a process object lives on the device while a handle to it is open: its pid
+  // is given to no other process meanwhile, so OpenProcess finds this state and TerminateProcess
+  // signals no stranger. The last reference reaps it; the thread that waits for the child holds
+  // one until the end, so a child is never reaped before it ends, and never left behind after.
   ~ProcessState() {
     if (pidfd >= 0) close(pidfd);
+    if (!child) return;
+    std::lock_guard<std::mutex> guard(ChildrenLock());
+    if (auto it = Children().find(pid); it != Children().end() && it->second.expired()) Children().erase(it);
+    // Ended already (or never ours to reap, when the watching thread's wait failed): never blocks.
+    int status;
+    while (waitpid(pid, &status, WNOHANG) < 0 && errno == EINTR) {
+    }
   }
   // Notices the end of a process that is not our child (its exit status is not ours to read:
   // it reports the code given to TerminateProcess, else 0).
@@ -81,16 +107,10 @@ class ChildMainThread : public ExitCodeObject {
   std::shared_ptr<ProcessState> state_;
 };
 
-// Children still running, by pid (under WaitLock), so OpenProcess of a child shares its state.
-std::map<pid_t, std::weak_ptr<ProcessState>>& Children() {
-  static auto* children = new std::map<pid_t, std::weak_ptr<ProcessState>>;
-  return *children;
-}
-
-// Waits for the child's end and records it. The child is reaped (so it never stays a zombie)
-// only with WaitLock held, after it is marked ended, so TerminateProcess, which signals under
-// that lock, never reaches another process that was given the same pid later.
-void Reap(std::shared_ptr<ProcessState> state) {
+// Waits for the child's end and records it, leaving the child a zombie: the state's last
+// reference reaps it (see ~ProcessState). This thread's own reference goes when it returns, so a
+// child whose handles are all closed is reaped as soon as it ends.
+void WatchChild(std::shared_ptr<ProcessState> state) {
   pthread_setname_np(pthread_self(), "qor-child-wait");  // told apart from the program's threads
   siginfo_t info{};
   int r;
@@ -108,10 +128,6 @@ void Reap(std::shared_ptr<ProcessState> state) {
       state->exitCode = 128u + static_cast<DWORD>(info.si_status);  // killed by a signal, as shells say
     else
       state->exitCode = 0;
-    int status;
-    while (waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    Children().erase(state->pid);
   }
   state->waiters.WakeAll();
 }
@@ -212,10 +228,10 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
   if (r != 0) return Fail(ErrorFromErrno(r));
   state->pid = pid;
   {
-    auto lock = WaitLock();
+    std::lock_guard<std::mutex> guard(ChildrenLock());
     Children()[pid] = state;
   }
-  std::thread(Reap, state).detach();
+  std::thread(WatchChild, state).detach();
 
   HANDLE process = InsertHandle(std::make_shared<ProcessObject>(state));
   HANDLE thread = InsertHandle(std::make_shared<ChildMainThread>(state));
@@ -240,7 +256,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
   }
   std::shared_ptr<ProcessState> state;
   {
-    auto lock = WaitLock();
+    std::lock_guard<std::mutex> guard(ChildrenLock());
     if (auto it = Children().find(pid); it != Children().end()) state = it->second.lock();
   }
   if (!state) {
@@ -281,7 +297,8 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     auto lock = WaitLock();
     if (state.EndedLocked()) return Fail(ERROR_ACCESS_DENIED);
     if (!state.terminateCode) state.terminateCode = uExitCode;
-    // A child is reaped only under this lock after it is marked ended, so its pid still names it.
+    // A child is reaped only when its state's last reference goes, and this handle holds one:
+    // its pid still names it (at worst a zombie, which the signal does not harm).
     r = state.child ? kill(state.pid, SIGKILL) : SignalPidFd(state.pidfd, SIGKILL);
   }
   if (r != 0 && errno != ESRCH) return Fail(ErrorFromErrno(errno));

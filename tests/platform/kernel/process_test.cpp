@@ -6,7 +6,12 @@
 
 #include <win/device_paths.h>
 
+#include "wait_until.h"
+
 #include <cerrno>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <sys/wait.h>
@@ -14,6 +19,26 @@
 namespace {
 
 using namespace qor::test;
+
+// Whether `pid` is still a child of this process that has not been reaped (running or a zombie).
+bool StillOurChild(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// Whether `pid` has ended but keeps its id as a zombie of this process.
+bool OurZombie(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The children this thread has started and not yet reaped.
+std::set<pid_t> ChildrenOfThisThread() {
+  std::ifstream list("/proc/self/task/" + std::to_string(gettid()) + "/children");
+  std::set<pid_t> pids;
+  for (pid_t pid; list >> pid;) pids.insert(pid);
+  return pids;
+}
 
 class Processes : public DeviceTest {
  protected:
@@ -47,12 +72,6 @@ TEST_F(Processes, StillActiveWhileRunningThenSignalled) {
   EXPECT_EQ(code, 0u);
   ASSERT_TRUE(GetExitCodeThread(pi.hThread, &code));
   EXPECT_EQ(code, 0u);
-
-  // The ended child has been reaped: no zombie is left.
-  int status;
-  errno = 0;
-  EXPECT_EQ(waitpid(static_cast<pid_t>(pi.dwProcessId), &status, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
   CloseProcessInformation(pi);
 }
 
@@ -79,6 +98,59 @@ TEST_F(Processes, OpenProcessOfAChildSharesItsEnd) {
   EXPECT_EQ(code, 9u);
   CloseHandle(opened);
   CloseProcessInformation(pi);
+}
+
+// A child that has ended keeps its process object, and its id, while any handle to it is open:
+// OpenProcess of its id still finds it, ended, with its exit code. Each row waits for the end
+// through the one handle it keeps, so the child has certainly ended before it is opened again.
+TEST_F(Processes, AnEndedChildCanBeOpenedWhileAHandleToItIsOpen) {
+  enum class Kept { kProcess, kThread, kOpened };
+  struct Row {
+    const char* name;
+    std::u16string commandLine;
+    std::optional<UINT> terminateWith;
+    Kept kept;
+    DWORD exitCode;
+  };
+  const Row rows[] = {
+      {"the process handle", u"exit 9", std::nullopt, Kept::kProcess, 9},
+      {"the main thread's handle", u"exit 12", std::nullopt, Kept::kThread, 12},
+      {"a handle from OpenProcess", u"exit 0", std::nullopt, Kept::kOpened, 0},
+      {"the handle of a terminated child", u"sleep 60000", 0xC0DEu, Kept::kProcess, 0xC0DEu},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PROCESS_INFORMATION pi = StartChild(row.commandLine);
+    ASSERT_TRUE(pi.hProcess);
+    const DWORD id = pi.dwProcessId;
+    const auto pid = static_cast<pid_t>(id);
+    HANDLE opened = OpenProcess(PROCESS_ALL_ACCESS, FALSE, id);
+    ASSERT_TRUE(opened) << "the creator's handles keep the child";
+    if (row.terminateWith) {
+      ASSERT_TRUE(TerminateProcess(pi.hProcess, *row.terminateWith));
+    }
+    HANDLE kept = row.kept == Kept::kProcess ? pi.hProcess : row.kept == Kept::kThread ? pi.hThread : opened;
+    for (HANDLE h : {pi.hProcess, pi.hThread, opened})
+      if (h != kept) {
+        ASSERT_TRUE(CloseHandle(h));
+      }
+    ASSERT_EQ(WaitForSingleObject(kept, 10000), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(OurZombie(pid)) << "its id is given to no other process while a handle is open";
+    HANDLE again = OpenProcess(PROCESS_ALL_ACCESS, FALSE, id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+    DWORD code = STILL_ACTIVE;
+    ASSERT_TRUE(GetExitCodeProcess(again, &code));
+    EXPECT_EQ(code, row.exitCode);
+    EXPECT_FALSE(TerminateProcess(again, 1)) << "it has already ended";
+    ASSERT_TRUE(CloseHandle(again));
+    ASSERT_TRUE(CloseHandle(kept));
+
+    // With its last handle closed the child is reaped, and its id names it no more.
+    EXPECT_TRUE(WaitUntil([&] { return !StillOurChild(pid); })) << "no zombie is left behind";
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, id), nullptr);
+  }
 }
 
 TEST_F(Processes, OpenProcessOfAnotherProcessCanTerminateIt) {
@@ -128,9 +200,17 @@ TEST_F(Processes, ProgramLookup) {
   EXPECT_EQ(code, 5u);
   CloseProcessInformation(pi);
 
-  // Without process information the handles are not leaked, and the child still runs.
+  // Without process information the handles are not leaked, and the child still runs; with no
+  // handle left to it, it is reaped as soon as it ends.
+  const std::set<pid_t> before = ChildrenOfThisThread();
   ASSERT_TRUE(CreateProcess(u"\\Windows\\KernelChild.exe", whole.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             nullptr, nullptr));
+  std::set<pid_t> started;
+  for (pid_t pid : ChildrenOfThisThread())
+    if (!before.count(pid)) started.insert(pid);
+  ASSERT_EQ(started.size(), 1u);
+  const pid_t pid = *started.begin();
+  EXPECT_TRUE(WaitUntil([&] { return !StillOurChild(pid); })) << "no zombie is left behind";
 }
 
 TEST_F(Processes, MissingProgramFails) {

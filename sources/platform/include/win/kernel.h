@@ -28,7 +28,9 @@
 //   child joins argv[1..] with spaces, which gives back exactly the command line passed. The
 //   child inherits QOR_DEVICE_ROOT. Exit codes of normal exits are 0..255 (the Linux limit);
 //   a child ended by TerminateProcess reports the code given to TerminateProcess, one killed
-//   otherwise by a signal 128 + the signal number. Children are reaped, never left as zombies.
+//   otherwise by a signal 128 + the signal number. An ended child stays a zombie while a
+//   handle to it is open (its id is not given to another process meanwhile, and OpenProcess of
+//   it still gives its end and exit code), and is reaped when the last one is closed.
 //   A process opened with OpenProcess that is not our child reports the code given to our
 //   TerminateProcess, else 0 (Linux tells its exit status only to its parent).
 // - Thread priorities are the device's numbers: 0 (time critical) to 7 (idle), 3 normal.
