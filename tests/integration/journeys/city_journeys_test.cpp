@@ -410,15 +410,21 @@ TEST_F(CityJourneys, AUsCityGetsItsForecastFromTheLocalServer) {
   ASSERT_TRUE(WaitUntil([&] { return StoredFavourites().front() == denver; }));
   ASSERT_EQ(SourceName(CityValue(denver, u"ChosenSource")), u"US National Weather Service");
   ASSERT_TRUE(WaitUntil([&] { return HasForecast(denver); })) << "Denver's request was not answered";
-  // The page, and the city before the one it shows: Denver, the first. Its day rows are Berlin's
-  // (the local server gives every city the same days); with no forecast there are none.
+  // The page, and the city before the one it shows: Denver, the first. Its day rows are as many
+  // as Berlin's (the local server gives every city the same days, each shown from its city's own
+  // date, so from 23:00 to 07:00 UTC Berlin's start a day later); with no forecast there are none.
+  // The rows' white names and temperatures are counted: alike within a third, never none.
   ASSERT_TRUE(SoftKey(1));
   ASSERT_TRUE(Call("key left"));
   const Picture denverPage = Look("us_city_forecast");
   ASSERT_TRUE(Call("key right"));
   const Picture berlinPage = Look("us_city_berlin_beside");
   const RECT rows{0, S(250), width_, S(500)};
-  EXPECT_TRUE(SameIn(denverPage, berlinPage, rows)) << "Denver's page shows no forecast";
+  const int denverText = CountColour(denverPage, rows, RGB(255, 255, 255), 40);
+  const int berlinText = CountColour(berlinPage, rows, RGB(255, 255, 255), 40);
+  EXPECT_GT(berlinText, S(200)) << "Berlin's page shows no forecast to compare with";
+  EXPECT_GT(denverText * 3, berlinText * 2) << "Denver's page shows no forecast";
+  EXPECT_LT(denverText * 3, berlinText * 4) << "Denver's page shows more than Berlin's";
 }
 
 // The custom city's opened country list, 250 countries long, shows a scroll bar at its right
