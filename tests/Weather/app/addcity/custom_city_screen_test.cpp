@@ -50,15 +50,19 @@ class CustomCityScreenTest : public AddCityScreen {
   }
   // The dialog's control of that class, counted from the top left.
   static HWND In(HWND dialog, const char16_t* className, int nth) { return ChildOf(dialog, className, nth); }
+  // The sheet at a screen shape, then its Custom soft key: the Custom City dialog, null when any
+  // step fails.
+  HWND OpenCustomCity(int width, int height, int dpi) {
+    if (!StartSheet(width, height, dpi) || !SoftKey(2)) return nullptr;
+    return WaitForTopWindow(u"Edit Custom City");
+  }
 };
 
 // A new city described in the dialog: its name typed, a country and a time zone chosen in the
 // opened drop lists, its position typed, then a nearby city tapped; it heads the page's list and
 // a tap on it adds it.
 TEST_F(CustomCityScreenTest, ACustomCityWithItsTimeZoneEnteredInTheDialog) {
-  ASSERT_NE(StartSheet(480, 640, 192), nullptr);
-  ASSERT_TRUE(SoftKey(2));  // Custom
-  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  const HWND dialog = OpenCustomCity(480, 640, 192);
   ASSERT_NE(dialog, nullptr);
   const HWND name = In(dialog, u"Edit", 0), country = In(dialog, u"ComboBox", 0), zone = In(dialog, u"ComboBox", 2);
   ASSERT_TRUE(Type("testville"));  // the name edit has the focus
@@ -192,9 +196,7 @@ class CustomCityShapes : public CustomCityScreenTest, public ::testing::WithPara
 
 TEST_P(CustomCityShapes, RowLabelsEndInAColonAndShowWhole) {
   const Shape& shape = GetParam();
-  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
-  ASSERT_TRUE(SoftKey(2));  // Custom
-  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  const HWND dialog = OpenCustomCity(shape.width, shape.height, shape.dpi);
   ASSERT_NE(dialog, nullptr);
   const Picture shot = ExpectShot(std::string("add_city_custom_city_") + shape.name, shape.pinned);
   RECT client{};
@@ -320,9 +322,7 @@ class CustomCityZoneRow : public CustomCityScreenTest, public ::testing::WithPar
 
 TEST_P(CustomCityZoneRow, TheZoneShowsWholeAndItsRowIsWholeOrOutOfSight) {
   const ZoneShape& shape = GetParam();
-  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
-  ASSERT_TRUE(SoftKey(2));  // Custom
-  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  const HWND dialog = OpenCustomCity(shape.width, shape.height, shape.dpi);
   ASSERT_NE(dialog, nullptr);
   const bool square = shape.width == shape.height;
   ASSERT_TRUE(WaitUntil([&] { return square || screen_link::InputPanelUp(); })) << "the panel rises";
