@@ -6,12 +6,80 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qor::kernel {
 
+namespace {
+
+// The local mutexes the calling thread owns, so that its end can abandon them. Entries whose
+// mutex was released since, or is gone, are dropped then (and when the list is walked).
+class OwnedLocalMutexes {
+ public:
+  ~OwnedLocalMutexes() {
+    std::vector<std::shared_ptr<LocalMutex>> abandoned;
+    const DWORD self = GetCurrentThreadId();
+    {
+      auto lock = WaitLock();
+      for (auto& weak : owned_)
+        if (auto mutex = weak.lock(); mutex && mutex->AbandonLocked(self)) abandoned.push_back(std::move(mutex));
+      owned_.clear();
+      gone_ = true;
+    }
+    for (auto& mutex : abandoned) mutex->NotifyWaiters();
+  }
+  // With WaitLock held. A thread already past its end (a wait in a later thread-local
+  // destructor) is not listed: nothing would abandon for it any more.
+  void Add(const std::shared_ptr<LocalMutex>& mutex) {
+    if (gone_) return;
+    std::erase_if(owned_, [](const std::weak_ptr<LocalMutex>& weak) { return weak.expired(); });
+    owned_.push_back(mutex);
+  }
+  void Remove(const LocalMutex* mutex) {
+    std::erase_if(owned_, [mutex](const std::weak_ptr<LocalMutex>& weak) {
+      auto held = weak.lock();
+      return !held || held.get() == mutex;
+    });
+  }
+
+ private:
+  std::vector<std::weak_ptr<LocalMutex>> owned_;
+  bool gone_ = false;
+};
+
+OwnedLocalMutexes& ThreadsOwnedMutexes() {
+  thread_local OwnedLocalMutexes owned;
+  return owned;
+}
+
+}  // namespace
+
+TakeResult LocalMutex::TryTake(DWORD threadId) {
+  if (owner_ != 0 && owner_ != threadId) return TakeResult::kNotReady;
+  const bool first = depth_ == 0;
+  owner_ = threadId;
+  ++depth_;
+  if (!first) return TakeResult::kTaken;
+  if (threadId == GetCurrentThreadId()) ThreadsOwnedMutexes().Add(shared_from_this());
+  if (!abandoned_) return TakeResult::kTaken;
+  abandoned_ = false;  // said once, to the thread that takes it over
+  return TakeResult::kAbandoned;
+}
+
 bool LocalMutex::Release(DWORD threadId) {
   if (owner_ != threadId || depth_ == 0) return false;
-  if (--depth_ == 0) owner_ = 0;
+  if (--depth_ == 0) {
+    owner_ = 0;
+    if (threadId == GetCurrentThreadId()) ThreadsOwnedMutexes().Remove(this);
+  }
+  return true;
+}
+
+bool LocalMutex::AbandonLocked(DWORD threadId) {
+  if (owner_ != threadId || depth_ == 0) return false;
+  owner_ = 0;
+  depth_ = 0;
+  abandoned_ = true;
   return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <win/handle_table.h>
 
+#include <memory>
+
 namespace qor::kernel {
 
 class EventObject : public Waitable {
@@ -29,19 +31,21 @@ class MutexObject : public Waitable {
   virtual bool Release(DWORD threadId) = 0;
 };
 
-class LocalMutex : public MutexObject {
+// A mutex of this process alone. The thread that owns it may end without releasing it: the
+// mutex is then abandoned, and the next thread to take it gets it with WAIT_ABANDONED, as a
+// device-wide mutex whose holder died is handed on.
+class LocalMutex : public MutexObject, public std::enable_shared_from_this<LocalMutex> {
  public:
-  TakeResult TryTake(DWORD threadId) override {
-    if (owner_ != 0 && owner_ != threadId) return TakeResult::kNotReady;
-    owner_ = threadId;
-    ++depth_;
-    return TakeResult::kTaken;
-  }
+  TakeResult TryTake(DWORD threadId) override;
   bool Release(DWORD threadId) override;
+  // The owning thread is ending: gives the mutex up as abandoned. With WaitLock held; false
+  // when `threadId` does not own it (any more).
+  bool AbandonLocked(DWORD threadId);
 
  private:
   DWORD owner_ = 0;
   unsigned depth_ = 0;
+  bool abandoned_ = false;
 };
 
 }  // namespace qor::kernel

@@ -88,6 +88,43 @@ TEST_P(MutexKinds, WaiterGetsItWhenReleased) {
   CloseHandle(m);
 }
 
+DWORD WINAPI TakeAndEnd(LPVOID p) { return WaitForSingleObject(static_cast<HANDLE>(p), 0); }
+
+DWORD WINAPI TakeTwiceAndExitThread(LPVOID p) {
+  WaitForSingleObject(static_cast<HANDLE>(p), 0);
+  ExitThread(WaitForSingleObject(static_cast<HANDLE>(p), 0));
+}
+
+void EndOwningThread(HANDLE mutex, LPTHREAD_START_ROUTINE body = TakeAndEnd) {
+  HANDLE owner = CreateThread(nullptr, 0, body, mutex, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(owner, 5000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeThread(owner, &code);
+  ASSERT_EQ(code, WAIT_OBJECT_0) << "the thread ended while owning the mutex";
+  CloseHandle(owner);
+}
+
+// Whether a thread returns from its body or leaves it through ExitThread, the mutex it still
+// owns is handed to the next waiter, who is told.
+TEST_P(MutexKinds, OwnerThreadEndingHandsItOverAbandoned) {
+  HANDLE m = CreateMutex(nullptr, FALSE, GetParam().name);
+  ASSERT_TRUE(m);
+  EndOwningThread(m);
+  EXPECT_EQ(WaitForSingleObject(m, 2000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(m)) << "an abandoned mutex is owned by whoever got it";
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "abandonment is reported once";
+  ReleaseMutex(m);
+
+  EndOwningThread(m, TakeTwiceAndExitThread);
+  HANDLE quiet = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[] = {quiet, m};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 2000), WAIT_ABANDONED_0 + 1);
+  EXPECT_TRUE(ReleaseMutex(m)) << "recursion of the thread that ended is not inherited";
+  EXPECT_EQ(RunOnOtherThread(TryWaitNow, m), WAIT_OBJECT_0) << "released by its one release";
+  CloseHandle(quiet);
+  CloseHandle(m);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernel, MutexKinds,
                          ::testing::Values(MutexKind{"Unnamed", nullptr}, MutexKind{"Named", u"Qor Test/Mutex:1"}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -115,35 +152,6 @@ TEST_F(NamedMutex, SecondOpenOfANameSaysItExisted) {
   HANDLE again = CreateMutex(nullptr, FALSE, u"QorCity");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the name is gone once every handle closed";
   CloseHandle(again);
-}
-
-DWORD WINAPI TakeAndEnd(LPVOID p) { return WaitForSingleObject(static_cast<HANDLE>(p), 0); }
-
-void EndOwningThread(HANDLE mutex) {
-  HANDLE owner = CreateThread(nullptr, 0, TakeAndEnd, mutex, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(owner, 5000), WAIT_OBJECT_0);
-  DWORD code = 1;
-  GetExitCodeThread(owner, &code);
-  ASSERT_EQ(code, WAIT_OBJECT_0) << "the thread ended while owning the mutex";
-  CloseHandle(owner);
-}
-
-TEST_F(NamedMutex, OwnerThreadEndingHandsItOverAbandoned) {
-  HANDLE m = CreateMutex(nullptr, FALSE, u"NimbraFavoritesList");
-  ASSERT_TRUE(m);
-  EndOwningThread(m);
-  EXPECT_EQ(WaitForSingleObject(m, 2000), WAIT_ABANDONED);
-  EXPECT_TRUE(ReleaseMutex(m)) << "an abandoned mutex is owned by whoever got it";
-  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "abandonment is reported once";
-  ReleaseMutex(m);
-
-  EndOwningThread(m);
-  HANDLE quiet = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  HANDLE both[] = {quiet, m};
-  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 2000), WAIT_ABANDONED_0 + 1);
-  EXPECT_TRUE(ReleaseMutex(m));
-  CloseHandle(quiet);
-  CloseHandle(m);
 }
 
 TEST_F(NamedMutex, WaitForMultipleTakesANamedMutex) {
