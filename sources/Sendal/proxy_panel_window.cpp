@@ -45,6 +45,7 @@ void CProxyPanelWnd::ForwardToMainWindow(UINT message, WPARAM wParam, LPARAM lPa
 
 void CProxyPanelWnd::ConnectMainProgram() {
   CMutexLock lock(kPanelMutex);
+  if (!lock.IsHeld()) return;  // no program is started unlocked: the panel stays unconnected
   const HWND known = m_mainWindow;
   if (known == nullptr || !::IsWindow(known)) m_mainWindow = ::FindWindowW(kMainWindowClass, nullptr);
   if (m_mainWindow.load() != nullptr) {
@@ -69,6 +70,7 @@ void CProxyPanelWnd::ConnectMainProgram() {
 
 void CProxyPanelWnd::Disconnect() {
   CMutexLock lock(kPanelMutex);
+  if (!lock.IsHeld()) return;
   const HWND main = ::FindWindowW(kMainWindowClass, nullptr);
   if (main != nullptr && ::IsWindow(main)) qor::ambrel::CloseProgramByWindow(main, TRUE);
   m_mainWindow = nullptr;
@@ -93,7 +95,7 @@ DWORD WINAPI CProxyPanelWnd::ThreadProc(LPVOID parameter) {
       ::DispatchMessageW(&msg);
     }
     CMutexLock lock(kPanelMutex);
-    self->m_mainWindow = nullptr;
+    if (lock.IsHeld()) self->m_mainWindow = nullptr;
   } catch (const CQorException&) {
     return 0;
   }

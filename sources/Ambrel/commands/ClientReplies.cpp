@@ -16,6 +16,7 @@ bool CClientReplies::SendToWindow(HWND client, ULONG_PTR kind, const void* bytes
   CHiddenWindow* window = m_commandWindow.load();
   if (window == nullptr) return false;
   CMutexLock mutex(kWeatherSendMutex);
+  if (!mutex.IsHeld()) return false;
   // The target is named for this one send: the worker and internal threads both send from the
   // command window, and a target shared between them could change under either.
   window->SendCopyData(client, kind, bytes, size);

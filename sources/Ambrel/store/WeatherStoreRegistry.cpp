@@ -38,6 +38,7 @@ CString NumberName(UINT32 number) {
 void CWeatherStore::LoadClients() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CMutexLock mutex(kClientsMutex);
+  if (!mutex.IsHeld()) return;  // what was read before stays
   m_clients.RemoveAll();
   m_clientIds.RemoveAll();
   m_lastClientId = 0;
@@ -62,6 +63,7 @@ void CWeatherStore::LoadClients() {
 void CWeatherStore::LoadRequests() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CMutexLock mutex(kRequestsMutex);
+  if (!mutex.IsHeld()) return;
   m_requests.RemoveAll();
   m_requestClients.clear();
 
@@ -102,6 +104,7 @@ void CWeatherStore::LoadRequests() {
 void CWeatherStore::LoadForecasts() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CMutexLock mutex(kWeatherMutex);
+  if (!mutex.IsHeld()) return;
   ClearForecasts();
   CVORegistry forecasts(HKEY_LOCAL_MACHINE, kForecastsKey);
   if (!forecasts.GetKey()) return;
@@ -175,6 +178,7 @@ bool PutText(CVORegistry& key, LPCWSTR name, const CString& text) {
 void CWeatherStore::SaveRequests() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CMutexLock mutex(kRequestsMutex);
+  if (!mutex.IsHeld()) return;
   CVORegistry component(HKEY_LOCAL_MACHINE, kComponentKey, TRUE, FALSE);
   if (!component.GetKey()) return;
   bool wrote = component.GetDisposition() == REG_CREATED_NEW_KEY;
@@ -222,6 +226,7 @@ void CWeatherStore::WriteClientKey(const CString& name, UINT32 id, const CString
   // Under the Clients mutex, so that another process loading the clients never sees a key
   // without its ID.
   CMutexLock mutex(kClientsMutex);
+  if (!mutex.IsHeld()) return;
   CVORegistry key(HKEY_LOCAL_MACHINE, SubkeyPath(kClientsKey, name), TRUE);
   if (!key.GetKey()) return;
   key.SetDWORD(u"ID", id);
@@ -230,6 +235,7 @@ void CWeatherStore::WriteClientKey(const CString& name, UINT32 id, const CString
 
 void CWeatherStore::DeleteClientKey(const CString& name) {
   CMutexLock mutex(kClientsMutex);
+  if (!mutex.IsHeld()) return;
   DeleteKeyTree(HKEY_LOCAL_MACHINE, SubkeyPath(kClientsKey, name));
   RegFlushKey(HKEY_LOCAL_MACHINE);
 }
@@ -244,6 +250,7 @@ void CWeatherStore::WriteForecast(IWeatherData* data) {
   // Under the Weather mutex, so that a reader in another process never joins chunks of two
   // different writes.
   CMutexLock mutex(kWeatherMutex);
+  if (!mutex.IsHeld()) return;
   CVORegistry forecasts(HKEY_LOCAL_MACHINE, kForecastsKey, TRUE);
   if (!forecasts.GetKey()) return;
   DeleteForecastChunks(forecasts.GetKey(), requestId);
@@ -252,6 +259,7 @@ void CWeatherStore::WriteForecast(IWeatherData* data) {
 
 void CWeatherStore::DeleteForecastValues(UINT32 requestId) {
   CMutexLock mutex(kWeatherMutex);
+  if (!mutex.IsHeld()) return;
   CVORegistry forecasts(HKEY_LOCAL_MACHINE, kForecastsKey);
   if (forecasts.GetKey()) DeleteForecastChunks(forecasts.GetKey(), requestId);
 }

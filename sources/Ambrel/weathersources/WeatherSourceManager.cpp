@@ -104,6 +104,7 @@ HRESULT CWeatherSourceManager::AddSource(IWeatherSource* source) {
   const INT32 defaultCodeType = source->GetDefaultCodeType();
 
   CMutexLock lock(kSourcesMutex);
+  if (!lock.IsHeld()) return E_FAIL;
   // Other processes may have given out ids since this list was read. A new id must not be one
   // of theirs (their source would be overwritten), and the stored highest id must never go
   // back.
@@ -155,6 +156,7 @@ HRESULT CWeatherSourceManager::AddSource(IWeatherSource* source) {
 HRESULT CWeatherSourceManager::DeleteSource(INT32 index) {
   if (index < 0 || index >= GetCount()) return E_FAIL;
   CMutexLock lock(kSourcesMutex);
+  if (!lock.IsHeld()) return E_FAIL;
   IWeatherSource* source = m_sources[static_cast<size_t>(index)];
   const INT32 id = source->GetId();
   m_sources.erase(m_sources.begin() + index);
@@ -172,6 +174,7 @@ HRESULT CWeatherSourceManager::DeleteSourceById(INT32 id) {
 
 HRESULT CWeatherSourceManager::Reload() {
   CMutexLock lock(kSourcesMutex);
+  if (!lock.IsHeld()) return E_FAIL;  // the list read before stays
   m_defaultSourceId = 0;
   m_maxSourceId = 0;
   ReleaseAll();

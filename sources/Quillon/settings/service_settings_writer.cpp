@@ -41,6 +41,7 @@ void WriteScrambledString(SCRAMBLE_WRITER& writer, const CString& text) {
 void SaveServiceSettings() {
   CServiceSettings& settings = GetServiceSettings();
   CMutexLock lock(qor::ambrel::kServiceMutex);
+  if (!lock.IsHeld()) return;
   CVORegistry component(HKEY_LOCAL_MACHINE, qor::ambrel::kComponentKey, TRUE, TRUE);
   CVORegistry key(HKEY_LOCAL_MACHINE, qor::ambrel::kSettingsKey, TRUE, TRUE);
   key.SetDWORD(u"Schedule", settings.GetSchedule());

@@ -17,6 +17,7 @@ IWeatherData* LoadStoredForecast(CQorComponent& component, UINT32 requestId) {
     // The service rewrites a forecast's chunks under this mutex: taken, the chunks read are of
     // one forecast, never half of an older one.
     CMutexLock lock(qor::ambrel::kWeatherMutex);
+    if (!lock.IsHeld()) return nullptr;
     HKEY forecasts = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, qor::ambrel::kForecastsKey, 0, KEY_READ, &forecasts) != ERROR_SUCCESS) return nullptr;
     bytes = qor::ambrel::ReadForecastChunks(forecasts, requestId);

@@ -18,6 +18,7 @@ CCustomCitiesList& GetCustomCitiesList() {
 
 void CCustomCitiesList::Load() {
   CMutexLock lock(FAVORITES_LIST_MUTEX);
+  if (!lock.IsHeld()) return;  // the list read before stays
   RemoveAll();
   m_highestId = CUSTOM_CITY_BASE;
   CVORegistry cities(HKEY_CURRENT_USER, QOR_CITIES_KEY, FALSE, FALSE, 0xF003F);

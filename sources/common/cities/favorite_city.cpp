@@ -28,6 +28,7 @@ CFavoriteCity::~CFavoriteCity() = default;
 BOOL CFavoriteCity::Save(HKEY parent) {
   if (!parent || id == 0 || !CQorCity::Save(parent)) return FALSE;
   CMutexLock lock(FAVORITES_LIST_MUTEX);
+  if (!lock.IsHeld()) return FALSE;
   CVORegistry city(parent, FormatUInt(id), TRUE, TRUE, 0xF003F);
   if (!city.GetKey()) return FALSE;
   city.SetString(u"Label", Label);

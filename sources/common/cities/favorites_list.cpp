@@ -18,6 +18,7 @@ CFavoritesList& GetFavoritesList() {
 void CFavoritesList::Load() {
   GetCustomCitiesList().Load();
   CMutexLock lock(FAVORITES_LIST_MUTEX);
+  if (!lock.IsHeld()) return;  // the list read before stays
   // Screens keep the favourites they show: a city that is still followed keeps its object, read
   // afresh; only the cities that went are deleted (when this function returns).
   std::vector<std::unique_ptr<CQorCity>> previous = std::move(m_cities);
@@ -53,6 +54,7 @@ void CFavoritesList::Load() {
 
 void CFavoritesList::Save() {
   CMutexLock lock(FAVORITES_LIST_MUTEX);
+  if (!lock.IsHeld()) return;
   std::vector<DWORD> ids;
   for (int i = 0; i < GetCount(); ++i) ids.push_back(GetAt(i)->id);
   CVORegistry cities(HKEY_CURRENT_USER, QOR_CITIES_KEY, TRUE, TRUE, 0xF003F);

@@ -21,6 +21,7 @@ CQorCity::~CQorCity() = default;
 BOOL CQorCity::Save(HKEY parent) {
   if (!parent || id == 0) return FALSE;
   CMutexLock lock(QOR_CITY_MUTEX);
+  if (!lock.IsHeld()) return FALSE;
   CVORegistry key(parent, FormatUInt(id), TRUE, TRUE, 0xF003F);
   if (!key.GetKey()) return FALSE;
   key.SetDWORD(u"OnMap", OnMap ? 1 : 0);
@@ -43,6 +44,7 @@ BOOL CQorCity::Save(HKEY parent) {
 BOOL CQorCity::Load(HKEY parent, DWORD cityId) {
   if (!parent || cityId == 0) return FALSE;
   CMutexLock lock(QOR_CITY_MUTEX);
+  if (!lock.IsHeld()) return FALSE;
   // Opened without creating it: reading a city that is not there must not make its key.
   CVORegistry key(parent, FormatUInt(cityId), FALSE, FALSE, 0xF003F);
   id = cityId;

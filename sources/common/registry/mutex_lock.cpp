@@ -3,23 +3,26 @@
 #include <win/kernel.h>
 
 namespace {
-// Between tries to open a mutex that cannot be opened now (each try waits a moment itself).
+// Between tries to open a mutex whose name another process keeps locked (each try waits a
+// moment itself).
 constexpr DWORD kReopenPauseMs = 100;
 }  // namespace
 
 CMutexLock::CMutexLock(LPCWSTR name) : m_hMutex(CreateMutexW(nullptr, FALSE, name)) {
-  // A name another process keeps from being opened (it stopped while opening it, or its files
-  // are damaged while others use it) is tried again until it opens: what the lock keeps out
-  // must never run unlocked. The platform says why each try failed.
-  while (!m_hMutex) {
+  // A process that stopped while opening the name keeps it from being opened: that is waited
+  // out as a held mutex is. Any other failure (the device's folder gone, the name's files
+  // damaged or not the device user's) will not pass by waiting; the platform has said why.
+  while (!m_hMutex && GetLastError() == ERROR_TIMEOUT) {
     Sleep(kReopenPauseMs);
     m_hMutex = CreateMutexW(nullptr, FALSE, name);
   }
-  // A holder that died leaves the mutex abandoned; the wait still hands it over to us.
-  WaitForSingleObject(m_hMutex, INFINITE);
+  if (!m_hMutex) return;
+  const DWORD waited = WaitForSingleObject(m_hMutex, INFINITE);
+  m_bHeld = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
 }
 
 CMutexLock::~CMutexLock() {
-  ReleaseMutex(m_hMutex);
+  if (!m_hMutex) return;
+  if (m_bHeld) ReleaseMutex(m_hMutex);
   CloseHandle(m_hMutex);
 }

@@ -19,6 +19,7 @@ void CServiceSettings::Reset() {
 
 void CServiceSettings::Load() {
   CMutexLock mutex(qor::ambrel::kServiceMutex);
+  if (!mutex.IsHeld()) return;  // the settings read before stay
   CVORegistry settings(HKEY_LOCAL_MACHINE, qor::ambrel::kSettingsKey);
   UINT32 schedule = kDefaultSchedule;
   std::vector<BYTE> proxy;

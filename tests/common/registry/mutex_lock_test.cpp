@@ -4,16 +4,20 @@
 
 #include <temp_device.h>
 #include <test_paths.h>
+#include <wait_until.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +42,24 @@ int ExitCode(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The exit code of a child that should end by itself soon; -2 (and the child killed) when it
+// is still running after 20 s.
+int ExitCodeWithin20s(pid_t pid) {
+  int status = 0;
+  const bool ended = qor::test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -2;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+DWORD StoredCount() {
+  CVORegistry reg(HKEY_CURRENT_USER, u"Counter", FALSE, FALSE, KEY_ALL_ACCESS);
+  return reg.GetDWORD(u"Count", 0);
 }
 
 TEST_F(RegistryLockTest, ReadModifyWriteUnderTheLockLosesNoIncrementAcrossProcesses) {
@@ -105,6 +127,80 @@ TEST_F(RegistryLockTest, AMutexThatCannotBeOpenedIsWaitedForNeverSkipped) {
   close(said[0]);
   CVORegistry reg(HKEY_CURRENT_USER, u"Counter", FALSE, FALSE, KEY_ALL_ACCESS);
   EXPECT_EQ(reg.GetDWORD(u"Count", 0), 1u);
+}
+
+// A lock that cannot be taken is never taken for held: the counter neither counts nor hangs.
+// The mutex's shared memory scribbled over by a careless process of the device's user (the name
+// is kept open here, so the damaged lock is the one every opener joins), and a device whose
+// folder has gone, where the mutex cannot be opened at all.
+TEST_F(RegistryLockTest, ALockThatCannotBeTakenIsNeverTakenForHeld) {
+  HANDLE keptOpen = CreateMutex(nullptr, FALSE, u"QorCity");
+  ASSERT_TRUE(keptOpen);
+  // The .mtx file names the lock's memory: u32 "QMX1", i32 System V segment id, u64 tag.
+  const auto nameFile = device_.Root() / "run" / "mutex" / "QorCity.mtx";
+  const int fd = open(nameFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct {
+    uint32_t magic;
+    int32_t segment;
+    uint64_t tag;
+  } name{};
+  ASSERT_EQ(pread(fd, &name, sizeof name, 0), static_cast<ssize_t>(sizeof name));
+  close(fd);
+  ASSERT_EQ(name.magic, 0x31584D51u);
+  void* memory = shmat(name.segment, nullptr, 0);
+  ASSERT_NE(memory, reinterpret_cast<void*>(-1));
+  std::memset(memory, 0xFF, 64);
+  shmdt(memory);
+
+  EXPECT_EQ(ExitCodeWithin20s(StartCounter("QorCity", 1)), 3) << "the counter did not say it had no lock";
+  EXPECT_EQ(StoredCount(), 0u) << "it counted without the lock";
+  {
+    CMutexLock lock(u"QorCity");
+    EXPECT_FALSE(lock.IsHeld());
+  }
+  CloseHandle(keptOpen);
+
+  const auto root = device_.Root();
+  const auto gone = root.parent_path() / (root.filename().string() + "-gone");
+  setenv("QOR_DEVICE_ROOT", gone.c_str(), 1);
+  const pid_t counter = StartCounter("QorCity", 1);
+  setenv("QOR_DEVICE_ROOT", root.c_str(), 1);
+  EXPECT_EQ(ExitCodeWithin20s(counter), 3) << "a lock on a device that has gone was tried again without end";
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+DWORD WINAPI TryTakeNow(LPVOID name) {
+  HANDLE m = CreateMutex(nullptr, FALSE, static_cast<LPCWSTR>(name));
+  const DWORD r = WaitForSingleObject(m, 0);
+  if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED) ReleaseMutex(m);
+  CloseHandle(m);
+  return r;
+}
+
+DWORD OnAnotherThread(LPTHREAD_START_ROUTINE body, LPCWSTR name) {
+  HANDLE t = CreateThread(nullptr, 0, body, const_cast<LPWSTR>(name), 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, 20000), WAIT_OBJECT_0);
+  DWORD code = WAIT_FAILED;
+  GetExitCodeThread(t, &code);
+  CloseHandle(t);
+  return code;
+}
+
+// A holder that ended inside its section leaves the mutex abandoned: the next lock holds it (the
+// wait hands it over), keeps others out for its scope and lets go at its end.
+TEST_F(RegistryLockTest, AnAbandonedMutexIsHeldByTheNextLock) {
+  const DWORD ended = OnAnotherThread([](LPVOID name) -> DWORD {
+        HANDLE m = CreateMutex(nullptr, FALSE, static_cast<LPCWSTR>(name));
+        return WaitForSingleObject(m, 0);  // and ends owning it
+      }, u"NimbraFavoritesList");
+  ASSERT_EQ(ended, WAIT_OBJECT_0);
+  {
+    CMutexLock lock(u"NimbraFavoritesList");
+    EXPECT_TRUE(lock.IsHeld());
+    EXPECT_EQ(OnAnotherThread(TryTakeNow, u"NimbraFavoritesList"), static_cast<DWORD>(WAIT_TIMEOUT));
+  }
+  EXPECT_EQ(OnAnotherThread(TryTakeNow, u"NimbraFavoritesList"), WAIT_OBJECT_0);
 }
 
 TEST_F(RegistryLockTest, TheLockIsReleasedAtTheEndOfItsScope) {
