@@ -3,12 +3,14 @@
 // layer (handle lookup, name folding, key check, transaction) shows against its floor.
 // Opening a key three levels deep, reading its DWORD and closing it again is what every
 // request of the download queue does first.
+#include <registry/pointer_checks.h>
 #include <registry/vo_registry.h>
 #include <temp_device.h>
 #include <win/registry.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +91,24 @@ void CheckedQueryDwordIntoHeap(benchmark::State& state) {
     if (!key.QueryDWORD(u"Schedule", value.get())) state.SkipWithError("QueryDWORD failed");
     benchmark::DoNotOptimize(*value);
   }
+}
+
+// A check of 64 MiB of memory nobody has touched yet, for writing: what a caller handing a large
+// buffer pays, and whether the check touches (and so commits) its pages.
+void CheckForWritingUntouched64MiB(benchmark::State& state) {
+  constexpr size_t kSize = 64u << 20;
+  void* buffer = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (buffer == MAP_FAILED) {
+    state.SkipWithError("mmap failed");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    madvise(buffer, kSize, MADV_DONTNEED);  // untouched again
+    state.ResumeTiming();
+    if (!IsValidMemory(buffer, kSize, TRUE)) state.SkipWithError("the buffer was refused");
+  }
+  munmap(buffer, kSize);
 }
 
 // A value the key does not have, as a setting read before it was ever written.
@@ -302,6 +322,7 @@ BENCHMARK(RegEnumTenValues);
 BENCHMARK(RegQueryDword);
 BENCHMARK(CheckedQueryDword);
 BENCHMARK(CheckedQueryDwordIntoHeap);
+BENCHMARK(CheckForWritingUntouched64MiB);
 BENCHMARK(RegQueryMissing);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);

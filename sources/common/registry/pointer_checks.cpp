@@ -1,5 +1,7 @@
 #include "registry/pointer_checks.h"
 
+#include "registry/mapping_query.h"
+
 #include <link.h>
 #include <pthread.h>
 #include <sys/uio.h>
@@ -13,9 +15,12 @@
 #include <type_traits>
 
 // Every registry call checks its caller's pointers, so a check must cost little beside the read
-// it guards: the kernel is asked about one byte of each page (a refused copy is a fault it
-// reports instead of raising), but memory of the calling thread's own stack, where nearly every
-// out-value lives, and the loaded modules' images, where the names read live, need no question.
+// it guards, and it only ever reads: the caller's memory is neither written nor made to commit
+// pages. Memory of the calling thread's own stack, where nearly every out-value lives, and the
+// loaded modules' images, where the names read live, need no question. Elsewhere the kernel is
+// asked what the mapping holding the memory allows (once per mapping, whatever its size); only
+// the pages of a file's mapping, which fault past the end of a file that was shortened, are
+// each read through the kernel, which reports a refused copy instead of raising a fault.
 namespace {
 
 uintptr_t PageSize() {
@@ -118,9 +123,9 @@ uintptr_t ModuleImageEnd(uintptr_t address) {
 }
 
 // Whether the process's mappings cover [begin, end) with the given permission ('r' or 'w'); only
-// where the kernel does not let the process copy its own memory.
+// where the kernel cannot be asked about one mapping.
 bool MappedWith(uintptr_t begin, uintptr_t end, char permission) {
-  FILE* maps = std::fopen("/proc/self/maps", "r");
+  FILE* maps = std::fopen("/proc/self/maps", "re");
   if (!maps) return false;
   uintptr_t covered = begin;
   unsigned long low = 0, high = 0;
@@ -137,28 +142,60 @@ bool MappedWith(uintptr_t begin, uintptr_t end, char permission) {
   return covered >= end;
 }
 
-bool PageReadable(uintptr_t address) {
-  unsigned char byte = 0;
-  iovec here{&byte, 1};
-  iovec there{reinterpret_cast<void*>(address), 1};
-  if (process_vm_readv(getpid(), &here, 1, &there, 1, 0) == 1) return true;
-  if (errno == EFAULT) return false;
-  return MappedWith(address, address + 1, 'r');  // the call is not allowed here
-}
-
-// The kernel copies the byte onto itself: read from the address and written back to it, so the
-// one call faults unless the page is both readable and writable, and the byte stays as it was.
-bool PageWritable(uintptr_t address) {
-  iovec same{reinterpret_cast<void*>(address), 1};
-  if (process_vm_readv(getpid(), &same, 1, &same, 1, 0) == 1) return true;
-  if (errno == EFAULT) return false;
-  return MappedWith(address, address + 1, 'r') && MappedWith(address, address + 1, 'w');
-}
-
-bool EveryPage(uintptr_t begin, uintptr_t end, bool (*check)(uintptr_t)) {
-  for (uintptr_t page = begin & ~(PageSize() - 1); page < end; page += PageSize())
-    if (!check(page < begin ? begin : page)) return false;
+// Reads one byte of every page of [begin, end) through the kernel, a batch of pages a call: false
+// at the first page that cannot be read.
+bool EveryPageReadable(uintptr_t begin, uintptr_t end) {
+  constexpr size_t kBatch = 64;
+  unsigned char sink[kBatch];
+  iovec here{sink, kBatch};
+  iovec there[kBatch];
+  uintptr_t page = begin & ~(PageSize() - 1);
+  while (page < end) {
+    size_t count = 0;
+    for (; count < kBatch && page < end; ++count, page += PageSize())
+      there[count] = iovec{reinterpret_cast<void*>(std::max(page, begin)), 1};
+    here.iov_len = count;
+    const ssize_t read = process_vm_readv(getpid(), &here, 1, there, count, 0);
+    if (read == static_cast<ssize_t>(count)) continue;
+    if (read >= 0 || errno == EFAULT) return false;
+    // The call is not allowed here: the process's list of mappings is all there is to go by.
+    return MappedWith(begin, end, 'r');
+  }
   return true;
+}
+
+// Whether [begin, end) may be read, and written too when asked: every mapping over it allows it,
+// and each page of a file's mapping can be read.
+bool RangeAllowed(uintptr_t begin, uintptr_t end, bool writable) {
+  for (uintptr_t at = begin; at < end;) {
+    qor::registry::MappingFacts mapping;
+    switch (qor::registry::AskMapping(at, &mapping)) {
+      case qor::registry::MappingAnswer::kNone: return false;
+      case qor::registry::MappingAnswer::kUnanswered:
+        return EveryPageReadable(at, end) && (!writable || MappedWith(at, end, 'w'));
+      case qor::registry::MappingAnswer::kFound: break;
+    }
+    if (!mapping.readable || (writable && !mapping.writable) || mapping.end <= at) return false;
+    const uintptr_t stop = std::min(end, mapping.end);
+    if (mapping.fileBacked && !EveryPageReadable(at, stop)) return false;
+    at = stop;
+  }
+  return true;
+}
+
+// The end of the memory known readable from `at` on, 0 when `at` cannot be read: the end of an
+// anonymous mapping, or of the page of a file's mapping.
+uintptr_t ReadableFrom(uintptr_t at) {
+  const uintptr_t pageEnd = (at & ~(PageSize() - 1)) + PageSize();
+  qor::registry::MappingFacts mapping;
+  switch (qor::registry::AskMapping(at, &mapping)) {
+    case qor::registry::MappingAnswer::kNone: return 0;
+    case qor::registry::MappingAnswer::kUnanswered: return EveryPageReadable(at, at + 1) ? pageEnd : 0;
+    case qor::registry::MappingAnswer::kFound: break;
+  }
+  if (!mapping.readable || mapping.end <= at) return 0;
+  if (!mapping.fileBacked) return mapping.end;
+  return EveryPageReadable(at, at + 1) ? std::min(pageEnd, mapping.end) : 0;
 }
 
 }  // namespace
@@ -171,7 +208,7 @@ BOOL IsValidMemory(const void* pointer, size_t size, BOOL writable) {
   const uintptr_t end = begin + size;
   if (OwnStackEnd(begin) >= end) return TRUE;
   if (!writable && ModuleImageEnd(begin) >= end) return TRUE;
-  return EveryPage(begin, end, writable ? PageWritable : PageReadable);
+  return RangeAllowed(begin, end, writable);
 }
 
 BOOL IsValidString(LPCWSTR text, size_t max) {
@@ -187,8 +224,9 @@ BOOL IsValidString(LPCWSTR text, size_t max) {
       if (known >= at + sizeof(WCHAR)) {
         checkedTo = known;
       } else {
-        if (!PageReadable(at)) return FALSE;
-        checkedTo = (at & ~(PageSize() - 1)) + PageSize();
+        // Characters are aligned, so none straddles the page or mapping this ends with.
+        checkedTo = ReadableFrom(at);
+        if (!checkedTo) return FALSE;
       }
     }
     if (i == max || text[i] == 0) return TRUE;

@@ -1,11 +1,17 @@
 #include <registry/pointer_checks.h>
 
+#include "test_constants_library.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -63,6 +69,98 @@ TEST(PointerChecks, TheCallersStackIsReadableAndWritable) {
   EXPECT_TRUE(IsValidMemory(&value, sizeof value, TRUE));
   EXPECT_TRUE(IsValidString(name));
   EXPECT_EQ(value, 7u);
+}
+
+// The "Anonymous:" amount of the mapping that starts at `start`, in kB (-1 when not found): the
+// pages of it that were written to (committed, or copied from its file).
+long WrittenKb(const void* start) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  std::ostringstream head;
+  head << std::hex << reinterpret_cast<uintptr_t>(start) << '-';
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    if (line.rfind(head.str(), 0) == 0) {
+      inside = true;
+    } else if (inside && line.rfind("Anonymous:", 0) == 0) {
+      return std::stol(line.substr(10));
+    }
+  }
+  return -1;
+}
+
+// A check only reads: checking memory for writing writes no byte of it, so no page of it is
+// committed or copied, however large it is: untouched memory (where a write would commit a
+// page) and a file mapped privately for writing (where a write would copy its page).
+TEST(PointerChecks, ACheckForWritingWritesNoByte) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t size = 64u << 20;
+  const int file = memfd_create("checked", MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(ftruncate(file, static_cast<off_t>(size)), 0);
+  struct Case {
+    const char* what;
+    int flags;
+    int fd;
+  };
+  const Case cases[] = {{"untouched memory", MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1},
+                        {"a file mapped privately", MAP_PRIVATE, file}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Between two inaccessible pages, so the mapping stays one of its own.
+    auto* area = static_cast<char*>(mmap(nullptr, size + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    char* buffer = static_cast<char*>(mmap(area + page, size, PROT_READ | PROT_WRITE, c.flags | MAP_FIXED, c.fd, 0));
+    ASSERT_EQ(buffer, area + page);
+    ASSERT_EQ(WrittenKb(buffer), 0);
+    EXPECT_TRUE(IsValidMemory(buffer, size, TRUE));
+    EXPECT_TRUE(IsValidMemory(buffer + size / 2, 3 * page, TRUE));
+    EXPECT_EQ(WrittenKb(buffer), 0) << "the check wrote into the caller's memory";
+    munmap(area, size + 2 * page);
+  }
+  close(file);
+}
+
+// A child of fork asks about its own memory, not about its parent's: memory it maps after the
+// fork is valid in it, and memory its parent had is checked as the child has it.
+TEST(PointerChecks, AForkedChildChecksItsOwnMemory) {
+  const size_t size = 1u << 20;
+  void* parents = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(parents, MAP_FAILED);
+  ASSERT_TRUE(IsValidMemory(parents, size, TRUE));  // the parent has asked before the fork
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    void* own = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool ownValid = own != MAP_FAILED && IsValidMemory(own, size, TRUE);
+    const bool protectedRefused = mprotect(parents, size, PROT_READ) == 0 && !IsValidMemory(parents, size, TRUE);
+    _exit((ownValid ? 0 : 1) | (protectedRefused ? 0 : 2));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "memory the child mapped was refused";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "memory the child made read-only was taken for writable";
+  EXPECT_TRUE(IsValidMemory(parents, size, TRUE)) << "the child's change showed in the parent";
+  munmap(parents, size);
+}
+
+// A library's read-only constants are readable while it is loaded, never writable; once it is
+// freed a pointer into it is refused, whatever was known of the library before.
+TEST(PointerChecks, ALibrarysConstantsAreReadOnlyAndGoWithTheLibrary) {
+  qor::test::ConstantsLibrary library;
+  ASSERT_TRUE(library.Loaded());
+  const char16_t* name = library.Name();
+  const uint8_t* bytes = library.Bytes();
+  ASSERT_TRUE(name && bytes);
+  EXPECT_TRUE(IsValidString(name));
+  EXPECT_TRUE(IsValidMemory(bytes, 64));
+  EXPECT_FALSE(IsValidMemory(bytes, 64, TRUE));
+  EXPECT_FALSE(IsValidMemory(name, 2, TRUE));
+  ASSERT_TRUE(library.Free(name)) << "the library stayed mapped";
+  EXPECT_FALSE(IsValidString(name));
+  EXPECT_FALSE(IsValidMemory(bytes, 64));
+  EXPECT_FALSE(IsValidMemory(bytes, 1, TRUE));
 }
 
 TEST_F(GuardedPages, IsValidStringStopsAtItsTerminatorOrItsLimit) {

@@ -1,6 +1,7 @@
 #include <registry/vo_registry.h>
 
 #include <temp_device.h>
+#include "test_constants_library.h"
 #include <win/device_paths.h>
 
 #include <gtest/gtest.h>
@@ -181,6 +182,52 @@ TEST_F(VORegistryTest, BadCallerPointersFailInsteadOfCrashing) {
   EXPECT_FALSE(reg.GetBinary(u"x", const_cast<char16_t*>(u"read-only literal"), &size));
   EXPECT_FALSE(reg.GetBinary(u"x", nullptr, nullptr));
   EXPECT_EQ(Get(u"x"), std::nullopt);
+}
+
+const DWORD kReadOnlyNumber = 0x5A5A5A5A;
+const BYTE kReadOnlyBytes[16] = {9, 9, 9, 9};
+
+// Out-values in a module's read-only constants (the program's own and a loaded library's) are
+// refused for writing with an error, the value being there to read: nothing is written and
+// nothing faults. A name or a value in a library that was freed is refused as well.
+TEST_F(VORegistryTest, OutValuesInReadOnlyConstantsAndPointersIntoAFreedLibraryAreRefused) {
+  Put(u"Number", Stored{REG_DWORD, Dword(7)});
+  Put(u"Blob", Stored{REG_BINARY, {1, 2, 3, 4, 5}});
+  CVORegistry reg(HKEY_CURRENT_USER, kKey, FALSE, FALSE, KEY_ALL_ACCESS);
+  DWORD number = 0, size = 16;
+  ASSERT_TRUE(reg.QueryDWORD(u"Number", &number));  // the values are there to be read
+  ASSERT_TRUE(reg.GetBinary(u"Blob", nullptr, &size));
+  ASSERT_EQ(size, 5u);
+
+  qor::test::ConstantsLibrary library;
+  ASSERT_TRUE(library.Loaded());
+  struct Place {
+    const char* what;
+    const void* at;
+  };
+  const Place places[] = {{"the program's constants", kReadOnlyBytes}, {"a library's constants", library.Bytes()}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    std::vector<BYTE> before(static_cast<const BYTE*>(place.at), static_cast<const BYTE*>(place.at) + 16);
+    size = 16;
+    EXPECT_FALSE(reg.GetBinary(u"Blob", const_cast<void*>(place.at), &size));
+    EXPECT_FALSE(reg.QueryDWORD(u"Number", static_cast<DWORD*>(const_cast<void*>(place.at))));
+    EXPECT_EQ(std::memcmp(before.data(), place.at, 16), 0);
+  }
+  EXPECT_FALSE(reg.QueryDWORD(u"Number", const_cast<DWORD*>(&kReadOnlyNumber)));
+  EXPECT_EQ(kReadOnlyNumber, 0x5A5A5A5Au);
+
+  // The library's name read while it is loaded, and refused once it is freed.
+  const char16_t* name = library.Name();
+  ASSERT_EQ(std::u16string(name), u"Schedule");
+  EXPECT_TRUE(reg.SetDWORD(name, 11));
+  const BYTE* bytes = library.Bytes();
+  ASSERT_TRUE(library.Free(name)) << "the library stayed mapped";
+  EXPECT_FALSE(reg.SetDWORD(name, 12));
+  EXPECT_EQ(reg.GetDWORD(name, 13), 13u);
+  EXPECT_FALSE(reg.SetBinary(u"Blob", bytes, 8));
+  EXPECT_EQ(Get(u"Schedule"), (Stored{REG_DWORD, Dword(11)}));
+  EXPECT_EQ(Get(u"Blob"), (Stored{REG_BINARY, {1, 2, 3, 4, 5}}));
 }
 
 TEST_F(VORegistryTest, AKeyThatDidNotOpenReadsDefaultsAndWritesNothing) {
