@@ -1,6 +1,7 @@
 #include "screens/city_name_plugin.h"
 
 #include "cities/favorites_list.h"
+#include "time/trace.h"
 
 #include <win/gdi.h>
 #include <win/text.h>
@@ -58,6 +59,7 @@ HRESULT CCityNamePlugin::OnClick(const POINT* point, int flag) {
 }
 
 HRESULT CCityNamePlugin::Paint(const DIALOG_PAINT* paint) {
+  const CProfilerScope profiled("CCityNamePlugin::Paint");
   if (!paint || !TestCondition()) return S_OK;
   return GuardPlugin([&]() -> HRESULT {
     const CFavoriteCity* city = GetFavoritesList().GetAt(GetIndex());

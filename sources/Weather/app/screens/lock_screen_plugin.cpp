@@ -3,6 +3,7 @@
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "screens/screen_services.h"
+#include "time/trace.h"
 #include "display_helpers.h"
 #include "window_services.h"
 #include "screens/rows/weather_page_rows.h"
@@ -83,6 +84,7 @@ HRESULT CWeatherLockScreenPlugin::OnActivate(const POINT*) {
 }
 
 HRESULT CWeatherLockScreenPlugin::Paint(const DIALOG_PAINT* paint) {
+  const CProfilerScope profiled("CWeatherLockScreenPlugin::Paint");
   if (!paint || !TestCondition()) return S_OK;
   const CFavoriteCity* city = GetFavoritesList().GetAt(GetIndex());
   if (!city) return S_OK;
