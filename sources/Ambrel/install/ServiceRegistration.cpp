@@ -58,8 +58,12 @@ DWORD_PTR ActivateWeatherService(LPCWSTR prefix) {
 BOOL DeregisterWeatherService(LPCWSTR prefix) {
   if (prefix == nullptr) return FALSE;
   if (wcslen(prefix) > kMaxShortPrefix) {
-    // A device name is a prefix of three letters and an index; there is no service to find.
-    for (int i = 0; i < 3; ++i) Sleep(300);
+    // A device name is a prefix of three letters and an index; there is no service to find, and
+    // the device says so to whoever is at it.
+    for (int i = 0; i < 3; ++i) {
+      MessageBeep(0);
+      Sleep(300);
+    }
     return FALSE;
   }
   WCHAR deviceName[16];

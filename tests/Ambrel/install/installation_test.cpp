@@ -10,6 +10,7 @@
 #include <string>
 
 #include "install/FileDelete.h"
+#include "install/ServiceRegistration.h"
 #include "objects/Exports.h"
 #include "weathersources/SourceKeys.h"
 #include "servicestore/store_keys.h"
@@ -213,6 +214,29 @@ TEST_F(InstallationTest, UninstallRemovesWhatInstallCreatedAndKeepsTheSourcesWhe
   EXPECT_FALSE(KeyExists((sources + u"\\2").c_str()));
   DWORD value = 0;
   EXPECT_FALSE(ReadDword(sources, u"DefaultSourceID", &value));
+}
+
+// A prefix too long for a device name ("QSW0:") names no service: the device beeps three times
+// and nothing is asked of the service host. A prefix that fits is asked for, without a beep
+// (here no service host runs, so there is nothing to stop).
+TEST_F(InstallationTest, DeregisteringAPrefixTooLongForADeviceNameBeepsThreeTimes) {
+  const auto beeps = [](const std::string& said) {
+    int n = 0;
+    for (size_t at = said.find("MessageBeep(0x0)"); at != std::string::npos; at = said.find("MessageBeep(0x0)", at + 1)) ++n;
+    return n;
+  };
+  const struct {
+    LPCWSTR prefix;
+    int beeps;
+  } cases[] = {{u"QSWXY", 3}, {u"QSWEATHER", 3}, {u"QSW", 0}, {u"QSWX", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix, c.prefix + std::char_traits<char16_t>::length(c.prefix)));
+    testing::internal::CaptureStderr();
+    const BOOL stopped = qor::ambrel::DeregisterWeatherService(c.prefix);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(beeps(said), c.beeps) << said;
+  }
 }
 
 TEST_F(InstallationTest, DeleteFileWithRetries) {

@@ -248,6 +248,10 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeoutMs, DWORD wakeMask, DWORD flags);
 UINT RegisterWindowMessageW(LPCWSTR name);
 
+// ---- sound -----------------------------------------------------------------------------------
+// uType is 0 (the plain beep), 0xFFFFFFFF or one of the MB_ICON* values.
+BOOL MessageBeep(UINT uType);
+
 // ---- timers ----------------------------------------------------------------------------------
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
