@@ -5,6 +5,7 @@
 #include <win/text.h>
 
 #include <algorithm>
+#include <new>
 #include <cstdlib>
 
 struct CFastDB::IndexView {
@@ -43,6 +44,8 @@ CFastDB::~CFastDB() { Close(); }
 
 void CFastDB::Close() {
   m_base = nullptr;
+  m_descriptors.clear();
+  m_fileChanged = false;
   m_size = 0;
   m_tableCount = m_indexCount = m_columnCount = m_keyPartCount = 0;
   m_tables = m_indexes = m_columns = m_keyParts = nullptr;
@@ -62,6 +65,7 @@ BOOL CFastDB::Open(LPCWSTR path, const GUID& id) {
 BOOL CFastDB::Attach(const BYTE* base, DWORD size, const GUID* id) {
   m_base = nullptr;
   m_tables = m_indexes = m_columns = m_keyParts = nullptr;
+  m_descriptors.clear();
   if (!base || size < FASTDB_HEADER_SIZE || !id) return FALSE;
   if (FdbReadDword(base + FASTDB_HEADER_MAGIC) != FASTDB_MAGIC) return FALSE;
   if (FdbReadDword(base + FASTDB_HEADER_VERSION) != FASTDB_VERSION) return FALSE;
@@ -69,36 +73,59 @@ BOOL CFastDB::Attach(const BYTE* base, DWORD size, const GUID* id) {
   const DWORD tables = FdbReadDword(base + FASTDB_HEADER_TABLES);
   const DWORD indexes = FdbReadDword(base + FASTDB_HEADER_INDEXES);
   const DWORD columns = FdbReadDword(base + FASTDB_HEADER_COLUMNS);
-  const unsigned long long descriptors = 16ull * tables + 16ull * indexes + 8ull * columns;
-  if (!Fits(size, FASTDB_HEADER_SIZE, descriptors)) return FALSE;
+  if (!CopyDescriptors(base, size, tables, indexes, columns)) return FALSE;
   m_size = size;
   m_tableCount = tables;
   m_indexCount = indexes;
   m_columnCount = columns;
-  m_tables = base + FASTDB_HEADER_SIZE;
-  m_indexes = m_tables + 16 * static_cast<size_t>(tables);
-  m_columns = m_indexes + 16 * static_cast<size_t>(indexes);
-  m_keyParts = m_columns + 8 * static_cast<size_t>(columns);
   m_base = base;
   if (!ValidateLayout()) {
     m_base = nullptr;
     m_tables = m_indexes = m_columns = m_keyParts = nullptr;
+    m_descriptors.clear();
     return FALSE;
   }
   return TRUE;
 }
 
-// Everything a lookup follows without further checks: descriptor areas, table data, order
-// arrays and key parts inside the file, key columns inside their table's records. Order array
-// entries and string offsets are checked where they are followed.
-bool CFastDB::ValidateLayout() const {
-  const unsigned long long keyPartArea = static_cast<unsigned long long>(m_keyParts - m_base);
+// The descriptor areas, key parts included, copied out of the file once they are known to lie
+// inside it: what is checked of them is what every later lookup reads, whatever becomes of the
+// file's bytes.
+bool CFastDB::CopyDescriptors(const BYTE* base, DWORD size, DWORD tables, DWORD indexes, DWORD columns) {
+  const unsigned long long fixed = 16ull * tables + 16ull * indexes + 8ull * columns;
+  if (!Fits(size, FASTDB_HEADER_SIZE, fixed)) return false;
+  const BYTE* indexArea = base + FASTDB_HEADER_SIZE + 16 * static_cast<size_t>(tables);
   unsigned long long keyParts = 0;
-  for (DWORD i = 0; i < m_indexCount; ++i) {
-    const auto index = ReadDescriptor<FDB_INDEX>(m_indexes, i);
+  for (DWORD i = 0; i < indexes; ++i) {
+    const auto index = ReadDescriptor<FDB_INDEX>(indexArea, i);
     keyParts = std::max<unsigned long long>(keyParts, 0ull + index.firstKeyPart + index.keyPartCount);
   }
-  if (!Fits(m_size, keyPartArea, 12ull * keyParts)) return false;
+  const unsigned long long total = fixed + 12ull * keyParts;
+  if (!Fits(size, FASTDB_HEADER_SIZE, total)) return false;
+  try {
+    m_descriptors.assign(base + FASTDB_HEADER_SIZE, base + FASTDB_HEADER_SIZE + total);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Indexes read again from the copy: the key part count is the one that was checked.
+  keyParts = 0;
+  const BYTE* copied = m_descriptors.data();
+  for (DWORD i = 0; i < indexes; ++i) {
+    const auto index = ReadDescriptor<FDB_INDEX>(copied + 16 * static_cast<size_t>(tables), i);
+    keyParts = std::max<unsigned long long>(keyParts, 0ull + index.firstKeyPart + index.keyPartCount);
+  }
+  if (fixed + 12ull * keyParts > total) return false;
+  m_tables = copied;
+  m_indexes = m_tables + 16 * static_cast<size_t>(tables);
+  m_columns = m_indexes + 16 * static_cast<size_t>(indexes);
+  m_keyParts = m_columns + 8 * static_cast<size_t>(columns);
+  return true;
+}
+
+// Everything a lookup follows without further checks: table data and order arrays inside the
+// file, key parts of existing columns, key columns inside their table's records. Order array
+// entries and string offsets are checked where they are followed.
+bool CFastDB::ValidateLayout() const {
   for (DWORD t = 0; t < m_tableCount; ++t) {
     const auto table = ReadDescriptor<FDB_TABLE>(m_tables, t);
     if (table.recordCount && table.recordSize == 0) return false;
@@ -122,6 +149,13 @@ bool CFastDB::ValidateLayout() const {
     }
   }
   return true;
+}
+
+bool CFastDB::StillAsOpened() const {
+  if (m_fileChanged.load(std::memory_order_relaxed)) return false;
+  if (!m_mapping.IsOpen() || m_mapping.IsUnchanged()) return true;
+  m_fileChanged = true;
+  return false;
 }
 
 BOOL CFastDB::GetTableInfo(DWORD table, FDB_TABLE* info) const {
@@ -267,6 +301,7 @@ const BYTE* CFastDB::FastDbFind(DWORD id, const void* key, DWORD* position) cons
   const BYTE* record = broken ? nullptr : RecordAt(view, pos);
   if (!record) return nullptr;
   if (CompareCell(record, ReadDescriptor<FDB_COLUMN>(m_columns, part.column), part.flags, key) != 0) return nullptr;
+  if (!StillAsOpened()) return nullptr;
   if (position) *position = pos;
   return record;
 }
@@ -322,6 +357,7 @@ DWORD CFastDB::FastDbSearch(DWORD id, const FDB_SEARCH_KEY* keys, DWORD count, D
     }
     if (broken) return 0;
   }
+  if (!StillAsOpened()) return 0;
   if (firstOut) *firstOut = first;
   return first < last ? last - first : 0;
 }
@@ -333,7 +369,10 @@ BOOL CFastDB::FastDbGetTimeZone(DWORD timezoneId, TIME_ZONE_INFORMATION* zone) c
   const DWORD offset = FdbRecordDword(record, 16);
   if (offset == 0 || !Fits(m_size, offset, 172)) return FALSE;
   static_assert(sizeof(TIME_ZONE_INFORMATION) == 172);
-  std::memcpy(zone, m_base + offset, 172);
+  TIME_ZONE_INFORMATION read;
+  std::memcpy(&read, m_base + offset, 172);
+  if (!StillAsOpened()) return FALSE;
+  *zone = read;
   return TRUE;
 }
 

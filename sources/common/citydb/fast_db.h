@@ -9,12 +9,22 @@
 // The file is outside input: Attach checks, besides the header, that every descriptor, table,
 // order array and key part lies inside the file, and every access checks the record offset and
 // string offset it follows, so a damaged file gives empty results instead of wild reads.
+//
+// A program outside the device may still rewrite the file in place while it is open (`cp` over
+// it). What was checked stays true: the descriptors are copied at Attach, every other read is
+// bounded by the size mapped, and the platform turns pages past a shortened file's end into
+// zeros instead of a fault. A search or lookup that finds the file no longer as it was opened
+// (its time of writing changed) refuses to answer, then and from then on: it never
+// answers from a mixture of two files.
 #pragma once
 
 #include "citydb/fast_db_format.h"
 #include "streams/file_mapping.h"
 
 #include <win/cstring.h>
+
+#include <atomic>
+#include <vector>
 
 
 class CFastDB {
@@ -66,7 +76,10 @@ class CFastDB {
   struct IndexView;
   bool ResolveIndex(DWORD id, IndexView& view) const;
   bool ResolveSearched(DWORD id, IndexView& view) const;
+  bool CopyDescriptors(const BYTE* base, DWORD size, DWORD tables, DWORD indexes, DWORD columns);
   bool ValidateLayout() const;
+  // False once the mapped file was found changed (always true for an image in memory).
+  bool StillAsOpened() const;
   const BYTE* RecordAt(const IndexView& view, DWORD position) const;
   int CompareCell(const BYTE* record, const FDB_COLUMN& column, DWORD flags, const void* key) const;
   DWORD Bound(const IndexView& view, const FDB_KEYPART& part, const void* key, DWORD lo, DWORD hi, bool upper,
@@ -75,6 +88,8 @@ class CFastDB {
                   bool& broken) const;
 
   CFileMapping m_mapping;  // the file when it was opened from a path
+  mutable std::atomic<bool> m_fileChanged{false};
+  std::vector<BYTE> m_descriptors;  // tables, indexes, columns and key parts, as checked
   const BYTE* m_base = nullptr;
   DWORD m_size = 0;
   DWORD m_tableCount = 0;

@@ -13,7 +13,7 @@ BOOL CFileMapping::Open(LPCWSTR path) {
   // The size is taken once and the mapping made of exactly that size, so the view and the size
   // handed out agree even when the file grows in between (a shorter file fails the mapping).
   const DWORD size = GetFileSize(m_file, nullptr);
-  if (size != INVALID_FILE_SIZE && size > 0)
+  if (size != INVALID_FILE_SIZE && size > 0 && GetFileTime(m_file, nullptr, nullptr, &m_written))
     m_mapping = CreateFileMappingW(m_file, nullptr, PAGE_READONLY, 0, size, nullptr);
   if (m_mapping) m_view = static_cast<const BYTE*>(MapViewOfFile(m_mapping, FILE_MAP_READ, 0, 0, 0));
   if (!m_view) {
@@ -24,6 +24,13 @@ BOOL CFileMapping::Open(LPCWSTR path) {
   return TRUE;
 }
 
+BOOL CFileMapping::IsUnchanged() const {
+  // One question of the file: every write and every truncation sets its time of writing.
+  FILETIME written{};
+  if (!m_view || !GetFileTime(m_file, nullptr, nullptr, &written)) return FALSE;
+  return written.dwLowDateTime == m_written.dwLowDateTime && written.dwHighDateTime == m_written.dwHighDateTime;
+}
+
 void CFileMapping::Close() {
   if (m_view) UnmapViewOfFile(m_view);
   if (m_mapping) CloseHandle(m_mapping);
@@ -32,4 +39,5 @@ void CFileMapping::Close() {
   m_mapping = nullptr;
   m_file = INVALID_HANDLE_VALUE;
   m_size = 0;
+  m_written = FILETIME{};
 }

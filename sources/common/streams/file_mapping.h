@@ -14,6 +14,11 @@ class CFileMapping {
   BOOL Open(LPCWSTR path);
   void Close();
 
+  // Whether the file still has the time of last writing it had when it was mapped: FALSE once it
+  // was written or shortened in place (a file replaced by rename stays unchanged: the mapping
+  // keeps the file it opened).
+  BOOL IsUnchanged() const;
+
   const BYTE* GetData() const { return m_view; }
   DWORD GetSize() const { return m_size; }
   BOOL IsOpen() const { return m_view != nullptr; }
@@ -23,6 +28,7 @@ class CFileMapping {
   HANDLE m_mapping = nullptr;
   const BYTE* m_view = nullptr;
   DWORD m_size = 0;
+  FILETIME m_written{};
 };
 
 // Reads a whole text file into a new zero-terminated wide string, freed by the caller with

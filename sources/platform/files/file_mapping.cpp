@@ -1,7 +1,10 @@
 // Read-only mappings of whole files. A mapping keeps its file open (and so under the sharing
-// rules that keep writers away) until its handle is closed and its last view unmapped.
+// rules that keep writers away) until its handle is closed and its last view unmapped. Programs
+// outside the device keep no such rules: a view whose file they shorten reads zeros past its new
+// end instead of faulting (view_fault_guard.h).
 #include "file_errors.h"
 #include "file_object.h"
+#include "view_fault_guard.h"
 
 #include <win/files.h>
 #include <win/handle_table.h>
@@ -88,6 +91,7 @@ extern "C" LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess
   void* base = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, mapping->file().fd(),
                       static_cast<off_t>(offset));
   if (base == MAP_FAILED) return FailNull(qor::files::ErrorFromErrno(errno));
+  qor::files::GuardView(base, static_cast<size_t>(length));  // its file may be shortened by others
   std::lock_guard<std::mutex> guard(ViewsLock());
   Views()[base] = View{static_cast<size_t>(length), std::move(mapping)};
   return base;
@@ -102,6 +106,7 @@ extern "C" BOOL UnmapViewOfFile(LPCVOID lpBaseAddress) {
     view = std::move(it->second);
     Views().erase(it);
   }
+  qor::files::ReleaseViewGuard(lpBaseAddress);
   ::munmap(const_cast<void*>(lpBaseAddress), view.length);
   return TRUE;
 }

@@ -76,10 +76,18 @@ TEST(FastDbHeader, RefusesForeignOrDamagedHeaders) {
       {"table count beyond the file", 24, 100000},
       {"index table out of range", 40 + 16 + 4, 7},
       {"table data beyond the file", 40 + 8, 0x10000000},
+      // Descriptors at 40: the table (16 bytes), four indexes (16 each: order array, table, first
+      // key part, key part count), two columns (8 each: offset, type), then the key parts.
+      {"an index's order array past the end of the file", 56 + 16, 0xFFFFFF00},
+      {"an index's order array running past the end of the file", 56 + 16, 0},
+      {"a key column past the end of its records", 120 + 8, 6},
+      {"a key part of a column that does not exist", 136 + 12 + 4, 2},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> image = good;
-    PutDword(image, c.at, c.value);
+    // 0 stands for the last word of the file: an array of one entry there would fit; at its
+    // second-to-last byte it runs past the end.
+    PutDword(image, c.at, c.value ? c.value : static_cast<DWORD>(image.size() - 2));
     CFastDB db;
     EXPECT_FALSE(db.Attach(image.data(), static_cast<DWORD>(image.size()), &GUID_CitiesDatabase)) << c.what;
     EXPECT_EQ(db.FastDbGetCount(0), 0u) << c.what;
@@ -121,6 +129,12 @@ TEST(FastDbDamage, BadOrderEntriesAndStringOffsetsGiveNothing) {
   DWORD first = 0;
   EXPECT_EQ(db.FastDbSearch(words.byText, &key, 1, &first), 0u);
   EXPECT_EQ(db.FastDbGetRecord(words.byText, 0), nullptr);
+  // Entries that name the place just past the table's last record, and a place past the file.
+  for (DWORD past : {data + 3 * 8, static_cast<DWORD>(image.size() + 8)}) {
+    PutDword(image, orderOffset + 4, past);
+    EXPECT_EQ(db.FastDbGetRecord(words.byText, 1), nullptr) << past;
+  }
+  EXPECT_EQ(db.FastDbSearch(words.byText, &key, 1, &first), 0u);
   PutDword(image, data + 4, 41);
   EXPECT_STREQ(reinterpret_cast<const char*>(db.GetRecordString(db.FastDbGetRecord(0, 0), 4)), "");
   PutDword(image, data + 4, static_cast<DWORD>(image.size()));
