@@ -104,6 +104,10 @@ INT_PTR CPanelHost::ShowSettings() {
 void CPanelHost::Close() {
   if (m_window == nullptr || m_closing) return;
   m_closing = true;
+  // Out of sight before the panel's program closes: the front then passes from the program to
+  // what lies under the panel, not to this window, which is going and would leave nothing in
+  // front (and an empty white page on the screen while the program takes its time to end).
+  ShowWindow(m_window, SW_HIDE);
   Notify(qor::panels::kPanelClosing);
   if (m_destroy != nullptr) m_destroy(1, 0);
   m_panel = nullptr;

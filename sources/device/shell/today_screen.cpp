@@ -76,6 +76,9 @@ void CTodayScreen::FollowCover() {
   const bool shown = IsWindowVisible(m_window) != FALSE;
   if (covered && shown) ShowWindow(m_window, SW_HIDE);
   else if (!covered && !shown) ShowWindow(m_window, SW_SHOWNOACTIVATE);
+  // A program that ended without closing its windows (killed, or crashed) leaves no window in
+  // front and nobody to pass the front on: the home screen takes it, or no key reaches anyone.
+  if (!covered && GetForegroundWindow() == nullptr) ComeForward();
 }
 
 void CTodayScreen::ComeForward() {

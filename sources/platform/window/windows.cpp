@@ -69,8 +69,16 @@ LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // A window that goes away or out of sight is no longer foreground, active, focus or capture.
-void DropDeviceSlots(HWND hwnd) {
-  if (CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0)) BringNextForward(hwnd);
+// `couldBeInFront`: until now it was on the screen as a window that can take the front.
+void DropDeviceSlots(HWND hwnd, bool couldBeInFront) {
+  if (CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0)) {
+    BringNextForward(hwnd);
+  } else if (couldBeInFront && !GetForegroundWindow()) {
+    // Nothing in front: the window chosen to come forward when the last one went may be this
+    // one, going before its turn came (a panel closing after its program). The front passes on
+    // from here, or it stays empty and no key reaches anyone.
+    BringNextForward(hwnd);
+  }
   CompareExchangeSlot(SharedSlot::Capture, FromHwnd(hwnd), 0);
   ThreadQueue& queue = CurrentQueue();
   std::lock_guard<std::mutex> guard(queue.lock);
@@ -209,18 +217,20 @@ BOOL DestroyWindow(HWND hwnd) {
     window->destroying = true;
   }
   uint32_t value = FromHwnd(hwnd);
-  bool wasVisible;
+  bool wasVisible, isChild, mayComeForward;
   {
     // Other processes see it hidden at once, while it still answers during WM_DESTROY.
     std::lock_guard<std::mutex> guard(LocalLock());
     wasVisible = (window->record.style & WS_VISIBLE) != 0;
+    isChild = (window->record.style & WS_CHILD) != 0;
+    mayComeForward = !isChild && !(window->record.exStyle & WS_EX_NOACTIVATE);
     window->record.style &= ~static_cast<uint32_t>(WS_VISIBLE);
   }
   if (wasVisible) {
     PublishLocalRecord(value);
     BumpScreenSequence();
   }
-  DropDeviceSlots(hwnd);
+  DropDeviceSlots(hwnd, wasVisible && mayComeForward);
   DeliverToWindow(hwnd, WM_DESTROY, 0, 0, nullptr);
   // Children and owned windows go with their window.
   auto dependents = LocalDependents(value);
@@ -315,7 +325,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   // The device has no minimized windows to show: a minimized window is hidden and iconic.
   bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
   bool show = command != SW_HIDE && !minimize;
-  bool wasVisible, isChild;
+  bool wasVisible, isChild, mayComeForward;
   RECT inParent;
   HWND parent;
   {
@@ -323,6 +333,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     auto& r = window->record;
     wasVisible = (r.style & WS_VISIBLE) != 0;
     isChild = (r.style & WS_CHILD) != 0;
+    mayComeForward = !isChild && !(r.exStyle & WS_EX_NOACTIVATE);
     if (show)
       r.style = (r.style | WS_VISIBLE) & ~static_cast<uint32_t>(WS_MINIMIZE);
     else
@@ -339,7 +350,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       // Drawn whole with its children, which drew nothing while it was hidden.
       Call(hwnd, qor::window_state::kInvalidateRequest, ~WPARAM{0}, TRUE);
     } else {
-      DropDeviceSlots(hwnd);
+      DropDeviceSlots(hwnd, mayComeForward);
       // What it covered in its parent (siblings under it included) is drawn again.
       if (isChild && parent) Call(parent, qor::window_state::kInvalidateRequest, PackedRect(inParent), TRUE);
     }

@@ -8,6 +8,12 @@
 
 #include <win/locale.h>
 
+#include "wait_until.h"
+
+#include <signal.h>
+
+#include <string>
+
 namespace qor::test {
 namespace {
 
@@ -59,6 +65,29 @@ TEST_F(TodayFront, TheItemIsOnTheTodayScreenWheneverTheDesktopIsInFront) {
   EXPECT_GT(WhitePixels(picture), 40u);
   EXPECT_FALSE(HasColour(picture, kRed));
   SavePicture(Screen(), "desktop_in_front");
+}
+
+// The program in front is killed: it closes nothing and passes the front to no one. The Today
+// screen comes over the desktop and takes the keys, not only shows.
+TEST_F(TodayFront, AProgramKilledInFrontLeavesTheTodayScreenTakingTheKeys) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  const HWND program = StartWindow("program", RECT{0, 0, 480, 640}, 0xFF0000);
+  ASSERT_NE(program, nullptr);
+  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+  ASSERT_TRUE(HasColour(Covered(item), kRed));
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(program, &pid);
+  ASSERT_NE(pid, 0u);
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == TodayScreenWindow(); })) << "nothing in front";
+  const Picture picture = ItemInFront(item);
+  EXPECT_GT(WhitePixels(picture), 40u);
+  std::string reply;
+  EXPECT_TRUE(Call("key down", &reply)) << reply;
+  SavePicture(Screen(), "program_killed_today_in_front");
 }
 
 TEST_F(TodayFront, DayNamesFollowALocaleChange) {

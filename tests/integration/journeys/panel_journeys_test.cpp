@@ -52,12 +52,28 @@ class PanelJourneys : public JourneySteps {
       return program && Front() == program && PanelHosts() >= 1;
     }) && Call("idle 300 10000");
   }
+  // The home screen comes to the front, on top of the screen's windows, and takes the next key
+  // a person presses (the screen refuses a key that no window takes).
+  bool HomeScreenTakesTheNextKey() {
+    const HWND item = TodayItem();
+    if (item == nullptr) return false;
+    const HWND home = GetParent(item);
+    const bool inFront = WaitUntil([&] {
+      const auto layers = screen_link::VisibleTopLevelWindows();
+      return Front() == home && !layers.empty() && reinterpret_cast<HWND>(static_cast<uintptr_t>(layers.back().hwnd)) == home;
+    });
+    EXPECT_TRUE(inFront) << "in front: " << Narrow(TitleOf(Front()).c_str());
+    std::string reply;
+    const bool taken = Call("key down", &reply);
+    EXPECT_TRUE(taken) << reply;
+    return inFront && taken;
+  }
 };
 
 // Start > Panels brings the running weather program forward as the panel: the task bar names it
 // and shows "ok"; Start > Panels again keeps the one panel host; Back on its page closes the
 // panel (and the program with it, as closing the panel does); started again by Start > Panels,
-// the task bar's "ok" closes it too, and the home screen is in front.
+// the task bar's "ok" closes it too. Each time the home screen is in front and takes the keys.
 TEST_F(PanelJourneys, ThePanelIsNamedHasOneHostAndClosesWithBackOrOk) {
   ASSERT_TRUE(StartStaged());
   ASSERT_TRUE(ChoosePanels());
@@ -74,20 +90,16 @@ TEST_F(PanelJourneys, ThePanelIsNamedHasOneHostAndClosesWithBackOrOk) {
   ASSERT_TRUE(Call("key escape"));
   EXPECT_TRUE(WaitUntil([&] { return PanelHosts() == 0; })) << "Back left the panel open";
   EXPECT_TRUE(WaitUntil([&] { return ProgramWindow() == nullptr; })) << "the panel's program stayed";
+  EXPECT_TRUE(HomeScreenTakesTheNextKey()) << "after Back";
 
   ASSERT_TRUE(ChoosePanels());
   ASSERT_TRUE(PanelShown()) << "in front: " << Narrow(TitleOf(Front()).c_str());
   EXPECT_NE(TaskBarFlags(ProgramWindow()) & QOR_SHELL_DONEBUTTON, 0u) << "no \"ok\" in the task bar";
   ASSERT_TRUE(TapDone());
   EXPECT_TRUE(WaitUntil([&] { return PanelHosts() == 0 && ProgramWindow() == nullptr; })) << "ok left the panel open";
-  // The home screen on top of the screen's windows.
-  const HWND item = TodayItem();
-  ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto layers = screen_link::VisibleTopLevelWindows();
-    return !layers.empty() && reinterpret_cast<HWND>(static_cast<uintptr_t>(layers.back().hwnd)) == GetParent(item);
-  })) << "the home screen is not on top";
+  EXPECT_TRUE(HomeScreenTakesTheNextKey()) << "after ok";
   Look("panel_closed_home_screen");
+  EXPECT_FALSE(TitleOf(Front()).empty()) << "the task bar names nothing";
 }
 
 // While the program is the panel, its City screen and a dialog it opens are as they are without

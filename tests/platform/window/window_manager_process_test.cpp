@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,28 @@ TEST_F(WindowManagerProcesses, AWindowBroughtForwardMeanwhileKeepsTheFront) {
   ShowWindow(chosen.hwnd(), SW_HIDE);
   PumpPending();
   EXPECT_EQ(GetForegroundWindow(), next.hwnd()) << "without one, the next comes forward";
+}
+
+// The window chosen to come forward may go before its thread took the front (a panel's host
+// closing right after the program in front of it): it passes the front on as it goes, hidden or
+// destroyed, and the window under it comes forward instead of none.
+TEST_F(WindowManagerProcesses, ASuccessorThatGoesBeforeItsTurnPassesTheFrontOn) {
+  enum class Goes { Hidden, Destroyed };
+  for (const Goes goes : {Goes::Hidden, Goes::Destroyed}) {
+    SCOPED_TRACE(goes == Goes::Hidden ? "hidden" : "destroyed");
+    TestWindow under(u"UnderAll", {}, WS_POPUP | WS_VISIBLE);
+    auto successor = std::make_unique<TestWindow>(u"NextInLine", TestWindow::Handler{}, WS_POPUP | WS_VISIBLE);
+    TestWindow front(u"GoingFront", {}, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(SetForegroundWindow(front.hwnd()));
+    PumpPending();
+    DestroyWindow(front.hwnd());  // the successor is asked to come forward when it next pumps
+    if (goes == Goes::Hidden)
+      ShowWindow(successor->hwnd(), SW_HIDE);
+    else
+      successor.reset();
+    PumpPending();
+    EXPECT_EQ(GetForegroundWindow(), under.hwnd()) << "nothing in front";
+  }
 }
 
 TEST_F(WindowManagerProcesses, KeysGoToTheFocusOfTheForegroundThread) {
