@@ -1,6 +1,6 @@
 // The device's Control Panel, "\Windows\ctlpnl.exe": the entries of the applets in \Windows
 // ("*.cpl"), each opened by a tap or Enter; runs until SIGTERM, SIGINT, SIGHUP or its window
-// closes.
+// closes. One runs at a time.
 //   ctlpnl.exe [--report <host file>]
 // With --report it writes one line per entry once the applets are loaded:
 //   entry <name>|<info>|<icon width>x<icon height>|<record size>
@@ -36,6 +36,12 @@ void Report(const CControlPanelApplets& applets, const char* path) {
 int main(int argc, char** argv) {
   const sigset_t endSignals = qor::device::BlockEndSignals();
   const char* report = argc >= 3 && std::strcmp(argv[1], "--report") == 0 ? argv[2] : nullptr;
+  // One Control Panel on the device: a second start (Start > Settings again) brings the running
+  // one to the front instead of opening another over it.
+  if (const HWND running = FindWindowW(CControlPanelWindow::kWindowClass, nullptr)) {
+    SetForegroundWindow(running);
+    return 0;
+  }
   const RECT area{0, qor::screen_link::TaskBarHeight(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   CControlPanelWindow panel;
   if (!panel.Create(area)) {

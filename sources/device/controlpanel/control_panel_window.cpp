@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr LPCWSTR kWindowClass = u"QorControlPanel";
+constexpr LPCWSTR kWindowClass = CControlPanelWindow::kWindowClass;
 constexpr int kCellWidth = 78;
 constexpr int kCellHeight = 72;
 constexpr int kIconSide = 32;

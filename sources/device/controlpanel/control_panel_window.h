@@ -10,6 +10,9 @@
 
 class CControlPanelWindow {
  public:
+  // The window's class, by which other programs (and a second start) find it.
+  static constexpr const WCHAR* kWindowClass = u"QorControlPanel";
+
   CControlPanelWindow() = default;
   ~CControlPanelWindow();
   CControlPanelWindow(const CControlPanelWindow&) = delete;

@@ -3,6 +3,7 @@
 #include "screen_session.h"
 #include "temp_device.h"
 #include "test_paths.h"
+#include "wait_until.h"
 
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +88,43 @@ TEST_F(ControlPanelApplets, ADataEntryAndThrowingAppletsNeitherCrashNorAbortTheP
   ASSERT_EQ(waitpid(panel, &status, 0), panel);
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+// Start > Settings while the Control Panel runs under another program: the one panel comes to
+// the front, and the second start ends at once without a window of its own.
+TEST_F(ControlPanelApplets, ASecondStartBringsTheRunningPanelToTheFront) {
+  ASSERT_TRUE(SetScreen(240, 320, 96));
+  ASSERT_TRUE(StartScreen());
+  pid_t panel = 0;
+  int status = 0;
+  ASSERT_TRUE(StartPanel(&panel, &status)) << "the panel ended: status " << status;
+  const HWND first = FindWindowW(u"QorControlPanel", nullptr);
+  ASSERT_NE(first, nullptr);
+  const HWND program = StartWindow("program", RECT{0, 0, 240, 320}, 0xFF0000);
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(SetForegroundWindow(program));
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
+
+  const pid_t second = Spawn(device_.HostPath("Windows/ctlpnl.exe").string(), {});
+  ASSERT_GT(second, 0);
+  pid_t ended = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (ended = waitpid(second, &status, WNOHANG)) == second; }))
+      << "a second Control Panel runs";
+  if (ended == second) {
+    children_.erase(std::remove(children_.begin(), children_.end(), second), children_.end());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == first; })) << "the running panel stays behind";
+  int panels = 0;
+  EnumWindows(
+      [](HWND window, LPARAM count) {
+        WCHAR name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (std::u16string(name) == u"QorControlPanel") ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&panels));
+  EXPECT_EQ(panels, 1);
 }
 
 }  // namespace
