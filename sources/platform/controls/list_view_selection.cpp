@@ -31,10 +31,12 @@ bool ChangeOne(HWND hwnd, State& s, int row, UINT state, UINT mask) {
   return true;
 }
 
-// Clears `bits` on every row but `keep`.
-void ClearOthers(HWND hwnd, State& s, int keep, UINT bits) {
+// Clears `bits` on every row but `keep`; false when a row kept one (its parent refused).
+bool ClearOthers(HWND hwnd, State& s, int keep, UINT bits) {
+  bool cleared = true;
   for (int r = 0; r < RowCount(s); ++r)
-    if (r != keep && (s.rowStates[r] & bits)) ChangeOne(hwnd, s, r, 0, bits);
+    if (r != keep && (s.rowStates[r] & bits)) cleared = ChangeOne(hwnd, s, r, 0, bits) && cleared;
+  return cleared;
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ bool SetRowState(HWND hwnd, State& s, int row, UINT state, UINT mask) {
     return true;
   }
   if (row < 0 || row >= RowCount(s)) return false;
-  if ((mask & state & LVIS_SELECTED) && SingleSelection(hwnd)) ClearOthers(hwnd, s, row, LVIS_SELECTED);
+  // A row the parent would not let go keeps the one selection a single-selection list holds.
+  if ((mask & state & LVIS_SELECTED) && SingleSelection(hwnd) && !ClearOthers(hwnd, s, row, LVIS_SELECTED)) return false;
   if (mask & state & LVIS_FOCUSED) ClearOthers(hwnd, s, row, LVIS_FOCUSED);
   if (row >= RowCount(s)) return false;
   if (!ChangeOne(hwnd, s, row, state, mask)) return false;

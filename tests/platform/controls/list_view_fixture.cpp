@@ -41,6 +41,10 @@ LRESULT CALLBACK ListViewTest::ParentProc(HWND hwnd, UINT message, WPARAM wParam
     default: break;
   }
   t.heard_.push_back(h);
+  if (header->code == LVN_ITEMCHANGING && t.refuseLosing_ >= 0) {
+    const auto* info = reinterpret_cast<NMLISTVIEW*>(lParam);
+    if (info->iItem == t.refuseLosing_ && (info->uOldState & LVIS_SELECTED) && !(info->uNewState & LVIS_SELECTED)) return TRUE;
+  }
   return header->code == LVN_ITEMCHANGING ? t.refuseChanges_ : 0;
 }
 

@@ -44,6 +44,7 @@ class ListViewTest : public ScreenFixture {
   std::vector<int> asked_;  // rows asked for through LVN_GETDISPINFO, in order
   std::vector<Heard> heard_;
   LRESULT refuseChanges_ = 0;  // answer to LVN_ITEMCHANGING
+  int refuseLosing_ = -1;      // a row whose losing its selection the parent refuses
 };
 
 }  // namespace qor::test

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -222,6 +224,68 @@ TEST_F(ListViewTest, SelectionStaysSingleAndIndexMinusOneMeansEveryRow) {
   ListView_SetItemCount(list, 10);
   EXPECT_EQ(Selected(list), -1);
   EXPECT_EQ(ListView_GetItemCount(list), 10);
+}
+
+// Whatever way a second row is chosen on a single-selection list whose row 2 is selected, one row
+// holds the selection afterwards: the new one, or the old one where the parent would not let it go.
+TEST_F(ListViewTest, ASingleSelectionListNeverHoldsTwoSelectedRows) {
+  struct Way {
+    const char* what;
+    std::function<void(HWND)> choose;
+    int refuseLosing;  // the row the parent keeps selected, -1 for none
+    int selected;      // the one row selected afterwards
+  };
+  const auto setState = [](int row) {
+    return [row](HWND list) { ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED); };
+  };
+  const Way ways[] = {
+      {"its state set", setState(5), -1, 5},
+      {"every row's state set", setState(-1), -1, 2},
+      {"LVM_SETITEM with a state",
+       [](HWND list) {
+         LVITEMW item{};
+         item.mask = LVIF_STATE;
+         item.iItem = 5;
+         item.state = item.stateMask = LVIS_SELECTED;
+         SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+       },
+       -1, 5},
+      {"a row inserted selected",
+       [](HWND list) {
+         LVITEMW item{};
+         item.mask = LVIF_TEXT | LVIF_STATE;
+         item.iItem = 0;
+         item.pszText = const_cast<LPWSTR>(u"new");
+         item.state = item.stateMask = LVIS_SELECTED;
+         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+       },
+       -1, 0},
+      {"the Down key", [](HWND list) { Key(list, VK_DOWN); }, -1, 3},
+      {"a tap on the row", [](HWND list) { const POINT p = RowPoint(list, 5); Tap(list, p.x, p.y); }, -1, 5},
+      {"its state set, the parent keeping the old one", setState(5), 2, 2},
+      {"the Down key, the parent keeping the old one", [](HWND list) { Key(list, VK_DOWN); }, 2, 2},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    HWND list = MakeList(LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    for (int i = 0; i < 8; ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = const_cast<LPWSTR>(u"row");
+      ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+    }
+    ListView_SetItemState(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    refuseLosing_ = way.refuseLosing;
+    way.choose(list);
+    refuseLosing_ = -1;
+    std::vector<int> selected;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row)
+      if (SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) selected.push_back(row);
+    EXPECT_EQ(selected, std::vector<int>{way.selected});
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    DestroyWindow(list);
+  }
 }
 
 TEST_F(ListViewTest, EnsureVisibleScrollsOnlyAsFarAsNeeded) {

@@ -263,6 +263,43 @@ TEST_F(LongDropList, TrackArrowsWheelAndADragOnTheRowsScrollItAndTheThumbFollows
   EXPECT_EQ(std::u16string(text), Country(chosen));
 }
 
+// At its end, a step further by the wheel, the down arrow or a key leaves the list where it is:
+// the last country on the list's last row in view, whole, with no empty row under it.
+TEST_F(LongDropList, SteppedPastItsEndTheListKeepsItsLastRowAtTheBottom) {
+  WhileOpen([&](HWND list) {
+    ASSERT_TRUE(Call("key end"));
+    const int visible = Visible(list);
+    ASSERT_TRUE(TopBecomes(list, kCountries - visible));
+    const int x = BarX(list);
+    const struct {
+      const char* what;
+      std::string command;
+    } steps[] = {
+        {"a wheel notch towards the person",
+         "wheel " + std::to_string(Row(list, 2).x) + " " + std::to_string(Row(list, 2).y) + " -1"},
+        {"a tap on the down arrow", "tap " + std::to_string(x) + " " + std::to_string(Place(list).bottom - BarWidth() / 2)},
+        {"the Down key", "key down"},
+        {"the Page Down key", "key pagedown"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      ASSERT_TRUE(Call(step.command));
+      ASSERT_TRUE(Call("idle 100 5000"));
+      ASSERT_TRUE(IsWindowVisible(list)) << "the list closed";
+      EXPECT_EQ(Top(list), kCountries - visible) << "the rows in view moved past the end";
+      RECT client{}, last{};
+      GetClientRect(list, &client);
+      ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, kCountries - 1, reinterpret_cast<LPARAM>(&last)), LB_ERR);
+      EXPECT_LE(last.bottom, client.bottom) << "the last country is cut";
+      // The list is as tall as its whole rows (and its border): nothing but the border under the last.
+      EXPECT_GE(last.bottom, client.bottom - 2 * std::max(1, Scaled(1))) << "empty room under the last country";
+      ExpectThumbShows(list, kCountries - visible, step.what);
+    }
+    Measure(list, "long_drop_list_past_its_end.png");
+    ASSERT_TRUE(Call("key escape"));
+  });
+}
+
 // Keys move the selection and keep it in view, the thumb following; Escape then leaves the
 // country chosen before.
 TEST_F(LongDropList, KeysKeepTheSelectionInViewAndTheThumbFollows) {
