@@ -1,9 +1,13 @@
 // The options sheet's Units page chosen by the pen: each list's index is its own field of the
 // "Units" word, saved however the sheet ends; a change tells the home-screen item (1029) before
 // the weather program is told to reload (0x46A, 1).
+#include "device_shapes.h"
 #include "options_screen.h"
+#include "wait_until.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace qor::test {
 namespace {
@@ -76,6 +80,42 @@ TEST_F(UnitsPage, ChoosingTheSameItemCountsAsAChangeAndAStrangeFieldSurvives) {
   EXPECT_EQ(units, 0x105u);
   EXPECT_EQ(Posts(), (std::vector<std::string>{"today 1029 0 0", "weather 1130 1 0"}));
 }
+
+// Each list, dropped at each screen shape, shows all its entries whole on the screen (two
+// temperatures, four speeds, three pressures) without scrolling.
+class UnitsPageShapes : public UnitsPage, public ::testing::WithParamInterface<DeviceShape> {};
+
+TEST_P(UnitsPageShapes, EachListDropsWithAllItsEntries) {
+  const DeviceShape& shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  Open();
+  const struct {
+    int id;
+    int entries;
+  } lists[] = {{kTemperature, 2}, {kSpeed, 4}, {kPressure, 3}};
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(TapWindow(PageControl(c.id)));
+    const HWND list = WaitForWindow(u"LISTBOX");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Call("idle 100 5000"));
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), c.entries);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+    RECT client{}, last{}, onScreen{};
+    GetClientRect(list, &client);
+    ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(c.entries - 1), reinterpret_cast<LPARAM>(&last)), LB_ERR);
+    EXPECT_LE(last.bottom, client.bottom) << "the last entry is not whole in the list";
+    GetWindowRect(list, &onScreen);
+    EXPECT_TRUE(onScreen.top >= 0 && onScreen.bottom <= shape.height) << "the list runs off the screen";
+    if (c.id == kSpeed) Shot(std::string("options_units_speed_dropped_") + shape.name);
+    ASSERT_TRUE(Keys("escape"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(list); }));
+  }
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UnitsPageShapes, ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test

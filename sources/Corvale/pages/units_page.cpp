@@ -42,7 +42,25 @@ BOOL CGlobalOptionsSettingsPage::OnInitDialog() {
   m_speed = Field(units, kSpeedShift);
   m_pressure = Field(units, kPressureShift);
   UpdateData(FALSE);
+  LetListsDropWhole();
   return TRUE;
+}
+
+void CGlobalOptionsSettingsPage::LetListsDropWhole() {
+  // The template's list heights are in dialog units of its own font, but the rows are as tall as
+  // the page's larger font makes them: four speeds took the room of three and a bit. Each list
+  // may drop as far as all its entries need (half a row spare; the list ends on a whole row).
+  for (int id : {IDC_TEMPERATURE, IDC_SPEED, IDC_PRESSURE}) {
+    const HWND list = GetDlgItem(id);
+    const int entries = static_cast<int>(::SendMessageW(list, CB_GETCOUNT, 0, 0));
+    const int field = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    const int row = static_cast<int>(::SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    if (entries <= 0 || field <= 0 || row <= 0) continue;
+    RECT r{};
+    ::GetWindowRect(list, &r);
+    ::SetWindowPos(list, nullptr, 0, 0, r.right - r.left, field + entries * row + row / 2,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void CGlobalOptionsSettingsPage::StoreField(int shift, int index) {

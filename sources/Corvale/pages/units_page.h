@@ -25,6 +25,8 @@ class CGlobalOptionsSettingsPage : public CGlobalOptionsPage {
   void StoreField(int shift, int index);
   // Moves the lists right of the widest label text where they would touch it.
   void KeepListsClearOfLabels();
+  // Each drop-down list may open with all its entries showing.
+  void LetListsDropWhole();
 
   int m_temperature = -1;
   int m_speed = -1;
