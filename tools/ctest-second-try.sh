@@ -24,7 +24,9 @@ fi
 # "<number>:<name>" a line.
 sed 's/^[0-9]*://' "$failed_log" | sort > Testing/Temporary/first-try-failures.txt
 
-ctest --rerun-failed "$@"
+# The temp check (test_temp_noted, test_temp_left_empty) runs again with the tests it guards; it
+# keeps its note of the first try, so what a test left then still fails the run.
+QOR_TEST_TEMP_KEEP_NOTE=1 ctest --rerun-failed "$@"
 second=$?
 if [ "$second" -eq 0 ]; then
   : > Testing/Temporary/second-try-failures.txt

@@ -3,6 +3,8 @@
 // the receiver must refuse as well).
 #pragma once
 
+#include <win/device_sockets.h>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -55,13 +57,14 @@ struct RawReply {
   int64_t result = 0;
 };
 
-// A connection to process `pid`'s socket under "<root>/run/sockets"; -1 when there is none.
+// A connection to the socket of process `pid` of the device at `root`; -1 when there is none.
 inline int ConnectRaw(const std::filesystem::path& root, pid_t pid) {
-  const auto path = root / "run" / "sockets" / std::to_string(pid);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string path = qor::device::ProcessSocketPath(root, pid).string();
   sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd);
     return -1;

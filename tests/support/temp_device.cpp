@@ -3,6 +3,7 @@
 #include "wait_until.h"
 
 #include <win/device.h>
+#include <win/device_sockets.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,6 +34,9 @@ TempDevice::TempDevice() {
 TempDevice::~TempDevice() {
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
+  // A device too deep for socket paths in its own folder (a build folder far down) keeps its
+  // sockets in a short folder outside it, as do devices a test made inside this one.
+  qor::device::RemoveShortSocketFolders(root_);
 }
 
 std::filesystem::path TempDevice::HostPath(const std::string& devicePath) const {

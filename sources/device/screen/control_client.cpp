@@ -1,6 +1,7 @@
 #include "control_client.h"
 
 #include <win/device.h>
+#include <win/device_sockets.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,12 +23,12 @@ constexpr int kMostReplySeconds = 150;
 
 }  // namespace
 
-std::filesystem::path ControlSocketPath() { return qor::device::RunFolder() / "screen.sock"; }
+std::filesystem::path ControlSocketPath() { return qor::device::SocketPath(qor::device::Root(), "screen.sock"); }
 
 bool SocketAddressOf(const std::filesystem::path& socket, sockaddr_un* address, std::string* error) {
   const std::string path = socket.string();
-  if (path.size() >= sizeof address->sun_path) {
-    *error = "socket path too long: " + path;
+  if (path.empty() || path.size() >= sizeof address->sun_path) {
+    *error = path.empty() ? "no socket path fits the device's folder" : "socket path too long: " + path;
     return false;
   }
   std::memset(address, 0, sizeof *address);

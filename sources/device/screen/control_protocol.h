@@ -1,4 +1,5 @@
-// The screen program's control socket: a local stream socket "<device root>/run/screen.sock",
+// The screen program's control socket: a local stream socket "<device root>/run/screen.sock"
+// (in the device's short socket folder when that path is too long: <win/device_sockets.h>),
 // open to the device's own user only. A client sends one command per line (UTF-8, at most
 // kMostLineBytes) and reads one reply per command:
 //   "ok[ text]\n"                      done

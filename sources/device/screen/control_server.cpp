@@ -1,5 +1,8 @@
 #include "control_server.h"
 
+#include <win/device.h>
+#include <win/device_sockets.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -54,6 +57,14 @@ bool ControlServer::Start(const std::filesystem::path& socket, Handler handler, 
   sockaddr_un address{};
   if (!SocketAddressOf(socket, &address, error)) return false;
   const std::string path = socket.string();
+  // The device's socket folder (its run folder, or the short folder of a device too deep for
+  // that) is made here when missing.
+  const std::filesystem::path root = qor::device::Root(), folder = socket.parent_path();
+  if ((folder == root / "run" || folder == qor::device::ShortSocketFolder(root)) &&
+      !qor::device::MakeSocketFolder(root, socket)) {
+    *error = "can't make the socket's folder " + socket.parent_path().string();
+    return false;
+  }
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   // The wake pipe never makes a writer wait: a full pipe wakes the acceptor as well as a byte.
   if (listenFd_ < 0 || pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {

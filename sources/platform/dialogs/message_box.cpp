@@ -6,6 +6,7 @@
 #include "message_box_window.h"
 
 #include <win/device.h>
+#include <win/device_sockets.h>
 #include <win/window_state.h>
 
 #include <sys/socket.h>
@@ -19,9 +20,9 @@ namespace {
 
 // The screen program answers on its control socket while it runs.
 bool ScreenRunning() {
-  std::string path = (qor::device::RunFolder() / "screen.sock").string();
+  const std::string path = qor::device::SocketPath(qor::device::Root(), "screen.sock").string();
   sockaddr_un address{};
-  if (path.size() >= sizeof address.sun_path) return false;
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

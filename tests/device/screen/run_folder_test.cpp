@@ -5,6 +5,8 @@
 
 #include "test_paths.h"
 
+#include <win/device_sockets.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -115,7 +117,7 @@ TEST_F(RunFolder, AFifoAmongTheWindowRecordsWedgesNobody) {
   // Both end on SIGTERM; the screen, a device program, leaves no socket behind.
   for (pid_t pid : children_) kill(pid, SIGTERM);
   for (pid_t pid : children_) EXPECT_NE(WaitEnded(pid, 10000), -1) << "process " << pid << " ignored SIGTERM";
-  EXPECT_FALSE(fs::exists(Run() / "sockets" / std::to_string(children_[0])));
+  EXPECT_FALSE(fs::exists(qor::device::ProcessSocketPath(device_.Root(), children_[0])));
   // Whoever is still blocked on the FIFO is let go before the test ends.
   const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   unlink(fifo.c_str());
@@ -166,7 +168,7 @@ TEST_F(RunFolder, IsTheDeviceUsersAlone) {
 TEST_F(RunFolder, AProgramWhoseMainThreadIsStuckStillEndsOnSigterm) {
   const pid_t probe = Spawn("stuck_main_probe", {});
   ASSERT_NE(probe, 0);
-  const fs::path socket = Run() / "sockets" / std::to_string(probe);
+  const fs::path socket = qor::device::ProcessSocketPath(device_.Root(), probe);
   ASSERT_TRUE(WaitUntil([] { return FindWindowW(u"StuckMainProbe", nullptr) != nullptr; }));
   ASSERT_TRUE(fs::exists(socket));
   ASSERT_EQ(kill(probe, SIGTERM), 0);

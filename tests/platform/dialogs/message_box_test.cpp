@@ -4,6 +4,7 @@
 #include "test_paths.h"
 
 #include <win/device.h>
+#include <win/device_sockets.h>
 #include <win/system_info.h>
 
 #include <sys/socket.h>
@@ -27,7 +28,8 @@ class MessageBoxes : public DialogTest {};
 class FakeScreen {
  public:
   FakeScreen() {
-    std::string path = (qor::device::RunFolder() / "screen.sock").string();
+    const std::string path = qor::device::SocketPath(qor::device::Root(), "screen.sock").string();
+    EXPECT_TRUE(qor::device::MakeSocketFolder(qor::device::Root(), path));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);

@@ -2,6 +2,8 @@
 
 #include "wait_until.h"
 
+#include <win/device.h>
+#include <win/device_sockets.h>
 #include <win/registry.h>
 
 #include <arpa/inet.h>
@@ -85,7 +87,9 @@ GpsdFeeder::GpsdFeeder(const std::filesystem::path& track, int intervalMs) {
   cfmakeraw(&raw);
   if (openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0) return;
   port_ = FreePort();
-  socket_ = std::filesystem::temp_directory_path() / ("gpsd-test-" + std::to_string(::getpid()) + ".sock");
+  // Beside the device's own sockets, where a socket path always fits.
+  socket_ = qor::device::SocketPath(qor::device::Root(), "gpsd-test-" + std::to_string(::getpid()) + ".sock");
+  qor::device::MakeSocketFolder(qor::device::Root(), socket_);
   const std::string device = ::ttyname(slave_);
   const std::string port = std::to_string(port_);
   std::vector<std::string> args{"/usr/sbin/gpsd", "-N", "-n", "-b", "-S", port, "-F", socket_.string(), device};

@@ -1,6 +1,7 @@
 // Windows of two processes of one device: WM_COPYDATA with its bytes, sends in both directions
 // at once, broadcasts, registered ids, and windows whose process was killed.
 #include "child_process.h"
+#include "raw_peer.h"
 #include "serving_child.h"
 #include "temp_device.h"
 #include "test_paths.h"
@@ -238,8 +239,7 @@ TEST_F(CrossProcess, GarbageOnTheSocketEndsOnlyThatConnection) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Sturdy");
   ASSERT_NE(remote, nullptr);
-  auto path = device_.Root() / "run" / "sockets" / std::to_string(child->Pid());
-  ASSERT_TRUE(std::filesystem::exists(path));
+  ASSERT_TRUE(std::filesystem::exists(qor::device::ProcessSocketPath(device_.Root(), child->Pid())));
 
   std::vector<std::vector<unsigned char>> junk = {
       std::vector<unsigned char>(7, 0xEE),                     // not even a header
@@ -255,11 +255,8 @@ TEST_F(CrossProcess, GarbageOnTheSocketEndsOnlyThatConnection) {
   junk.push_back(truncated);
 
   auto connectRaw = [&] {
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = qor::test::ConnectRaw(device_.Root(), child->Pid());
+    EXPECT_GE(fd, 0);
     return fd;
   };
   for (const auto& data : junk) {

@@ -12,6 +12,7 @@
 #include "window_test_protocol.h"
 
 #include <win/device.h>
+#include <win/device_sockets.h>
 #include <win/kernel.h>
 #include <win/window.h>
 
@@ -526,14 +527,14 @@ TEST_F(HostilePeer, SocketsLiveInAFolderOnlyThisUserCanEnter) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Private");
   ASSERT_NE(remote, nullptr);
+  const auto path = qor::device::ProcessSocketPath(device_.Root(), child->Pid());
   struct stat st {};
-  ASSERT_EQ(stat((device_.Root() / "run" / "sockets").c_str(), &st), 0);
+  ASSERT_EQ(stat(path.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, geteuid());
 
   if (geteuid() != 0) GTEST_SKIP() << "needs a second account to try";
   // Another account cannot even reach the socket.
-  const auto path = device_.Root() / "run" / "sockets" / std::to_string(child->Pid());
   pid_t other = fork();
   if (other == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
@@ -563,7 +564,8 @@ TEST_F(HostilePeer, ALongDeviceRootStillKeepsItsSocketsInPrivateFiles) {
   std::ifstream table("/proc/net/unix");
   std::string line;
   while (std::getline(table, line)) EXPECT_EQ(line.find("@qor"), std::string::npos) << line;
-  // The socket file sits in a folder of this user's that nobody else may enter.
+  // The socket file sits in a folder of this user's that nobody else may enter, under
+  // "<XDG_RUNTIME_DIR or /tmp>/qor-<uid>/", and the folder names its device.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string base = runtime && runtime[0] == '/' && std::strlen(runtime) < 40 ? runtime : "/tmp";
   const std::string user = base + "/qor-" + std::to_string(geteuid());
@@ -571,6 +573,12 @@ TEST_F(HostilePeer, ALongDeviceRootStillKeepsItsSocketsInPrivateFiles) {
   for (const auto& folder : std::filesystem::directory_iterator(user))
     if (std::filesystem::is_socket(folder.path() / std::to_string(child->Pid()))) found = folder.path();
   ASSERT_FALSE(found.empty());
+  EXPECT_EQ(qor::device::ProcessSocketPath(deep, child->Pid()), found / std::to_string(child->Pid()))
+      << "where the platform says the socket is";
+  std::ifstream note(found / "root");
+  std::string named;
+  std::getline(note, named);
+  EXPECT_EQ(named, deep.string());
   struct stat folderStat {};
   ASSERT_EQ(stat(found.c_str(), &folderStat), 0);
   EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
@@ -580,8 +588,14 @@ TEST_F(HostilePeer, ALongDeviceRootStillKeepsItsSocketsInPrivateFiles) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, geteuid());
   qor::device::SetRoot(device_.Root());  // this process lets go of the deep device's folder too
-  std::error_code ec;
-  std::filesystem::remove_all(found, ec);
+  // The folder goes with the device that holds the deep one, and only that device's folders.
+  const std::filesystem::path other = qor::device::ShortSocketFolder(device_.Root().string() + "-beside");
+  ASSERT_TRUE(std::filesystem::create_directories(other));
+  std::ofstream(other / "root") << device_.Root().string() << "-beside\n";
+  EXPECT_EQ(qor::device::RemoveShortSocketFolders(device_.Root()), 1);
+  EXPECT_FALSE(std::filesystem::exists(found));
+  EXPECT_TRUE(std::filesystem::exists(other / "root"));
+  std::filesystem::remove_all(other);
 }
 
 }  // namespace

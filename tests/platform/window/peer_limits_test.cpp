@@ -9,6 +9,7 @@
 #include "wait_until.h"
 #include "window_test_protocol.h"
 
+#include <win/device_sockets.h>
 #include <win/kernel.h>
 #include <win/window.h>
 
@@ -41,7 +42,7 @@ long ResidentKib(pid_t pid) {
 
 class PeerLimits : public qor::test::DeviceTest {
  protected:
-  std::string SocketOf(pid_t pid) const { return (device_.Root() / "run" / "sockets" / std::to_string(pid)).string(); }
+  std::string SocketOf(pid_t pid) const { return qor::device::ProcessSocketPath(device_.Root(), pid).string(); }
 
   // A process holding `count` connections to `pid` (see window_test_child hold); waits until it
   // has opened them all.
