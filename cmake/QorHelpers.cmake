@@ -14,11 +14,12 @@ function(qor_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# qor_add_gtest(<name> SOURCES ... [LIBS ...] [DEPENDS ...])
+# qor_add_gtest(<name> [CORE] SOURCES ... [LIBS ...] [DEPENDS ...])
 # One GoogleTest executable registered with CTest; every test runs in its own temporary device
 # (see tests/support), so they run in parallel, in the tests' temporary folder (QorTestTemp.cmake).
+# CORE puts its tests in the core (QorTestBuild.cmake) where its folder is not.
 function(qor_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "CORE" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qor_test_support ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qor_compile_as_test(${name})
@@ -29,6 +30,10 @@ function(qor_add_gtest name)
   # (the source folder comes from the tests' compile definitions).
   set(environment "QOR_BUILD_OUT=${QOR_OUTPUT_DIR}")
   qor_is_core_test_folder(${CMAKE_CURRENT_SOURCE_DIR} core)
+  if(T_CORE)
+    set(core TRUE)
+    set_property(GLOBAL APPEND PROPERTY QOR_CORE_TEST_TARGETS ${name})
+  endif()
   if(core)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "${environment}" LABELS core ${QOR_TEST_TEMP_PROPERTIES})

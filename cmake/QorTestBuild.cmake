@@ -33,6 +33,9 @@ endfunction()
 # The core of the suite, run under the sanitizers where CI has no time for the whole: the
 # platform, the foundation, the fuzz replays and every reader of outside bytes (templates,
 # downloaded forecasts, stored data, commands, the receiver, set-up files, skins and layouts).
+# A test executable of another folder that reads outside bytes is put in the core by itself
+# (qor_add_gtest's CORE): the screen program's control socket, the weather program's set-up
+# file and downloaded weather-image archives.
 set(QOR_CORE_TEST_FOLDERS
   "^(platform|common|fuzz|floors)(/|$)"
   "^Ambrel/(template|data|commands|store|builtin)(/|$)"
@@ -76,4 +79,8 @@ function(qor_add_core_tests_target)
   add_custom_target(core_tests)
   add_dependencies(core_tests device_programs)
   qor_collect_core_targets(${CMAKE_SOURCE_DIR}/tests core_tests)
+  get_property(named GLOBAL PROPERTY QOR_CORE_TEST_TARGETS)
+  if(named)
+    add_dependencies(core_tests ${named})
+  endif()
 endfunction()
