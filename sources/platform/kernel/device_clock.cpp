@@ -1,4 +1,5 @@
 #include "device_clock.h"
+#include "registry_zone.h"
 #include "time_math.h"
 
 #include <win/device.h>
@@ -71,11 +72,6 @@ std::map<std::string, Mapping>& Mappings() {
   return *mappings;
 }
 
-ClockBlock* Fallback() {
-  static ClockBlock* block = new ClockBlock{};  // when the run folder cannot be used
-  return block;
-}
-
 void Complain(const char* what) {
   std::string line = std::string("device clock: ") + what + "\n";
   OutputDebugStringW(qor::device::FromUtf8(line).c_str());
@@ -92,16 +88,17 @@ bool IsSoundSetting(int32_t mode, int64_t value) {
   return false;
 }
 
+// What "run/clock" held for a block that starts.
+enum class Saved { kNone, kTaken, kDamaged };
+
 // A fresh block takes the clock "run/clock" kept; a damaged record is said and left out.
-void LoadSaved(int fd, ClockBlock* block) {
+Saved LoadSaved(int fd, ClockBlock* block) {
   SavedClock saved{};
   const ssize_t n = pread(fd, &saved, sizeof saved, kSavedAt);
-  if (n == 0) return;  // a new device
+  if (n == 0) return Saved::kNone;  // a new device
   if (n != static_cast<ssize_t>(sizeof saved) || !IsSoundSetting(saved.timeMode, saved.timeValue) ||
-      saved.zoneSet > 1 || (saved.zoneSet && !IsSoundZone(saved.zone))) {
-    Complain("run/clock holds a damaged clock record; the device keeps real time on UTC");
-    return;
-  }
+      saved.zoneSet > 1 || (saved.zoneSet && !IsSoundZone(saved.zone)))
+    return Saved::kDamaged;
   uint64_t words[kZoneWords] = {};
   std::memcpy(words, &saved.zone, sizeof saved.zone);
   block->tickOffsetMs.store(saved.tickOffsetMs);
@@ -109,10 +106,41 @@ void LoadSaved(int fd, ClockBlock* block) {
   block->timeValue.store(saved.timeValue);
   for (size_t i = 0; i < kZoneWords; ++i) block->zone[i].store(words[i]);
   block->zoneSet.store(saved.zoneSet);
+  return Saved::kTaken;
+}
+
+// A clock whose record is lost starts again as the device starts: real time, in the zone the
+// registry keeps (UTC when it keeps none).
+void TakeRegistryZone(ClockBlock* block) {
+  TIME_ZONE_INFORMATION zone{};
+  if (!ReadRegistryZone(&zone)) return;
+  uint64_t words[kZoneWords] = {};
+  std::memcpy(words, &zone, sizeof zone);
+  for (size_t i = 0; i < kZoneWords; ++i) block->zone[i].store(words[i]);
+  block->zoneSet.store(1);
+}
+
+void SaveRecord(int fd, const ClockBlock* block);
+
+// A block this process made, which no other process uses yet: a damaged record is rebuilt (in
+// the block and in the file) from the registry's zone.
+void StartMadeBlock(void* made, int nameFd) {
+  auto* block = static_cast<ClockBlock*>(made);
+  if (LoadSaved(nameFd, block) != Saved::kDamaged) return;
+  TakeRegistryZone(block);
+  SaveRecord(nameFd, block);
+  Complain("run/clock held a damaged clock record; rebuilt with real time in the registry's time zone");
+}
+
+// A clock of this process's own, for when the device's can't be shared: the clock last saved in
+// "run/clock" (`fd`, -1 for none), else real time in the registry's zone.
+ClockBlock* OwnClock(int fd) {
+  auto* own = new ClockBlock{};
+  if (fd < 0 || LoadSaved(fd, own) == Saved::kDamaged) TakeRegistryZone(own);
+  return own;
 }
 
 const Mapping& MapCurrent() {
-  static const Mapping fallback{Fallback(), std::string()};
   auto root = qor::device::Root().string();
   std::lock_guard<std::mutex> guard(g_mappingsLock);
   auto& mappings = Mappings();
@@ -121,22 +149,20 @@ const Mapping& MapCurrent() {
   // Only ever a regular file of the device's user (a FIFO or a link put there is refused).
   const int fd = qor::device::OpenRunFile(path, O_RDWR | O_CREAT);
   if (fd < 0) {
-    Complain("run/clock is not a file of this user; this process keeps its own clock");
-    return mappings[root] = fallback;
+    Complain("run/clock is not a file of this user; this process keeps its own clock, in the registry's time zone");
+    return mappings[root] = Mapping{OwnClock(-1), std::string()};
   }
   qor::device::RunBlockShare how;
-  void* block = qor::device::ShareRunBlock(fd, kNameMagic, kLockWaitMs, &how, [](void* made, int nameFd) {
-    LoadSaved(nameFd, static_cast<ClockBlock*>(made));
-  });
+  void* block = qor::device::ShareRunBlock(fd, kNameMagic, kLockWaitMs, &how, StartMadeBlock);
   if (!block) {
     // The programs that run keep their clock, and a new block would give this one another: it
-    // takes the clock last saved in the file instead, and keeps its own changes to itself.
-    auto* own = new ClockBlock{};
-    LoadSaved(fd, own);
+    // takes the clock last saved in the file instead (the registry's zone when that is damaged
+    // too), keeps its own changes to itself, and leaves the file as it found it.
+    ClockBlock* own = OwnClock(fd);
     close(fd);
     Complain(how == qor::device::RunBlockShare::kDamaged
                  ? "run/clock is damaged while programs of the device use the clock; this process keeps the clock "
-                   "last saved there until the device restarts"
+                   "last saved there (or the registry's time zone) until the device restarts"
                  : "no shared clock could be had; this process keeps its own clock");
     return mappings[root] = Mapping{own, std::string()};
   }
@@ -156,6 +182,21 @@ const Mapping& Current() {
   return *mapping;
 }
 
+// Keeps the clock in "run/clock" for processes started later.
+void SaveRecord(int fd, const ClockBlock* block) {
+  SavedClock saved{};
+  saved.tickOffsetMs = block->tickOffsetMs.load();
+  saved.timeMode = block->timeMode.load();
+  saved.zoneSet = block->zoneSet.load() != 0;
+  saved.timeValue = block->timeValue.load();
+  uint64_t words[kZoneWords];
+  for (size_t i = 0; i < kZoneWords; ++i) words[i] = block->zone[i].load();
+  std::memcpy(&saved.zone, words, sizeof saved.zone);
+  if (pwrite(fd, &saved, sizeof saved, kSavedAt) != static_cast<ssize_t>(sizeof saved)) {
+    // The shared clock has it; only a later start of the device would miss it.
+  }
+}
+
 // Holds the writers' lock of the clock for one change, and keeps the clock in "run/clock" once
 // the change is made.
 class WriteGuard {
@@ -169,17 +210,7 @@ class WriteGuard {
   ~WriteGuard() {
     block_->sequence.fetch_add(1);
     if (fd_ < 0) return;
-    SavedClock saved{};
-    saved.tickOffsetMs = block_->tickOffsetMs.load();
-    saved.timeMode = block_->timeMode.load();
-    saved.zoneSet = block_->zoneSet.load() != 0;
-    saved.timeValue = block_->timeValue.load();
-    uint64_t words[kZoneWords];
-    for (size_t i = 0; i < kZoneWords; ++i) words[i] = block_->zone[i].load();
-    std::memcpy(&saved.zone, words, sizeof saved.zone);
-    if (pwrite(fd_, &saved, sizeof saved, kSavedAt) != static_cast<ssize_t>(sizeof saved)) {
-      // The shared clock has the change; only a later start of the device would miss it.
-    }
+    SaveRecord(fd_, block_);
     close(fd_);  // releases the flock
   }
   WriteGuard(const WriteGuard&) = delete;

@@ -1,5 +1,6 @@
 // GetTickCount, system and local time, FILETIME conversions and the device time zone.
 #include "device_clock.h"
+#include "registry_zone.h"
 #include "time_math.h"
 
 #include <win/kernel.h>
@@ -147,5 +148,8 @@ BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION* lpTimeZoneInformation) 
   // A rule month outside 1..12 would make every later conversion meaningless.
   if (!IsSoundZone(z)) return Fail(ERROR_INVALID_PARAMETER);
   WriteTimeZone(z);
+  // Kept for good in the registry as well: the clock of the run folder lives only while the
+  // device runs, and one found damaged is started again from the registry's zone.
+  if (!WriteRegistryZone(z)) OutputDebugStringW(u"time zone: the registry could not keep it\n");
   return TRUE;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <win/device.h>
+#include <win/registry.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -46,6 +47,28 @@ TIME_ZONE_INFORMATION EasternAustralia() {
 }
 
 BOOL SetZone(TIME_ZONE_INFORMATION zone) { return SetTimeZoneInformation(&zone); }
+
+// The zone the registry keeps for good: HKLM "\Time", value "TimeZoneInformation", REG_BINARY,
+// the 172 bytes of a TIME_ZONE_INFORMATION.
+bool KeepRegistryZone(const TIME_ZONE_INFORMATION& zone) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\Time", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const LONG status = RegSetValueExW(key, u"TimeZoneInformation", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&zone), 172);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+bool ReadRegistryZone(TIME_ZONE_INFORMATION* zone) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\Time", 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD type = 0, size = sizeof *zone;
+  const LONG status = RegQueryValueExW(key, u"TimeZoneInformation", nullptr, &type, reinterpret_cast<BYTE*>(zone), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS && type == REG_BINARY && size == 172;
+}
+
+void ForgetRegistryZone() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"\\Time"); }
 
 class DeviceClock : public DeviceTest {};
 
@@ -250,8 +273,8 @@ TEST_F(ClockFile, KeepsTheClockForProcessesStartedLater) {
 }
 
 // What another process left in "run/clock" before this one came: only a sound record of the
-// device user's own regular file is taken; anything else reads as real time on UTC, never a
-// wedge or a crash.
+// device user's own regular file is taken; anything else reads as real time in the registry's
+// zone, here none (UTC), never a wedge or a crash.
 TEST_F(ClockFile, HostileClockFilesAreRefused) {
   const TIME_ZONE_INFORMATION europe = CentralEurope();
   TIME_ZONE_INFORMATION month13 = europe;
@@ -288,6 +311,7 @@ TEST_F(ClockFile, HostileClockFilesAreRefused) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(Path());
     std::filesystem::remove(outside);
+    ForgetRegistryZone();  // which the case before kept
     c.plant();
     // A process of the device that has not used the clock yet.
     const int result = RunForked([&] {
@@ -335,6 +359,77 @@ TEST_F(ClockFile, ADamagedNameUnderRunningProgramsIsRefusedNotReplaced) {
   SYSTEMTIME local{};
   GetLocalTime(&local);
   EXPECT_EQ(local.wHour, 14) << "this process keeps its clock";
+}
+
+// The zone a program sets is kept in the registry too, where it outlives the run folder.
+TEST_F(ClockFile, TheZoneSetIsKeptInTheRegistry) {
+  ASSERT_TRUE(SetZone(EasternAustralia()));
+  TIME_ZONE_INFORMATION kept{};
+  ASSERT_TRUE(ReadRegistryZone(&kept));
+  EXPECT_EQ(kept.Bias, -600);
+  EXPECT_EQ(kept.DaylightBias, -60);
+  EXPECT_EQ(kept.DaylightDate.wMonth, 10);
+  EXPECT_EQ(kept.StandardDate.wMonth, 4);
+}
+
+// Garbage over the whole of "run/clock": a program started then takes real time in the zone the
+// registry keeps (Eastern Australia here), not UTC. With nobody using the clock the file is
+// rebuilt so; while programs use it, it is left as it was found, and they keep their own clock
+// (frozen at 14:00 in Central Europe).
+TEST_F(ClockFile, AClockFileOfGarbageStartsNewProgramsInTheRegistrysZone) {
+  std::string garbage(kClockFileBytes, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(0x5A ^ (i * 37));
+  auto utcHour = [] {
+    const time_t now = time(nullptr);
+    tm utc{};
+    gmtime_r(&now, &utc);
+    return utc.tm_hour;
+  };
+  struct Case {
+    const char* what;
+    bool inUse;
+  };
+  for (const Case c : {Case{"nobody uses the clock", false}, Case{"programs use the clock", true}}) {
+    SCOPED_TRACE(c.what);
+    qor::test::TempDevice device;  // a device of its own, this process on it
+    InstallKernelChild(device);
+    if (c.inUse) {
+      ASSERT_TRUE(SetZone(CentralEurope()));
+      ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
+    }
+    ASSERT_TRUE(KeepRegistryZone(EasternAustralia()));
+    Write(Path(), garbage);
+    const int before = utcHour();
+    EXPECT_EQ(RunChild(u"write-local-time \\local.txt"), 0u);
+    const int after = utcHour();
+    const std::string local = ReadDeviceFile(device, "\\local.txt");
+    EXPECT_EQ(local.substr(local.find(' ') + 1), "-600") << local;
+    // Real time: the hour in Eastern Australia now, 10 or 11 hours (summer) past UTC.
+    const int hour = std::stoi(local);
+    bool now = false;
+    for (int utc : {before, after})
+      for (int ahead : {10, 11}) now = now || hour == (utc + ahead) % 24;
+    EXPECT_TRUE(now) << local << " at " << before << " UTC";
+    const std::string file = Read();
+    if (c.inUse) {
+      EXPECT_EQ(file, garbage) << "the file was replaced under the programs using it";
+      SYSTEMTIME mine{};
+      GetLocalTime(&mine);
+      EXPECT_EQ(mine.wHour, 14) << "this process keeps its clock";
+    } else {
+      ASSERT_EQ(file.size(), kClockFileBytes);
+      EXPECT_EQ(file.substr(0, 4), "QLC1");
+      int32_t mode = -1, bias = 0;
+      uint32_t set = 0;
+      std::memcpy(&mode, file.data() + kRecordAt + 8, 4);
+      std::memcpy(&set, file.data() + kRecordAt + 12, 4);
+      std::memcpy(&bias, file.data() + kRecordAt + 24, 4);
+      EXPECT_EQ(mode, 0) << "real time";
+      EXPECT_EQ(set, 1u);
+      EXPECT_EQ(bias, -600);
+    }
+  }
+  qor::device::SetRoot(device_.Root());
 }
 
 // A writer stopped inside its change (the count odd, the writers' lock held): a reader waits for
