@@ -8,22 +8,42 @@
 # script started with it starts again without it.
 if [ -n "${QOR_DEVICE_ROOT+set}" ]; then exec env -u QOR_DEVICE_ROOT /bin/sh "$0" "$@"; fi
 
-# The ids of the processes of this user that belong to the device at $1 (an absolute path),
-# leaving out the calling script and the processes that started it.
+# The folder $1 names, its links resolved ($1 as given when it is not a folder). A relative $1 is
+# taken from the folder $2 when given.
+resolved_folder() {
+  (
+    if [ -n "${2:-}" ]; then CDPATH='' cd -P -- "$2" 2>/dev/null || exit 1; fi
+    CDPATH='' cd -P -- "$1" 2>/dev/null && pwd -P
+  ) || printf '%s\n' "$1"
+}
+
+# The ids of the processes of this user that belong to the device at $1, leaving out the calling
+# script and the processes that started it. A process names its device as it was started:
+# "build/device/", "../device" from its own folder or a link to it name the same device, so the
+# folders are compared resolved (a relative one from the process's working folder).
 device_pids() {
-  _root_logical=$1
-  _root_physical=$(cd "$1" 2>/dev/null && pwd -P || echo "$1")
+  _root=$(resolved_folder "$1")
   _skip=" $$ "
   _p=$$
   while [ "${_p:-0}" -gt 1 ]; do
     _p=$(sed 's/.*) //' "/proc/$_p/stat" 2>/dev/null | cut -d' ' -f2) || break
     _skip="$_skip${_p:-0} "
   done
-  grep -lzxF -e "QOR_DEVICE_ROOT=$_root_logical" -e "QOR_DEVICE_ROOT=$_root_physical" /proc/[0-9]*/environ 2>/dev/null |
-    while IFS= read -r _file; do
-      _pid=${_file#/proc/}
-      _pid=${_pid%/environ}
+  grep -azH '^QOR_DEVICE_ROOT=' /proc/[0-9]*/environ 2>/dev/null | tr '\0' '\n' |
+    while IFS= read -r _line; do
+      _pid=${_line#/proc/}
+      _pid=${_pid%%/environ:*}
+      _named=${_line#*/environ:QOR_DEVICE_ROOT=}
       case "$_skip" in *" $_pid "*) continue ;; esac
+      # An empty root is the folder "device" where the program runs, as the platform takes it.
+      [ -n "$_named" ] || _named=device
+      if [ "$_named" != "$1" ] && [ "$_named" != "$_root" ]; then
+        case "$_named" in
+          /*) _named=$(resolved_folder "$_named") ;;
+          *) _named=$(resolved_folder "$_named" "/proc/$_pid/cwd") ;;
+        esac
+        [ "$_named" = "$_root" ] || continue
+      fi
       echo "$_pid"
     done
 }
@@ -90,11 +110,23 @@ end_device_processes() {
 }
 
 # Empties the device's run/ folder (the window counters and table, sockets, surfaces, locks, pid
-# files) when no process of the device runs any more; the service's log files stay. Call it
-# after end_device_processes.
+# files) when no process of the device runs any more; the service's log files stay. A device too
+# deep for socket paths in its run folder has its sockets in a short folder of the user's,
+# "<XDG_RUNTIME_DIR or /tmp>/qor-<uid>/<hash>", holding a file "root" that names the device:
+# that folder goes too. Call it after end_device_processes.
 clear_run_folder() {
   _run="$1/run"
   [ -z "$(device_pids "$1")" ] || return 0
   mkdir -p "$_run"
   find "$_run" -mindepth 1 -maxdepth 1 ! -name service.log ! -name service.log.1 -exec rm -rf {} +
+  _root=$(resolved_folder "$1")
+  _uid=$(id -u)
+  for _base in /tmp "${XDG_RUNTIME_DIR:-/tmp}"; do
+    for _note in "$_base/qor-$_uid"/*/root; do
+      [ -f "$_note" ] && [ ! -L "$_note" ] || continue
+      _named=$(head -c 4096 "$_note")
+      [ "$_named" = "$1" ] || [ "$(resolved_folder "$_named")" = "$_root" ] || continue
+      rm -rf "${_note%/root}"
+    done
+  done
 }

@@ -4,9 +4,11 @@
 # device's screen appears in a window (SCREEN_SCALE=<factor> sets its zoom); without one it runs
 # headless, and `screenctl --device <device> screenshot shot.png` takes a picture of it.
 #
-# Ctrl-C, SIGTERM or closing the screen's window stops the device: every program running on it
-# ends, those the shell or the service started included (any process whose QOR_DEVICE_ROOT
-# names the device), and run/ is emptied but for the service's log. The device also stops when
+# Ctrl-C, SIGTERM, SIGHUP or closing the screen's window stops the device: every program running
+# on it ends, those the shell or the service started included (any process whose
+# QOR_DEVICE_ROOT names the device), and run/ is emptied but for the service's log. Once the stop
+# has begun it runs to its end: a second Ctrl-C does not cut it short. `tools/stop-device.sh
+# <device>` stops it from elsewhere. The device also stops when
 # the service host ends, saying why; a shell that ends is started again. Programs still running
 # from an earlier start are ended first, and named, and run/ starts empty.
 set -eu
@@ -29,22 +31,31 @@ run="$device/run"
 end_device_processes "$device" "programs still running from an earlier start of $device"
 clear_run_folder "$device"
 mkdir -p "$run"
+# Who runs the device, for tools/stop-device.sh.
+echo $$ > "$run/start-device.pid"
 
 stopped=0
+# The stop ignores the signals that would end it half-way (a second Ctrl-C, the terminal
+# closing), and so do the commands it runs, which are in the terminal's foreground group too;
+# a command that fails does not end it either.
 stop() {
-  trap - EXIT INT TERM
+  trap '' INT TERM HUP
+  trap - EXIT
+  set +e
   [ $stopped = 0 ] || return 0
   stopped=1
   end_device_processes "$device"
-  wait 2>/dev/null || true
+  wait 2>/dev/null
   clear_run_folder "$device"
   echo "device stopped" >&2
 }
 trap stop EXIT
-# Ctrl-C (SIGINT, which the terminal sends the device's programs too) and SIGTERM are said as
-# such, not as the end of whichever program the signal happened to end first.
-trap 'echo "device: Ctrl-C; stopping the device" >&2; exit 0' INT
-trap 'echo "device: SIGTERM; stopping the device" >&2; exit 0' TERM
+# Ctrl-C (SIGINT, which the terminal sends the device's programs too), SIGTERM and SIGHUP are said
+# as such, not as the end of whichever program the signal happened to end first. The handler
+# ignores them at once, so a second one arriving before the stop begins cannot end it either.
+trap 'trap "" INT TERM HUP; echo "device: Ctrl-C; stopping the device" >&2; exit 0' INT
+trap 'trap "" INT TERM HUP; echo "device: SIGTERM; stopping the device" >&2; exit 0' TERM
+trap 'trap "" INT TERM HUP; echo "device: SIGHUP; stopping the device" >&2; exit 0' HUP
 
 # The service host keeps its own pid file (run/servicehost.pid) while it runs; the service tells
 # what it does on standard error and in run/service.log (QOR_SERVICE_TRACE=0 silences it).
