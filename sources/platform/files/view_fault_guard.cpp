@@ -22,6 +22,7 @@ static_assert(std::atomic<uintptr_t>::is_always_lock_free);
 
 struct sigaction g_previous;  // written once, before the handler is installed
 uintptr_t g_pageSize = 0;
+std::mutex g_claiming;  // between threads claiming and freeing slots; the handler needs none
 
 // Passes a fault that is not ours on to whoever handled SIGBUS before us; where that was the
 // default, it is put back, and the faulting access, made again on return, ends the process as
@@ -76,8 +77,7 @@ bool GuardView(const void* base, size_t length) {
   std::call_once(installed, InstallHandler);
   const auto begin = reinterpret_cast<uintptr_t>(base);
   const uintptr_t end = (begin + length + g_pageSize - 1) & ~(g_pageSize - 1);
-  static std::mutex claiming;  // between threads claiming slots; the handler needs none
-  std::lock_guard<std::mutex> guard(claiming);
+  std::lock_guard<std::mutex> guard(g_claiming);
   for (Slot& slot : g_slots) {
     if (slot.begin.load(std::memory_order_relaxed) != 0) continue;
     slot.end.store(end, std::memory_order_release);
@@ -89,6 +89,7 @@ bool GuardView(const void* base, size_t length) {
 
 void ReleaseViewGuard(const void* base) {
   const auto begin = reinterpret_cast<uintptr_t>(base);
+  std::lock_guard<std::mutex> guard(g_claiming);
   for (Slot& slot : g_slots) {
     if (slot.begin.load(std::memory_order_relaxed) != begin) continue;
     slot.begin.store(0, std::memory_order_release);
