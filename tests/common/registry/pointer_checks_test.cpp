@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -17,7 +23,7 @@ namespace {
 
 // Three pages: read-only, read-write, inaccessible.
 class GuardedPages : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     base_ = static_cast<char*>(mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -118,6 +124,68 @@ TEST(PointerChecks, ACheckForWritingWritesNoByte) {
     EXPECT_EQ(WrittenKb(buffer), 0) << "the check wrote into the caller's memory";
     munmap(area, size + 2 * page);
   }
+  close(file);
+}
+
+// Makes the calling process's queries of one mapping fail as a kernel older than 6.11 fails them
+// (the ioctl unknown); every other call goes through.
+bool RefuseMappingQueries() {
+  struct Query {
+    uint64_t words[13];
+  };
+  static_assert(sizeof(Query) == 104);
+  const uint32_t query = _IOWR('f', 17, Query);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, query, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOTTY),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The answers for the guarded pages and a file mapped whole whose second page is past the file's
+// end now: a bit for each wrong one.
+int WrongAnswers(const GuardedPages& pages, const char* mapped) {
+  const size_t page = pages.page_;
+  const bool answers[] = {
+      IsValidMemory(pages.Writable(), page, TRUE) == TRUE,
+      IsValidMemory(pages.ReadOnly(), 2 * page) == TRUE,
+      IsValidMemory(pages.ReadOnly(), 1, TRUE) == FALSE,
+      IsValidMemory(pages.Writable() + page - 1, 2) == FALSE,
+      IsValidMemory(pages.NoAccess(), 1) == FALSE,
+      IsValidMemory(mapped, page, TRUE) == TRUE,
+      IsValidMemory(mapped, page + 1) == FALSE,
+      IsValidString(reinterpret_cast<const char16_t*>(mapped + 2 * page - 2)) == FALSE,
+  };
+  int wrong = 0;
+  for (size_t i = 0; i < std::size(answers); ++i) wrong |= answers[i] ? 0 : 1 << i;
+  return wrong;
+}
+
+// Asked of the kernel, or, where it cannot be asked about one mapping (older than 6.11), of the
+// list of mappings and of reads through the kernel: the same answers. A page to write must be
+// writable, and a page of a file past the file's end is refused.
+TEST_F(GuardedPages, AFilesPagesPastItsEndAreRefusedWhetherTheKernelIsAskedOrNot) {
+  const int file = memfd_create("shortened", MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(ftruncate(file, static_cast<off_t>(2 * page_)), 0);
+  auto* mapped = static_cast<char*>(mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0));
+  ASSERT_NE(mapped, MAP_FAILED);
+  ASSERT_EQ(ftruncate(file, static_cast<off_t>(page_)), 0);  // its second page is past the end now
+  EXPECT_EQ(WrongAnswers(*this, mapped), 0) << "bit n: answer n of the list";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(RefuseMappingQueries() ? WrongAnswers(*this, mapped) : 255);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 255) << "the child could not refuse its queries";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "without the kernel's answers; bit n: answer n of the list";
+  munmap(mapped, 2 * page_);
   close(file);
 }
 
