@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -136,6 +137,71 @@ TEST_F(PellickTest, AnAnswerPastTheLimitIsRefusedAndTheReceiverGoesOn) {
   // Status 2: the answer was refused while it was read.
   EXPECT_EQ(client.SendRequestAndWait(floodUrl.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &flood, 60000), 2u);
   EXPECT_EQ(flood.GetSize(), 0u);
+  EXPECT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &after, 60000), 0u);
+  EXPECT_EQ(Bytes(after), "sunny, 21 C");
+}
+
+// What a requester hears of a refused flood: the status, how many bytes came with it, and
+// whether they are the flood's own.
+class Refusals : public IReceiverReplyCallback {
+ public:
+  struct Heard {
+    DWORD status;
+    DWORD size;
+    bool floodBytes;
+  };
+  void OnReceiverReply(DWORD status, DWORD, const void* data, DWORD size) override {
+    const char* bytes = static_cast<const char*>(data);
+    const bool floodBytes = bytes && std::all_of(bytes, bytes + size, [](char c) { return c == 'x'; });
+    std::lock_guard<std::mutex> guard(lock_);
+    heard_.push_back(Heard{status, size, floodBytes});
+  }
+  std::vector<Heard> All() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return heard_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<Heard> heard_;
+};
+
+// A refusal carries the megabytes that had come, which a busy machine takes long to move from
+// the receiver to each requester: every requester hears of every refusal all the same, round
+// after round, and the receiver goes on serving.
+TEST_F(PellickTest, EveryRequesterHearsOfEachRefusalWithTheBytesThatHadCome) {
+  SetReceiverIdleTime(20000);
+  const std::u16string floodUrl = server_.WideUrl("/flood");
+  constexpr size_t kRequesters = 4;
+  constexpr size_t kRounds = 3;
+  std::vector<std::unique_ptr<CReceiverClient>> clients;
+  std::vector<Refusals> heard(kRequesters);
+  for (size_t i = 0; i < kRequesters; ++i) clients.push_back(std::make_unique<CReceiverClient>());
+  for (size_t round = 1; round <= kRounds; ++round) {
+    for (size_t i = 0; i < kRequesters; ++i)
+      ASSERT_NE(clients[i]->SendRequest(floodUrl.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &heard[i]), 0u);
+    // A reply lost on its way is never heard: the round ends with the requesters' own time-out.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return std::all_of(heard.begin(), heard.end(), [&](Refusals& each) { return each.All().size() >= round; });
+        },
+        60s))
+        << "round " << round;
+  }
+  for (size_t i = 0; i < kRequesters; ++i) {
+    const std::vector<Refusals::Heard> got = heard[i].All();
+    EXPECT_EQ(got.size(), kRounds) << "requester " << i;
+    for (const Refusals::Heard& each : got) {
+      EXPECT_EQ(each.status, 2u) << "requester " << i;
+      // The answer kept is at most 32 MiB, the request id's 4 bytes included.
+      EXPECT_GT(each.size, 0u) << "requester " << i;
+      EXPECT_LE(each.size, 33554428u) << "requester " << i;
+      EXPECT_TRUE(each.floodBytes) << "requester " << i;
+    }
+  }
+  CReceiverClient client;
+  CByteStorage after;
+  const std::u16string url = server_.WideUrl("/weather");
   EXPECT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &after, 60000), 0u);
   EXPECT_EQ(Bytes(after), "sunny, 21 C");
 }

@@ -1,6 +1,7 @@
 // Sending to windows of other processes: one connection per sending thread and target process;
-// the sender waits on it for the answer while it runs messages sent to its own windows. No
-// write waits beyond the caller's limit, and connections to ended processes are closed.
+// the sender waits on it for the answer while it runs messages sent to its own windows. A
+// message is begun only within the caller's limit and, once begun, is cut off only when its peer
+// stops reading it; connections to ended processes are closed.
 #include "transport.h"
 
 #include "device_state.h"
@@ -27,6 +28,12 @@ namespace {
 
 // Connections a thread keeps open; beyond this the one used least recently is closed.
 constexpr size_t kMaxKeptConnections = 32;
+
+// A message whose bytes are on their way when the sender's limit passes is still finished while
+// the peer takes them; only a peer that takes nothing for the limit, and never for less than
+// this, is cut off. A limit of a few milliseconds says how long the caller waits for an answer,
+// not how fast a busy machine moves megabytes from one process to another.
+constexpr uint64_t kLeastQuietMs = 2000;
 
 struct OutConnection {
   explicit OutConnection(int descriptor) : fd(descriptor) {}
@@ -153,35 +160,35 @@ void MakeRoomFor(OutConnection& connection, size_t payloadBytes) {
 // before the message is handled; so a send made while another of this thread still waits on the
 // connection (a nested one) takes the socket.
 WriteEnd WritePayloadFrame(OutConnection& connection, const Frame& frame, const void* payload, size_t bytes,
-                           uint64_t deadline) {
+                           uint64_t deadline, uint64_t quietMs) {
   unsigned char* room = nullptr;
   if (bytes >= kArenaSmallestPayload && connection.waiting == 0) room = connection.arena.Room(bytes);
   if (!room) {
     MakeRoomFor(connection, bytes);
-    return WriteFrame(connection.fd, frame, payload, bytes, deadline);
+    return WriteFrame(connection.fd, frame, payload, bytes, deadline, quietMs);
   }
   if (int fd = connection.arena.DescriptorToHand(); fd >= 0) {
     Frame announce;
     announce.kind = kArena;
-    const WriteEnd end = WriteFrame(connection.fd, announce, nullptr, 0, deadline, fd);
+    const WriteEnd end = WriteFrame(connection.fd, announce, nullptr, 0, deadline, quietMs, fd);
     if (end != WriteEnd::Written) return end;
     connection.arena.Handed();
   }
   std::memcpy(room, payload, bytes);
   Frame header = frame;
   header.kind = kSendFromArena;
-  return WriteFrame(connection.fd, header, nullptr, 0, deadline);
+  return WriteFrame(connection.fd, header, nullptr, 0, deadline, quietMs);
 }
 
 enum class DeliverEnd { Written, TimedOut, Failed };
 
 // Writes a frame, reconnecting once when a cached connection turns out to be closed.
 DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t bytes, uint64_t deadline,
-                   std::shared_ptr<OutConnection>* used) {
+                   uint64_t quietMs, std::shared_ptr<OutConnection>* used) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto connection = ConnectTo(pid, deadline);
     if (!connection) return deadline && NowMs() >= deadline ? DeliverEnd::TimedOut : DeliverEnd::Failed;
-    switch (WritePayloadFrame(*connection, frame, payload, bytes, deadline)) {
+    switch (WritePayloadFrame(*connection, frame, payload, bytes, deadline, quietMs)) {
       case WriteEnd::Written:
         *used = connection;
         return DeliverEnd::Written;
@@ -225,8 +232,10 @@ RemoteResult Answered(const Frame& answer, LRESULT* result) {
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result) {
   *result = 0;
-  // The limit covers connecting and writing as well as waiting for the answer.
+  // The limit covers connecting and the wait for room for the message as well as the wait for
+  // the answer; a message under way goes on while the peer takes it (WriteFrame).
   const uint64_t deadline = timeoutMs ? NowMs() + timeoutMs : 0;
+  const uint64_t quietMs = std::max<uint64_t>(timeoutMs, kLeastQuietMs);
   ThreadQueue& queue = CurrentQueue();
   Frame frame;
   frame.kind = kSend;
@@ -244,7 +253,7 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
     if (frame.payloadBytes > kMaxPayload) return RemoteResult::NoWindow;
   }
   std::shared_ptr<OutConnection> connection;
-  switch (Deliver(pid, frame, payload, frame.payloadBytes, deadline, &connection)) {
+  switch (Deliver(pid, frame, payload, frame.payloadBytes, deadline, quietMs, &connection)) {
     case DeliverEnd::Written:
       break;
     case DeliverEnd::TimedOut:

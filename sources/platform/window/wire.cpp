@@ -2,22 +2,39 @@
 
 #include "thread_queue.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace qor::window {
+namespace {
+
+// Bytes written to the socket that its peer has not read yet, or -1 when the system does not say.
+int Unread(int fd) {
+  int bytes = 0;
+  return ioctl(fd, SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+}
+
+}  // namespace
 
 WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline,
-                    int handOver) {
+                    uint64_t quietMs, int handOver) {
   iovec parts[2] = {{const_cast<Frame*>(&frame), sizeof frame}, {const_cast<void*>(payload), payloadBytes}};
   int count = payloadBytes ? 2 : 1;
   iovec* iov = parts;
   bool started = false;
+  // Once the frame is under way (and only with a deadline): when the peer was last seen taking
+  // bytes, and how many it had left unread then. Room in the socket comes back only once the
+  // peer has read most of what waits, so reading is watched in what it leaves unread.
+  uint64_t lastProgress = 0;
+  int unreadAtLook = INT_MAX;
   alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(int))] = {};
   while (count) {
     msghdr header{};
@@ -35,12 +52,19 @@ WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payl
     ssize_t n = sendmsg(fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The peer is not reading: wait for room, but never beyond the caller's limit.
+      // No room: wait for it, but never beyond the caller's limit, nor, once the frame is under
+      // way, beyond a quiet time after the peer last took bytes.
       int timeout = -1;
       if (deadline) {
         const uint64_t now = NowMs();
-        if (now >= deadline) return started ? WriteEnd::Broken : WriteEnd::TimedOut;
-        timeout = static_cast<int>(std::min<uint64_t>(deadline - now, 1u << 30));
+        if (started) {
+          const int unread = Unread(fd);
+          if (unread >= 0 && unread < unreadAtLook) lastProgress = now;
+          unreadAtLook = unread >= 0 ? unread : INT_MAX;
+        }
+        const uint64_t until = started ? std::max(deadline, lastProgress + quietMs) : deadline;
+        if (now >= until) return started ? WriteEnd::Broken : WriteEnd::TimedOut;
+        timeout = static_cast<int>(std::min<uint64_t>(until - now, 1u << 30));
       }
       pollfd wait{fd, POLLOUT, 0};
       if (poll(&wait, 1, timeout) < 0 && errno != EINTR) return WriteEnd::Broken;
@@ -48,6 +72,10 @@ WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payl
     }
     if (n <= 0) return WriteEnd::Broken;
     started = true;
+    if (deadline) {
+      lastProgress = NowMs();
+      unreadAtLook = INT_MAX;
+    }
     auto left = static_cast<size_t>(n);
     while (count && left >= iov->iov_len) {
       left -= iov->iov_len;

@@ -51,13 +51,17 @@ struct Frame {
 enum class WriteEnd {
   Written,
   TimedOut,  // nothing of the frame was written: the stream is still sound
-  Broken,    // the peer is gone, or the time ran out halfway: the connection must end
+  Broken,    // the peer is gone, or stopped taking bytes halfway: the connection must end
 };
-// Writes the header and then the payload, waiting for room in the socket until `deadline`
-// (NowMs clock; 0 = no limit). The descriptor may be non-blocking. `handOver`, when not -1, is a
-// descriptor that travels with the header's first byte.
+// Writes the header and then the payload. Until its first byte is out it waits for room in the
+// socket until `deadline` (NowMs clock; 0 = no limit). A frame under way is finished even past
+// the deadline while the peer keeps taking its bytes, and ends Broken once the peer has taken
+// none for `quietMs`: a frame cut halfway is lost with its connection, and a sender whose limit
+// passes while a large payload is still on its way gives up on the answer, not on the message.
+// The descriptor may be non-blocking. `handOver`, when not -1, is a descriptor that travels with
+// the header's first byte.
 WriteEnd WriteFrame(int fd, const Frame& frame, const void* payload, size_t payloadBytes, uint64_t deadline,
-                    int handOver = -1);
+                    uint64_t quietMs, int handOver = -1);
 // Writes a frame without payload only when it fits at once; false when it did not (wholly).
 bool WriteFrameNow(int fd, const Frame& frame);
 

@@ -6,6 +6,7 @@
 #include "temp_device.h"
 #include "test_paths.h"
 #include "test_window.h"
+#include "wait_until.h"
 #include "window_test_protocol.h"
 
 #include <win/controls.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -126,6 +128,70 @@ TEST_F(CrossProcess, LargePayloadsCrossBothWaysWhileALargeSendWaits) {
   COPYDATASTRUCT next{kPlain, static_cast<DWORD>(after.size()), const_cast<unsigned char*>(after.data())};
   EXPECT_EQ(static_cast<uint32_t>(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&next))),
             Fnv1a(after.data(), after.size()));
+}
+
+// A sender's limit is its patience for the answer: a WM_COPYDATA whose bytes are still on their
+// way when the limit passes reaches the window whole all the same, through the memory file or
+// through the socket, up to the largest a process takes. A limit of 1 ms passes long before
+// megabytes have crossed, on any machine.
+TEST_F(CrossProcess, ACopyDataStillOnItsWayWhenTheLimitPassesArrivesWhole) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Receiver");
+  ASSERT_NE(remote, nullptr);
+  struct Case {
+    const char* name;
+    size_t size;
+  };
+  for (const Case& c : {Case{"3 MiB, in the memory file", size_t{3} << 20},
+                        Case{"20 MiB, through the socket", size_t{20} << 20},
+                        Case{"32 MiB, the largest", size_t{32} << 20}}) {
+    std::vector<unsigned char> bytes(c.size);
+    for (size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<unsigned char>(i * 11 + i / 4093 + c.size / 1000);
+    const auto expected = static_cast<LRESULT>(Fnv1a(bytes.data(), bytes.size()));
+    COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(c.size), bytes.data()};
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 1, &answer))
+      EXPECT_EQ(static_cast<LRESULT>(answer), expected) << c.name;
+    else
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT)) << c.name;
+    LRESULT last = -1;
+    EXPECT_TRUE(qor::test::WaitUntil([&] { return (last = SendMessageW(remote, kLastCopyData, 0, 0)) == expected; }))
+        << c.name << ": the window took " << (last == -1 ? "no WM_COPYDATA" : "other bytes");
+  }
+}
+
+// A peer that stops taking the bytes of a message under way is given up a quiet second after the
+// sender's limit, not waited for; running again, it takes the next message whole.
+TEST_F(CrossProcess, ALargeCopyDataToAProcessThatStoppedReadingIsGivenUp) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Receiver");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(child->Stop());
+  // More than the socket holds: the message is begun and cannot be finished.
+  std::vector<unsigned char> bytes(size_t{32} << 20, 0x5A);
+  COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(bytes.size()), bytes.data()};
+  std::atomic<bool> returned{false};
+  BOOL sent = TRUE;
+  DWORD error = 0;
+  std::thread sender([&] {
+    DWORD_PTR answer = 0;
+    sent = SendMessageTimeoutW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 300, &answer) != 0;
+    error = GetLastError();
+    returned = true;
+  });
+  const bool gaveUp = qor::test::WaitUntil([&] { return returned.load(); }, std::chrono::seconds(20));
+  // Running again, the peer lets a sender that did not give up finish.
+  ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+  sender.join();
+  EXPECT_TRUE(gaveUp) << "the sender waited on for a process that reads nothing";
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
+
+  std::vector<unsigned char> next(100000, 0x33);
+  COPYDATASTRUCT more{kPlain, static_cast<DWORD>(next.size()), next.data()};
+  EXPECT_EQ(static_cast<uint32_t>(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&more))),
+            Fnv1a(next.data(), next.size()));
+  EXPECT_EQ(SendMessageW(remote, kLastCopyData, 0, 0), static_cast<LRESULT>(Fnv1a(next.data(), next.size())));
 }
 
 TEST_F(CrossProcess, WindowsSendingToEachOtherAtOnceDoNotDeadlock) {

@@ -30,6 +30,7 @@ bool g_flushed = false;
 std::set<UINT> g_probed;
 LRESULT g_counted = 0;
 WPARAM g_lastCounted = 0;
+LRESULT g_lastCopyData = -1;
 
 LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   using namespace qor::test::protocol;
@@ -47,6 +48,7 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return 0;
   }
   if (message == kCounted) return g_counted;
+  if (message == kLastCopyData) return g_lastCopyData;
   if (message == kProbeSeen) return g_flushed ? LRESULT{g_probed.count(static_cast<UINT>(wParam)) != 0} : -1;
   if (message == g_broadcast && g_broadcast) {
     PostMessageW(reinterpret_cast<HWND>(wParam), kBroadcastSeen, static_cast<WPARAM>(lParam), getpid());
@@ -66,7 +68,8 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd),
                      reinterpret_cast<LPARAM>(&back));
       }
-      return static_cast<LRESULT>(Fnv1a(bytes, cds->cbData));
+      g_lastCopyData = static_cast<LRESULT>(Fnv1a(bytes, cds->cbData));
+      return g_lastCopyData;
     }
     case kAskBack:
       return SendMessageW(reinterpret_cast<HWND>(wParam), kAnswerBack, static_cast<WPARAM>(lParam), 0) + 1;

@@ -32,6 +32,8 @@ constexpr UINT kCount = WM_USER + 19;
 constexpr UINT kOwnPointer = WM_APP + 77;
 constexpr UINT kOwnPointerUnlessZero = WM_APP + 78;
 constexpr UINT kCounted = WM_USER + 20;
+// Answers the Fnv1a of the bytes of the last WM_COPYDATA the window took, -1 before any.
+constexpr UINT kLastCopyData = WM_USER + 21;
 
 constexpr ULONG_PTR kPlain = 0;
 constexpr ULONG_PTR kEchoReversed = 1;  // child first sends the bytes back reversed, then answers
