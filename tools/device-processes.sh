@@ -34,7 +34,9 @@ device_pids() {
       _pid=${_line#/proc/}
       _pid=${_pid%%/environ:*}
       _named=${_line#*/environ:QOR_DEVICE_ROOT=}
+      case "$_pid" in '' | *[!0-9]*) continue ;; esac
       case "$_skip" in *" $_pid "*) continue ;; esac
+      _given=$_named
       # An empty root is the folder "device" where the program runs, as the platform takes it.
       [ -n "$_named" ] || _named=device
       if [ "$_named" != "$1" ] && [ "$_named" != "$_root" ]; then
@@ -44,6 +46,9 @@ device_pids() {
         esac
         [ "$_named" = "$_root" ] || continue
       fi
+      # A value holding a line break reads as more than one line: only a process whose
+      # environment holds the whole entry read is taken.
+      grep -qzxF -e "QOR_DEVICE_ROOT=$_given" "/proc/$_pid/environ" 2>/dev/null || continue
       echo "$_pid"
     done
 }

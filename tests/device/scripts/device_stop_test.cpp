@@ -76,13 +76,20 @@ TEST_F(DeviceProcesses, AProgramIsFoundHoweverItNamedTheDevicesFolder) {
   };
   std::vector<pid_t> started;
   for (const auto& c : cases) started.push_back(StartWaiting(c.named, c.startedIn));
+  // A value with a line break that reads as another process's entry naming the device (that
+  // process, of another device, would be ended with it).
+  const pid_t bystander = started.back();
+  const pid_t forger = StartWaiting("x\n/proc/" + std::to_string(bystander) + "/environ:QOR_DEVICE_ROOT=" + root.string(), "/");
   const std::string found = " " + RunWithDeviceFunctions("device_pids \"$1\" | tr '\\n' ' '", root.string());
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].named + " started in " + cases[i].startedIn.string());
     ASSERT_GT(started[i], 0);
     EXPECT_EQ(found.find(" " + std::to_string(started[i]) + " ") != std::string::npos, cases[i].belongs) << found;
   }
+  ASSERT_GT(forger, 0);
+  EXPECT_EQ(found.find(" " + std::to_string(forger) + " "), std::string::npos) << found;
   for (pid_t pid : started) End(pid);
+  End(forger);
 }
 
 // A device too deep for socket paths in its run folder keeps its sockets in a short folder of
