@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(CachePage, AChosenAndTypedFolderIsMadeStoredAndGetsTheImages) {
   EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\");
   EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
   EXPECT_EQ(Text(PageControl(kClear)), u"Clear") << "translated by the language file";
-  EXPECT_EQ(ScreenHash("options_cache_480x640"), 17601740189714656525ull);
+  EXPECT_EQ(ScreenHash("options_cache_480x640"), 14402701269923405373ull);
 
   ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
   const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
@@ -102,7 +103,7 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
   UseScreen(240, 320, 96);
   MakeOldCache();
   Open(2);
-  EXPECT_EQ(ScreenHash("options_cache_240x320"), 17644803006818865254ull);
+  EXPECT_EQ(ScreenHash("options_cache_240x320"), 787030600293529144ull);
   const fs::path images = device_.HostPath("Old Cache/SatelliteImages");
 
   ui::ScriptMessageBoxAnswers({IDNO});
@@ -183,9 +184,9 @@ TEST_P(CachePageUnderThePanel, TheScrollBarBringsClearAboveTheTabs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
-                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 3392081075695309827ull},
-                                           PanelShape{640, 480, 192, "640x480", 1970925288974139396ull},
-                                           PanelShape{320, 320, 131, "320x320", 7996067942957335502ull}),
+                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 10162269307602235633ull},
+                                           PanelShape{640, 480, 192, "640x480", 16624049825509674100ull},
+                                           PanelShape{320, 320, 131, "320x320", 8753335619879927110ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 // At every shape, with the input panel down and up, each control of the page shows whole inside
@@ -286,6 +287,110 @@ TEST_P(CachePageEdges, EveryControlShowsWholeOrNotAtAllAndScrollingShowsEachWhol
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CachePageEdges,
                          ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
+
+// The cache's size shows on one line and whole, after the text of "Satellite Images:" on its row
+// or, where the row has no room for it, under the label; never into the label or Clear. At every
+// shape with the input panel up (the page scrolled to the row) and down, for sizes of several
+// digits too, up to the widest the page shows ("1000 bytes").
+class CachePageSize : public CachePage, public ::testing::WithParamInterface<DeviceShape> {
+ protected:
+  int S(int px96) const { return AtDpi(px96, GetParam().dpi); }
+  // "\Old Cache\" holding one satellite image of that many bytes.
+  void MakeCacheOf(size_t bytes) {
+    PutSetting(u"Cache Dir", u"\\Old Cache\\");
+    fs::create_directories(device_.HostPath("Old Cache/SatelliteImages"));
+    CFileCache cache;
+    ASSERT_TRUE(cache.SetFolder(u"\\Old Cache\\SatelliteImages\\"));
+    const std::vector<BYTE> picture(bytes, 7);
+    ASSERT_NE(cache.AddData(0, 0, u"big", picture.data(), static_cast<DWORD>(bytes), 0), 0u);
+  }
+  // The width of a window's text in its own font.
+  static int TextWidth(HWND window) {
+    const std::u16string text = Text(window);
+    HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return extent.cx;
+  }
+  HWND ChildWithText(const std::u16string& text) const {
+    for (HWND child = GetWindow(Page(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (Text(child) == text) return child;
+    return nullptr;
+  }
+  // Where a window's text is painted: from its left, as wide as the text.
+  static RECT TextBox(HWND window) {
+    RECT r = OnScreen(window);
+    r.right = r.left + TextWidth(window);
+    return r;
+  }
+  static bool Within(const RECT& a, const RECT& b, int distance) {
+    RECT grown = a, overlap{};
+    InflateRect(&grown, distance, 0);
+    return IntersectRect(&overlap, &grown, &b) != FALSE;
+  }
+  bool InView(HWND control) const {
+    RECT view{};
+    GetClientRect(Page(), &view);
+    MapWindowPoints(Page(), nullptr, reinterpret_cast<POINT*>(&view), 2);
+    const RECT r = OnScreen(control);
+    return r.top >= view.top && r.bottom <= view.bottom;
+  }
+  bool TapScrollDown() {
+    const RECT page = OnScreen(Page());
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    return TapAt(POINT{page.right - bar / 2, page.bottom - bar / 2});
+  }
+  void ExpectOneWholeLine(const std::string& when, const char16_t* shown) {
+    SCOPED_TRACE(when);
+    const HWND size = PageControl(kSize), clear = PageControl(kClear), label = ChildWithText(u"Satellite Images:");
+    ASSERT_NE(label, nullptr) << "no \"Satellite Images:\"";
+    for (int taps = 0; taps < 40 && !(InView(size) && InView(clear) && InView(label)); ++taps) ASSERT_TRUE(TapScrollDown());
+    ASSERT_TRUE(InView(size) && InView(clear) && InView(label)) << "the row never shows whole";
+    EXPECT_EQ(Text(size), shown);
+    RECT inside{};
+    GetClientRect(size, &inside);
+    EXPECT_GE(inside.right, TextWidth(size)) << "the size is wrapped or cut: " << inside.right << " pixels for its "
+                                             << TextWidth(size);
+    const RECT sizeText = TextBox(size), labelText = TextBox(label), clearAt = OnScreen(clear);
+    EXPECT_TRUE(sizeText.left >= labelText.right || sizeText.top >= labelText.bottom) << "neither after its label nor under it";
+    EXPECT_FALSE(Within(sizeText, labelText, S(3))) << "the size runs into its label's text";
+    EXPECT_FALSE(Within(sizeText, clearAt, S(3))) << "the size runs into Clear";
+    const Picture shot = Shot("options_cache_size_" + std::string(GetParam().name) + "_" + when);
+    EXPECT_GE(LastInkColumn(shot, sizeText), sizeText.left) << "no size painted";
+    if (sizeText.top < clearAt.bottom && sizeText.bottom > clearAt.top) {
+      // On Clear's row: from the size's left to Clear, ink ends short of Clear.
+      const RECT row{sizeText.left, sizeText.top, clearAt.left, sizeText.bottom};
+      EXPECT_LE(LastInkColumn(shot, row) + S(3), clearAt.left) << "the size's painted text runs into Clear";
+    }
+  }
+};
+
+TEST_P(CachePageSize, TheSizeShowsOnOneLineBetweenItsLabelAndClear) {
+  const DeviceShape& shape = GetParam();
+  const struct {
+    size_t bytes;
+    const char16_t* shown;
+  } sizes[] = {{740 * 1024 + 100, u"740 KB"}, {1000, u"1000 bytes"}};
+  UseScreen(shape.width, shape.height, shape.dpi);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::string(size.shown, size.shown + std::char_traits<char16_t>::length(size.shown)));
+    fs::remove_all(device_.HostPath("Old Cache"));
+    MakeCacheOf(size.bytes);
+    Open(2);  // the folder field has the focus: the panel is up
+    ExpectOneWholeLine(std::to_string(size.bytes) + "_panel_up", size.shown);
+    SendMessageW(Page(), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    ASSERT_TRUE(SHSipPreference(sheet_, SIP_DOWN));
+    Call("idle 300 10000");
+    ExpectOneWholeLine(std::to_string(size.bytes) + "_panel_down", size.shown);
+    PostMessageW(sheet_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ends());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CachePageSize, ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 }  // namespace
 }  // namespace qor::test

@@ -63,6 +63,7 @@ BOOL CGlobalOptionsCachePage::OnInitDialog() {
 void CGlobalOptionsCachePage::RefreshSize() {
   m_sizeText = FormatByteSize(m_satelliteImages.GetTotalSize());
   UpdateData(FALSE);
+  if (IsInitialised()) PlaceSize();
 }
 
 void CGlobalOptionsCachePage::OnBrowse() {
@@ -94,16 +95,58 @@ void CGlobalOptionsCachePage::OnSize(UINT type, int width, int height) {
   AnchorChildWindow(GetDlgItem(IDC_CACHE_FOLDER), ANCHOR_RIGHT, 0, 0, Margin(70, 46, 35), 0);
   const int margin = Margin(10, 6, 5);
   for (int id : {IDC_BROWSE, IDC_CLEAR_CACHE}) AnchorChildWindow(GetDlgItem(id), ANCHOR_RIGHT | ANCHOR_KEEP_WIDTH, 0, 0, margin, 0);
-  // The size text ends where the Clear button begins: reaching under it, the text's background,
-  // drawn again whenever the size changes, would cover the button's left edge.
+  PlaceSize();
+}
+
+void CGlobalOptionsCachePage::PlaceSize() {
   const HWND size = ::GetDlgItem(m_hWnd, IDC_CACHE_SIZE), clear = ::GetDlgItem(m_hWnd, IDC_CLEAR_CACHE);
-  RECT text{}, button{};
-  if (size && clear && ::GetWindowRect(size, &text) && ::GetWindowRect(clear, &button) && text.right > button.left &&
-      text.bottom > button.top && text.top < button.bottom) {
-    POINT corner{text.left, text.top};
-    ::ScreenToClient(m_hWnd, &corner);
-    ::MoveWindow(size, corner.x, corner.y, std::max<LONG>(0, button.left - text.left), text.bottom - text.top, TRUE);
+  if (!size || !clear) return;
+  const auto inPage = [this](HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT button = inPage(clear);
+  const RECT text = inPage(size);
+  // Its label: the text on Clear's row, left of it (the template gives it no identifier).
+  HWND label = nullptr;
+  RECT labelAt{};
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const RECT r = inPage(child);
+    if (child != size && child != clear && r.left < button.left && r.top < button.bottom && r.bottom > button.top &&
+        (!label || r.left > labelAt.left)) {
+      label = child;
+      labelAt = r;
+    }
   }
+  if (!label) return;
+  const int gap = Margin(10, 6, 5);
+  // Each box as wide as its text: a box reaching under its neighbour paints its ground over it.
+  const int labelWidth = std::min<int>(TextWidthOf(label), std::max<int>(0, button.left - gap - labelAt.left));
+  ::MoveWindow(label, labelAt.left, labelAt.top, labelWidth, labelAt.bottom - labelAt.top, TRUE);
+  const int needed = TextWidthOf(size) + 1;
+  const int height = text.bottom - text.top;
+  const int besideLabel = labelAt.left + labelWidth + gap;
+  if (besideLabel + needed <= button.left - gap) {
+    ::MoveWindow(size, besideLabel, labelAt.top, needed, height, TRUE);
+  } else {
+    // Too wide for the row ("1000 bytes" on a narrow screen): under the label, from its left.
+    const int top = std::max(labelAt.bottom, button.bottom) + gap / 2;
+    ::MoveWindow(size, labelAt.left, top, needed, height, TRUE);
+  }
+}
+
+int CGlobalOptionsCachePage::TextWidthOf(HWND window) {
+  WCHAR text[64] = {};
+  const int length = ::GetWindowTextW(window, text, 64);
+  HDC dc = ::GetDC(window);
+  const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text, length, &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return extent.cx;
 }
 
 LRESULT CGlobalOptionsCachePage::OnHelp(WPARAM, LPARAM) {

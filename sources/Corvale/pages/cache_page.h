@@ -28,6 +28,10 @@ class CGlobalOptionsCachePage : public CGlobalOptionsPage {
 
  private:
   void RefreshSize();
+  // The size's text on one line: after its label's text when it fits there before Clear, else
+  // on a line of its own under the label.
+  void PlaceSize();
+  static int TextWidthOf(HWND window);
 
   CString m_folder;
   HIMAGELIST m_folderImages = nullptr;
