@@ -98,8 +98,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   EXPECT_EQ(TextOf(dialog), u"Save As");
   const HWND name = GetDlgItem(dialog, 102);
   EXPECT_EQ(TextOf(name), u"draft") << "the initial file's base name";
-  EXPECT_TRUE(std::u16string(u"\\My Documents").ends_with(TextOf(GetDlgItem(dialog, 101))))
-      << "the documents folder, cut from the left to fit: " << testing::PrintToString(TextOf(GetDlgItem(dialog, 101)));
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, 101)), u"\\My Documents") << "the documents folder, whole where it fits";
 
   ASSERT_NE(GetDlgItem(name, 1001), nullptr);
   ASSERT_TRUE(Tap(GetDlgItem(name, 1001)));
@@ -130,11 +129,10 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   ASSERT_TRUE(Call("idle 300 3000"));
   EXPECT_FALSE(IsWindow(browse));
   const std::u16string folder = TextOf(GetDlgItem(dialog, 101));
-  EXPECT_TRUE(std::u16string(u"\\My Documents\\Work").ends_with(folder) && folder.ends_with(u"\\Work"))
-      << "the chosen folder, cut from the left to fit";
+  EXPECT_EQ(folder, u"...\\Work") << "the chosen folder, shortened from the left by whole names to fit";
 
   const Picture savePicture = Shot("service_options_save_as_240x320");
-  EXPECT_EQ(savePicture.Hash(), 13965081747011870159u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 11697258823637730609u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());
@@ -306,6 +304,38 @@ TEST_P(FileBrowserShapes, SaveAsAndItsFolderTreeShowWhole) {
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(Ends());
   EXPECT_EQ(answer_.load(), IDCANCEL);
+}
+
+// A folder too long for the Save As field shows its end by whole names after "...": never a name
+// cut in two, which reads as another folder ("y Documents\Work"). Where the whole path fits it
+// shows whole. Its text fits left of the field's arrow.
+TEST_P(FileBrowserShapes, SaveAsShowsItsFolderByWholeNames) {
+  const Shape& shape = GetParam();
+  ASSERT_NO_FATAL_FAILURE(UseScreen(shape.width, shape.height, shape.dpi));
+  const std::u16string folder = u"\\My Documents\\Weather Office Letters\\2026\\Drafts";
+  std::filesystem::create_directories(device_.HostPath("\\My Documents\\Weather Office Letters\\2026\\Drafts"));
+  auto request = std::make_shared<CFileNameRequest>(false, u"txt", (folder + u"\\draft.txt").c_str(), 4,
+                                                    u"Text Files\0*.txt\0All Files\0*.*\0", nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartRunning([this, request] { answer_ = request->DoModal(nullptr); }));
+  const HWND dialog = sheet_;
+  ASSERT_TRUE(Idle());
+  const HWND field = GetDlgItem(dialog, 101);
+  const std::u16string shown = TextOf(field);
+  Shot(std::string("service_options_save_as_deep_") + shape.name);
+  const std::string readable(shown.begin(), shown.end());
+  EXPECT_TRUE(shown == folder || (shown.starts_with(u"...\\") && folder.ends_with(shown.substr(3))))
+      << "\"" << readable << "\" is neither the folder nor its end by whole names";
+  RECT inside{};
+  GetClientRect(field, &inside);
+  HDC dc = GetDC(field);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  EXPECT_LE(extent.cx, inside.right - inside.bottom) << "\"" << readable << "\" runs under the arrow";
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(Ends());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FileBrowserShapes,

@@ -80,7 +80,7 @@ void CSaveAsDialog::ShowFolder() {
   ::GetClientRect(folders, &field);
   // Room left of the square arrow button, less the field's inner margins.
   const int room = field.right - field.bottom - (8 * GetScreenDpiX() + 48) / 96;
-  const std::u16string shown = TailThatFits(folders, m_folder.empty() ? u"\\" : m_folder, room);
+  const std::u16string shown = PathEndThatFits(folders, m_folder.empty() ? u"\\" : m_folder, room);
   ::SendMessageW(folders, CB_RESETCONTENT, 0, 0);
   ::SendMessageW(folders, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
   ::SendMessageW(folders, CB_SETCURSEL, 0, 0);

@@ -141,3 +141,27 @@ std::u16string TailThatFits(HWND window, const std::u16string& text, int room) {
   ::ReleaseDC(window, dc);
   return text.substr(drop);
 }
+
+std::u16string PathEndThatFits(HWND window, const std::u16string& path, int room) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)));
+  const auto fits = [&](const std::u16string& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx <= room;
+  };
+  std::u16string shown = path;
+  if (!fits(shown)) {
+    // Whole names first: a name cut in two ("y Documents") reads as another folder.
+    shown.clear();
+    for (size_t slash = path.find(u'\\', 1); slash != std::u16string::npos && shown.empty(); slash = path.find(u'\\', slash + 1))
+      if (fits(u"..." + path.substr(slash))) shown = u"..." + path.substr(slash);
+    const size_t last = path.rfind(u'\\');
+    for (size_t from = last == std::u16string::npos ? 0 : last + 1; shown.empty() && from < path.size(); ++from)
+      if (fits(u"..." + path.substr(from)) || from + 1 == path.size()) shown = u"..." + path.substr(from);
+    if (shown.empty()) shown = u"...";
+  }
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(window, dc);
+  return shown;
+}

@@ -66,3 +66,7 @@ void PrepareSingleColumnList(HWND list, LPCWSTR title);
 // The end of `text` that fits in `room` pixels in the window's font, cut from the left (the last
 // character at least): the end of a path says the most.
 std::u16string TailThatFits(HWND window, const std::u16string& text, int room);
+// A folder's path that fits in `room` pixels in the window's font, shortened from the left by
+// whole folder names with "..." in their place ("...\Documents\Work"); when not even the last
+// name fits after "...\", the end of that name after "...".
+std::u16string PathEndThatFits(HWND window, const std::u16string& path, int room);
