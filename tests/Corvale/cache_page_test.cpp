@@ -184,8 +184,8 @@ TEST_P(CachePageUnderThePanel, TheScrollBarBringsClearAboveTheTabs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
-                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 10162269307602235633ull},
-                                           PanelShape{640, 480, 192, "640x480", 16624049825509674100ull},
+                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 12363885792339932974ull},
+                                           PanelShape{640, 480, 192, "640x480", 17830289023915607991ull},
                                            PanelShape{320, 320, 131, "320x320", 8753335619879927110ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 

@@ -166,9 +166,10 @@ TEST_P(ServiceOptionsBar, IsLabelledOnBothPagesAndItsKeyConfirms) {
 INSTANTIATE_TEST_SUITE_P(Shapes, ServiceOptionsBar,
                          ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
-// The page's header strip (the sheet's title over a black line 23 pixels down) scrolls with the
-// page's content: scrolled by 10 pixels it is drawn 10 pixels higher, by 23 or more it is gone.
-TEST_F(ServiceOptionsSheet, TheHeaderStripScrollsWithThePage) {
+// The page's header strip (the sheet's title over a black line 23 pixels down) shows whole at the
+// page's top or not at all: scrolled by any amount it is gone, as a control the page's edge would
+// cut, rather than leaving a sliver of its text and line; back at the top it is there again.
+TEST_F(ServiceOptionsSheet, TheHeaderStripShowsWholeAtTheTopOrNotAtAll) {
   UseScreen(240, 320, 96);
   Start(0x1003C);
   RECT page{};
@@ -191,7 +192,7 @@ TEST_F(ServiceOptionsSheet, TheHeaderStripScrollsWithThePage) {
   struct Scrolled {
     int position;
     std::vector<int> rows;
-  } const cases[] = {{10, {13}}, {22, {1}}, {23, {}}, {40, {}}, {0, {23}}};
+  } const cases[] = {{10, {}}, {22, {}}, {23, {}}, {40, {}}, {0, {23}}};
   for (const Scrolled& c : cases) {
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 20, c.position, 0};
     SetScrollInfo(page_, SB_VERT, &info, FALSE);

@@ -155,7 +155,9 @@ void CDialogLook::After(CWnd& dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void CDialogLook::PaintTitle(HWND dialog, HDC dc) const {
   // The dialogs' one title style: bold text in the accent colour on the page's ground, a black
-  // rule under it across the width.
+  // rule under it across the width. Scrolled at all, it is gone whole, as the controls that
+  // scroll with it: a sliver at the top reads as a cut line of something.
+  if (m_scrollOffset < 0) return;
   RECT client{};
   GetClientRect(dialog, &client);
   const int width = client.right - client.left;

@@ -184,7 +184,9 @@ void InvalidateTitleOnScroll(HWND window, int height, int position) {
 }
 
 void DrawDialogTitle(HDC dc, LPCWSTR text, int height, int y, BOOL bold) {
-  if (height + y < 1) return;
+  // Whole or not at all, as the controls scrolled with it: a sliver of its text and rule at the
+  // top of a scrolled dialog reads as a cut line of something.
+  if (y < 0) return;
   const int dpiX = GetScreenDpiX(), dpiY = GetScreenDpiY();
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int stripHeight = height + (dpiY + 48) / 96;
