@@ -152,7 +152,7 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
                          ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 15816863596153101366u, 7545835424205053590u},
-                                           ScreenCase{"480x640", 480, 640, 192, 15730120774554287710u, 16525519375673870715u}),
+                                           ScreenCase{"480x640", 480, 640, 192, 18360714848341787639u, 16525519375673870715u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left
@@ -370,10 +370,10 @@ TEST_P(NewSourceShapes, FieldsFillTheWidthAndTheBarsAreWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, NewSourceShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 10708836889172721890ull, 7545835424205053590ull}, Shape{480, 640, 192, "480x640", 5733285923026884818ull, 16525519375673870715ull},
+                             Shape{240, 320, 96, "240x320", 10708836889172721890ull, 7545835424205053590ull}, Shape{480, 640, 192, "480x640", 15042164217689673179ull, 16525519375673870715ull},
                                            Shape{320, 240, 96, "320x240", 14592949895403250390ull, 8577379683049463646ull}, Shape{640, 480, 192, "640x480", 9099241347462450123ull, 5118056199584630219ull},
-                                           Shape{320, 320, 131, "320x320", 11074694892625776114ull, 8910376984023908053ull}, Shape{480, 480, 192, "480x480", 2883730470407152850ull, 11739840119408258427ull},
-                                           Shape{240, 240, 96, "240x240", 15547877994920895458ull, 11504918413300760982ull}, Shape{480, 800, 192, "480x800", 14879280265627241682ull, 10966672228305544571ull}),
+                                           Shape{320, 320, 131, "320x320", 11074694892625776114ull, 8910376984023908053ull}, Shape{480, 480, 192, "480x480", 12230269570352435675ull, 11739840119408258427ull},
+                                           Shape{240, 240, 96, "240x240", 15547877994920895458ull, 11504918413300760982ull}, Shape{480, 800, 192, "480x800", 1575371392589220315ull, 10966672228305544571ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

@@ -124,15 +124,26 @@ void TaskBar::Draw(const TaskBarContent& content) {
     if (before) SelectObject(dc_, before);
     right = button.left;
   }
+  // The clock in the bar's font, or a step smaller where that leaves a title that would
+  // otherwise take two lines room for one ("Choose Nearby City" at 320 x 320).
+  HFONT clockFont = font_;
+  titleRoom_ = RECT{textLeft, 0, right - margin - TextWidth(font_, content.clock) - margin, height_};
+  title_ = SetTitle(content.title, titleRoom_.right - titleRoom_.left);
+  if (title_.lines.size() > 1 && smallFont_) {
+    const int smallClock = TextWidth(smallFont_, content.clock);
+    const RECT wider{textLeft, 0, right - margin - smallClock - margin, height_};
+    const TitleSetting oneLine = SetTitle(content.title, wider.right - wider.left);
+    const HFONT oneLineFont = oneLine.smaller ? smallFont_ : font_;
+    if (oneLine.lines.size() == 1 && TextWidth(oneLineFont, oneLine.lines[0]) <= wider.right - wider.left) {
+      clockFont = smallFont_;
+      titleRoom_ = wider;
+      title_ = oneLine;
+    }
+  }
+  SelectObject(dc_, clockFont);
   RECT clockRect{0, 0, right - margin, height_};
-  RECT measured = clockRect;
-  DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &measured,
-            DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
   DrawTextW(dc_, content.clock.c_str(), static_cast<int>(content.clock.size()), &clockRect,
             DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
-  const int clockWidth = measured.right - measured.left;
-  titleRoom_ = RECT{textLeft, 0, right - margin - clockWidth - margin, height_};
-  title_ = SetTitle(content.title, titleRoom_.right - titleRoom_.left);
   constexpr UINT kLine = DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (title_.lines.size() == 1) {
     SelectObject(dc_, TitleFont());

@@ -43,8 +43,9 @@ class TaskBarTitle : public DeviceTest {};
 
 // The task bar's title at each screen shape, with the clock and "ok" beside it: a title shows
 // whole wherever one line of the bar's font, one line a step smaller, or two lines of the smaller
-// step hold it in the room left of the clock (measured in the font it is drawn in), and no title,
-// however long, runs into the clock.
+// step hold it in the room left of the clock (measured in the font it is drawn in); the clock is
+// set a step smaller where that keeps a title on one line; and no title, however long, runs into
+// the clock.
 TEST_F(TaskBarTitle, ShowsWholeWhereItsRoomHoldsIt) {
   struct Shape {
     int width, height, dpi;
@@ -53,12 +54,15 @@ TEST_F(TaskBarTitle, ShowsWholeWhereItsRoomHoldsIt) {
                           {240, 240, 96},  {480, 480, 192}, {320, 320, 131}, {480, 800, 192}};
   struct Title {
     std::u16string text;
-    bool whole;  // at every shape
+    bool whole;    // at every shape
+    bool oneLine;  // at every shape: the clock a step smaller where that makes the room
   };
-  const Title titles[] = {{u"Add City", true},
-                          {u"New Weather Source", true},
-                          {u"Options", true},
-                          {u"Weather sources of the device and their providers, all of them", false}};
+  const Title titles[] = {{u"Add City", true, true},
+                          {u"New Weather Source", true, false},
+                          {u"Choose Nearby City", true, true},
+                          {u"Edit Custom City", true, true},
+                          {u"Options", true, true},
+                          {u"Weather sources of the device and their providers, all of them", false, false}};
   for (const Shape& shape : shapes) {
     const int height = (shape.dpi * 26 + 48) / 96;  // the device's task bar
     for (const Title& title : titles) {
@@ -82,6 +86,9 @@ TEST_F(TaskBarTitle, ShowsWholeWhereItsRoomHoldsIt) {
       }
       SelectObject(dc, old);
       DeleteDC(dc);
+      if (title.oneLine) {
+        EXPECT_EQ(set.lines.size(), 1u) << "the title takes two lines";
+      }
       if (title.whole) {
         EXPECT_EQ(shown, title.text) << "the title is not all set";
         EXPECT_TRUE(fits) << set.lines.size() << " line(s) wider or taller than the room (" << room.right - room.left
