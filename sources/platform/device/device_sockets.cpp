@@ -77,11 +77,10 @@ std::filesystem::path ProcessSocketPath(const std::filesystem::path& root, pid_t
 bool MakeSocketFolder(const std::filesystem::path& root, const std::filesystem::path& socket) {
   const std::filesystem::path folder = socket.parent_path();
   const std::string spelled = Spelled(root);
-  const std::filesystem::path run = std::filesystem::path(spelled) / "run";
   if (folder != ShortSocketFolder(root)) return PrivateRunFolder(folder);
   // A device that was removed stays removed: a program that outlived it makes no folder for it
   // outside it.
-  if (!IsFolder(run)) return false;
+  if (!IsFolder(spelled)) return false;
   if (!PrivateRunFolder(folder.parent_path()) || !PrivateRunFolder(folder)) return false;
   const std::filesystem::path note = folder / "root";
   struct stat st {};
