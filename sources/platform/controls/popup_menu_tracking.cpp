@@ -44,7 +44,6 @@ class MenuTracker {
     POINT corner = PlaceMenu(level->size, at, flags_, exclude, screen_);
     if (!Show(std::move(level), corner)) return false;
     if (selectFirst) Step(+1);
-    SetCapture(levels_.front()->window);
     return true;
   }
 
@@ -97,6 +96,10 @@ class MenuTracker {
     level->screenRect = RECT{corner.x, corner.y, corner.x + level->size.cx, corner.y + level->size.cy};
     level->window = CreateLevelWindow(level.get(), owner_, level->screenRect);
     if (!level->window) return false;
+    // The first level holds the pen before anyone can see it: a press beside a menu in sight
+    // closes the menu and is no tap of the window under it, however soon after the menu
+    // showed it comes.
+    if (levels_.empty()) SetCapture(level->window);
     ShowWindow(level->window, SW_SHOWNA);
     UpdateWindow(level->window);
     levels_.push_back(std::move(level));

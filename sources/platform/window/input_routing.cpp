@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace qor::window {
 namespace {
@@ -113,6 +114,10 @@ std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
 // wherever the pen goes meanwhile. When it has gone or been hidden or disabled before the lift (a
 // menu that a press beside it closed), the rest of the press goes to no window: a lift whose
 // press went elsewhere is no tap on the window that is now under the pen.
+// The screen program hands the pen over from more than one thread (its display and each control
+// connection), so the press's state is read and changed under a lock of its own; no lock is held
+// while a window's owner is asked for anything.
+static std::mutex g_penLock;
 static HWND g_pressedWindow = nullptr;
 static bool g_penPressed = false;
 
@@ -120,9 +125,9 @@ namespace {
 
 // The pressed window, where it can still take the pen, with the screen position of its client
 // origin.
-std::optional<WindowState> PressedWindow(POINT* origin) {
-  std::optional<WindowState> pressed = qor::window_state::Read(g_pressedWindow);
-  if (!pressed || !ShownAndEnabled(*pressed) || !qor::window_state::ClientOrigin(g_pressedWindow, origin))
+std::optional<WindowState> PressedWindow(HWND hwnd, POINT* origin) {
+  std::optional<WindowState> pressed = qor::window_state::Read(hwnd);
+  if (!pressed || !ShownAndEnabled(*pressed) || !qor::window_state::ClientOrigin(hwnd, origin))
     return std::nullopt;
   return pressed;
 }
@@ -139,10 +144,16 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     if (target && !qor::window_state::ClientOrigin(capture, &origin)) target.reset();
     if (!target) CompareExchangeSlot(SharedSlot::Capture, FromHwnd(capture), 0);  // its owner is gone
   }
-  const bool pressed = g_penPressed;
-  if (action != PenAction::Move) g_penPressed = false;
+  bool pressed = false;
+  HWND pressedWindow = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_penLock);
+    pressed = g_penPressed;
+    pressedWindow = g_pressedWindow;
+    if (action != PenAction::Move) g_penPressed = false;
+  }
   if (!target && pressed && action != PenAction::Down) {
-    target = PressedWindow(&origin);
+    target = PressedWindow(pressedWindow, &origin);
     if (!target) {
       // The press's window is gone: the pen is up all the same, and no window takes the rest.
       if (action == PenAction::Up) SetKeyDown(0x01 /* VK_LBUTTON */, false);
@@ -154,6 +165,7 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     if (!target || (target->style & WS_DISABLED)) return false;
   }
   if (action == PenAction::Down) {
+    std::lock_guard<std::mutex> guard(g_penLock);
     g_pressedWindow = target->hwnd;
     g_penPressed = true;
   }

@@ -3,13 +3,16 @@
 // WM_INITMENUPOPUP; where the menu goes on a 240x320 screen at 96 dpi.
 #include <windows.h>
 #include <win/open_hook.h>
+#include <win/screen_link.h>
 
 #include "screen_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -166,6 +169,53 @@ TEST_F(PopupMenu, TapsChooseOpenSubmenusAndATapOutsideCloses) {
 
   Tap(230, 300);
   EXPECT_EQ(Track(), 0u);
+}
+
+// The visible menu window of this device, or null.
+HWND MenuInSight() {
+  for (const auto& layer : qor::screen_link::VisibleTopLevelWindows())
+    if (layer.className == u"#32768") return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(layer.hwnd));
+  return nullptr;
+}
+
+// A person who taps beside a menu the moment it comes into sight closes it, and the tap is no
+// tap of the window under the pen: the menu holds the pen from before it shows, so neither the
+// press nor the lift (made once the menu has gone) reaches the window beneath.
+TEST_F(PopupMenu, APressBesideAMenuJustShownOnlyClosesIt) {
+  // The window beneath: the whole screen, below the menu.
+  const HWND beneath = CreateWindowExW(0, u"PopupMenuTestOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr,
+                                       nullptr, nullptr, nullptr);
+  ASSERT_NE(beneath, nullptr);
+  HWND seen = nullptr;
+  bool closedByThePress = false;
+  std::thread person([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const uint64_t sequence = qor::screen_link::ScreenSequence();
+      if ((seen = MenuInSight()) != nullptr || std::chrono::steady_clock::now() > deadline) break;
+      qor::screen_link::WaitForScreenChange(sequence, 100);
+    }
+    if (seen) {
+      qor::screen_link::DeliverPen(POINT{200, 300}, qor::screen_link::PenAction::Down, 1);
+      while (IsWindow(seen) && std::chrono::steady_clock::now() < deadline)
+        qor::screen_link::WaitForScreenChange(qor::screen_link::ScreenSequence(), 100);
+      closedByThePress = !IsWindow(seen);
+      qor::screen_link::DeliverPen(POINT{200, 300}, qor::screen_link::PenAction::Up, 2);
+    }
+    // A menu that nothing closed ends here, so the test says what went wrong.
+    if (!closedByThePress) PostMessageW(owner_, WM_CANCELMODE, 0, 0);
+  });
+  const UINT chosen = Track();
+  person.join();
+  ASSERT_NE(seen, nullptr) << "the menu never came into sight";
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(closedByThePress) << "the press beside the menu left it open";
+  // The lift has been routed by now; what it queued is here to read.
+  MSG msg;
+  std::vector<UINT> reached;
+  while (PeekMessageW(&msg, beneath, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) reached.push_back(msg.message);
+  EXPECT_TRUE(reached.empty()) << "the window beneath got pen message 0x" << std::hex << reached.front();
+  DestroyWindow(beneath);
 }
 
 TEST_F(PopupMenu, TapInTheOpenSubmenuChoosesFromIt) {
