@@ -48,7 +48,7 @@ static_assert(sizeof(CounterBlock) <= qor::device::kRunBlockUsable);
 constexpr uint32_t kFirstHandle = 0x00100000;
 constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
 // Stamps for the top grow up from here and stamps for the bottom down, so either end always
-// has room.
+// has room (2^46 stamps each way, kZOrderGap apart).
 constexpr uint64_t kZMiddle = uint64_t{1} << 62;
 
 struct Mapping {
@@ -142,13 +142,13 @@ uint32_t NextWindowHandle() {
 uint64_t NextZOrderStamp() {
   CounterBlock* block = Block();
   if (!block) return 0;
-  return kZMiddle + std::atomic_ref<uint64_t>(block->nextZ).fetch_add(1) + 1;
+  return kZMiddle + (std::atomic_ref<uint64_t>(block->nextZ).fetch_add(1) + 1) * kZOrderGap;
 }
 
 uint64_t NextBottomStamp() {
   CounterBlock* block = Block();
   if (!block) return 0;
-  return kZMiddle - std::atomic_ref<uint64_t>(block->nextBottom).fetch_add(1) - 1;
+  return kZMiddle - (std::atomic_ref<uint64_t>(block->nextBottom).fetch_add(1) + 1) * kZOrderGap;
 }
 
 void BumpScreenSequence() {

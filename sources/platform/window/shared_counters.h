@@ -12,6 +12,9 @@ namespace qor::window {
 // A new window handle value: even, never HWND_BROADCAST, unique on the device; 0 when the
 // counters file cannot be used.
 uint32_t NextWindowHandle();
+// Stamps given out at either end lie kZOrderGap apart, so that a window placed after another can
+// take a stamp between that one and the next below it.
+constexpr uint64_t kZOrderGap = uint64_t{1} << 16;
 // A stamp larger than every stamp given before on this device (top of the z-order).
 uint64_t NextZOrderStamp();
 // A stamp smaller than every stamp given before on this device (bottom of the z-order).

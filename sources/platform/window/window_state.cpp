@@ -134,6 +134,25 @@ bool SetRect(HWND hwnd, const RECT& rect) {
   });
 }
 
+namespace {
+
+// A stamp that puts a window directly below `sibling`: halfway to the nearest of its siblings
+// (same parent, same band) below it, or a gap below it when none is. Only when a place has been
+// taken again and again and no stamp is left between the two does the window share the lower
+// one's stamp (equal stamps go by handle).
+uint64_t StampJustBelow(const WindowState& sibling, HWND moving) {
+  std::optional<WindowState> next;
+  for (const auto& w : ReadAll()) {
+    if (w.hwnd == moving || w.hwnd == sibling.hwnd || w.IsChild() != sibling.IsChild()) continue;
+    if (w.IsChild() ? w.parent != sibling.parent : w.IsTopmost() != sibling.IsTopmost()) continue;
+    if (IsAbove(sibling, w) && (!next || IsAbove(w, *next))) next = w;
+  }
+  if (!next) return sibling.z > qor::window::kZOrderGap ? sibling.z - qor::window::kZOrderGap : 0;
+  return next->z + (sibling.z > next->z ? (sibling.z - next->z) / 2 : 0);
+}
+
+}  // namespace
+
 bool SetZOrder(HWND hwnd, HWND where) {
   uint64_t stamp = 0;
   uint32_t topmostBit = 0;  // 1: set WS_EX_TOPMOST, 2: clear it
@@ -149,10 +168,9 @@ bool SetZOrder(HWND hwnd, HWND where) {
   } else if (where == HWND_TOP) {
     stamp = qor::window::NextZOrderStamp();
   } else {
-    // Just below a sibling: one less than its stamp (equal stamps fall back to the handle).
     auto sibling = Read(where);
     if (!sibling) return false;
-    stamp = sibling->z > 0 ? sibling->z - 1 : 0;
+    stamp = StampJustBelow(*sibling, hwnd);
   }
   return ChangeLocal(hwnd, [&](qor::window::WindowRecord& r) {
     r.z = stamp;

@@ -75,6 +75,49 @@ class SharedState : public qor::test::DeviceTest {
   std::vector<int> descriptors_;  // memory files a test made, closed at the end
 };
 
+// SetWindowPos after a sibling puts the window directly below that sibling, above whatever
+// stood there, however the two were stacked before and however often the same place is taken.
+// Windows are named by the order they were made (0 made first, so lowest); each case moves
+// them in turn and reads the stacking from the top, for top-level windows and for children.
+TEST_F(SharedState, SetWindowPosAfterASiblingPutsTheWindowDirectlyBelowIt) {
+  struct Move {
+    int window, after;
+  };
+  struct Case {
+    std::vector<Move> moves;
+    std::vector<int> fromTheTop;
+  };
+  const Case cases[] = {
+      {{{0, 3}}, {3, 0, 2, 1}},                  // the lowest, just below the top one
+      {{{3, 0}}, {2, 1, 0, 3}},                  // the top one, to the bottom's foot
+      {{{1, 2}}, {3, 2, 1, 0}},                  // already there: nothing moves
+      {{{0, 3}, {1, 3}, {2, 3}}, {3, 2, 1, 0}},  // the same place taken again and again
+      {{{0, 2}, {1, 0}, {3, 1}}, {2, 0, 1, 3}},
+      {{{2, 0}, {3, 2}}, {1, 0, 2, 3}},
+  };
+  for (const bool children : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << (children ? "children" : "top-level") << ", first move " << c.moves[0].window
+                                        << " after " << c.moves[0].after);
+      const HWND parent = children ? Make(0, 0, 100, 100) : nullptr;
+      std::vector<HWND> w;
+      for (int i = 0; i < 4; ++i)
+        w.push_back(Make(i, i, 10, 10, (children ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, parent));
+      for (const Move& m : c.moves)
+        ASSERT_TRUE(SetWindowPos(w[m.window], w[m.after], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+      std::vector<int> stacked;
+      const HWND first = children ? GetWindow(parent, GW_CHILD) : GetWindow(GetDesktopWindow(), GW_CHILD);
+      for (HWND at = first; at && stacked.size() < 8; at = GetWindow(at, GW_HWNDNEXT)) {
+        const auto found = std::find(w.begin(), w.end(), at);
+        if (found != w.end()) stacked.push_back(static_cast<int>(found - w.begin()));
+      }
+      EXPECT_EQ(stacked, c.fromTheTop);
+      for (HWND each : w) DestroyWindow(each);
+      if (parent) DestroyWindow(parent);
+    }
+  }
+}
+
 TEST_F(SharedState, StackingRunsBottomToTopWithTheTopmostBandAbove) {
   HWND a = Make(0, 0, 50, 50);
   HWND topmost = Make(0, 0, 50, 50, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
