@@ -146,11 +146,14 @@ HRESULT ReadTodayItemSettings(LPCWSTR itemName, TODAY_ITEM_INFO* info) {
 HWND CreateTodayWindow(HWND parent) {
   if (!g_itemClass) {
     g_itemClass = std::make_unique<CUniqueWindowClass>(u"Tessoly", TodayWndProc, g_instance);
-    // The container's queries point at its record (wParam) and its answer (lParam): they are
-    // taken only from the process the item lives in.
-    static const CLASSMESSAGEKIND kQueries[] = {
-        {TODAY_QUERY_RANGE, CMK_POINTERS}, {TODAY_QUERY_DAY_ICON, CMK_POINTERS}, {TODAY_QUERY_SHOW_DAY, CMK_POINTERS}};
-    if (*g_itemClass->GetName()) DeclareClassMessages(g_itemClass->GetName(), kQueries, 3);
+    // The container's queries point at its record (wParam) and its answer (lParam), the Today
+    // screen's height query at its record of the item: they are taken only from the process the
+    // item lives in.
+    static const CLASSMESSAGEKIND kQueries[] = {{TODAY_QUERY_RANGE, CMK_POINTERS},
+                                                {TODAY_QUERY_DAY_ICON, CMK_POINTERS},
+                                                {TODAY_QUERY_SHOW_DAY, CMK_POINTERS},
+                                                {WM_TODAYCUSTOM_QUERYREFRESHCACHE, CMK_POINTERS}};
+    if (*g_itemClass->GetName()) DeclareClassMessages(g_itemClass->GetName(), kQueries, 4);
   }
   if (!*g_itemClass->GetName()) return nullptr;
   GetClientConfig().SetSavedCallback(NotifySettingsSaved, nullptr);

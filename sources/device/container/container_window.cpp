@@ -4,6 +4,7 @@
 #include "interfaces/IMenuObject.h"
 #include "interfaces/IWeatherMenuData.h"
 
+#include <win/class_messages.h>
 #include <win/today.h>
 
 #include <algorithm>
@@ -55,6 +56,9 @@ bool CContainerWindow::Create(const RECT& rect) {
   wc.lpfnWndProc = WindowProc;
   wc.lpszClassName = CONTAINER_CLASS;
   if (!RegisterClassW(&wc)) return false;
+  // The item's watermark request points at its record of what to paint, unless it is 0.
+  static const CLASSMESSAGEKIND kWatermark[] = {{TODAYM_DRAWWATERMARK, CMK_POINTER_UNLESS_ZERO}};
+  DeclareClassMessages(CONTAINER_CLASS, kWatermark, 1);
   m_window = CreateWindowExW(0, CONTAINER_CLASS, u"Lintara", WS_POPUP | WS_VISIBLE, rect.left, rect.top,
                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, nullptr, nullptr);
   if (!m_window) return false;

@@ -1,5 +1,7 @@
 #include "today_items.h"
 
+#include <win/class_messages.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -99,6 +101,12 @@ void CTodayItems::Load(HWND parent) {
       FreeLibrary(item->library);
       continue;
     }
+    // The height query points at this screen's record of the item, which the item writes. An
+    // item written for the device may not declare it: its class takes it from this process only
+    // from here on, whatever the item declared itself.
+    WCHAR itemClass[256] = {};
+    static const CLASSMESSAGEKIND kHeightQuery[] = {{WM_TODAYCUSTOM_QUERYREFRESHCACHE, CMK_POINTERS}};
+    if (GetClassNameW(record.hwndCustom, itemClass, 256) > 0) DeclareClassMessages(itemClass, kHeightQuery, 1);
     m_items.push_back(std::move(item));
   }
 }

@@ -1,6 +1,7 @@
 #include "today_screen.h"
 
 #include <algorithm>
+#include <win/class_messages.h>
 #include <win/dialogs.h>
 #include <win/registry.h>
 
@@ -28,6 +29,9 @@ bool CTodayScreen::Create(const RECT& rect, COLORREF background) {
   wc.lpfnWndProc = WindowProc;
   wc.lpszClassName = TODAY_SCREEN_CLASS;
   if (!RegisterClassW(&wc)) return false;
+  // An item's watermark request points at its record of what to paint, unless it is 0.
+  static const CLASSMESSAGEKIND kWatermark[] = {{TODAYM_DRAWWATERMARK, CMK_POINTER_UNLESS_ZERO}};
+  DeclareClassMessages(TODAY_SCREEN_CLASS, kWatermark, 1);
   m_window = CreateWindowExW(0, TODAY_SCREEN_CLASS, u"Today", WS_POPUP, rect.left, rect.top, rect.right - rect.left,
                              rect.bottom - rect.top, nullptr, nullptr, nullptr, this);
   if (!m_window) return false;

@@ -23,16 +23,24 @@ TEST_F(TodayFromAnotherProcess, PointerQueriesWithMadeUpValuesLeaveTheShellRunni
   const int fd = ConnectRaw(device_.Root(), shell_);
   ASSERT_GE(fd, 0);
   struct Query {
+    bool toTheScreen;  // else to the item
     uint32_t message;
     uint64_t wParam, lParam;
   };
   // The container's forecast range, day icon and show-day queries, and the Today screen's height
-  // query, with addresses nobody mapped.
-  const Query queries[] = {{1032, 0x1000, 0x2000}, {1033, 0x4141414141, 0x4242424242}, {1034, 0x10, 0x20},
-                           {1267, 0x4343434343, 0}};
+  // query, to the item; an item's watermark request to the Today screen; with addresses nobody
+  // mapped.
+  const Query queries[] = {{false, 1032, 0x1000, 0x2000},
+                           {false, 1033, 0x4141414141, 0x4242424242},
+                           {false, 1034, 0x10, 0x20},
+                           {false, 1267, 0x4343434343, 0},
+                           {true, 1125, 0, 0x4444444444}};
+  const HWND screen = GetParent(item);
+  ASSERT_NE(screen, nullptr);
   uint64_t request = 0;
   for (const Query& q : queries) {
-    ASSERT_TRUE(WriteAll(fd, RawFrame{1, ++request, HandleToULong(item), q.message, q.wParam, q.lParam}.Bytes()));
+    const uint32_t target = HandleToULong(q.toTheScreen ? screen : item);
+    ASSERT_TRUE(WriteAll(fd, RawFrame{1, ++request, target, q.message, q.wParam, q.lParam}.Bytes()));
     const RawReply reply = ReadReply(fd, 10000);
     ASSERT_TRUE(reply.arrived) << q.message << ": no answer (the shell ended?)";
     EXPECT_EQ(reply.status, 1u) << q.message << " reached the item";

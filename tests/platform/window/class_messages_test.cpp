@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,101 @@ TEST_F(ClassMessages, DeclaredPointerMessagesComeFromTheirOwnProcessOnly) {
     EXPECT_EQ(Seen(remote, WM_APP + 78), !declaring);
     EXPECT_TRUE(Seen(remote, WM_APP + 79));
   }
+}
+
+// Every private number, WM_USER to 0x7FFF and WM_APP to 0xBFFF, sent by another process to a
+// window whose class declares nothing, arrives with its numbers as they were sent.
+TEST_F(ClassMessages, AClassThatDeclaresNothingTakesEveryPrivateNumberFromAnotherProcess) {
+  std::unique_ptr<ChildProcess> child;
+  const HWND remote = qor::test::StartServingChild(child, "DeclaresNothing");
+  ASSERT_NE(remote, nullptr);
+  std::vector<UINT> missed;
+  for (UINT message = 0x0400; message <= 0xBFFF; ++message)
+    if (SendMessageW(remote, message, static_cast<WPARAM>(kMark), static_cast<LPARAM>(kMark)) != kProbeAnswer)
+      missed.push_back(message);
+  EXPECT_TRUE(missed.empty()) << missed.size() << " private numbers did not arrive, the first 0x" << std::hex
+                              << missed.front();
+}
+
+// The platform's own controls declare the messages whose parameters they follow: from another
+// process, written raw on the socket with an address nobody mapped, those are answered 0 as not
+// delivered and the control's process goes on; the controls' messages that carry numbers are
+// answered by the control.
+TEST_F(ClassMessages, ThePlatformsControlsRefuseTheirPointerMessagesFromAnotherProcess) {
+  enum Control { kMenuBar, kListView, kTreeView, kTabControl };
+  struct Case {
+    Control control;
+    uint32_t message;
+    uint64_t wParam;
+    bool refused;
+    const char* what;
+  };
+  const Case cases[] = {
+      {kMenuBar, 0x0417, 0, true, "TB_GETBUTTON"},
+      {kMenuBar, 0x043F, 1, true, "TB_GETBUTTONINFOW"},
+      {kMenuBar, 0x0440, 1, true, "TB_SETBUTTONINFOW"},
+      {kMenuBar, 0x0443, 0, true, "TB_INSERTBUTTONW"},
+      {kMenuBar, 0x0444, 1, true, "TB_ADDBUTTONSW"},
+      {kMenuBar, 0x0418, 0, false, "TB_BUTTONCOUNT"},
+      {kListView, 0x1003, 0, true, "LVM_SETIMAGELIST"},
+      {kListView, 0x100E, 0, true, "LVM_GETITEMRECT"},
+      {kListView, 0x1012, 0, true, "LVM_HITTEST"},
+      {kListView, 0x102B, 0, true, "LVM_SETITEMSTATE"},
+      {kListView, 0x104B, 0, true, "LVM_GETITEMW"},
+      {kListView, 0x104C, 0, true, "LVM_SETITEMW"},
+      {kListView, 0x104D, 0, true, "LVM_INSERTITEMW"},
+      {kListView, 0x1057, 0, true, "LVM_GETSTRINGWIDTHW"},
+      {kListView, 0x105F, 0, true, "LVM_GETCOLUMNW"},
+      {kListView, 0x1060, 0, true, "LVM_SETCOLUMNW"},
+      {kListView, 0x1061, 0, true, "LVM_INSERTCOLUMNW"},
+      {kListView, 0x1073, 0, true, "LVM_GETITEMTEXTW"},
+      {kListView, 0x1074, 0, true, "LVM_SETITEMTEXTW"},
+      {kListView, 0x1004, 0, false, "LVM_GETITEMCOUNT"},
+      {kTreeView, 0x1104, 1, true, "TVM_GETITEMRECT"},
+      {kTreeView, 0x1109, 0, true, "TVM_SETIMAGELIST"},
+      {kTreeView, 0x1111, 0, true, "TVM_HITTEST"},
+      {kTreeView, 0x1132, 0, true, "TVM_INSERTITEMW"},
+      {kTreeView, 0x113E, 0, true, "TVM_GETITEMW"},
+      {kTreeView, 0x113F, 0, true, "TVM_SETITEMW"},
+      {kTreeView, 0x1105, 0, false, "TVM_GETCOUNT"},
+      {kTabControl, 0x130A, 0, true, "TCM_GETITEMRECT"},
+      {kTabControl, 0x130D, 0, true, "TCM_HITTEST"},
+      {kTabControl, 0x1328, 0, true, "TCM_ADJUSTRECT"},
+      {kTabControl, 0x133C, 0, true, "TCM_GETITEMW"},
+      {kTabControl, 0x133D, 0, true, "TCM_SETITEMW"},
+      {kTabControl, 0x133E, 0, true, "TCM_INSERTITEMW"},
+      {kTabControl, 0x1304, 0, false, "TCM_GETITEMCOUNT"},
+  };
+  constexpr uint64_t kNobodysAddress = 0x4141414141;
+  ChildProcess child(qor::test::BuildOutput("controls_child").string(), {});
+  const std::string line = child.ReadLine();
+  ASSERT_EQ(line.rfind("ready ", 0), 0u) << "the child said: " << line;
+  uint32_t controls[4] = {};
+  ASSERT_EQ(std::sscanf(line.c_str(), "ready %u %u %u %u", &controls[0], &controls[1], &controls[2], &controls[3]), 4);
+  const int fd = qor::test::ConnectRaw(device_.Root(), child.Pid());
+  ASSERT_GE(fd, 0);
+  uint64_t request = 0;
+  for (const Case& c : cases) {
+    // Posted first: a refused post is dropped, and the send after it shows the process lives.
+    ASSERT_TRUE(qor::test::WriteAll(
+        fd, qor::test::RawFrame{2, 0, controls[c.control], c.message, c.wParam, kNobodysAddress}.Bytes()));
+    ASSERT_TRUE(qor::test::WriteAll(
+        fd, qor::test::RawFrame{1, ++request, controls[c.control], c.message, c.wParam, kNobodysAddress}.Bytes()));
+    const qor::test::RawReply reply = qor::test::ReadReply(fd);
+    ASSERT_TRUE(reply.arrived) << c.what << ": no answer (did the control's process end?)";
+    EXPECT_EQ(reply.request, request) << c.what;
+    EXPECT_EQ(reply.status, c.refused ? 1u : 0u) << c.what;
+    if (c.refused) EXPECT_EQ(reply.result, 0) << c.what;
+  }
+  close(fd);
+  // Through the platform's own sending side too: the list view's item rectangle is not written
+  // here, and its item count still comes.
+  const HWND list = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(controls[kListView]));
+  RECT untouched{1, 2, 3, 4};
+  EXPECT_EQ(SendMessageW(list, 0x100E, 0, reinterpret_cast<LPARAM>(&untouched)), 0);
+  EXPECT_EQ(untouched.left + untouched.top + untouched.right + untouched.bottom, 10);
+  EXPECT_EQ(SendMessageW(list, 0x1004, 0, 0), 0) << "an empty list view's item count";
+  EXPECT_EQ(waitpid(child.Pid(), nullptr, WNOHANG), 0) << "the controls' process ended";
 }
 
 LRESULT CALLBACK WritesThroughLParam(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -120,17 +120,12 @@ TEST_F(HostilePeer, ForeignPointersInRawFramesAreNeverUsed) {
     EXPECT_EQ(reply.request, request);
     EXPECT_EQ(reply.result, 0) << message;
   }
-  // The list, tree and tab controls' messages that name a structure or text are refused too
-  // (item rectangle and hit test of a list view, an item and hit test of a tree view, an item's
-  // rectangle of a tab control, an image list given to a list view); those carrying plain
-  // numbers reach the window (item count, next item, top row, a tree's count, a tab selection).
-  for (uint32_t message : {0x100Eu, 0x1012u, 0x104Bu, 0x1003u, 0x113Eu, 0x1111u, 0x130Au}) {
+  // The numbers the list, tree and tab controls use for their structures are private numbers:
+  // to a window whose class declares nothing they are plain numbers and reach it, whatever
+  // they carry (the controls' own windows refuse them: ClassMessages' tests).
+  for (uint32_t message : {0x100Eu, 0x1012u, 0x104Bu, 0x1003u, 0x113Eu, 0x1111u, 0x130Au, 0x1004u, 0x100Cu,
+                           0x1027u, 0x1105u, 0x130Cu}) {
     RawFrame send{1, ++request, target, message, 0, kForeignPointer};
-    ASSERT_TRUE(WriteAll(fd, send.Bytes()));
-    EXPECT_EQ(ReadReply(fd).result, 0) << std::hex << message;
-  }
-  for (uint32_t message : {0x1004u, 0x100Cu, 0x1027u, 0x1105u, 0x130Cu}) {
-    RawFrame send{1, ++request, target, message, 0, 2};
     ASSERT_TRUE(WriteAll(fd, send.Bytes()));
     EXPECT_EQ(ReadReply(fd).result, 7) << std::hex << message;
   }
@@ -164,9 +159,10 @@ TEST_F(HostilePeer, ForeignPointersInRawFramesAreNeverUsed) {
   EXPECT_EQ(std::u16string(title), u"child");
 }
 
-// Every message number a window procedure of the device reads through a parameter, sent and
-// posted by another process with made-up values: none reaches the window. The numbers that
-// carry plain numbers between the device's programs, beside them, still do.
+// Every system message number a window procedure reads through a parameter, sent and posted by
+// another process with made-up values: none reaches the window. The numbers that carry plain
+// numbers between the device's programs, beside them, still do, and so does every private
+// number to a class that declares none of its messages to carry pointers.
 TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
   struct Row {
     uint32_t message;
@@ -176,9 +172,6 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
   };
   const uint64_t mark = kProbeMark;
   const Row rows[] = {
-      // The Today screen's height query (the item record) and its watermark request.
-      {1267, mark, 0, true, "Today item: query refresh cache (the item record)"},
-      {1125, 0, mark, true, "Today screen / container: draw watermark (property sheet: select page)"},
       // Dialogs, controls and the message loop.
       {0x0110, 0, mark, true, "WM_INITDIALOG (a sheet's state, a page's record)"},
       {0x0087, 0, mark, true, "WM_GETDLGCODE with the message handled"},
@@ -191,10 +184,8 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
       {0x0053, 0, mark, true, "WM_HELP"},
       {0x002B, 1, mark, true, "WM_DRAWITEM"},
       {0x0047, 0, mark, true, "WM_WINDOWPOSCHANGED"},
-      {0x0417, 0, mark, true, "TB_GETBUTTON"},
       {0x00B0, mark, mark, true, "EM_GETSEL"},
       {0x0189, 0, mark, true, "LB_GETTEXT"},
-      {0x100E, 0, mark, true, "LVM_GETITEMRECT"},
       // Numbers only.
       {1029, mark, 0, false, "Today item: reload (WM_USER+5)"},
       {1124, mark, 0, false, "Today screen: get colour"},
@@ -206,10 +197,16 @@ TEST_F(HostilePeer, EveryPointerMessageFromAnotherProcessIsRefused) {
       {1270, mark, 0, false, "Today item: user navigation"},
       {6025, mark, 0, false, "panel: hidden"},
       {6027, mark, 0, false, "panel: closing"},
-      // Private messages of a program's own class carry plain numbers to a class that declares
-      // nothing (the Today item's queries and a transition's rectangle are their classes' own).
+      // Private messages carry plain numbers to a class that declares nothing, whatever another
+      // class does with the same number (the Today screen's height query and watermark request,
+      // a tool bar's and a list view's structures, the Today item's queries, a transition's
+      // rectangle are their own classes' to refuse).
       {1032, mark, mark, false, "1032 to a class that declares nothing"},
       {0x81F6, 5, mark, false, "WM_APP+502 to a class that declares nothing"},
+      {1267, mark, 0, false, "1267 (a Today item's height query) to a class that declares nothing"},
+      {1125, 0, mark, false, "1125 (the Today screen's watermark request) to a class that declares nothing"},
+      {0x0417, 0, mark, false, "TB_GETBUTTON's number to a class that declares nothing"},
+      {0x100E, 0, mark, false, "LVM_GETITEMRECT's number to a class that declares nothing"},
       {0x0113, mark, 0, false, "WM_TIMER without a callback"},
       {0x001A, mark, 0, false, "WM_SETTINGCHANGE without a section"},
       {0x0111, mark, mark, false, "WM_COMMAND (a control's handle)"},
