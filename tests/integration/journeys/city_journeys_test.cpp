@@ -80,8 +80,10 @@ TEST_F(CityJourneys, AddingByNameByGpsAndACustomCityLeavesTheScreenWhole) {
     RECT window{};
     ASSERT_TRUE(WaitUntil([&] { return GetWindowRect(ProgramWindow(), &window) && window.bottom == height_; }, 10000))
         << name << ": the program's window ends at " << window.bottom << ", above the foot of the screen";
-    const Picture after = Look("add_city_after_" + name);
-    EXPECT_FALSE(IsFlat(after, RECT{0, height_ - S(26), width_, height_})) << name << ": no soft-key bar at the foot";
+    // The bar comes back once the panel has gone and the window has grown back to the foot.
+    const RECT foot{0, height_ - S(26), width_, height_};
+    const Picture after = LookWhen("add_city_after_" + name, [&](const Picture& shot) { return !IsFlat(shot, foot); });
+    EXPECT_FALSE(IsFlat(after, foot)) << name << ": no soft-key bar at the foot";
   };
   // A city added, the program shows the City screen: its menu's "Add city" opens the sheet again.
   bool onCityScreen = false;
@@ -153,7 +155,7 @@ TEST_F(CityJourneys, AddingByNameByGpsAndACustomCityLeavesTheScreenWhole) {
 
   // A custom city placed by the dialog's GPS button, its nearby city tapped, then itself.
   ASSERT_TRUE(openSheet());
-  ASSERT_TRUE(SoftKey(2));  // Custom
+  ASSERT_TRUE(SoftKeyBarInFront() && SoftKey(2));  // Custom
   const HWND dialog = WaitForTopWindow(u"Edit Custom City");
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(Type("walkers"));

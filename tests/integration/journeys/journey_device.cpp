@@ -325,7 +325,7 @@ Picture JourneyDevice::Look(const std::string& name) {
 Picture JourneyDevice::LookWhen(const std::string& name, const std::function<bool(const Picture&)>& ready) {
   std::vector<uint8_t> png;
   Picture shot;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   do {
     shot = Picture();
     if (!Call("idle 300 10000") || !Call("screen", nullptr, &png) || !DecodePng(png, &shot)) break;

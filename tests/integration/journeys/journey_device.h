@@ -59,7 +59,7 @@ class JourneyDevice : public AddCityScreen {
   std::vector<std::string> ObservationRequests() const;
   // The screen, quiet, kept as pictures/journey_<name>.png.
   Picture Look(const std::string& name);
-  // The screen once `ready` holds for it (or after ten seconds).
+  // The screen once `ready` holds for it (or after thirty seconds).
   Picture LookWhen(const std::string& name, const std::function<bool(const Picture&)>& ready);
 
   std::string observationLog_;

@@ -80,26 +80,41 @@ TEST_F(PageJourneys, ArrowsAndFlicksSwitchCitiesAndScrolledScreensKeepTheirButto
     return Call("drag " + std::to_string(S(from)) + " " + y + " " + std::to_string(S(to)) + " " + y + " 6") &&
            Call("idle 300 10000");
   };
-  const Picture berlin = Look("switch_page_berlin");
+  // A screen to compare with later: once it has left `before` (a screen switched away from) and
+  // two looks in a row agree on it (what the program paints comes in frames of a transition).
+  auto settled = [&](const std::string& name, const Picture* before) {
+    Picture last;
+    return LookWhen(name, [&](const Picture& shot) {
+      const bool done = (!before || !SameIn(shot, *before, below)) && last.width != 0 && SameIn(shot, last, below);
+      last = shot;
+      return done;
+    });
+  };
+  // The screen once it shows `expected`, for the check that follows.
+  auto showing = [&](const std::string& name, const Picture& expected) {
+    return LookWhen(name, [&](const Picture& shot) { return SameIn(shot, expected, below); });
+  };
+  const Picture berlin = settled("switch_page_berlin", nullptr);
   ASSERT_TRUE(Call("key right"));
-  const Picture paris = Look("switch_page_paris");
+  const Picture paris = settled("switch_page_paris", &berlin);
   ASSERT_TRUE(Call("key right"));
-  const Picture tokyo = Look("switch_page_tokyo");
+  const Picture tokyo = settled("switch_page_tokyo", &paris);
   EXPECT_FALSE(SameIn(berlin, paris, below));
   EXPECT_FALSE(SameIn(paris, tokyo, below));
   ASSERT_TRUE(Call("key left"));
-  EXPECT_TRUE(SameIn(Look("switch_page_paris_by_left"), paris, below)) << "the left arrow did not go back to Paris";
+  EXPECT_TRUE(SameIn(showing("switch_page_paris_by_left", paris), paris, below)) << "the left arrow did not go back to Paris";
   ASSERT_TRUE(Call("key left"));
+  EXPECT_TRUE(SameIn(showing("switch_page_berlin_by_left", berlin), berlin, below)) << "the left arrow did not go back to Berlin";
 
   // Flicks: towards the left shows the next city, towards the right the one before.
   ASSERT_TRUE(flick(200, 40));
-  EXPECT_TRUE(SameIn(Look("switch_flicked_to_paris"), paris, below)) << "a flick to the left did not show Paris";
+  EXPECT_TRUE(SameIn(showing("switch_flicked_to_paris", paris), paris, below)) << "a flick to the left did not show Paris";
   ASSERT_TRUE(flick(200, 40));
-  EXPECT_TRUE(SameIn(Look("switch_flicked_to_tokyo"), tokyo, below)) << "a flick to the left did not show Tokyo";
+  EXPECT_TRUE(SameIn(showing("switch_flicked_to_tokyo", tokyo), tokyo, below)) << "a flick to the left did not show Tokyo";
   ASSERT_TRUE(flick(40, 200));
-  EXPECT_TRUE(SameIn(Look("switch_flicked_back_to_paris"), paris, below)) << "a flick to the right did not show Paris";
+  EXPECT_TRUE(SameIn(showing("switch_flicked_back_to_paris", paris), paris, below)) << "a flick to the right did not show Paris";
   ASSERT_TRUE(flick(40, 200));
-  EXPECT_TRUE(SameIn(Look("switch_flicked_back_to_berlin"), berlin, below)) << "a flick to the right did not show Berlin";
+  EXPECT_TRUE(SameIn(showing("switch_flicked_back_to_berlin", berlin), berlin, below)) << "a flick to the right did not show Berlin";
 
   // The page dragged up by the pen and back down: it scrolls and no row stays highlighted.
   {
@@ -107,34 +122,34 @@ TEST_F(PageJourneys, ArrowsAndFlicksSwitchCitiesAndScrolledScreensKeepTheirButto
     ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(220))));
     for (int at = 210; at >= 120; at -= 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
     ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(120))));
-    Look("switch_page_dragged_up");
+    settled("switch_page_dragged_up", &berlin);
     ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(120))));
     for (int at = 130; at <= 300; at += 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
     ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(300))));
-    EXPECT_TRUE(SameIn(Look("switch_page_dragged_back"), berlin, below)) << "the page dragged back is not as it was";
+    EXPECT_TRUE(SameIn(showing("switch_page_dragged_back", berlin), berlin, below)) << "the page dragged back is not as it was";
   }
 
   // The first day's details, scrolled down by the pen, then their Back as painted.
   ASSERT_TRUE(Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(S(145))));
-  const Picture details = Look("switch_details");
+  const Picture details = settled("switch_details", &berlin);
   EXPECT_FALSE(SameIn(details, berlin, below));
   const std::string x = std::to_string(width_ / 2);
   ASSERT_TRUE(Call("pen down " + x + " " + std::to_string(S(220))));
   for (int at = 210; at >= 60; at -= 10) ASSERT_TRUE(Call("pen move " + x + " " + std::to_string(S(at))));
   ASSERT_TRUE(Call("pen up " + x + " " + std::to_string(S(60))));
-  const Picture scrolled = Look("switch_details_scrolled");
+  const Picture scrolled = settled("switch_details_scrolled", &details);
   EXPECT_FALSE(SameIn(scrolled, details, below)) << "the details did not scroll";
   ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Left")));
-  EXPECT_TRUE(SameIn(Look("switch_page_after_details"), berlin, below)) << "Back of the scrolled details did not lead to the page";
+  EXPECT_TRUE(SameIn(showing("switch_page_after_details", berlin), berlin, below)) << "Back of the scrolled details did not lead to the page";
 
   // The details again, their sources, and the sources' Done as painted.
   ASSERT_TRUE(Call("tap " + std::to_string(width_ / 2) + " " + std::to_string(S(145))));
-  ASSERT_TRUE(Call("idle 300 10000"));
+  settled("switch_details_again", &berlin);
   ASSERT_TRUE(Call(Tap(u"WeatherDetails", u"Right")));
-  const Picture sources = Look("switch_sources");
+  const Picture sources = settled("switch_sources", &details);
   EXPECT_FALSE(SameIn(sources, details, below));
   ASSERT_TRUE(Call(Tap(u"WeatherSources", u"Done")));
-  EXPECT_TRUE(SameIn(Look("switch_details_after_sources"), details, below)) << "Done of the sources did not lead to the details";
+  EXPECT_TRUE(SameIn(showing("switch_details_after_sources", details), details, below)) << "Done of the sources did not lead to the details";
 }
 
 // Observations from the local observation server, two hours old: the page shows

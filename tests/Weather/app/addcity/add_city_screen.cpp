@@ -43,6 +43,35 @@ bool Near(COLORREF a, COLORREF b) {
          std::abs(GetBValue(a) - GetBValue(b)) <= 8;
 }
 
+// Whether a soft-key bar made for `front` (owned by it or by one of its children, or its own
+// child) is in sight: the soft keys press its buttons.
+bool SoftKeyBarShownFor(HWND front) {
+  if (!front) return false;
+  for (HWND child = GetWindow(front, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (_wcsicmp(name, u"menu_worker") == 0 && IsWindowVisible(child)) return true;
+  }
+  struct Search {
+    HWND front;
+    bool found;
+  } search{front, false};
+  EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(parameter);
+        WCHAR name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (_wcsicmp(name, u"menu_worker") != 0 || !IsWindowVisible(window)) return TRUE;
+        HWND owner = GetWindow(window, GW_OWNER);
+        for (int depth = 0; owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) && depth < 16; ++depth)
+          owner = GetParent(owner);
+        s->found = owner == s->front;
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 int AddCityScreen::ListRowHeight(HWND list) {
@@ -98,9 +127,13 @@ bool AddCityScreen::SetGpsFixNearBergen() {
 
 HWND AddCityScreen::WaitForTopWindow(LPCWSTR title) {
   HWND window = nullptr;
-  if (!WaitUntil([&] { return (window = FindWindowW(nullptr, title)) != nullptr && IsWindowVisible(window); }, 30s))
+  // Shown and in front, so that keys and soft keys reach it.
+  if (!WaitUntil([&] {
+        return (window = FindWindowW(nullptr, title)) != nullptr && IsWindowVisible(window) &&
+               GetForegroundWindow() == window;
+      }, 30s))
     return nullptr;
-  Call("idle 300 10000");  // shown, its first page made and in front
+  Call("idle 300 10000");  // its first page made
   return window;
 }
 
@@ -243,6 +276,10 @@ bool AddCityScreen::Type(const std::string& text) {
   std::string keys = "key";
   for (char c : text) keys += c == ' ' ? std::string(" space") : " " + std::string(1, c);
   return Call(keys) && Call("idle 200 10000");
+}
+
+bool AddCityScreen::SoftKeyBarInFront() {
+  return WaitUntil([] { return SoftKeyBarShownFor(GetForegroundWindow()); }, 30s);
 }
 
 bool AddCityScreen::SoftKey(int key) {

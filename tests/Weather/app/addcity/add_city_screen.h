@@ -53,6 +53,9 @@ class AddCityScreen : public NimbraDevice {
   // Presses and releases a soft key (1 left, 2 right) once a window holds the foreground: the
   // keys go to the foreground window, which is briefly none while a window closes.
   bool SoftKey(int key);
+  // Waits until the window in front shows its soft-key bar (one of the platform's), so that a
+  // soft key pressed then reaches its buttons; false when it never does.
+  static bool SoftKeyBarInFront();
   // The task bar's Done button (OK of a full-screen dialog).
   bool TapDone();
 

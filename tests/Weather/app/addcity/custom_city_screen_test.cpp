@@ -53,7 +53,7 @@ class CustomCityScreenTest : public AddCityScreen {
   // The sheet at a screen shape, then its Custom soft key: the Custom City dialog, null when any
   // step fails.
   HWND OpenCustomCity(int width, int height, int dpi) {
-    if (!StartSheet(width, height, dpi) || !SoftKey(2)) return nullptr;
+    if (!StartSheet(width, height, dpi) || !SoftKeyBarInFront() || !SoftKey(2)) return nullptr;
     return WaitForTopWindow(u"Edit Custom City");
   }
 };
