@@ -11,18 +11,24 @@
 #include <win/registry.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -432,9 +438,33 @@ TEST_F(ClockFile, AClockFileOfGarbageStartsNewProgramsInTheRegistrysZone) {
   qor::device::SetRoot(device_.Root());
 }
 
+// From here on every call this process makes to give its processor away (a yield, a sleep, a
+// poll) is not made but counted in WaitsMade(): a read that waits for a writer shows as a count
+// however fast or busy the machine is.
+volatile sig_atomic_t g_waitsMade = 0;
+
+int WaitsMade() { return g_waitsMade; }
+
+bool CountWaitsInsteadOfMakingThem() {
+  struct sigaction counting{};
+  counting.sa_flags = SA_SIGINFO;
+  counting.sa_sigaction = [](int, siginfo_t*, void*) { g_waitsMade = g_waitsMade + 1; };
+  if (sigaction(SIGSYS, &counting, nullptr) != 0) return false;
+  constexpr unsigned kWaits[] = {SYS_sched_yield, SYS_nanosleep, SYS_clock_nanosleep, SYS_poll, SYS_ppoll, SYS_select, SYS_pselect6};
+  std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  for (const unsigned call : kWaits) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 // A writer stopped inside its change (the count odd, the writers' lock held): a reader waits for
 // it once, then reads the clock as it stands until the writer moves; 200 reads of the local time
-// never cost 200 waits (which took 8 s).
+// never cost 200 waits (which took 8 s). The waits are counted, not timed, so no load can pass
+// for one.
 TEST_F(ClockFile, AWriterStoppedHalfwayCostsAReaderOneWaitNotOneACall) {
   ASSERT_TRUE(SetZone(CentralEurope()));
   ASSERT_TRUE(qor::kernel::FreezeSystemTime(SystemTimeAt(2024, 7, 1, 12)));
@@ -451,16 +481,22 @@ TEST_F(ClockFile, AWriterStoppedHalfwayCostsAReaderOneWaitNotOneACall) {
   sequence |= 1;  // a change under way
   std::memcpy(static_cast<char*>(block) + 8, &sequence, 4);
   EXPECT_EQ(RunForked([] {
-              const auto start = std::chrono::steady_clock::now();
-              for (int i = 0; i < 200; ++i) {
-                SYSTEMTIME local{};
+              if (!CountWaitsInsteadOfMakingThem()) return 1;
+              SYSTEMTIME local{};
+              GetLocalTime(&local);
+              if (local.wHour != 14) return 2;
+              if (WaitsMade() == 0) return 3;
+              const int afterFirst = WaitsMade();
+              for (int i = 1; i < 200; ++i) {
                 GetLocalTime(&local);
-                if (local.wHour != 14) return 1;
+                if (local.wHour != 14) return 2;
+                if (WaitsMade() != afterFirst) return 4;
               }
-              return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500) ? 0 : 2;
+              return 0;
             }),
             0)
-      << "2: each read waited for the writer";
+      << "1: waits can't be counted here; 2: a read gave the wrong hour; 3: the first read did not wait for "
+         "the writer; 4: later reads waited for it again";
   ++sequence;  // the writer finishes
   std::memcpy(static_cast<char*>(block) + 8, &sequence, 4);
   SYSTEMTIME local{};
