@@ -129,7 +129,8 @@ clear_run_folder() {
   for _base in /tmp "${XDG_RUNTIME_DIR:-/tmp}"; do
     for _note in "$_base/qor-$_uid"/*/root; do
       [ -f "$_note" ] && [ ! -L "$_note" ] || continue
-      _named=$(head -c 4096 "$_note")
+      # Another device's folder may go between the look and the read: it is passed over.
+      _named=$(head -c 4096 "$_note" 2>/dev/null) || continue
       [ "$_named" = "$1" ] || [ "$(resolved_folder "$_named")" = "$_root" ] || continue
       rm -rf "${_note%/root}"
     done

@@ -4,6 +4,8 @@
 #include "device_scripts_fixture.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -108,6 +110,43 @@ TEST_F(DeviceProcesses, ClearingTheRunFolderRemovesTheDevicesShortSocketFolder) 
   EXPECT_FALSE(fs::exists(own));
   EXPECT_TRUE(fs::exists(beside / "4711"));
   fs::remove_all(beside);
+}
+
+// Other devices' short folders come and go while one device is cleared (every test and every
+// device of the user shares the folder they live in): a folder that goes between being listed
+// and being read is passed over, and the clearing, run as the scripts run it (stopping at the
+// first command that fails), goes on to its end. The other devices' folders here go at the very
+// moment their notes are read: the `head` the clearing finds first on its PATH removes a folder
+// marked so before it reads the note.
+TEST_F(DeviceProcesses, ClearingGoesOnWhileOtherDevicesShortFoldersGo) {
+  const fs::path root = device_.Root();
+  const fs::path own = qor::device::ShortSocketFolder(root);
+  fs::create_directories(own);
+  std::ofstream(own / "root") << root.string() << "\n";
+  std::vector<fs::path> others;
+  for (int i = 0; i < 3; ++i) {
+    const std::string named = root.string() + "-another-" + std::to_string(i);
+    others.push_back(qor::device::ShortSocketFolder(named));
+    fs::create_directories(others.back());
+    std::ofstream(others.back() / "root") << named << "\n";
+    std::ofstream(others.back() / "goes-when-read");
+  }
+  const fs::path tools = root / "tools";
+  fs::create_directories(tools);
+  std::ofstream(tools / "head") << "#!/bin/sh\n"
+                                   "for a; do\n"
+                                   "  [ ! -e \"${a%/root}/goes-when-read\" ] || rm -rf \"${a%/root}\"\n"
+                                   "done\n"
+                                   "PATH=${PATH#*:} exec head \"$@\"\n";
+  fs::permissions(tools / "head", fs::perms::owner_all);
+  const std::string said =
+      RunWithDeviceFunctions("set -eu; PATH='" + tools.string() + "':$PATH; clear_run_folder \"$1\"; echo cleared", root.string());
+  EXPECT_EQ(said, "cleared\n");
+  EXPECT_FALSE(fs::exists(own));
+  for (const fs::path& folder : others) {
+    EXPECT_FALSE(fs::exists(folder)) << "the clearing did not read " << folder << "'s note, so the test did not hold";
+    fs::remove_all(folder);
+  }
 }
 
 // The stop runs to its end, however it was asked: a second Ctrl-C while it ends the programs
