@@ -290,7 +290,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SYSKEYDOWN:
       return OnKey(hwnd, *s, message, static_cast<UINT>(wParam)) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CHAR:
-      if (!s->edit && wParam > u' ') {
+      if (!s->edit && wParam >= u' ') {
         const long found =
             s->typeAhead.Next(s->items, s->selection, static_cast<char16_t>(wParam), static_cast<DWORD>(GetMessageTime()));
         if (found >= 0) UserChoose(hwnd, *s, static_cast<int>(found));

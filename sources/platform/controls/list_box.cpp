@@ -52,7 +52,7 @@ bool OnKey(HWND hwnd, ListBoxState& s, UINT vk) {
 }
 
 void OnChar(HWND hwnd, ListBoxState& s, WCHAR c) {
-  if (c <= u' ') return;
+  if (c < u' ') return;
   const long found = s.typeAhead.Next(s.items, s.selection, c, static_cast<DWORD>(GetMessageTime()));
   if (found >= 0) UserSelect(hwnd, s, static_cast<int>(found));
 }

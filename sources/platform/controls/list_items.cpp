@@ -41,6 +41,8 @@ long ListItems::Find(LONG_PTR start, std::u16string_view text, bool exact) const
 
 long TypeAhead::Next(const ListItems& items, int selection, char16_t letter, DWORD time) {
   if (typed_.empty() || time - at_ > kMomentMs) typed_.clear();
+  // A space is part of a name ("united s", "new z"), never the start of one.
+  if (letter == u' ' && typed_.empty()) return -1;
   at_ = time;
   typed_ += letter;
   const bool oneLetter = typed_.find_first_not_of(letter) == std::u16string::npos;

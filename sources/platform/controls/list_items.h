@@ -38,7 +38,8 @@ class ListItems {
 };
 
 // Letters typed one after another within a moment, read together as the start of an item's text
-// ("swi" finds Switzerland); the same letter typed again goes on to the next item it begins.
+// ("swi" finds Switzerland, "united s" the United States); the same letter typed again goes on to
+// the next item it begins. A space only continues a text: alone it selects nothing.
 class TypeAhead {
  public:
   // How long after a letter the next one still continues the text.

@@ -85,6 +85,44 @@ TEST_F(ListControls, ComboBoxArrowKeysChooseWhileClosedAndTheProgramsSelectionIs
   EXPECT_EQ(SendMessageW(combo, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
 }
 
+// Letters typed within a moment make one text, spaces included: a name of two words is found by
+// its second word's start, in a list box and in a closed drop list alike. A space that would
+// begin a text chooses nothing.
+TEST_F(ListControls, TypedTextWithASpaceFindsANameOfTwoWords) {
+  struct Case {
+    const char16_t* typed;
+    const char16_t* lands;  // null: the selection stays on the first item
+  };
+  const Case cases[] = {
+      {u"united s", u"United States"}, {u"new z", u"New Zealand"}, {u"UNITED K", u"United Kingdom"},
+      {u"united  ", u"United Arab Emirates"}, {u" ", nullptr}, {u" n", u"New Caledonia"},
+  };
+  struct Control {
+    const WCHAR* cls;
+    DWORD style;
+    UINT add, select, current;
+  };
+  const Control controls[] = {{WC_LISTBOX, LBS_NOTIFY, LB_ADDSTRING, LB_SETCURSEL, LB_GETCURSEL},
+                              {WC_COMBOBOX, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL}};
+  const WCHAR* const names[] = {u"Andorra",        u"New Caledonia", u"New Zealand", u"Niger",
+                                u"United Arab Emirates", u"United Kingdom", u"United States", u"Uruguay"};
+  for (const Control& c : controls) {
+    for (const Case& typed : cases) {
+      std::string what(c.cls == WC_LISTBOX ? "list box" : "drop list");
+      for (const char16_t* ch = typed.typed; *ch; ++ch) what += static_cast<char>(*ch);
+      SCOPED_TRACE(what);
+      HWND control = Make(c.cls, c.style, 9);
+      for (const WCHAR* name : names) SendMessageW(control, c.add, 0, reinterpret_cast<LPARAM>(name));
+      SendMessageW(control, c.select, 0, 0);
+      for (const char16_t* ch = typed.typed; *ch; ++ch) SendMessageW(control, WM_CHAR, *ch, 0);
+      const LRESULT at = SendMessageW(control, c.current, 0, 0);
+      ASSERT_GE(at, 0);
+      EXPECT_EQ(std::u16string(names[at]), std::u16string(typed.lands ? typed.lands : names[0]));
+      DestroyWindow(control);
+    }
+  }
+}
+
 TEST_F(ListControls, ComboDropDownOpensByKeyAndEndsWithTheChoiceOrEscape) {
   HWND combo = Make(WC_COMBOBOX, CBS_DROPDOWNLIST, 1020, 150);
   Fill(combo, CB_ADDSTRING, {u"knots", u"m/s", u"km/h", u"mph"});
