@@ -45,6 +45,13 @@ class Device : public kernel::KernelObject {
     bool fix = false;
     int sinceLastTry = 0;
     while (!stop_) {
+      // A daemon that went (stopped or restarted) leaves its connection dead for good: the device
+      // reads the settings again, as when it was opened without one, and looks for the daemon.
+      if (!fallback_ && source_->Gone()) {
+        source_ = SettingsSource();
+        fallback_ = true;
+        sinceLastTry = kReadingsBetweenDaemonTries;
+      }
       // A daemon started after the device was opened is looked for again (every few readings,
       // at the address the settings name then) and read from once it answers.
       if (fallback_ && ++sinceLastTry >= kReadingsBetweenDaemonTries) {

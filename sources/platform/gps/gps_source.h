@@ -41,6 +41,8 @@ class Source {
   // Waits for the next reading (at most about a second, less once `stop` is set); false when
   // none came.
   virtual bool Next(Reading& reading, const std::atomic<bool>& stop) = 0;
+  // True once the source can give nothing more (the daemon closed its connection).
+  virtual bool Gone() const { return false; }
 };
 
 // The daemon at "host:port", or null when it does not answer.

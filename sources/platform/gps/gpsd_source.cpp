@@ -3,25 +3,52 @@
 
 #include <gps.h>
 
+#include <csignal>
 #include <cmath>
 #include <ctime>
+
+#include <pthread.h>
 
 namespace qor::gps {
 
 namespace {
 
+// Runs a write to the daemon with SIGPIPE held on this thread: a daemon that went meanwhile must
+// not end the program that writes to its closed connection (the client library writes plainly).
+template <class Write>
+int WithoutBrokenPipeSignal(Write write) {
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  const int result = write();
+  // A SIGPIPE this write raised is taken here; one that was pending before stays.
+  sigset_t pending;
+  sigpending(&pending);
+  if (!sigismember(&old, SIGPIPE) && sigismember(&pending, SIGPIPE)) {
+    const timespec none{0, 0};
+    sigtimedwait(&pipe, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
 class GpsdReadings : public Source {
  public:
   explicit GpsdReadings(const gps_data_t& data) : data_(data) {}
   ~GpsdReadings() override {
-    gps_stream(&data_, WATCH_DISABLE, nullptr);
+    if (!gone_) WithoutBrokenPipeSignal([this] { return gps_stream(&data_, WATCH_DISABLE, nullptr); });
     gps_close(&data_);
   }
 
   bool Next(Reading& reading, const std::atomic<bool>& stop) override {
-    for (int slice = 0; slice < 10 && !stop; ++slice) {
+    for (int slice = 0; slice < 10 && !stop && !gone_; ++slice) {
       if (!gps_waiting(&data_, 100000)) continue;
-      if (gps_read(&data_, nullptr, 0) < 0) return false;
+      // The daemon went (stopped, restarted): this connection stays dead, however long it waits.
+      if (gps_read(&data_, nullptr, 0) < 0) {
+        gone_ = true;
+        return false;
+      }
       if (!(data_.set & TIME_SET) && !(data_.set & LATLON_SET)) continue;
       reading = Reading{};
       if (data_.fix.mode < MODE_2D || !std::isfinite(data_.fix.latitude) || !std::isfinite(data_.fix.longitude))
@@ -51,9 +78,11 @@ class GpsdReadings : public Source {
     }
     return false;
   }
+  bool Gone() const override { return gone_; }
 
  private:
   gps_data_t data_;
+  bool gone_ = false;
 };
 
 }  // namespace
@@ -65,7 +94,7 @@ std::unique_ptr<Source> ConnectGpsd(const std::string& address) {
   const std::string port = colon == std::string::npos ? DEFAULT_GPSD_PORT : address.substr(colon + 1);
   gps_data_t data{};
   if (gps_open(host.c_str(), port.c_str(), &data) != 0) return nullptr;
-  if (gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr) != 0) {
+  if (WithoutBrokenPipeSignal([&data] { return gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr); }) != 0) {
     gps_close(&data);
     return nullptr;
   }

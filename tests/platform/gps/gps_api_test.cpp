@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace {
 
@@ -145,6 +146,32 @@ TEST_F(GpsApiTest, PositionsFromAGpsDaemonFedARecordedTrack) {
   EXPECT_EQ(position.stUTCTime.wMonth, 12);
   EXPECT_EQ(position.stUTCTime.wHour, 12);
   EXPECT_EQ(position.stUTCTime.wMinute, 35);
+}
+
+// The daemon stopped and started again while the device stays open: the device does not keep the
+// dead connection, it finds the daemon again at the same address and hands out its positions.
+TEST_F(GpsApiTest, ADaemonStartedAgainIsReadWithoutReopeningTheDevice) {
+  auto gpsd = std::make_unique<qor::test::FakeGpsd>();
+  ASSERT_TRUE(gpsd->Listening());
+  const int port = gpsd->Port();
+  const std::string address = gpsd->Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  SetGpsSetting(u"Fix", 0u);  // nothing from the settings meanwhile
+  using Tpv = qor::test::FakeGpsd;
+  gpsd->Send(Tpv::Tpv("52.52", "13.40"));
+  Open();
+  GPS_POSITION position{};
+  ASSERT_TRUE(WaitForReading([&] { return Read(position) == ERROR_SUCCESS && position.dblLatitude == 52.52; }));
+
+  ResetEvent(state_);
+  gpsd.reset();  // stopped: its connections close
+  EXPECT_EQ(WaitForSingleObject(state_, 20000), WAIT_OBJECT_0) << "the fix was not lost with the daemon";
+  gpsd = std::make_unique<qor::test::FakeGpsd>(port);
+  ASSERT_TRUE(gpsd->Listening());
+  gpsd->Send(Tpv::Tpv("46.52", "6.63"));
+  EXPECT_TRUE(WaitForReading([&] { return Read(position) == ERROR_SUCCESS && position.dblLatitude == 46.52; }))
+      << "the daemon started again was not found";
+  EXPECT_EQ(position.dblLongitude, 6.63);
 }
 
 // What the daemon reports is checked as the device settings are: a position off the earth is no

@@ -134,12 +134,16 @@ bool GpsdFeeder::WaitReady(int ms) {
   return WaitUntil([this] { return daemon_ > 0 && Accepts(port_); }, std::chrono::milliseconds(ms), std::chrono::milliseconds(50));
 }
 
-FakeGpsd::FakeGpsd() {
+FakeGpsd::FakeGpsd(int port) {
   listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t length = sizeof(address);
+  // The connections of an earlier daemon on that port may still wait out their close.
+  const int reuse = 1;
+  if (listener_ >= 0) ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
       ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (listener_ >= 0) ::close(listener_);

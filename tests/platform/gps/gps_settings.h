@@ -41,10 +41,12 @@ class GpsdFeeder {
 // sends a version line, then the current report line every 100 ms, whatever the client asks.
 class FakeGpsd {
  public:
-  FakeGpsd();
+  // On a free port, or on the given one (a daemon started again where the last one was).
+  explicit FakeGpsd(int port = 0);
   ~FakeGpsd();
   bool Listening() const { return listener_ >= 0; }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  int Port() const { return port_; }
   // The line sent from now on (without its line end).
   void Send(const std::string& line);
   // A position report: mode 3, a fixed time, the numbers as written.
