@@ -3,7 +3,9 @@
 #include "dialog_state.h"
 
 #include <win/controls.h>
+#include <win/window_creation.h>
 #include <win/window_state.h>
+#include <win/text.h>
 
 #include <mutex>
 
@@ -51,7 +53,9 @@ void RestoreFocus(HWND dialog) {
   DialogState* state = StateOf(dialog);
   if (!state) return;
   HWND target = state->savedFocus;
-  if (!target || !IsWindow(target) || !IsInside(dialog, target) || !IsWindowEnabled(target))
+  // A control hidden since (on a property sheet's page that is no longer in front) takes no focus.
+  if (!target || !IsWindow(target) || !IsInside(dialog, target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target))
     target = GetNextDlgTabItem(dialog, nullptr, FALSE);
   if (target) FocusControl(dialog, target);
   else SetFocus(dialog);
@@ -62,6 +66,28 @@ void SaveFocus(HWND dialog) {
   HWND focus = GetFocus();
   if (state && focus && focus != dialog && IsInside(dialog, focus)) state->savedFocus = focus;
 }
+
+bool IsDialogWindow(HWND window) {
+  WCHAR name[16] = {};
+  return GetClassNameW(window, name, 16) > 0 && _wcsicmp(name, WC_DIALOG) == 0 && StateOf(window);
+}
+
+// A window made (a message box, a dialog) focuses its first control before it is activated, so
+// by the time a dialog hears that it is inactive the focus has already left it: each dialog the
+// focus leaves remembers here the control that had it, to give it back when it is active again.
+void RememberFocusLeaving(HWND lost, HWND gained) {
+  if (!lost || !qor::window_state::IsLocal(lost)) return;
+  HWND at = lost;
+  for (int depth = 0; depth < 16 && (GetWindowLongW(at, GWL_STYLE) & WS_CHILD); ++depth) {
+    at = GetParent(at);
+    if (!at) return;
+    if (IsDialogWindow(at) && !(gained && IsInside(at, gained))) StateOf(at)->savedFocus = lost;
+  }
+}
+
+struct RegisterFocusMemory {
+  RegisterFocusMemory() { qor::window::AddFocusObserver(&RememberFocusLeaving); }
+} registerFocusMemory;
 
 LRESULT DefaultAnswer(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogState* state = StateOf(dialog);

@@ -2,6 +2,7 @@
 // program's pen and keys: each page finds its city, what is confirmed becomes the first
 // favourite, a cancel adds nothing.
 #include "add_city_screen.h"
+#include "device_shapes.h"
 #include "wait_until.h"
 
 #include "cities/favorites_list.h"
@@ -12,6 +13,7 @@
 #include "device_session.h"
 #include "test_paths.h"
 
+#include <win/dialogs.h>
 #include <win/message_box.h>
 #include <win/property_sheet.h>
 #include <win/registry.h>
@@ -154,6 +156,43 @@ TEST_F(AddCityScreenTest, TheNearestCityToTheGpsFix) {
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{nearest.CityIdAt(0)});
 }
+
+// "Please select city." over a page that keeps the input panel down: once the box is answered
+// the panel is still down and the page's list as tall as before, at every shape.
+class MessageBoxOverPages : public AddCityScreen, public ::testing::WithParamInterface<DeviceShape> {};
+
+TEST_P(MessageBoxOverPages, TheInputPanelStaysAsItWas) {
+  const DeviceShape shape = GetParam();
+  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
+  for (const int page : {1, 3}) {  // By Country, By GPS
+    SCOPED_TRACE(page == 1 ? "By Country" : "By GPS");
+    ASSERT_TRUE(TapTab(page));
+    ASSERT_TRUE(WaitUntil([] { return !screen_link::InputPanelUp(); })) << "the page left the panel up";
+    const HWND list = Control(u"SysListView32");
+    ASSERT_NE(list, nullptr);
+    RECT before{};
+    GetWindowRect(list, &before);
+    // A first run preselects no city: OK has nothing to confirm.
+    ASSERT_LT(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    ASSERT_TRUE(TapDone());
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowW(WC_DIALOG, u"QOR Weather")) != nullptr && IsWindowVisible(box); }))
+        << "no \"Please select city.\"";
+    ASSERT_TRUE(Call("idle 300 10000"));
+    ASSERT_TRUE(Call("key return"));
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(WC_DIALOG, u"QOR Weather") == nullptr; }));
+    ASSERT_TRUE(Call("idle 500 10000"));
+    Shot(std::string("add_city_after_message_box_") + (page == 1 ? "by_country_" : "by_gps_") + shape.name);
+    EXPECT_FALSE(screen_link::InputPanelUp()) << "the input panel came up with the box's closing";
+    RECT after{};
+    GetWindowRect(list, &after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << "the list's height changed";
+  }
+  ASSERT_TRUE(SoftKey(1));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MessageBoxOverPages, ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 TEST_F(AddCityScreenTest, CancelAddsNothing) {
   ASSERT_NE(StartSheet(240, 320, 96), nullptr);
