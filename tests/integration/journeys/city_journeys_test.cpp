@@ -347,7 +347,8 @@ TEST_F(CityJourneys, AnAirportIsFoundByItsIcaoCode) {
 }
 
 // The custom city's country list, 250 countries long, follows every letter typed within a
-// moment: "swi" lands on Switzerland in the opened list, "ger" on Germany in the closed one.
+// moment: "swi" lands on Switzerland in the opened list, "ger" on Germany and "united s" on the
+// United States in the closed one.
 TEST_F(CityJourneys, TypingInACountryListFollowsEveryLetter) {
   ASSERT_TRUE(StartStaged());
   ASSERT_TRUE(OpenAddCityFromCityScreen());
@@ -371,6 +372,11 @@ TEST_F(CityJourneys, TypingInACountryListFollowsEveryLetter) {
   ASSERT_TRUE(Call("text ger") && Call("idle 300 10000"));
   EXPECT_EQ(Text(country), u"Germany");
   Look("country_list_typed_ger");
+  // A space goes on with the name: "united s" is the United States, not the first "United".
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_TRUE(Call("text united s") && Call("idle 300 10000"));
+  EXPECT_EQ(Text(country), u"United States");
+  Look("country_list_typed_united_s");
 }
 
 // GPS started after an attempt failed: the GPS page's next attempt finds it, with the sheet left
@@ -397,6 +403,39 @@ TEST_F(CityJourneys, AGpsStartedAfterAFailedAttemptIsFoundByTheNextOne) {
   EXPECT_TRUE(WaitUntil([&] { return SendMessageW(nearest, LVM_GETITEMCOUNT, 0, 0) == 10; }))
       << "the daemon started after the failed attempt was not found";
   Look("gps_found_on_next_attempt");
+}
+
+// The GPS daemon stopped and started again while the Add City sheet stays open: the next press of
+// the GPS page's button gets the new daemon's fix, without the sheet being opened again (the
+// device does not hold on to the dead connection).
+TEST_F(CityJourneys, AGpsDaemonStartedAgainUnderAnOpenSheetGivesTheNextFix) {
+  auto gpsd = std::make_unique<FakeGpsd>();
+  ASSERT_TRUE(gpsd->Listening());
+  const int port = gpsd->Port();
+  gpsd->Send(FakeGpsd::Tpv("52.52", "13.40"));
+  ASSERT_TRUE(StartStaged());
+  const std::string address = gpsd->Address();
+  SetGpsSetting(u"Gpsd", std::u16string(address.begin(), address.end()));
+  SetGpsSetting(u"Fix", 0u);
+  ASSERT_TRUE(OpenAddCityFromCityScreen());
+  ASSERT_TRUE(TapTab(3));
+  const HWND nearest = Control(u"SysListView32"), latitude = Control(u"Edit", 0);
+  ASSERT_TRUE(nearest && latitude);
+  ASSERT_TRUE(TapAt(Control(u"Button")));
+  ASSERT_TRUE(WaitUntil([&] { return Text(latitude) == u"52" && SendMessageW(nearest, LVM_GETITEMCOUNT, 0, 0) == 10; }));
+
+  gpsd.reset();  // the daemon stops; the sheet stays open
+  // It starts again on its port once the port is free (the program's end of the old connection
+  // may hold it a moment).
+  ASSERT_TRUE(WaitUntil([&] {
+    gpsd = std::make_unique<FakeGpsd>(port);
+    return gpsd->Listening();
+  }));
+  gpsd->Send(FakeGpsd::Tpv("46.52", "6.63"));
+  ASSERT_TRUE(TapAt(Control(u"Button")));
+  EXPECT_TRUE(WaitUntil([&] { return Text(latitude) == u"46"; }))
+      << "no fix from the daemon started again; the latitude reads " << ::testing::PrintToString(Text(latitude));
+  Look("gps_fix_after_daemon_restart");
 }
 
 // A US city on the device as `make run` starts it: its source, the national weather service's

@@ -135,7 +135,9 @@ bool GpsdFeeder::WaitReady(int ms) {
 }
 
 FakeGpsd::FakeGpsd(int port) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  // Not handed down to the programs a test starts afterwards: a listener they inherited would keep
+  // the port taken, and accept connections nobody serves, after this daemon stopped.
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -156,7 +158,7 @@ FakeGpsd::FakeGpsd(int port) {
     while (!stop_) {
       pollfd wait{listener_, POLLIN, 0};
       if (::poll(&wait, 1, 50) <= 0) continue;
-      const int client = ::accept(listener_, nullptr, nullptr);
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client >= 0) clients.emplace_back([this, client] { Serve(client); });
     }
     for (std::thread& client : clients) client.join();
