@@ -220,6 +220,23 @@ TEST_F(FavoritesTest, RequestsStopAtTheFirstRefusal) {
   EXPECT_FALSE(KeyExists(CITIES u"\\6"));
 }
 
+// A code of blanks is no code: the source is not used, nothing is asked of the service for it, and
+// no key is stored for it (a source asked for with "" would fetch nothing, for ever).
+TEST_F(FavoritesTest, ABlankCityCodeIsNotACodeInUse) {
+  for (const char16_t* blank : {u"", u" ", u"  \t", u"\r\n", u" \t\r\n "}) {
+    CFavoriteCity city;
+    city.id = 5;
+    city.Name = u"Berlin";
+    ASSERT_TRUE(city.SetSource(1, TRUE, blank));
+    EXPECT_FALSE(city.IsSourceChecked(1));
+    EXPECT_TRUE(city.GetCityCode(1).IsEmpty());
+    TakeLog();
+    ASSERT_TRUE(city.SendRequests());
+    EXPECT_EQ(TakeLog(), "") << "a request was sent for a blank code";
+    EXPECT_FALSE(KeyExists(CITIES u"\\5\\Sources\\1")) << "a blank code was stored";
+  }
+}
+
 TEST_F(FavoritesTest, SavePrunesSourceKeysTheServiceDoesNotKnow) {
   StoreFavorite(8, u"Bonn", 1, 1);
   CVORegistry cities(HKEY_CURRENT_USER, CITIES, TRUE, TRUE);

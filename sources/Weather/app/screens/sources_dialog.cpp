@@ -11,6 +11,7 @@
 #include "interfaces/IWeatherSourceManager.h"
 #include "screens/screen_openers.h"
 #include "screens/screen_services.h"
+#include "text/text_helpers.h"
 
 #include <win/text.h>
 #include <win/window.h>
@@ -131,6 +132,8 @@ CString CWeatherSourcesDialog::CodeFor(DWORD sourceId, int codeType) {
 static bool AskCityCode(CString& code) {
   const auto& edit = ScreenServices().editCityCode;
   const bool confirmed = edit ? edit(code) != FALSE : EditCityCode(code);
+  // Blanks are no code: the city would keep the source without one.
+  code = TrimWhitespace(code);
   return confirmed && !code.IsEmpty();
 }
 

@@ -176,9 +176,16 @@ TEST_F(SourcesScreenTest, ASourceWithoutACodeAsksForOneBeforeItBecomesTheDefault
   EXPECT_EQ(1u, dialog->GetDefaultSource());
   EXPECT_EQ(0, manager_->closed);
 
-  answer = u"NO-0301";
+  // Blanks confirmed are no code: the source does not become the default without one.
+  answer = u"   ";
   dialog->OnActivate(&row, nullptr);
   EXPECT_EQ(2u, asked.size());
+  EXPECT_EQ(1u, dialog->GetDefaultSource()) << "a blank code made the source the default";
+  EXPECT_EQ(0, manager_->closed);
+
+  answer = u"NO-0301";
+  dialog->OnActivate(&row, nullptr);
+  EXPECT_EQ(3u, asked.size());
   EXPECT_EQ(4u, dialog->GetDefaultSource());
   EXPECT_EQ(CString(u"NO-0301"), city_.GetCityCode(4));
   EXPECT_EQ(1, manager_->closed);
