@@ -9,6 +9,10 @@ namespace {
 
 const int kColumnWidths96[] = {90, 120};
 
+// Shown in place of the list when a typed code begins no airport's code: airports are found by
+// their codes, not by their names or their cities'.
+constexpr char16_t kNothingFoundHint[] = u"No airport found. Type the start of an airport's three- or four-letter code, such as JFK or KJFK.";
+
 }  // namespace
 
 int CAddCityByAirportPropertyPage::CodeColumnWidth() const {
@@ -21,6 +25,8 @@ CAddCityByAirportPropertyPage::CAddCityByAirportPropertyPage() : m_search(GetCit
 LRESULT CAddCityByAirportPropertyPage::OnInitDialog() {
   m_edit = Item(IDC_SEARCH_EDIT);
   m_list = Item(IDC_RESULT_LIST);
+  m_hint = Item(IDC_NOTHING_FOUND_HINT);
+  ::SetWindowTextW(m_hint, LocalizeText(kNothingFoundHint));
   SetUpCityList(m_list, kColumnWidths96, 2);
   if (IsSquareScreen()) m_searchField.Attach(m_edit);
   else CreateSipPref(m_hWnd);  // the panel follows the focus: up in the edit
@@ -38,6 +44,10 @@ void CAddCityByAirportPropertyPage::Search() {
   RefillList(m_list, rows, 0, CodeColumnWidth());
   // The list's first row gives the height its rows are laid out by.
   if (rows > 0 && !m_layout.KnowsRowHeight()) Layout();
+  // As on By Name: a typed code that finds nothing says why where the list was.
+  const bool nothingFound = rows == 0 && text[0] != 0;
+  ::ShowWindow(m_list, nothingFound ? SW_HIDE : SW_SHOW);
+  ::ShowWindow(m_hint, nothingFound ? SW_SHOW : SW_HIDE);
 }
 
 BOOL CAddCityByAirportPropertyPage::CommitSelection() {
@@ -64,7 +74,7 @@ void CAddCityByAirportPropertyPage::Layout() {
   if (!m_list) return;
   {
     CScrolledLayout unscrolled(m_hWnd);
-    m_titleBandShown = m_layout.Apply(m_hWnd, m_edit, m_list, nullptr);
+    m_titleBandShown = m_layout.Apply(m_hWnd, m_edit, m_list, m_hint);
   }
   FitTwoColumns(m_list, 0, CodeColumnWidth());
   ::InvalidateRect(m_hWnd, nullptr, TRUE);  // the title band comes or goes

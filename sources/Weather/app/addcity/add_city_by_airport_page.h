@@ -44,6 +44,7 @@ class CAddCityByAirportPropertyPage : public CPPCPageImpl<CAddCityByAirportPrope
 
   HWND m_edit = nullptr;
   HWND m_list = nullptr;
+  HWND m_hint = nullptr;
   CAirportSearch m_search;
   CSearchPageLayout m_layout;
   CSearchField m_searchField;

@@ -8,6 +8,7 @@
 #include "cities/favorites_list.h"
 #include "citydb/fast_db.h"
 #include "handset/screen_helpers.h"
+#include "text/text_helpers.h"
 
 #include <win/menus.h>
 
@@ -74,6 +75,10 @@ LRESULT CAddCityByNamePropertyPage::OnSearchEdited(WORD, WORD, HWND, BOOL&) {
 LRESULT CAddCityByNamePropertyPage::OnNewCustomCity(WORD, WORD, HWND, BOOL&) {
   std::unique_ptr<CQorCity> city(GetCustomCitiesList().CreateCity());
   if (!city) return 0;
+  // A name typed here and not found is the name of the place to add: the dialog starts with it.
+  WCHAR typed[256] = {};
+  ::GetWindowTextW(m_edit, typed, 256);
+  city->Name = TrimWhitespace(CString(typed));
   ::SetWindowTextW(m_edit, u"");
   if (RunEditCustomCityDialog(city.get(), ::GetActiveWindow()) == IDOK && GetCustomCitiesList().Add(city.get()))
     city.release();

@@ -45,3 +45,4 @@
 // Texts loaded by number.
 #define IDS_CONNECTION_TO_GPS_FAILED 93
 #define IDS_PLEASE_SELECT_CITY 65009
+#define IDS_SAME_CITY_TWICE 212

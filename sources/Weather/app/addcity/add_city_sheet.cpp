@@ -2,6 +2,7 @@
 
 #include "addcity/add_city_command.h"
 #include "addcity/city_name_search.h"
+#include "cities/favorites_list.h"
 #include "handset/dialog_fonts.h"
 #include "handset/dialog_helpers.h"
 #include "localizer/localizer.h"
@@ -70,6 +71,14 @@ LRESULT CAddCityPropertySheet::OnOK(WORD, WORD, HWND, BOOL& handled) {
     case 2: committed = m_byAirport.CommitSelection(); break;
     case 3: committed = m_byGps.CommitSelection(); break;
     default: break;
+  }
+  // A city already followed is said so over the sheet, which stays for another choice.
+  if (committed) {
+    const CQorCity* chosen = ChosenCityOf(m_confirmedPage);
+    if (chosen && chosen->id != 0 && GetFavoritesList().FindById(chosen->id)) {
+      ShowExclamation(m_hWnd, LoadLocalizedString(IDS_SAME_CITY_TWICE));
+      committed = FALSE;
+    }
   }
   // Committed: the sheet's own handling closes it with OK. The panel goes down with it, as on
   // Cancel: left up it would cover the soft keys of the screen the sheet returns to.

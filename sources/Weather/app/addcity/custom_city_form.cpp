@@ -4,6 +4,7 @@
 #include "cities/qor_city.h"
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
+#include "text/text_helpers.h"
 
 #include <win/text.h>
 
@@ -79,6 +80,11 @@ int CCustomCityForm::TimezonePosition(DWORD timezoneId) const {
   return 0;
 }
 
+DWORD CCustomCityForm::TimezoneIdAt(int position) const {
+  if (position < 0 || static_cast<size_t>(position) >= m_timezones.size()) return 0;
+  return FdbRecordDword(m_timezones[position], TIMEZONE_ID);
+}
+
 int CCustomCityForm::FillCountries(DWORD countryId) {
   m_countryTexts.clear();
   int selected = -1;
@@ -152,7 +158,8 @@ BOOL CCustomCityForm::Validate(const CUSTOM_CITY_ENTRY& entry, bool favouriteEdi
     return Refuse(error, u"Invalid minutes", IDC_LONGITUDE_MINUTES);
   if (!city) return TRUE;
 
-  city->Name = entry.name.Left(255);
+  // Blanks around a name are no part of it (" Ouchy " is Ouchy, and sorts and matches as it).
+  city->Name = TrimWhitespace(entry.name).Left(255);
   city->CountryID = FdbRecordDword(country, COUNTRY_ID);
   city->Country = m_database->GetRecordString(country, COUNTRY_NAME);
   city->ShortCountry = m_database->GetRecordString(country, COUNTRY_SHORT_NAME);

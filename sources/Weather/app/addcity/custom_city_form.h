@@ -39,6 +39,8 @@ class CCustomCityForm {
   const std::vector<CString>& GetTimezoneEntries() const { return m_timezoneTexts; }
   // The first position of the zone with that identifier, 0 when none.
   int TimezonePosition(DWORD timezoneId) const;
+  // The identifier of the zone at a position, 0 when none is there.
+  DWORD TimezoneIdAt(int position) const;
 
   // Every country by name; returns the position of the country with that identifier, 0 when none.
   int FillCountries(DWORD countryId);

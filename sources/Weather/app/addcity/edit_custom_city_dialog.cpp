@@ -3,12 +3,14 @@
 #include "addcity/add_city_by_gps_page.h"
 #include "addcity/choose_nearby_city_dialog.h"
 #include "addcity/city_distance.h"
+#include "addcity/nearest_cities.h"
 #include "addcity/screen_metrics.h"
 #include "binding/weather_globals.h"
 #include "cities/favorites_list.h"
 #include "citydb/cities_db_schema.h"
 #include "citydb/fast_db.h"
 #include "handset/screen_helpers.h"
+#include "text/text_helpers.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,12 +53,12 @@ LRESULT CEditCustomCityDlg::OnAfterInit(UINT, WPARAM, LPARAM, BOOL&) {
 void CEditCustomCityDlg::FillCountries() {
   const int selected = m_form.FillCountries(m_city ? m_city->CountryID : 0);
   FillDropList(Item(IDC_COUNTRY), m_form.GetCountryEntries(), m_form.GetCountryEntries().empty() ? -1 : selected);
-  FillStates();
+  FillStates(m_city ? m_city->StateID : 0);
   SelectCountryTimezone();
 }
 
-void CEditCustomCityDlg::FillStates() {
-  const int selected = m_form.FillStates(Selection(IDC_COUNTRY), m_city ? m_city->StateID : 0);
+void CEditCustomCityDlg::FillStates(DWORD stateId) {
+  const int selected = m_form.FillStates(Selection(IDC_COUNTRY), stateId);
   FillDropList(Item(IDC_STATE), m_form.GetStateEntries(), selected);
   ::EnableWindow(Item(IDC_STATE), !m_form.GetStateEntries().empty() && !m_favouriteEdit);
 }
@@ -68,7 +70,7 @@ void CEditCustomCityDlg::SelectCountryTimezone() {
 }
 
 LRESULT CEditCustomCityDlg::OnCountryChosen(WORD, WORD, HWND, BOOL&) {
-  FillStates();
+  FillStates(m_city ? m_city->StateID : 0);
   SelectCountryTimezone();
   return 0;
 }
@@ -101,7 +103,7 @@ BOOL CEditCustomCityDlg::Validate() {
 
 void CEditCustomCityDlg::OnOK() {
   RaiseInputPanel(m_hWnd, false);
-  if (m_favouriteEdit) m_label = ItemText(IDC_SEARCH_EDIT);
+  if (m_favouriteEdit) m_label = TrimWhitespace(ItemText(IDC_SEARCH_EDIT));
   if (!m_city || !Validate()) return;
   if (!m_favouriteEdit || m_city->id >= CITYDB_FIRST_CUSTOM_CITY) {
     CChooseNearbyCityDlg nearby;
@@ -120,7 +122,28 @@ void CEditCustomCityDlg::OnOK() {
   ::EndDialog(m_hWnd, IDOK);
 }
 
-void CEditCustomCityDlg::OnFixTaken(double latitude, double longitude) { ShowPositionInDegrees(m_hWnd, latitude, longitude); }
+void CEditCustomCityDlg::OnFixTaken(double latitude, double longitude) {
+  ShowPositionInDegrees(m_hWnd, latitude, longitude);
+  // A renamed favourite keeps its country and zone; a place of the user's own is where the fix
+  // says, whatever country the dialog showed (nearby cities are looked for in that country).
+  if (!m_favouriteEdit) PlaceInCountryOf(NearestCity(GetCitiesDatabase(), ArcPointFromDegrees(latitude, longitude)));
+}
+
+void CEditCustomCityDlg::PlaceInCountryOf(const BYTE* city) {
+  if (!city) return;
+  const DWORD countryId = FdbRecordDword(city, CITY_COUNTRY);
+  const int country = m_form.FillCountries(countryId);
+  const BYTE* record = m_form.CountryAt(country);
+  if (!record || FdbRecordDword(record, COUNTRY_ID) != countryId) return;
+  FillDropList(Item(IDC_COUNTRY), m_form.GetCountryEntries(), country);
+  FillStates(FdbRecordDword(city, CITY_STATE));
+  const DWORD zoneId = FdbRecordDword(city, CITY_TIMEZONE);
+  const int zone = m_form.TimezonePosition(zoneId);
+  if (zoneId != 0 && m_form.TimezoneIdAt(zone) == zoneId)
+    ::SendDlgItemMessageW(m_hWnd, IDC_TIMEZONE, CB_SETCURSEL, static_cast<WPARAM>(zone), 0);
+  else if (const int countryZone = m_form.CountryTimezonePosition(country); countryZone >= 0)
+    ::SendDlgItemMessageW(m_hWnd, IDC_TIMEZONE, CB_SETCURSEL, static_cast<WPARAM>(countryZone), 0);
+}
 
 LRESULT CEditCustomCityDlg::OnSize(UINT, WPARAM, LPARAM, BOOL& handled) {
   handled = FALSE;

@@ -30,7 +30,8 @@ class CEditCustomCityDlg : public CPPCDialogImpl<CEditCustomCityDlg>, public CGp
   LRESULT OnInitDialog();
   void OnOK();
   BOOL Validate();
-  // A fix fills only the position.
+  // A fix fills the position and, for a city of the user's own, the country, state and zone the
+  // position lies in (those of the database city nearest to it).
   void OnFixTaken(double latitude, double longitude);
 
   CQorCity* m_city = nullptr;  // the caller's
@@ -47,8 +48,9 @@ class CEditCustomCityDlg : public CPPCDialogImpl<CEditCustomCityDlg>, public CGp
   LRESULT OnCountryChosen(WORD, WORD, HWND, BOOL&);
   LRESULT OnZoneChosen(WORD, WORD, HWND, BOOL&) { m_userChoseZone = true; return 0; }
   void FillCountries();
-  void FillStates();
+  void FillStates(DWORD stateId);
   void SelectCountryTimezone();
+  void PlaceInCountryOf(const BYTE* city);
   void ShowCity();
   CString ItemText(int id) const;
   int Selection(int id) const;

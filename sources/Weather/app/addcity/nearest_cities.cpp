@@ -21,3 +21,19 @@ DWORD CNearestCities::SortFrom(ARC_POINT fix) {
   m_rows = m_cities.GetCount();
   return m_rows;
 }
+
+const BYTE* NearestCity(const CFastDB* database, ARC_POINT point) {
+  if (!database || database->GetTableCount() < 1) return nullptr;
+  const BYTE* nearest = nullptr;
+  LONG best = 0;
+  for (DWORD i = 0, count = database->FastDbGetCount(CITYDB_TABLE_CITIES); i < count; ++i) {
+    const BYTE* city = database->FastDbGetRecord(CITYDB_TABLE_CITIES, i);
+    if (!city) continue;
+    const LONG distance = ArcDistance(city, point);
+    if (!nearest || distance < best) {
+      nearest = city;
+      best = distance;
+    }
+  }
+  return nearest;
+}

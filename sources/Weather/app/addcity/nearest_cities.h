@@ -18,3 +18,8 @@ class CNearestCities : public CCityRecordRows {
 
 // The reference point of a fix in degrees: whole minutes of arc, fractions cut.
 ARC_POINT ArcPointFromDegrees(double latitude, double longitude);
+
+// The database city nearest to a point (the first of equals in the cities table), null when the
+// database has none: the country, state and zone of a place are taken to be those of the city
+// nearest to it.
+const BYTE* NearestCity(const CFastDB* database, ARC_POINT point);

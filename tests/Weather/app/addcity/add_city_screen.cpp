@@ -111,7 +111,9 @@ HWND AddCityScreen::StartSheet(int width, int height, int dpi, bool withDatabase
   return sheet_ = WaitForTopWindow(u"Add City");
 }
 
-bool AddCityScreen::SetGpsFixNearBergen() {
+bool AddCityScreen::SetGpsFixNearBergen() { return SetGpsFix(u"60.39", u"5.32"); }
+
+bool AddCityScreen::SetGpsFix(const char16_t* latitude, const char16_t* longitude) {
   HKEY gps = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\Platform\\GPS", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &gps, nullptr) !=
       ERROR_SUCCESS)
@@ -119,8 +121,9 @@ bool AddCityScreen::SetGpsFixNearBergen() {
   const DWORD fix = 1;
   RegSetValueExW(gps, u"Gpsd", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), 2);
   RegSetValueExW(gps, u"Fix", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&fix), 4);
-  RegSetValueExW(gps, u"Latitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"60.39"), 12);
-  RegSetValueExW(gps, u"Longitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"5.32"), 10);
+  const auto bytes = [](const char16_t* text) { return static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * 2); };
+  RegSetValueExW(gps, u"Latitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(latitude), bytes(latitude));
+  RegSetValueExW(gps, u"Longitude", 0, REG_SZ, reinterpret_cast<const BYTE*>(longitude), bytes(longitude));
   RegCloseKey(gps);
   return true;
 }

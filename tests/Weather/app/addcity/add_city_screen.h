@@ -27,6 +27,8 @@ class AddCityScreen : public NimbraDevice {
   bool PrepareDevice(int width, int height, int dpi, bool withDatabase = true);
   // The device's GPS reports a fix near Bergen (60.39 N, 5.32 E) from its settings.
   static bool SetGpsFixNearBergen();
+  // The device's GPS reports a fix there (degrees as text) from its settings.
+  static bool SetGpsFix(const char16_t* latitude, const char16_t* longitude);
   // Waits for a top-level window with that title, shown and quiet.
   HWND WaitForTopWindow(LPCWSTR title);
   // Waits until no top-level window has that title (a dialog closed).

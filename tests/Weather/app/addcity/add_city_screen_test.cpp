@@ -3,6 +3,7 @@
 // favourite, a cancel adds nothing.
 #include "add_city_screen.h"
 #include "device_shapes.h"
+#include "input_panel_keyboard.h"
 #include "wait_until.h"
 
 #include "cities/favorites_list.h"
@@ -193,6 +194,74 @@ TEST_P(MessageBoxOverPages, TheInputPanelStaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MessageBoxOverPages, ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
+
+// A city that is already followed, chosen again: the sheet says so and stays open for another
+// choice; nothing is added twice.
+TEST_F(AddCityScreenTest, ACityAlreadyFollowedIsSaidSoAndTheSheetStays) {
+  DWORD oslo = 0;
+  beforeStart_ = [&] {
+    oslo = CityId(u"Oslo", u"NO");
+    ASSERT_TRUE(FollowCity(oslo, u"Oslo", u"NO"));
+  };
+  ASSERT_NE(StartSheet(240, 320, 96), nullptr);
+  ASSERT_NE(oslo, 0u);
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
+  ASSERT_TRUE(TapAt(edit));
+  ASSERT_TRUE(Type("oslo"));
+  const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"oslo"};
+  DWORD first = 0;
+  const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+  const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, oslo, first, count);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(TapRow(list, row));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowW(WC_DIALOG, u"QOR Weather")) != nullptr && IsWindowVisible(box); }))
+      << "nothing said";
+  ASSERT_TRUE(Call("idle 300 10000"));
+  Shot("add_city_same_city_twice_240x320");
+  ASSERT_TRUE(Call("key return"));
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(WC_DIALOG, u"QOR Weather") == nullptr; }));
+  ASSERT_TRUE(Call("idle 300 10000"));
+  EXPECT_TRUE(IsWindow(sheet_) && IsWindowVisible(sheet_)) << "the sheet closed with the message";
+  EXPECT_EQ(Text(edit), u"oslo") << "the page lost what was typed";
+  ASSERT_TRUE(SoftKey(1));
+  EXPECT_EQ(WaitExit(nimbra_), 0);
+  EXPECT_EQ(Favourites(), std::vector<DWORD>{oslo});
+}
+
+// A code that begins no airport's code: By Airport says why and what to type where the list was,
+// as By Name does for a name, whole at every shape; rubbed out, the list is back.
+class AirportHintShapes : public AddCityScreen, public ::testing::WithParamInterface<DeviceShape> {};
+
+TEST_P(AirportHintShapes, ACodeNotFoundSaysWhy) {
+  const DeviceShape shape = GetParam();
+  ASSERT_NE(StartSheet(shape.width, shape.height, shape.dpi), nullptr);
+  ASSERT_TRUE(TapTab(2));
+  const HWND edit = Control(u"Edit"), list = Control(u"SysListView32"), hint = Control(u"Static");
+  ASSERT_TRUE(edit && list);
+  ASSERT_NE(hint, nullptr) << "the page has no hint";
+  EXPECT_FALSE(IsWindowVisible(hint)) << "a hint with nothing typed";
+  ASSERT_TRUE(TapAt(edit));
+  ASSERT_TRUE(Type("xqxq"));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(hint) && !IsWindowVisible(list); })) << "no hint in place of the list";
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+  const std::u16string said = Text(hint);
+  EXPECT_NE(said.find(u"No airport found"), std::u16string::npos);
+  EXPECT_NE(said.find(u"JFK"), std::u16string::npos);
+  const Picture shot = Shot(std::string("add_city_by_airport_nothing_found_") + shape.name);
+  RECT shown{}, field{};
+  ASSERT_TRUE(GetWindowRect(hint, &shown) && GetWindowRect(edit, &field));
+  EXPECT_GE(shown.top, field.bottom) << "the hint stands over the code";
+  EXPECT_GT(DarkPixels(shot, shown.left, shown.top, shown.right, std::min<int>(shown.bottom, shape.height)), S(20))
+      << "the hint is not painted";
+  // Whole: no line of it runs on under the input panel (the rows just above the panel are bare).
+  if (const auto panel = screen::InputPanelRect(shape.width, shape.height); panel && screen_link::InputPanelUp())
+    EXPECT_EQ(DarkPixels(shot, shown.left, panel->top - S(6), shown.right, panel->top), 0) << "the hint runs under the panel";
+  ASSERT_TRUE(Call("key backspace backspace backspace backspace"));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(list) && !IsWindowVisible(hint); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AirportHintShapes, ::testing::ValuesIn(kDeviceShapes), DeviceShapeTestName);
 
 TEST_F(AddCityScreenTest, CancelAddsNothing) {
   ASSERT_NE(StartSheet(240, 320, 96), nullptr);

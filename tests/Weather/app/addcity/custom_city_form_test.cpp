@@ -79,6 +79,9 @@ TEST_F(CustomCityFormTest, ValidationChecksInOrderAndNamesTheControl) {
       {"longitude 181", [](CUSTOM_CITY_ENTRY& e) { e.longitudeDegrees = u"181"; }, "Invalid degrees", 209},
       {"huge longitude", [](CUSTOM_CITY_ENTRY& e) { e.longitudeDegrees = u"4294967476"; }, "Invalid degrees", 209},
       {"longitude minutes", [](CUSTOM_CITY_ENTRY& e) { e.longitudeMinutes = u"75"; }, "Invalid minutes", 210},
+      {"longitude minutes 60", [](CUSTOM_CITY_ENTRY& e) { e.longitudeMinutes = u"60"; }, "Invalid minutes", 210},
+      {"latitude 90 and a minute", [](CUSTOM_CITY_ENTRY& e) { e.latitudeDegrees = u"90"; e.latitudeMinutes = u"60"; },
+       "Invalid minutes", 208},
   };
   for (const Case& c : cases) {
     CUSTOM_CITY_ENTRY entry = Entry();
@@ -118,6 +121,22 @@ TEST_F(CustomCityFormTest, AValidEntryIsStoredWithItsHemispheres) {
   ASSERT_TRUE(form_.Validate(entry, true, &city, nullptr));  // renaming a favourite may leave it blank
   EXPECT_EQ(city.StateID, 6u);
   EXPECT_EQ(Utf8(city.ShortState), "MO");
+}
+
+// Blanks around a typed name are no part of it: the name is stored without them, as a new city's
+// and as a renamed favourite's.
+TEST_F(CustomCityFormTest, TheNameIsStoredWithoutTheBlanksAroundIt) {
+  const std::pair<const char16_t*, const char*> names[] = {
+      {u" Ouchy , CH ", "Ouchy , CH"}, {u"\tOuchy", "Ouchy"}, {u"Ouchy  ", "Ouchy"}, {u"Le  Mont", "Le  Mont"}};
+  for (const bool favouriteEdit : {false, true}) {
+    for (const auto& [typed, stored] : names) {
+      CUSTOM_CITY_ENTRY entry = Entry();
+      entry.name = typed;
+      CQorCity city;
+      ASSERT_TRUE(form_.Validate(entry, favouriteEdit, &city, nullptr)) << stored;
+      EXPECT_EQ(Utf8(city.Name), stored) << "renaming a favourite: " << favouriteEdit;
+    }
+  }
 }
 
 }  // namespace

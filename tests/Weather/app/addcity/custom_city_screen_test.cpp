@@ -50,6 +50,21 @@ class CustomCityScreenTest : public AddCityScreen {
   }
   // The dialog's control of that class, counted from the top left.
   static HWND In(HWND dialog, const char16_t* className, int nth) { return ChildOf(dialog, className, nth); }
+  // Taps the dialog's scroll bar down, one arrow at a time, until the control shows whole above the
+  // input panel (it may lie across the panel's edge, out of sight).
+  bool ScrollIntoSight(HWND dialog, HWND control) {
+    for (int taps = 0; taps < 30; ++taps) {
+      RECT shown{}, view{}, window{};
+      GetWindowRect(control, &shown);
+      GetClientRect(dialog, &view);
+      MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&view), 2);
+      if (shown.top >= view.top && shown.bottom <= view.bottom) return true;
+      GetWindowRect(dialog, &window);
+      const int x = window.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+      if (!Call("tap " + std::to_string(x) + " " + std::to_string(view.bottom - S(4))) || !Call("idle 100 10000")) return false;
+    }
+    return false;
+  }
   // The sheet at a screen shape, then its Custom soft key: the Custom City dialog, null when any
   // step fails.
   HWND OpenCustomCity(int width, int height, int dpi) {
@@ -115,6 +130,61 @@ TEST_F(CustomCityScreenTest, ACustomCityWithItsTimeZoneEnteredInTheDialog) {
   ASSERT_TRUE(TapRow(list, 0));
   EXPECT_EQ(WaitExit(nimbra_), 0);
   EXPECT_EQ(Favourites(), std::vector<DWORD>{city.id});
+}
+
+// A place not in the database, typed on By Name and then placed by GPS: "Custom" starts the dialog
+// with the typed name, and the fix (Ouchy, on the lake at Lausanne) puts the city in the country,
+// state and zone it lies in, whatever the dialog showed before; the nearby cities offered are
+// then Swiss towns, and the one chosen becomes its neighbour.
+TEST_F(CustomCityScreenTest, AGpsFixPutsTheCityInTheCountryAndZoneItLiesIn) {
+  beforeStart_ = [] { ASSERT_TRUE(SetGpsFix(u"46.5075", u"6.6250")); };
+  ASSERT_NE(StartSheet(480, 640, 192), nullptr);
+  const DWORD lausanne = CityId(u"Lausanne", u"CH");
+  ASSERT_NE(lausanne, 0u);
+  DWORD id = lausanne;
+  const BYTE* record = database_.FastDbFind(CITYDB_TABLE_CITIES, &id, nullptr);
+  ASSERT_NE(record, nullptr);
+  const DWORD swiss = FdbRecordDword(record, CITY_COUNTRY), swissZone = FdbRecordDword(record, CITY_TIMEZONE);
+  ASSERT_TRUE(TapAt(Control(u"Edit")));
+  ASSERT_TRUE(Type("ouchy"));
+  ASSERT_TRUE(SoftKey(2));  // Custom
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Text(In(dialog, u"Edit", 0)), u"ouchy") << "the name typed By Name was not carried over";
+  const HWND country = In(dialog, u"ComboBox", 0), zone = In(dialog, u"ComboBox", 2);
+  CCustomCityForm form(&database_);
+  form.FillTimezones();
+  const int swissAt = form.FillCountries(swiss);
+  ASSERT_NE(Text(country), static_cast<LPCWSTR>(form.GetCountryEntries()[swissAt])) << "the dialog opened on Switzerland";
+
+  const HWND gps = In(dialog, u"Button", 0);
+  ASSERT_TRUE(ScrollIntoSight(dialog, gps));
+  ASSERT_TRUE(TapAt(gps));  // Get location by GPS
+  ASSERT_TRUE(WaitUntil([&] { return Text(In(dialog, u"Edit", 1)) == u"46" && Text(In(dialog, u"Edit", 3)) == u"6"; }))
+      << "no fix shown";
+  EXPECT_TRUE(WaitUntil([&] { return Text(country) == static_cast<LPCWSTR>(form.GetCountryEntries()[swissAt]); }))
+      << "the country stays " << ::testing::PrintToString(Text(country));
+  const std::u16string swissZoneEntry(static_cast<LPCWSTR>(form.GetTimezoneEntries()[form.TimezonePosition(swissZone)]));
+  EXPECT_TRUE(WaitUntil([&] { return Text(zone) == swissZoneEntry; }))
+      << "the zone stays " << ::testing::PrintToString(Text(zone));
+  Shot("add_city_custom_city_placed_by_gps_480x640");
+  ASSERT_TRUE(TapDone());
+  const HWND nearby = WaitForTopWindow(u"Choose Nearby City");
+  ASSERT_NE(nearby, nullptr);
+  Shot("add_city_custom_city_nearby_swiss_480x640");
+  const HWND candidates = ChildOf(nearby, u"SysListView32");
+  ASSERT_GT(SendMessageW(candidates, LVM_GETITEMCOUNT, 0, 0), 0);
+  ASSERT_TRUE(TapRow(candidates, 0));
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  const std::vector<CQorCity> stored = CustomCities();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Name, CString(u"ouchy"));
+  EXPECT_EQ(stored[0].CountryID, swiss);
+  EXPECT_EQ(stored[0].TimezoneID, swissZone);
+  DWORD neighbour = stored[0].NeighbourID;
+  const BYTE* near = database_.FastDbFind(CITYDB_TABLE_CITIES, &neighbour, nullptr);
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(FdbRecordDword(near, CITY_COUNTRY), swiss) << "the nearest offered is not a Swiss town";
 }
 
 // A custom city that is a favourite, held on the page's list: "Edit..." opens the dialog on it

@@ -11,6 +11,8 @@
 #include "cities/favorite_city.h"
 #include "cities/favorites_list.h"
 #include "device_session.h"
+#include "registry/vo_registry.h"
+#include "text/text_helpers.h"
 #include "test_paths.h"
 
 #include <win/system_info.h>
@@ -37,13 +39,21 @@ class FavouriteDialogsScreenTest : public AddCityScreen {
     return SoftKey(1) && Call("idle 300 10000");
   }
   // The city list with Berlin's menu, opened by holding Berlin's row.
-  bool OpenBerlinsMenu() {
+  bool OpenBerlinsMenu() { return OpenCityList() && HoldCityRow(u"City0"); }
+  // Holds a row of the city list until its menu opens.
+  bool HoldCityRow(const char16_t* entry) {
     RECT row{};
-    if (!OpenCityList() || !LayoutEntryOnScreen(u"City", u"City0", width_, height_, dpi_, &row)) return false;
+    if (!LayoutEntryOnScreen(u"City", entry, width_, height_, dpi_, &row)) return false;
     const std::string centre = std::to_string((row.left + row.right) / 2) + " " + std::to_string((row.top + row.bottom) / 2);
     if (!Call("pen down " + centre)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     return Call("pen up " + centre) && Call("idle 300 10000");
+  }
+  // The name a favourite is stored under.
+  static std::u16string StoredName(DWORD id) {
+    CVORegistry city(HKEY_CURRENT_USER, CString(u"Software\\Qor Software House\\QOR Weather\\Cities\\") + FormatUInt(id), FALSE,
+                     FALSE, 0xF003F);
+    return std::u16string(static_cast<LPCWSTR>(city.GetString(u"Name", u"")));
   }
   // Taps an entry of a menu layout.
   bool TapMenuEntry(const char16_t* menu, const char16_t* entry) {
@@ -76,7 +86,8 @@ class FavouriteDialogsScreenTest : public AddCityScreen {
 };
 
 // "Rename" opens the custom-city dialog on the favourite's name; the typed name becomes the
-// favourite's name (its label stays empty, as it equals the name).
+// favourite's name (its label stays empty, as it equals the name), without the blanks typed
+// around it.
 TEST_F(FavouriteDialogsScreenTest, RenameFromTheCityMenu) {
   ASSERT_TRUE(PrepareDevice(480, 640, 192));
   ASSERT_TRUE(OpenBerlinsMenu());
@@ -87,13 +98,50 @@ TEST_F(FavouriteDialogsScreenTest, RenameFromTheCityMenu) {
   EXPECT_EQ(Text(name), u"Berlin");
   EXPECT_FALSE(IsWindowEnabled(ChildOf(dialog, u"ComboBox", 1))) << "no states while renaming";
   ASSERT_TRUE(TapAt(name));
+  ASSERT_TRUE(Call("key home"));
+  ASSERT_TRUE(Type(" "));
   ASSERT_TRUE(Call("key end"));
-  ASSERT_TRUE(Type(" mitte"));
+  ASSERT_TRUE(Type(" mitte "));
+  EXPECT_EQ(Text(name), u" Berlin mitte ");
   ASSERT_TRUE(TapDone());
   ASSERT_TRUE(WaitGone(u"Edit Custom City"));
   const Stored stored = StoredBerlin();
   EXPECT_EQ(std::u16string(stored.name), u"Berlin mitte");
   EXPECT_TRUE(stored.label.IsEmpty());
+  Close();
+}
+
+// Rename confirmed after another program saved the favourites without the city before the one
+// being renamed: the renamed city is the one whose menu was opened, and no other city changes.
+TEST_F(FavouriteDialogsScreenTest, RenameAfterAnotherProgramDroppedAnEarlierCity) {
+  ASSERT_TRUE(PrepareDevice(480, 640, 192));
+  const DWORD oslo = CityId(u"Oslo", u"NO");
+  ASSERT_NE(oslo, 0u);
+  ASSERT_TRUE(FollowCity(oslo, u"Oslo", u"NO"));
+  ASSERT_TRUE(OpenCityList());  // Oslo, then Berlin
+  ASSERT_EQ(Favourites(), (std::vector<DWORD>{oslo, kBerlin}));
+  ASSERT_TRUE(HoldCityRow(u"City1"));
+  ASSERT_TRUE(TapMenuEntry(u"CityMenu", u"Item2070"));  // Rename
+  const HWND dialog = WaitForTopWindow(u"Edit Custom City");
+  ASSERT_NE(dialog, nullptr);
+  const HWND name = ChildOf(dialog, u"Edit", 0);
+  ASSERT_EQ(Text(name), u"Berlin");
+  // Another program stores the list without Oslo and says so; the weather program reads it again.
+  {
+    CVORegistry cities(HKEY_CURRENT_USER, u"Software\\Qor Software House\\QOR Weather\\Cities", TRUE, TRUE, 0xF003F);
+    const DWORD order[] = {kBerlin};
+    ASSERT_TRUE(cities.SetBinary(u"Order", order, sizeof(order)));
+  }
+  PostMessageW(window_, 0x46A, 0, 0);
+  ASSERT_TRUE(Call("idle 300 10000"));
+  ASSERT_TRUE(TapAt(name));
+  ASSERT_TRUE(Call("key end"));
+  ASSERT_TRUE(Type(" mitte"));
+  ASSERT_TRUE(TapDone());
+  ASSERT_TRUE(WaitGone(u"Edit Custom City"));
+  EXPECT_EQ(std::u16string(StoredBerlin().name), u"Berlin mitte") << "the city whose menu was opened was not renamed";
+  EXPECT_EQ(Favourites(), std::vector<DWORD>{kBerlin});
+  EXPECT_EQ(StoredName(oslo), u"Oslo") << "another city was changed";
   Close();
 }
 
