@@ -132,7 +132,7 @@ TEST_F(FileBrowser, SaveAsTakesATypedNameAndATreeFolderAndAsksBeforeReplacing) {
   EXPECT_EQ(folder, u"...\\Work") << "the chosen folder, shortened from the left by whole names to fit";
 
   const Picture savePicture = Shot("service_options_save_as_240x320");
-  EXPECT_EQ(savePicture.Hash(), 11697258823637730609u) << "picture changed: see pictures/service_options_save_as_240x320.png";
+  EXPECT_EQ(savePicture.Hash(), 8417074946906361658u) << "picture changed: see pictures/service_options_save_as_240x320.png";
 
   // Report.txt is there already: the first answer keeps the dialog, the second saves over it.
   ASSERT_TRUE(TapDone());

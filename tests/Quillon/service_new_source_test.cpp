@@ -151,8 +151,8 @@ TEST_P(NewSourceOnScreen, AProviderLibraryChosenWithTheBrowserIsAddedWithItsOwnN
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewSourceOnScreen,
-                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 15816863596153101366u, 7545835424205053590u},
-                                           ScreenCase{"480x640", 480, 640, 192, 18360714848341787639u, 16525519375673870715u}),
+                         ::testing::Values(ScreenCase{"240x320", 240, 320, 96, 12459574408943743342u, 7545835424205053590u},
+                                           ScreenCase{"480x640", 480, 640, 192, 12215221410028110319u, 16525519375673870715u}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 3); });
 
 // The browser by keys: the Left arrow goes up a folder as the Up soft key does (the folder left

@@ -53,9 +53,11 @@ void RestoreFocus(HWND dialog) {
   DialogState* state = StateOf(dialog);
   if (!state) return;
   HWND target = state->savedFocus;
-  // A control hidden since (on a property sheet's page that is no longer in front) takes no focus.
-  if (!target || !IsWindow(target) || !IsInside(dialog, target) || !IsWindowEnabled(target) ||
-      !IsWindowVisible(target))
+  // A control on a property sheet's page that is no longer in front takes no focus (a control the
+  // dialog keeps hidden itself, as the input panel's preference, keeps it as before).
+  const bool onHiddenPage = target && (GetWindowLongW(target, GWL_STYLE) & WS_VISIBLE) && IsWindowVisible(dialog) &&
+                            !IsWindowVisible(target);
+  if (!target || !IsWindow(target) || !IsInside(dialog, target) || !IsWindowEnabled(target) || onHiddenPage)
     target = GetNextDlgTabItem(dialog, nullptr, FALSE);
   if (target) FocusControl(dialog, target);
   else SetFocus(dialog);
