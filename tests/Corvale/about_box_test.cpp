@@ -17,7 +17,7 @@ class AboutBox : public OptionsScreen {
   CQorAboutDialog* OpenAbout() {
     RECT bar{};
     GetWindowRect(MenuBarOf(Page()), &bar);
-    if (!TapAt(POINT{bar.left + (bar.right - bar.left) / 4, (bar.top + bar.bottom) / 2})) return nullptr;
+    if (!TapAt(POINT{bar.right - (bar.right - bar.left) / 4, (bar.top + bar.bottom) / 2})) return nullptr;  // Menu, the right key
     const HWND popup = WaitForOpened(ui::OpenedKind::PopupMenu, 0);
     if (!popup) return nullptr;
     Call("idle 100 5000");
@@ -88,6 +88,23 @@ TEST_P(AboutBoxOn, ShowsTheProductStackedAndClosesOnOk) {
     PostMessageW(sheet_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(Ends());
   }
+}
+
+// The page's one soft key, Menu, is the right key as in the device's other programs: F2 opens
+// its menu, F1 opens nothing.
+TEST_F(AboutBox, MenuIsTheRightSoftKey) {
+  UseScreen(240, 320, 96);
+  Open();
+  ASSERT_TRUE(Keys("f1"));
+  ASSERT_TRUE(Call("idle 200 5000"));
+  EXPECT_EQ(OpenedCount(ui::OpenedKind::PopupMenu), 0u) << "the left soft key opened the menu";
+  ASSERT_TRUE(Keys("f2"));
+  EXPECT_NE(WaitForOpened(ui::OpenedKind::PopupMenu, 0), nullptr) << "the right soft key opened nothing";
+  ASSERT_TRUE(Call("idle 200 5000"));
+  Shot("options_menu_right_key");
+  ASSERT_TRUE(Keys("escape"));
+  PostMessageW(sheet_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Ends());
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AboutBoxOn,

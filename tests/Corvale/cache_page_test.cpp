@@ -72,17 +72,17 @@ TEST_F(CachePage, AChosenAndTypedFolderIsMadeStoredAndGetsTheImages) {
   EXPECT_EQ(Text(PageControl(kFolder)), u"\\Old Cache\\");
   EXPECT_EQ(Text(PageControl(kSize)), u"2 KB");
   EXPECT_EQ(Text(PageControl(kClear)), u"Clear") << "translated by the language file";
-  EXPECT_EQ(ScreenHash("options_cache_480x640"), 14402701269923405373ull);
+  EXPECT_EQ(ScreenHash("options_cache_480x640"), 5281439013703687216ull);
 
   ASSERT_TRUE(TapWindow(PageControl(kBrowse)));
   const HWND chooser = WaitForOpened(ui::OpenedKind::Dialog, 1);
   ASSERT_NE(chooser, nullptr);
   Call("idle 300 10000");
-  const HWND tree = GetDlgItem(chooser, 1000), ok = GetDlgItem(chooser, IDOK);
-  EXPECT_EQ(ScreenHash("options_folder_chooser_480x640"), 11048762872870393839ull);
+  const HWND tree = GetDlgItem(chooser, 1000);
+  EXPECT_EQ(ScreenHash("options_folder_chooser_480x640"), 3101011045821127301ull);
   ASSERT_TRUE(TapTreeItem(tree, u"Storage"));
-  EXPECT_TRUE(IsWindowEnabled(ok));
-  ASSERT_TRUE(TapWindow(ok));
+  EXPECT_TRUE(SoftKeyEnabled(chooser, IDOK));
+  ASSERT_TRUE(Keys("f1"));  // OK, the left soft key
   for (int i = 0; i < 200 && IsWindow(chooser); ++i) Call("idle 50 1000");
   EXPECT_EQ(Text(PageControl(kFolder)), u"\\Storage\\");
 
@@ -103,7 +103,7 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
   UseScreen(240, 320, 96);
   MakeOldCache();
   Open(2);
-  EXPECT_EQ(ScreenHash("options_cache_240x320"), 787030600293529144ull);
+  EXPECT_EQ(ScreenHash("options_cache_240x320"), 9501129598048897237ull);
   const fs::path images = device_.HostPath("Old Cache/SatelliteImages");
 
   ui::ScriptMessageBoxAnswers({IDNO});
@@ -184,9 +184,9 @@ TEST_P(CachePageUnderThePanel, TheScrollBarBringsClearAboveTheTabs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CachePageUnderThePanel,
-                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 12363885792339932974ull},
-                                           PanelShape{640, 480, 192, "640x480", 17830289023915607991ull},
-                                           PanelShape{320, 320, 131, "320x320", 8753335619879927110ull}),
+                         ::testing::Values(PanelShape{320, 240, 96, "320x240", 17791584761190117819ull},
+                                           PanelShape{640, 480, 192, "640x480", 4715204091820637218ull},
+                                           PanelShape{320, 320, 131, "320x320", 15249825556866177404ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 // At every shape, with the input panel down and up, each control of the page shows whole inside

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -65,6 +66,19 @@ TEST_F(FolderTree, WithoutExtensionsOnlyFoldersAreListedAndOnlyThoseWithSubfolde
   EXPECT_EQ(Path(root_), u"\\");
   EXPECT_EQ(Path(temp), u"\\Temp\\");
   EXPECT_EQ(Path(Child(Child(temp, u"Deep"), u"Inner")), u"\\Temp\\Deep\\Inner\\");
+}
+
+// The device's own run folder (its programs' sockets and shared blocks, emptied at every stop)
+// is not offered at the root; a folder of that name deeper down is the user's and is.
+TEST_F(FolderTree, TheDevicesRunFolderIsNotOffered) {
+  std::filesystem::create_directories(device_.HostPath("run"));  // the device keeps it at its root
+  std::filesystem::create_directories(device_.HostPath("Temp/run"));
+  Child(root_, u"");
+  const std::vector<std::u16string> top = Children(root_);
+  EXPECT_EQ(std::count_if(top.begin(), top.end(), [](const std::u16string& name) { return name == u"run" || name == u"run+"; }), 0)
+      << "the run folder is offered";
+  EXPECT_NE(Child(root_, u"Temp"), nullptr);
+  EXPECT_NE(Child(Child(root_, u"Temp"), u"run"), nullptr) << "a folder named run elsewhere is the user's";
 }
 
 TEST_F(FolderTree, WithExtensionsTheirFilesFollowTheFoldersAndAreChoosable) {

@@ -5,6 +5,7 @@
 #include "sheet/options_sheet.h"
 #include "test_paths.h"
 
+#include <win/controls.h>
 #include <win/open_hook.h>
 #include <win/property_sheet.h>
 #include <win/registry.h>
@@ -165,6 +166,27 @@ HWND OptionsScreen::WaitForOpened(ui::OpenedKind kind, size_t count) {
     return false;
   });
   return window;
+}
+
+std::u16string OptionsScreen::SoftKeyText(HWND window, int command) {
+  WCHAR text[64] = {};
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_TEXT;
+  info.pszText = text;
+  info.cchText = 64;
+  const HWND bar = SHFindMenuBar(window);
+  if (!bar || SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info)) < 0) return u"";
+  return text;
+}
+
+bool OptionsScreen::SoftKeyEnabled(HWND window, int command) {
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_STATE;
+  const HWND bar = SHFindMenuBar(window);
+  if (!bar || SendMessageW(bar, TB_GETBUTTONINFOW, static_cast<WPARAM>(command), reinterpret_cast<LPARAM>(&info)) < 0) return false;
+  return (info.fsState & TBSTATE_ENABLED) != 0;
 }
 
 HWND OptionsScreen::MenuBarOf(HWND page) {

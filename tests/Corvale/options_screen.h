@@ -55,6 +55,10 @@ class OptionsScreen : public ScreenSession {
 
   // The option page object of a page window, and its menu bar.
   static HWND MenuBarOf(HWND page);
+  // The text of the soft key of `window`'s bar that gives `command` ("" for none), and whether it
+  // is enabled.
+  static std::u16string SoftKeyText(HWND window, int command);
+  static bool SoftKeyEnabled(HWND window, int command);
   // The next dialog or popup menu that opens after `count` of that kind opened.
   HWND WaitForOpened(ui::OpenedKind kind, size_t count);
   size_t OpenedCount(ui::OpenedKind kind);

@@ -1,7 +1,7 @@
 // The Units and Cache pages at the eight screen shapes, as painted: each label's text stands on
 // the line of its list's text (the tops of their capitals on one row), no label runs into its
 // list, and a long cache folder opens showing its beginning; the folder chooser that Browse opens
-// shows its tree and buttons whole inside it, and Clear's question shows whole on the screen.
+// is titled and keyed as the pages are, and Clear's question shows whole on the screen.
 // The pages and the chooser are pinned.
 #include "options_screen.h"
 #include "picture_probes.h"
@@ -90,23 +90,27 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
   Call("idle 300 10000");
   const Picture chosen = Shot(std::string("options_folder_chooser_long_") + shape.name);
   EXPECT_EQ(chosen.Hash(), shape.chooser) << "picture changed: see pictures/options_folder_chooser_long_" << shape.name << ".png";
-  // Its own OK and Cancel lie whole along its foot, the tree (its side borders just off the
-  // screen's edges) from under the title down to them.
+  // As the pages are: named in the task bar as the program, its title strip over a rule across
+  // the screen, OK and Cancel its soft keys (no buttons of its own), and the tree (its side
+  // borders just off the screen's edges) from under the rule down to the soft-key bar.
   RECT inside{};
   GetClientRect(chooser, &inside);
   MapWindowPoints(chooser, nullptr, reinterpret_cast<POINT*>(&inside), 2);
-  const HWND tree = GetDlgItem(chooser, kChooserTree), ok = GetDlgItem(chooser, IDOK), cancel = GetDlgItem(chooser, IDCANCEL);
+  const HWND tree = GetDlgItem(chooser, kChooserTree), bar = SHFindMenuBar(chooser);
   ASSERT_NE(tree, nullptr);
-  ASSERT_NE(ok, nullptr);
-  ASSERT_NE(cancel, nullptr);
-  for (HWND button : {ok, cancel}) {
-    const RECT r = OnScreen(button);
-    EXPECT_TRUE(r.left >= inside.left && r.top >= inside.top && r.right <= inside.right && r.bottom <= inside.bottom)
-        << GetDlgCtrlID(button) << " is not whole in the chooser";
+  EXPECT_NE(bar, nullptr) << "no soft-key bar";  // the chooser is closed below either way
+  EXPECT_EQ(Text(chooser), u"QOR Weather") << "the task bar does not name the program";
+  EXPECT_EQ(SoftKeyText(chooser, IDOK), u"OK");
+  EXPECT_EQ(SoftKeyText(chooser, IDCANCEL), u"Cancel");
+  EXPECT_EQ(GetDlgItem(chooser, IDOK), nullptr) << "an OK button of its own";
+  if (bar) EXPECT_LE(OnScreen(tree).bottom, OnScreen(bar).top) << "the tree runs under the soft-key bar";
+  const int rule = inside.top + 24 * shape.dpi / 96;  // 24 pixels at 96 dpi, scaled and cut to whole pixels
+  EXPECT_GT(OnScreen(tree).top, rule) << "the tree covers the title's rule";
+  for (int x : {S(4), shape.width / 2, shape.width - S(4)}) {
+    const COLORREF c = chosen.At(x, rule);
+    EXPECT_LT(GetRValue(c) + GetGValue(c) + GetBValue(c), 3 * 96) << "no rule under the title at x " << x;
   }
-  EXPECT_LE(OnScreen(tree).bottom, OnScreen(ok).top) << "the tree runs under the buttons";
-  EXPECT_GE(OnScreen(tree).top, inside.top);
-  EXPECT_LE(OnScreen(ok).right, OnScreen(cancel).left) << "OK and Cancel overlap";
+  EXPECT_GE(FirstInkRow(chosen, RECT{inside.left + S(8), inside.top, inside.left + S(100), rule}), 0) << "no title";
   EXPECT_GE(FirstInkRow(chosen, OnScreen(GetDlgItem(chooser, kChooserTree))), 0) << "an empty tree";
   PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
   for (int i = 0; i < 200 && IsWindow(chooser); ++i) Call("idle 50 1000");
@@ -137,10 +141,10 @@ TEST_P(OptionsPageShapes, LabelsShareTheirListsLineAndTheCacheFolderShowsItsStar
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OptionsPageShapes,
                          ::testing::Values(
-                             Shape{240, 320, 96, "240x320", 12379841525949040028ull, 6612422508325730714ull, 6867694461283747383ull}, Shape{480, 640, 192, "480x640", 1272899381683001757ull, 3374872930273312008ull, 15531131411664883999ull},
-                                           Shape{320, 240, 96, "320x240", 16860946229182953052ull, 3909546645671987438ull, 1140765144183335415ull}, Shape{640, 480, 192, "640x480", 4845218534599796573ull, 13116588249142763534ull, 17039195534760600543ull},
-                                           Shape{320, 320, 131, "320x320", 2469887595844136566ull, 15186177419314215297ull, 16614812488908410814ull}, Shape{480, 480, 192, "480x480", 16220535412972357021ull, 14309610848170566581ull, 10552782634261968159ull},
-                                           Shape{240, 240, 96, "240x240", 12749777604417836700ull, 1922818379885425544ull, 17145416743707900215ull}, Shape{480, 800, 192, "480x800", 18021847052965817757ull, 1217583302729314568ull, 3418894648142998815ull}),
+                             Shape{240, 320, 96, "240x320", 13536625182510839057ull, 10236780295348657239ull, 572443610996702718ull}, Shape{480, 640, 192, "480x640", 17545734587965235024ull, 12735180772404194709ull, 17724828720921204421ull},
+                                           Shape{320, 240, 96, "320x240", 12173584521144116985ull, 5849697604885132411ull, 6896468526816932670ull}, Shape{640, 480, 192, "640x480", 13433987527991681408ull, 16141225757899582083ull, 13620762947959911157ull},
+                                           Shape{320, 320, 131, "320x320", 10911620590270350892ull, 15836111113132246803ull, 12275136475965937376ull}, Shape{480, 480, 192, "480x480", 14046626545545038672ull, 12099873589944594232ull, 13251798393208339141ull},
+                                           Shape{240, 240, 96, "240x240", 13906561260979635729ull, 16192707740780078469ull, 1896259636991768830ull}, Shape{480, 800, 192, "480x800", 15847938185538499408ull, 10577891144860197269ull, 1863052473179452101ull}),
                          [](const auto& info) { return std::string("s") + info.param.name; });
 
 }  // namespace

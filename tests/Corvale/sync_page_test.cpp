@@ -31,7 +31,7 @@ TEST_F(SyncPage, ConfirmedTheUncheckedBoxIsStoredAndTheButtonStartsTheServiceOpt
   EXPECT_TRUE(Checked(PageControl(kUpdateOnAdd)));
   EXPECT_TRUE(IsWindowVisible(MenuBarOf(Page()))) << "the page in front shows its own menu bar";
   EXPECT_FALSE(IsWindowVisible(MenuBarOf(unitsPage)));
-  EXPECT_EQ(ScreenHash("options_sync_480x640"), 3609956474797612814ull);
+  EXPECT_EQ(ScreenHash("options_sync_480x640"), 6091431987020509075ull);
 
   ASSERT_TRUE(TapWindow(PageControl(kDownloadOptions)));
   const auto started = device_.Root() / "options_started.txt";
@@ -54,7 +54,7 @@ TEST_F(SyncPage, ClosedWithoutOKTheLoadedValueIsKeptAndAMissingServiceProgramIsN
   PutSetting(u"Update on add", 1);
   Open();
   ASSERT_TRUE(TapTab(1));
-  EXPECT_EQ(ScreenHash("options_sync_240x320"), 526809265337130475ull);
+  EXPECT_EQ(ScreenHash("options_sync_240x320"), 11916265625188339926ull);
   ASSERT_TRUE(TapWindow(PageControl(kDownloadOptions)));  // no \Windows\Quillon.exe: nothing shows
   EXPECT_EQ(OpenedCount(ui::OpenedKind::MessageBox), 0u);
   ASSERT_TRUE(TapWindow(PageControl(kUpdateOnAdd)));

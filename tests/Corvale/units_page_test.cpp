@@ -27,7 +27,7 @@ TEST_F(UnitsPage, ChoicesChangeOnlyTheirFieldsAndAreSavedAndTold) {
   EXPECT_EQ(Selection(PageControl(kTemperature)), 0) << "Celsius";
   EXPECT_EQ(Selection(PageControl(kSpeed)), 1) << "m/s";
   EXPECT_EQ(Selection(PageControl(kPressure)), 1) << "mmHg";
-  EXPECT_EQ(ScreenHash("options_units_240x320"), 12379841525949040028ull);
+  EXPECT_EQ(ScreenHash("options_units_240x320"), 13536625182510839057ull);
 
   ASSERT_TRUE(Choose(kSpeed, 2));  // km/h
   EXPECT_EQ(Selection(PageControl(kSpeed)), 2);
@@ -56,7 +56,7 @@ TEST_F(UnitsPage, StoredWordsShowTheirUnits) {
     EXPECT_EQ(Selection(PageControl(kSpeed)), c.speed) << std::hex << c.stored;
     EXPECT_EQ(Selection(PageControl(kPressure)), c.pressure) << std::hex << c.stored;
     if (c.stored == 0x301) {
-      EXPECT_EQ(ScreenHash("options_units_480x640"), 1317427677056093700ull);
+      EXPECT_EQ(ScreenHash("options_units_480x640"), 2826046256240467393ull);
     }
     PostMessageW(sheet_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(Ends());

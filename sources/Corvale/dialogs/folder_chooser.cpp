@@ -3,6 +3,8 @@
 #include "handset/dialog_helpers.h"
 #include "handset/screen_helpers.h"
 #include "localizer/localizer.h"
+#include "look/screen_scaling.h"
+#include "program/corvale_resources.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ END_MESSAGE_MAP()
 CFolderSelectionDialog::CFolderSelectionDialog(LPCWSTR initialFolder, LPCWSTR title, const ExtensionMap* extensions,
                                                HIMAGELIST images, CWnd* parent)
     : CDialog(0, parent), m_path(initialFolder ? initialFolder : u""), m_title(title ? title : u""),
-      m_extensions(extensions), m_images(images), m_look(DialogLookOptions{true, true, true, true, false}) {
+      m_extensions(extensions), m_images(images), m_opener(parent ? parent->m_hWnd : nullptr),
+      m_look(DialogLookOptions{true, true, true, true, false}) {
   InitModalIndirect(m_template.Get(), parent);
 }
 
@@ -34,15 +37,22 @@ LRESULT CFolderSelectionDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
 
 BOOL CFolderSelectionDialog::OnInitDialog() {
   CDialog::OnInitDialog();
+  // As the program's pages: OK and Cancel are the soft keys, the dialog stands above their bar,
+  // and the task bar names the program, as it does over the sheet the chooser opens from.
+  if (!m_softKeys.Create(this) || !m_softKeys.InsertMenuBar(IDR_CHOOSE_FOLDER_BAR)) {
+    EndDialog(IDCANCEL);
+    return FALSE;
+  }
+  EnableOk(false);
+  FitToWorkArea(m_hWnd);
+  HWND opener = m_opener;
+  while (opener && (::GetWindowLongW(opener, GWL_STYLE) & WS_CHILD)) opener = ::GetParent(opener);
+  WCHAR name[64] = {};
+  if (opener && ::GetWindowTextW(opener, name, 64) > 0) SetWindowText(name);
   m_tree = CreateWindowExW(0, WC_TREEVIEW, u"",
                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
                                TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
                            0, 0, 10, 10, m_hWnd, reinterpret_cast<HMENU>(IDC_TREE), nullptr, nullptr);
-  const int width = ByScreen(180, 120, 90), height = ByScreen(40, 26, 20);
-  m_ok = CreateWindowExW(0, u"BUTTON", LocalizeText(u"OK"), WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 0, 0, width,
-                         height, m_hWnd, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
-  m_cancel = CreateWindowExW(0, u"BUTTON", LocalizeText(u"Cancel"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, width,
-                             height, m_hWnd, reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
   SetDialogFonts(m_hWnd);
   if (m_images) TreeView_SetImageList(m_tree, m_images, TVSIL_NORMAL);
   HTREEITEM root = InsertFolderTreeItem(m_tree, TVI_ROOT, u"\\", 0, kFolderWithContent);
@@ -50,10 +60,17 @@ BOOL CFolderSelectionDialog::OnInitDialog() {
   WalkFolderTree(m_tree, m_path, m_extensions);
   m_look.SetTitle(m_title);
   SubclassControl(m_tree);
-  SubclassControl(m_ok);
-  SubclassControl(m_cancel);
   Layout();
-  return TRUE;
+  ::SetFocus(m_tree);
+  return FALSE;  // the focus is set
+}
+
+void CFolderSelectionDialog::EnableOk(bool enable) {
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_STATE;
+  info.fsState = enable ? TBSTATE_ENABLED : 0;
+  ::SendMessageW(m_softKeys.m_hWnd, TB_SETBUTTONINFOW, IDOK, reinterpret_cast<LPARAM>(&info));
 }
 
 void CFolderSelectionDialog::OnItemExpanding(NMHDR* header, LRESULT* result) {
@@ -65,7 +82,7 @@ void CFolderSelectionDialog::OnItemExpanding(NMHDR* header, LRESULT* result) {
 
 void CFolderSelectionDialog::OnSelectionChanged(NMHDR*, LRESULT*) {
   const CString path = FolderTreeItemPath(m_tree, TreeView_GetSelection(m_tree));
-  ::EnableWindow(m_ok, !path.IsEmpty() && IsChoosablePath(path, m_extensions));
+  EnableOk(!path.IsEmpty() && IsChoosablePath(path, m_extensions));
 }
 
 BOOL CFolderSelectionDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -91,10 +108,7 @@ void CFolderSelectionDialog::OnSize(UINT type, int width, int height) {
 
 void CFolderSelectionDialog::Layout() {
   if (!m_tree) return;
-  const int side = ByScreen(-2, -1, -1), edge = ByScreen(10, 6, 5);
-  AnchorChildWindow(m_tree, ANCHOR_LEFT | ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM, side, ByScreen(48, 32, 24), side,
-                    ByScreen(60, 40, 30));
-  const DWORD corner = ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_KEEP_WIDTH | ANCHOR_KEEP_HEIGHT;
-  AnchorChildWindow(m_ok, corner, 0, 0, ByScreen(210, 140, 105), edge);
-  AnchorChildWindow(m_cancel, corner, 0, 0, edge, edge);
+  // Under the title strip and its rule, down to the soft-key bar.
+  const int side = ByScreen(-2, -1, -1), top = corvale::ScaleY(24) + corvale::ScaleY(4);
+  AnchorChildWindow(m_tree, ANCHOR_LEFT | ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM, side, top, side, 0);
 }

@@ -1,10 +1,12 @@
-// The folder chooser: a tree of the device's folders (and, given extensions, files), OK enabled
-// while the selection may be chosen; the chosen path is read after it ends with IDOK.
+// The folder chooser: a tree of the device's folders (and, given extensions, files) under the
+// program's title strip, with OK and Cancel as its soft keys, OK enabled while the selection may be
+// chosen; the chosen path is read after it ends with IDOK.
 #pragma once
 
 #include "dialogs/empty_template.h"
 #include "dialogs/folder_tree.h"
 #include "look/dialog_look.h"
+#include "pages/option_page.h"
 
 #include <app_framework.h>
 
@@ -33,14 +35,16 @@ class CFolderSelectionDialog : public CDialog {
 
  private:
   void Layout();
+  // The OK soft key is enabled or not.
+  void EnableOk(bool enable);
 
   CString m_path;
   CString m_title;
   const ExtensionMap* m_extensions;
   HIMAGELIST m_images;
   HWND m_tree = nullptr;
-  HWND m_ok = nullptr;
-  HWND m_cancel = nullptr;
+  HWND m_opener = nullptr;  // the window the chooser opens over
+  CCeCommandBarTranslating m_softKeys;
   CDialogLook m_look;
   EmptyDialogTemplate m_template;
 };

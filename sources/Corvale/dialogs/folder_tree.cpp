@@ -33,6 +33,12 @@ int FileImage(const std::u16string& name, const ExtensionMap* extensions) {
 
 bool IsFolder(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
+// The device's run folder under the root holds what its programs share while they run and is
+// emptied at every stop: nothing kept there would last, so it is never offered.
+bool IsRunFolder(const std::u16string& folder, const std::u16string& name) {
+  return folder == u"\\" && Lower(name) == u"run";
+}
+
 // Whether anything in the folder passes the filter (the search stops at the first).
 bool HasContent(const std::u16string& folder, const ExtensionMap* extensions) {
   WIN32_FIND_DATAW data{};
@@ -92,6 +98,7 @@ void FillFolderTreeItem(HWND tree, HTREEITEM item, const ExtensionMap* extension
     do {
       const std::u16string name = data.cFileName;
       if (IsFolder(data)) {
+        if (IsRunFolder(folder, name)) continue;
         entries.push_back({name, HasContent(folder + name + u"\\", extensions) ? kFolderWithContent : kEmptyFolder, 0});
       } else if (const int image = FileImage(name, extensions); image >= 0) {
         entries.push_back({name, kTreeFile, image});
