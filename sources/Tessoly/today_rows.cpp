@@ -99,6 +99,10 @@ void CTodayView::Band(HDC dc, const CString& text, int left, int top, int height
 // (the texts are right-aligned at the column's right edge).
 int CTodayView::IconLeft(int columnLeft) const { return columnLeft + ScreenMetric(2, 1, 1) - m_weatherInk.left; }
 
+int CTodayView::DayBlockLeft(int columnLeft) const {
+  return m_dayBlockWidth > 0 ? columnLeft + std::max(0, (m_columnWidth - m_dayBlockWidth) / 2) : columnLeft;
+}
+
 void CTodayView::PaintRows(bool imagePass, int left, int top, int right, int bottom) {
   if (IsMultiline()) {
     const int rowHeight = ScreenMetric(44, 29, 22);
@@ -197,10 +201,30 @@ void CTodayView::PaintRow(bool imagePass, RECT rect, int row, bool odd) {
     const int x = rect.left + i * m_columnWidth;
     const DAY_VALUES values = ValuesOfDay((*table)[i]);
     const CString dayName = DayShortName(values.weekday);
-    const int textLeft = x;
+    const int block = DayBlockLeft(x);
+    int textLeft = x;
+    if (m_dayBlockWidth > 0 && !imagePass) {
+      // The texts end right of the day's own icon by what its widest text needs (its day name's
+      // too in Normal; in Narrow the name may reach under the icon), within the day's block: a
+      // short temperature stands by its icon, not at the far end by the next day's. Band and the
+      // name take a column's width to there.
+      const bool iconKnown = m_weatherIconsSize == m_iconSize;
+      const RECT ink = CellInk(m_weatherIcons, values.code, false);
+      const int iconRight = IconLeft(block) + static_cast<int>(IsRectEmpty(&ink) ? m_weatherInk.right : ink.right);
+      int temperatures = 0;
+      if (values.hasTemperature)
+        temperatures = std::max(TextWidth(m_smallFont, Degrees(values.night)), TextWidth(m_smallFont, Degrees(values.day)));
+      const int name = TextWidth(m_smallFont, dayName);
+      // Narrow without temperatures: the name stands by the icon where they would.
+      int right = ViewMode() == VIEW_NORMAL || !values.hasTemperature
+                      ? iconRight + std::max(temperatures, name)
+                      : std::max(iconRight + temperatures, block + ScreenMetric(2, 1, 1) + name);
+      if (!iconKnown) right = block + m_dayBlockWidth;
+      textLeft = std::min(right, block + m_dayBlockWidth) - m_columnWidth;
+    }
     if (imagePass) {
       if (columnSelected && i == m_selectedDay) MarkSelection(RECT{x, rect.top, x + m_columnWidth, rect.bottom});
-      const int iconX = ViewMode() == VIEW_WIDE ? x + (m_columnWidth - m_iconSize) / 2 : IconLeft(x);
+      const int iconX = ViewMode() == VIEW_WIDE ? x + (m_columnWidth - m_iconSize) / 2 : IconLeft(block);
       PlaceCell(m_weatherIcons, values.code, iconX, cellTop, i);
       continue;
     }
@@ -302,7 +326,7 @@ void CTodayView::PaintDetailed(bool imagePass, RECT rect, DayTable& table) {
     const DAY_VALUES values = ValuesOf(table[selected].Part(part));
     const bool present = table[selected].Part(part) && !table[selected].Part(part)->IsEmpty();
     if (imagePass) {
-      // The icon sets draw the day's conditions only: a night part shows its day form.
+      // A night part shows its night form; a skin whose icon set has day forms only, its day form.
       const int cell = values.code < m_partIcons.CellCount() ? values.code : DayFormOfCode(values.code);
       if (present) PlaceCell(m_partIcons, cell, x + partSlack / 2, iconTop, 100 + part);
       continue;

@@ -153,7 +153,7 @@ int CTodayView::RowCity(int row) const {
 }
 
 void CTodayView::Layout() {
-  m_dayColumns = m_minColumnWidth = m_columnWidth = m_iconSize = m_itemHeight = 0;
+  m_dayColumns = m_minColumnWidth = m_columnWidth = m_iconSize = m_itemHeight = m_dayBlockWidth = 0;
   m_partColumns = m_partMinWidth = m_partColumnWidth = 0;
   m_clockGrowth = 0;
   if (GetFavoritesList().GetCount() == 0) {
@@ -201,8 +201,9 @@ void CTodayView::Layout() {
   // the day name and temperatures (Normal, Narrow, Multiline, Detailed), or under it the name
   // and the two temperatures (Wide).
   if (m_iconSize > 0) {
-    // The icon paints from a gap right of the column's left edge; the texts end at its right edge
-    // and may come up to where it paints (their letters keep their own side bearing).
+    // The icon paints from a gap right of the column's left edge (of the day's block in Normal and
+    // Narrow); the texts end at its right edge and may come up to where it paints (their letters
+    // keep their own side bearing).
     const int icon = gap + (m_weatherIconsSize == m_iconSize ? static_cast<int>(m_weatherInk.right - m_weatherInk.left) : m_iconSize);
     const int temperature = WidestTemperature(false), name = WidestDayName();
     int need = 0;
@@ -213,6 +214,12 @@ void CTodayView::Layout() {
       case VIEW_NARROW: need = std::max(icon + temperature, name + gap); break;
       case VIEW_MULTILINE: need = icon + temperature; break;
       default: break;
+    }
+    if (ViewMode() == VIEW_NORMAL || ViewMode() == VIEW_NARROW) {
+      // A day's texts stand next to its own icon; between one day's texts and the next day's
+      // icon lies at least a clear gap more, or the icon reads as the day before's.
+      m_dayBlockWidth = need;
+      need += ScreenMetric(8, 5, 4);
     }
     m_minColumnWidth = std::max(m_minColumnWidth, need);
   }

@@ -150,6 +150,9 @@ class CTodayView {
   void PlaceText(HDC dc, LPCWSTR text, const RECT& rect, UINT format, int column, bool ellipsis = false);
   void Band(HDC dc, const CString& text, int left, int top, int height, int column);
   int IconLeft(int columnLeft) const;
+  // Where a day's icon and texts begin in Normal and Narrow: as one block in the middle of the
+  // day's column, so that the room between days lies between them and not inside a day.
+  int DayBlockLeft(int columnLeft) const;
   // Draws a cell of an icon set at (x, y) and keeps the box it paints.
   void PlaceCell(const CSlicedBitmap& image, int cell, int x, int y, int column, bool doubled = false);
   // Widths the layout makes room for: a text in a font; the widest short day name; the widest
@@ -180,6 +183,7 @@ class CTodayView {
   CSlicedBitmap m_todayIcon;
   COLORREF m_lineColour = 0, m_textColour = 0, m_selectedTextColour = 0, m_selectionColour = 0;
   int m_dayColumns = 0, m_minColumnWidth = 0, m_columnWidth = 0;
+  int m_dayBlockWidth = 0;  // a day's icon and texts side by side (Normal, Narrow); 0 in other modes
   int m_partColumns = 0, m_partMinWidth = 0, m_partColumnWidth = 0;
   int m_iconSize = 0, m_itemHeight = 0, m_animationFrame = 0;
   // What the clock column took beyond its base width for its texts.

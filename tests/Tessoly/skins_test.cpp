@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,7 +112,51 @@ TEST_F(Skins, HighResolutionScreensTakeTheVgaTwinOrDoubleThePlainImage) {
   ASSERT_TRUE(LoadIconSet(contrast, icons, 42));
   EXPECT_FALSE(IsDoubled(icons));
   EXPECT_EQ(icons.CellWidth(), 32);
-  EXPECT_EQ(icons.CellCount(), 17);
+  EXPECT_EQ(icons.CellCount(), 31) << "the condition codes 0-16 by day and 17-30 by night";
+}
+
+// A night part (the service's codes 17-30) is drawn with a night picture: where the day form has a
+// sun, the night form has none of its colour and shows a moon's; a form without a sun is the day's.
+TEST_F(Skins, NightCodesHaveTheirOwnPicturesWithAMoonForTheSun) {
+  UseScreen(240, 320);
+  InstallSkins();
+  CSlicedBitmap icons;
+  ASSERT_TRUE(LoadIconSet(GetSkinMap().CurrentRecord(), icons, 32));
+  ASSERT_GE(icons.CellCount(), 31);
+  const int side = icons.CellWidth();
+  // Pixels of the cell's picture half whose colour is near one of the painted colours.
+  auto count = [&](int code, BYTE r, BYTE g, BYTE b) {
+    const SLICE_CELL* cell = icons.GetCell(code);
+    int n = 0;
+    for (int y = cell->top; y < cell->top + cell->height; ++y)
+      for (int x = 0; x < side; ++x) {
+        const BYTE* p = icons.Source().Pixel(x, y);
+        n += std::abs(p[2] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[0] - b) <= 6;
+      }
+    return n;
+  };
+  auto same = [&](int a, int b) {
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < 2 * side; ++x)
+        if (std::memcmp(icons.Source().Pixel(x, icons.GetCell(a)->top + y), icons.Source().Pixel(x, icons.GetCell(b)->top + y), 3))
+          return false;
+    return true;
+  };
+  const struct {
+    int night, day;
+    bool sun;  // the day form has a sun
+  } forms[] = {{17, 2, true},  {18, 3, true},  {19, 4, false}, {20, 5, false}, {21, 7, false},
+               {27, 13, false}, {28, 14, true}, {29, 15, true},  {30, 16, true}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE("code " + std::to_string(f.night));
+    if (f.sun) {
+      EXPECT_GT(count(f.day, 255, 196, 32), 0) << "no sun in the day form";
+      EXPECT_EQ(count(f.night, 255, 196, 32), 0) << "a sun at night";
+      EXPECT_GT(count(f.night, 246, 238, 196), 0) << "no moon at night";
+    } else {
+      EXPECT_TRUE(same(f.night, f.day)) << "a form without a sun differs by night";
+    }
+  }
 }
 
 TEST_F(Skins, StartUpDeletesWhatThisScreenNeverReads) {

@@ -1,7 +1,7 @@
 // todayskin: draws the Today item's skins and the pictures built into its library.
 //   todayskin <skins folder> <resource folder>
 // Skins: "<skins>/Default" with the icon sets (16_16, 32_32, 64_64.zip and their _vga twins: one
-// 24-bit BMP each, picture half | mask half, 17 square cells for the condition codes 0-16) and
+// 24-bit BMP each, picture half | mask half, 31 square cells for the condition codes 0-30) and
 // the clock (apl_Clock, apl_HArrow, apl_MArrow.zip and _vga twins: one marker-cut cell whose
 // anchor is the dial's centre or the hand's pivot; hands point to 3 o'clock); "<skins>/Contrast"
 // with a dark clock only (its icon sets fall back to the default skin's).

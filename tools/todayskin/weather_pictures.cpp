@@ -9,6 +9,7 @@ constexpr Colour kSun{255, 196, 32}, kSunEdge{220, 120, 0}, kHot{255, 96, 24};
 constexpr Colour kCloud{236, 240, 246}, kCloudEdge{110, 124, 146}, kDarkCloud{150, 158, 172};
 constexpr Colour kRain{40, 110, 230}, kSnow{250, 250, 255}, kSnowEdge{120, 150, 200};
 constexpr Colour kBolt{255, 220, 0}, kBoltEdge{170, 110, 0}, kSmoke{150, 140, 130};
+constexpr Colour kMoon{246, 238, 196}, kMoonEdge{120, 124, 150};
 
 void Sun(Picture& p, double cx, double cy, double r, Colour body) {
   for (int i = 0; i < 8; ++i) {
@@ -19,6 +20,16 @@ void Sun(Picture& p, double cx, double cy, double r, Colour body) {
   }
   p.Add(Circle(cx, cy, r + 0.025), kSunEdge);
   p.Add(Circle(cx, cy, r), body);
+}
+
+// A crescent: the disc less a disc moved up and right over it, its horns towards the upper right.
+void Moon(Picture& p, double cx, double cy, double r) {
+  auto crescent = [=](double grow) {
+    const Inside disc = Circle(cx, cy, r + grow), bite = Circle(cx + r * 0.5, cy - r * 0.38, r * 0.86 - grow);
+    return Inside([disc, bite](double x, double y) { return disc(x, y) && !bite(x, y); });
+  };
+  p.Add(crescent(0.025), kMoonEdge);
+  p.Add(crescent(0), kMoon);
 }
 
 void Cloud(Picture& p, double cx, double cy, double w, Colour body, Colour edge) {
@@ -59,6 +70,18 @@ void Bolt(Picture& p) {
 
 Picture ConditionPicture(int code) {
   Picture p;
+  // The night forms: a moon where the day form has a sun; those without a sun look the same.
+  switch (code) {
+    case 17: Moon(p, 0.5, 0.5, 0.3); return p;  // clear
+    case 18: Moon(p, 0.38, 0.36, 0.22); Cloud(p, 0.56, 0.6, 0.62, kCloud, kCloudEdge); return p;
+    case 28: Moon(p, 0.3, 0.28, 0.18); Cloud(p, 0.56, 0.46, 0.66, kCloud, kCloudEdge); Drops(p, 3, 0.74); return p;
+    case 29: Moon(p, 0.3, 0.28, 0.18); Cloud(p, 0.56, 0.42, 0.66, kDarkCloud, kCloudEdge); Bolt(p); return p;
+    case 30: Moon(p, 0.3, 0.28, 0.18); Cloud(p, 0.56, 0.46, 0.66, kCloud, kCloudEdge); Flakes(p, 3, 0.72); return p;
+    default:
+      if (code >= 19 && code <= 20) return ConditionPicture(code - 15);
+      if (code >= 21 && code <= 27) return ConditionPicture(code - 14);
+      break;
+  }
   switch (code) {
     case 1: Sun(p, 0.5, 0.5, 0.24, kHot); break;                  // hot
     case 2: Sun(p, 0.5, 0.5, 0.22, kSun); break;                  // clear

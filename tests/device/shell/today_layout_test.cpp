@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <set>
@@ -160,10 +163,45 @@ TEST_P(TodayLayoutAtShape, EveryBoxIsInsideTheItemNoneOverAnotherAndNoTextIsCut)
   }
 }
 
+// Normal and Narrow at every shape: a day's icon stands nearer its own texts (right of it) than
+// the texts of the day before (left of it), so that it reads as its own day's.
+TEST_P(TodayLayoutAtShape, EachDaysIconStandsNearerItsOwnTextsThanTheDayBefores) {
+  const Shape shape = GetParam();
+  UseScreen(shape.width, shape.height, shape.dpi);
+  InstallItem();
+  UseTodayClientIdentity();
+  FollowCity(kBerlin, u"Berlin", u"DE", -60, -60);
+  ASSERT_TRUE(WaitForFetchesAbove(0)) << "the service never fetched Berlin";
+  const Mode modes[] = {{0x10, "Normal, time left"}, {0x12, "Narrow, time left"}, {0x20, "Normal, time on top"},
+                        {0x22, "Narrow, time on top"}, {0x02, "Narrow, no time"}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    SetViewsOptions(mode.views);
+    CTodayView* view = Start(shape);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(DrawWithForecast(view)) << "no forecast drawn";
+    const int columns = view->DayColumns();
+    std::vector<RECT> icon(columns, RECT{}), texts(columns, RECT{INT_MAX, 0, INT_MIN, 0});
+    for (const TODAY_BOX& box : view->DrawnBoxes()) {
+      if (box.column < 0 || box.column >= columns) continue;
+      if (box.kind == BOX_PICTURE) icon[box.column] = box.rect;
+      if (box.kind != BOX_TEXT) continue;
+      texts[box.column].left = std::min(texts[box.column].left, box.rect.left);
+      texts[box.column].right = std::max(texts[box.column].right, box.rect.right);
+    }
+    for (int day = 1; day < columns; ++day) {
+      const int own = texts[day].left - icon[day].right, before = icon[day].left - texts[day - 1].right;
+      EXPECT_GT(before, own) << "day " << day << "'s icon is " << before << " px from the day before's texts and " << own
+                             << " px from its own";
+    }
+    Stop();
+  }
+}
+
 // Detailed mode beside Normal at every shape: the clock keeps Normal's left margin, each day sits
 // between dividers (the last one closed by a divider of its own, a margin short of the item's
 // right edge) with its texts a margin clear of the next one, and a day part whose temperatures
-// are drawn has its icon (a night's conditions drawn in their day form). The days shown are
+// are drawn has its icon. The days shown are
 // those of the same shape at the other resolution (240 x 320 beside 480 x 640, ...).
 TEST_P(TodayLayoutAtShape, DetailedDaysSitBetweenDividersAndEveryShapeShowsItsTwinsDays) {
   const Shape shape = GetParam();
@@ -205,6 +243,17 @@ TEST_P(TodayLayoutAtShape, DetailedDaysSitBetweenDividersAndEveryShapeShowsItsTw
         EXPECT_LE(box.rect.right, divider - m) << Describe(box) << " is not a margin clear of the divider at x " << divider;
       }
       for (int part : partsWithTemperature) EXPECT_TRUE(partsWithIcon.count(part)) << "day part " << part - 100 << " has no icon";
+      // The night (part 0) is never drawn with the sun's yellow (255, 196, 32): its forms have a moon.
+      for (const TODAY_BOX& box : view->DrawnBoxes()) {
+        if (box.column != 100 || box.kind != BOX_PICTURE) continue;
+        int sun = 0;
+        for (int y = box.rect.top; y < box.rect.bottom; ++y)
+          for (int x = box.rect.left; x < box.rect.right; ++x) {
+            const COLORREF c = GetPixel(view->ImageDC(), x, y);
+            sun += std::abs(GetRValue(c) - 255) <= 8 && std::abs(GetGValue(c) - 196) <= 8 && std::abs(GetBValue(c) - 32) <= 8;
+          }
+        EXPECT_EQ(sun, 0) << "the night is drawn with a sun";
+      }
     }
     Stop();
   }

@@ -66,9 +66,9 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt480x640) {
   ASSERT_NE(item, nullptr);
   // Heights: the mode's band and the 32-pixel header; Multiline one 44-pixel row and no header.
   CheckModes(item, 480,
-             {{0x10, 76 + 32, 11017027072039839618ull, "normal"},
+             {{0x10, 76 + 32, 15519364307764728850ull, "normal"},
               {0x11, 120 + 32, 17036641171692373841ull, "wide"},
-              {0x12, 68 + 32, 10385949147380829847ull, "narrow"},
+              {0x12, 68 + 32, 2011190831018466655ull, "narrow"},
               {0x13, 44, 11808315874283855253ull, "multiline"},
               {0x14, 160 + 32, 7618778406696705229ull, "detailed"}},
              "480");
@@ -79,9 +79,9 @@ TEST_F(TodayScreen, DrawsTheFollowedCitysForecastInEveryViewModeAt240x320) {
   const HWND item = StartWithBerlin(240, 320, 96);
   ASSERT_NE(item, nullptr);
   CheckModes(item, 240,
-             {{0x10, 38 + 16, 10143899486216350335ull, "normal"},
+             {{0x10, 38 + 16, 3677420776681119859ull, "normal"},
               {0x11, 60 + 16, 7024307415835486115ull, "wide"},
-              {0x12, 34 + 16, 16179977445443040862ull, "narrow"},
+              {0x12, 34 + 16, 3079031280044362770ull, "narrow"},
               {0x13, 22, 123887419864744950ull, "multiline"},
               {0x14, 80 + 16, 9313608759919163510ull, "detailed"}},
              "240");
