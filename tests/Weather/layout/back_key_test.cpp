@@ -106,6 +106,8 @@ TEST_F(BackKeyTest, AnEscapeNobodyTakesGoesBack) {
     EXPECT_EQ(c.remaining, manager_->Stack().Count());
     EXPECT_FALSE(below_->Heard(17, VK_ESCAPE)) << "the screen below heard the key";
     EXPECT_FALSE(below_->Heard(18, VK_ESCAPE)) << "the screen below heard the release of a key pressed above it";
+    // A screen that stays (its left key inert, or its Back a command) hears the key's release.
+    EXPECT_EQ(c.remaining == 2, screen->Heard(18, VK_ESCAPE)) << "the release went to the wrong screen";
     if (manager_->Stack().Count() == 2) {
       ASSERT_TRUE(manager_->CloseDialog(FALSE));
     }

@@ -59,6 +59,18 @@ TEST_F(PenTest, ATapActivatesThePluginUnderThePen) {
   EXPECT_EQ(scroll, content_->GetScrollPos().y);
 }
 
+// The Action key (Return) on the selected plugin activates it and keeps the selection where it
+// was, so the next key moves on from there; a tap, by contrast, leaves nothing selected.
+TEST_F(PenTest, TheActionKeyActivatesAndKeepsTheSelection) {
+  ASSERT_EQ(S_OK, content_->GetSite()->SelectPlugin(u"P1"));
+  manager_->OnKey(VK_RETURN, false);
+  manager_->OnKey(VK_RETURN, true);
+  EXPECT_EQ(std::vector<std::string>{"P1"}, object_->activated);
+  EXPECT_EQ(content_->FindEntry(u"P1"), content_->GetSelected());
+  manager_->OnKey(VK_DOWN, false);
+  EXPECT_EQ(content_->FindEntry(u"P2"), content_->GetSelected()) << "the next key goes on from the activated plugin";
+}
+
 // Down and up queued together and handled late: the up's time is before the clock, and still a tap.
 TEST_F(PenTest, AnUpOlderThanTheClockIsStillATap) {
   input_.Pen(WM_LBUTTONUP, 20, 20, 990);

@@ -5,6 +5,7 @@
 
 #include <win/scroll_bars.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +158,57 @@ TEST_F(DialogScrolling, ControlsPastTheBottomScrollTogetherUnderTheDialogsBar) {
   // A dialog laying its controls out for a new size finds them where it put them.
   ASSERT_FALSE(behaviour_.nameTopsOnSize.empty());
   for (int top : behaviour_.nameTopsOnSize) EXPECT_EQ(top, madeTops_[0]);
+}
+
+// A control the dialog keeps hidden, far below the others, makes no bar and no range: the bar
+// covers what shows.
+TEST_F(DialogScrolling, AHiddenControlBelowTheOthersIsNotScrolledTo) {
+  Make();
+  const int okBottom = InClient(dialog_, Item(IDOK)).bottom;
+  const int lineHeight = InClient(dialog_, Item(kName)).bottom - InClient(dialog_, Item(kName)).top;
+  const HWND hidden = CreateWindowExW(0, u"STATIC", u"later", WS_CHILD, 0, okBottom * 3, 40, lineHeight, dialog_, nullptr,
+                                      nullptr, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_FALSE(IsWindowVisible(hidden));
+  SetClientHeight(okBottom + lineHeight);
+  EXPECT_FALSE(HasBar(dialog_)) << "a bar for a hidden control";
+  SetClientHeight(okBottom / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+  const SCROLLINFO bar = Bar(dialog_);
+  EXPECT_LE(bar.nMax + 1, okBottom + lineHeight) << "the range reaches down to the hidden control";
+  Scroll(SB_BOTTOM);
+  EXPECT_TRUE(Shows(Item(IDOK))) << "the bar's end shows the lowest shown control";
+}
+
+// A row's label goes out of sight with its field: scrolled so that the top edge cuts the Name
+// field while its label, set down onto the field's text line, still lies whole in view, the label
+// draws nothing either and lets the pen pass; back at the top both show.
+TEST_F(DialogScrolling, ALabelShowsOnlyWithItsField) {
+  Make();
+  const HWND field = Item(kName);
+  HWND label = nullptr;
+  for (HWND child = GetWindow(dialog_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    WCHAR text[16] = {};
+    GetWindowTextW(child, text, 16);
+    if (std::u16string(text) == u"Name:") label = child;
+  }
+  ASSERT_NE(label, nullptr);
+  const RECT f = InClient(dialog_, field), l = InClient(dialog_, label);
+  ASSERT_GT(l.top, f.top) << "the label stands lower than its field's top";
+  SetClientHeight(InClient(dialog_, Item(IDOK)).bottom / 2);
+  ASSERT_TRUE(HasBar(dialog_));
+  Scroll(SB_THUMBTRACK, static_cast<WORD>(l.top));
+  UpdateWindow(dialog_);
+  const RECT at = InClient(dialog_, label);
+  ASSERT_TRUE(at.top >= 0 && at.bottom <= ClientHeight()) << "the label lies whole in view";
+  ASSERT_LT(InClient(dialog_, field).top, 0) << "the edge cuts the field";
+  const POINT middle{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+  EXPECT_FALSE(DrawsAt(label, middle)) << "the label shows without its field";
+  EXPECT_EQ(At(middle), dialog_) << "the pen reaches a label whose field is cut";
+  Scroll(SB_TOP);
+  UpdateWindow(dialog_);
+  const RECT top = InClient(dialog_, label);
+  EXPECT_TRUE(DrawsAt(label, POINT{(top.left + top.right) / 2, (top.top + top.bottom) / 2})) << "the label stays out of sight";
 }
 
 TEST_F(DialogScrolling, TheFocusedControlIsScrolledIntoView) {
