@@ -8,8 +8,13 @@
 #include "data/WeatherData.h"
 #include "data/WeatherInfo.h"
 #include "forecast/day_parts.h"
+#include "sun_position.h"
+
+#include <win/kernel.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace globe_test {
 namespace {
@@ -494,6 +499,98 @@ TEST_F(GlobeScreenTest, CityNamesStayWholeOnTheFrameBesideTheirMarkersAndNeverSt
         EXPECT_LE(apartY, 3) << "name " << i << " away from its marker";
       }
     }
+}
+
+}  // namespace
+}  // namespace globe_test
+
+namespace globe_test {
+namespace {
+
+// With the night on, the sun stands where it stood at the time of the picture shown: the
+// weather frame's time while the sky shows one, the clock's without the sky. The two are 12 hours
+// apart here, so the sun would stand on the other side of the earth.
+TEST_F(GlobeScreenTest, TheNightFollowsTheWeatherFramesTimeUnderTheSky) {
+  const SYSTEMTIME clock{2026, 12, 0, 13, 18, 0, 0, 0};
+  layers_.frameTime = SYSTEMTIME{2026, 12, 0, 13, 6, 0, 0, 0};
+  const auto frame = std::make_shared<CBitmapBuffer>();
+  ASSERT_TRUE(frame->Create(6 * kFace, kFace, BB_FORMAT_8BPP));
+  for (int y = 0; y < kFace; ++y)
+    for (int x = 0; x < 6 * kFace; ++x) frame->Row(y)[x] = 0;
+  layers_.frames.push_back(frame);
+  ASSERT_TRUE(qor::kernel::FreezeSystemTime(clock));
+  const struct {
+    DWORD options;
+    const char* what;
+    SYSTEMTIME sunAt;
+  } cases[] = {
+      {GLOBE_OPTION_NIGHT | GLOBE_OPTION_SKY, "the sky shown: the frame's time", layers_.frameTime},
+      {GLOBE_OPTION_NIGHT, "no sky: the clock", clock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    globe_ = nullptr;
+    GetClientConfig().m_dwGlobeOptions = c.options;
+    ASSERT_NE(nullptr, Open());
+    PaintDialog();
+    Tick(6);  // a frame every 200 ms, drawn at the tick after
+    globe_->Redraw();
+    PaintDialog();
+    if (c.options & GLOBE_OPTION_SKY) {
+      ASSERT_TRUE(globe_->Scene().HasLayerFrame()) << "no weather frame was taken";
+    }
+    ASSERT_TRUE(globe_->View().night);
+    EXPECT_EQ(GetSubsolarPoint(c.sunAt), globe_->View().sun);
+  }
+  qor::kernel::UseRealSystemTime();
+}
+
+// The highlighted city's name (with the sky, where it is a name and not a bubble) is placed
+// before the others' and drawn over them: among cities close together no other name takes its
+// place, and its box shows as it does when it is the only city there.
+TEST_F(GlobeScreenTest, TheHighlightedCitysNameIsNeverUnderAnother) {
+  GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_SKY;
+  const std::vector<GlobeCity> close = {City(7, u"Lucerne", 20, 20), City(8, u"Koenigsberg", 20.4, 20.6),
+                                        City(9, u"Koenigsberg", 19.7, 20.2), City(10, u"Lucerne", 20.2, 19.5),
+                                        City(11, u"Koenigsberg", 20.6, 20.1)};
+  // The first city highlighted by a tap, the names at their full strength: the picture of its
+  // name's box, and where it stands.
+  const auto highlightFirst = [&](std::vector<GlobeCity> cities, RECT* box, std::vector<DWORD>* pixels) {
+    globe_ = nullptr;
+    cities_ = std::move(cities);
+    ASSERT_NE(nullptr, Open());
+    PaintDialog();
+    Tick(80);  // the start-up fade over
+    ASSERT_FALSE(globe_->Scene().Markers().empty());
+    const GlobeMarker marker = globe_->Scene().Markers()[0];
+    ASSERT_EQ(0, marker.city);
+    input_.Pen(WM_LBUTTONUP, marker.x, marker.y, input_.now + 40);
+    manager_->OnPenDown(marker.x, marker.y, 0);
+    ASSERT_TRUE(globe_->IsTouring());
+    globe_->Scene().labelFade.Start(now_);
+    globe_->Redraw();
+    const CBitmapBuffer& picture = PaintDialog();
+    const std::vector<int>& owners = globe_->Scene().LabelCities();
+    const auto own = std::find(owners.begin(), owners.end(), 0);
+    ASSERT_NE(own, owners.end()) << "the highlighted city has no name";
+    *box = globe_->Scene().LabelRects()[own - owners.begin()];
+    for (int y = box->top; y < box->bottom; ++y)
+      for (int x = box->left; x < box->right; ++x) pixels->push_back(PixelAt(picture, x, y));
+  };
+  RECT alone{}, among{};
+  std::vector<DWORD> alonePixels, amongPixels;
+  ASSERT_NO_FATAL_FAILURE(highlightFirst({close[0]}, &alone, &alonePixels));
+  ASSERT_NO_FATAL_FAILURE(highlightFirst(close, &among, &amongPixels));
+  layout_test::SavePicture(PaintDialog(), "globe_screen_highlighted_name_among_others");
+  ASSERT_GT(globe_->Scene().LabelRects().size(), 1u) << "no other name to stand in its way";
+  EXPECT_TRUE(alone.left == among.left && alone.top == among.top && alone.right == among.right && alone.bottom == among.bottom)
+      << "the other names moved the highlighted one";
+  for (size_t i = 0; i < globe_->Scene().LabelRects().size(); ++i) {
+    if (globe_->Scene().LabelCities()[i] == 0) continue;
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &globe_->Scene().LabelRects()[i], &among)) << "name " << i << " over the highlighted one";
+  }
+  EXPECT_EQ(alonePixels, amongPixels) << "the highlighted name is covered";
 }
 
 }  // namespace
