@@ -25,7 +25,10 @@ const WeatherLayerInfo kLayers[kLayerCount] = {
     {0x800040, 8, u"Precipitation Forecast"},
 };
 
-constexpr WORD kLabelBody = 0x8410;
+// A city's name box: white letters on a near-black ground. The box is drawn at the fade's strength
+// (about 63% while the globe moves), so its letters stand over whatever the globe shows under it,
+// white cloud too; only a ground this dark keeps them at 4.5 to 1 there.
+constexpr WORD kLabelBody = 0x18C3;
 constexpr WORD kLabelBorder = 0xB596;
 constexpr WORD kFlightLeg = 0xFFE0;
 // The skin's flag for a trip city whose country has no flag picture of its own.

@@ -9,12 +9,16 @@
 #include "data/WeatherInfo.h"
 #include "forecast/day_parts.h"
 #include "sun_position.h"
+#include "contrast_ratio.h"
+#include "pixel565.h"
 
 #include <win/kernel.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace globe_test {
 namespace {
@@ -591,6 +595,58 @@ TEST_F(GlobeScreenTest, TheHighlightedCitysNameIsNeverUnderAnother) {
     EXPECT_FALSE(IntersectRect(&overlap, &globe_->Scene().LabelRects()[i], &among)) << "name " << i << " over the highlighted one";
   }
   EXPECT_EQ(alonePixels, amongPixels) << "the highlighted name is covered";
+}
+
+}  // namespace
+}  // namespace globe_test
+
+namespace globe_test {
+namespace {
+
+COLORREF Colour565(uint32_t p) {
+  const WORD w = static_cast<WORD>(p);
+  return RGB(qor::layout::ExpandRed(w), qor::layout::ExpandGreen(w), qor::layout::ExpandBlue(w));
+}
+
+// The cities' names while the pen drags the globe (drawn at the strength of a drag) keep their
+// white letters readable on their box, over any ground the globe has under them: the letters'
+// white against the box's colour at least 4.5 to 1, over the grey, green, cyan and dark faces.
+TEST_F(GlobeScreenTest, ACitysNameWhileDraggingIsReadableOverAnyGround) {
+  const struct {
+    const char* ground;
+    const char* picture;
+    double latitude, longitude;
+  } cases[] = {
+      {"the grey front face", "grey", 10, 0}, {"the green west face", "green", 10, -70},
+      {"the cyan east face", "cyan", 10, 60}, {"the dark north face", "dark", 65, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ground);
+    globe_ = nullptr;
+    cities_ = {City(7, u"Lucerne", c.latitude, c.longitude)};
+    ASSERT_NE(nullptr, Open());
+    PaintDialog();
+    ASSERT_TRUE(Pen({120, 80}, {150, 80}, false)) << "a drag";
+    ASSERT_EQ(kStateDragging, globe_->GetState());
+    globe_->Redraw();
+    const CBitmapBuffer& picture = PaintDialog();
+    layout_test::SavePicture(picture, std::string("globe_screen_name_dragging_") + c.picture);
+    ASSERT_EQ(1u, globe_->Scene().LabelRects().size()) << "no name while dragging";
+    const RECT r = globe_->Scene().LabelRects()[0];
+    // Inside the box's border: its ground is the colour most of it has, its letters the lightest.
+    std::map<uint32_t, int> counts;
+    COLORREF letters = 0;
+    for (int y = r.top + 1; y < r.bottom - 1; ++y)
+      for (int x = r.left + 1; x < r.right - 1; ++x) {
+        const uint32_t p = PixelAt(picture, x, y);
+        ++counts[p];
+        if (qor::test::Luminance(Colour565(p)) > qor::test::Luminance(letters)) letters = Colour565(p);
+      }
+    ASSERT_FALSE(counts.empty());
+    const COLORREF box =
+        Colour565(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first);
+    EXPECT_GE(qor::test::Contrast(letters, box), 4.5) << std::hex << "letters " << letters << " on " << box;
+  }
 }
 
 }  // namespace
