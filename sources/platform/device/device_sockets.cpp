@@ -84,9 +84,17 @@ bool MakeSocketFolder(const std::filesystem::path& root, const std::filesystem::
   if (!PrivateRunFolder(folder.parent_path()) || !PrivateRunFolder(folder)) return false;
   const std::filesystem::path note = folder / "root";
   struct stat st {};
-  if (lstat(note.c_str(), &st) == 0) return true;
-  const std::string line = spelled + "\n";
-  ReplaceRunFile(note, line.data(), line.size());
+  if (lstat(note.c_str(), &st) != 0) {
+    const std::string line = spelled + "\n";
+    ReplaceRunFile(note, line.data(), line.size());
+  }
+  // Whoever removes the device removes its folder first, then the short folders its notes name:
+  // a folder made while the device went, after that look, is taken away here.
+  if (!IsFolder(spelled)) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return false;
+  }
   return true;
 }
 
