@@ -74,6 +74,9 @@ LRESULT ActivateHere(HWND top, WORD how) {
     queue.active = top;
   }
   if (old == top) return TRUE;
+  // The screen names the window in front in its task bar: the restacking above woke it before
+  // this window was in front, so it must hear of the front itself.
+  BumpScreenSequence();
   if (old && IsWindow(old)) {
     WPARAM inactive = MAKEWPARAM(WA_INACTIVE, 0);
     LPARAM other = static_cast<LPARAM>(FromHwnd(top));

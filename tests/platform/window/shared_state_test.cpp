@@ -1,6 +1,7 @@
 // What the device's processes share about windows: rectangles, stacking, and the pixels of
 // top-level windows in sealed memory files the screen program maps, named by note files.
 #include "temp_device.h"
+#include "wait_until.h"
 
 #include <windows.h>
 #include <win/screen_link.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -438,6 +440,34 @@ TEST_F(SharedState, TheScreenSleepsUntilSomethingChanges) {
   screen.join();
   EXPECT_TRUE(woke);
   EXPECT_GT(qor::screen_link::ScreenSequence(), seen);
+}
+
+// The screen program sleeps until the counter moves, then shows what it finds: the task bar
+// names the window in front. A screen thread that woke for the restacking of the window coming
+// forward, and looked before that window was in front, must be woken again once it is; else the
+// task bar keeps the old window's name until something else on the screen changes.
+TEST_F(SharedState, TheScreenSeesEachWindowThatComesToTheFront) {
+  const HWND windows[] = {Make(0, 0, 10, 10), Make(20, 0, 10, 10)};
+  std::atomic<HWND> shown{nullptr};
+  std::atomic<bool> ending{false};
+  std::thread screen([&] {
+    while (!ending) {
+      const uint64_t seen = qor::screen_link::ScreenSequence();
+      shown = GetForegroundWindow();
+      qor::screen_link::WaitForScreenChange(seen, INFINITE);
+    }
+  });
+  for (int turn = 0; turn < 400; ++turn) {
+    const HWND front = windows[turn % 2];
+    ASSERT_TRUE(SetForegroundWindow(front));
+    if (!qor::test::WaitUntil([&] { return shown.load() == front; }, std::chrono::seconds(10))) {
+      ADD_FAILURE() << "turn " << turn << ": the screen still shows the window that was in front before";
+      break;
+    }
+  }
+  ending = true;
+  qor::screen_link::NotifyScreenChange();
+  screen.join();
 }
 
 TEST_F(SharedState, WorkAreaLeavesTheTaskBarStrip) {
