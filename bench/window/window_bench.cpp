@@ -96,7 +96,23 @@ void BM_BareSocketPingPong(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// Posts to the other process, in bursts of 256 that one send waits behind (the peer has taken
+// them all when it answers): what a post costs its sender, and the peer's taking of it.
+void BM_PostMessage(benchmark::State& state) {
+  auto& env = Env();
+  constexpr int kBurst = 256;
+  COPYDATASTRUCT empty{1, 0, nullptr};
+  WPARAM n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBurst; ++i)
+      if (!PostMessageW(env.window, WM_APP + 1, ++n, 0)) state.SkipWithError("post refused");
+    SendMessageW(env.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty));
+  }
+  state.SetItemsProcessed(state.iterations() * kBurst);
+}
+
 BENCHMARK(BM_SendMessageCopyData)->Arg(16)->Arg(64 * 1024)->UseRealTime();
 BENCHMARK(BM_BareSocketPingPong)->Arg(16)->Arg(64 * 1024)->UseRealTime();
+BENCHMARK(BM_PostMessage)->UseRealTime();
 
 }  // namespace
