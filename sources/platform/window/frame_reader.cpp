@@ -14,6 +14,7 @@ constexpr size_t kPayloadStep = 64u << 10;
 
 FrameReader::~FrameReader() {
   if (waitingDescriptor_ >= 0) close(waitingDescriptor_);
+  if (postPipe_ >= 0) close(postPipe_);
 }
 
 bool FrameReader::TakeDescriptor(int fd) {
@@ -83,7 +84,17 @@ bool FrameReader::HeaderDone() {
     if (f.payloadBytes || waitingDescriptor_ < 0) return false;
     const int fd = waitingDescriptor_;
     waitingDescriptor_ = -1;
+    spoke_ = true;
     return arena_.Adopt(fd);
+  }
+  if (f.kind == kPostPipe) {
+    // One pipe at a time, taken by the listener before the next bytes are fed.
+    headerHave_ = 0;
+    if (f.payloadBytes || waitingDescriptor_ < 0 || postPipe_ >= 0) return false;
+    postPipe_ = waitingDescriptor_;
+    waitingDescriptor_ = -1;
+    spoke_ = true;
+    return true;
   }
   if (f.kind == kSendFromArena) {
     if (f.message != WM_COPYDATA || f.payloadBytes == 0) return false;
@@ -120,6 +131,7 @@ bool FrameReader::TakeFromArena() {
 }
 
 void FrameReader::Complete() {
+  spoke_ = true;
   payload_.resize(payloadHave_);  // the room not filled goes; the bytes stay where they are
   onFrame_(header_, payload_);
   headerHave_ = 0;

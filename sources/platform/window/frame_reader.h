@@ -48,6 +48,16 @@ class FrameReader {
 
   // The header of the frame under way, or null between frames and while its header is partial.
   const Frame* Pending() const { return haveHeader_ ? &header_ : nullptr; }
+  // Whether nothing of a frame is held: between frames, no descriptor waiting for its frame.
+  bool Idle() const { return !haveHeader_ && headerHave_ == 0 && waitingDescriptor_ < 0; }
+  // Whether a whole frame has come (a pipe handed over counts).
+  bool Spoke() const { return spoke_; }
+  // The read end of a post pipe the peer handed over, once (-1: none); the caller owns it.
+  int TakePostPipe() {
+    const int fd = postPipe_;
+    postPipe_ = -1;
+    return fd;
+  }
 
  private:
   bool HeaderDone();
@@ -70,6 +80,8 @@ class FrameReader {
   PayloadBytes payload_;
   size_t payloadHave_ = 0;
   int waitingDescriptor_ = -1;
+  int postPipe_ = -1;
+  bool spoke_ = false;
   IncomingArena arena_;
 };
 

@@ -89,7 +89,9 @@ std::vector<HWND> TopLevelWindows() {
   return windows;
 }
 
-enum class SendEnd { Answered, Failed, TimedOut };
+// Busy: the receiving process takes no more from this one now (it holds as many of its
+// connections as it may, all in use).
+enum class SendEnd { Answered, Failed, TimedOut, Busy };
 
 SendEnd SendOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs, LRESULT* result) {
   *result = 0;
@@ -141,6 +143,8 @@ SendEnd SendOne(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT time
       return SendEnd::Answered;
     case RemoteResult::TimedOut:
       return SendEnd::TimedOut;
+    case RemoteResult::Busy:
+      return SendEnd::Busy;
     case RemoteResult::NoWindow:
       break;
   }
@@ -316,7 +320,7 @@ using namespace qor::window;
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  Send(hwnd, message, wParam, lParam, 0, &result);
+  if (Send(hwnd, message, wParam, lParam, 0, &result) == SendEnd::Busy) SetLastError(ERROR_NOT_ENOUGH_QUOTA);
   return result;
 }
 
@@ -329,6 +333,7 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   if (result) *result = static_cast<DWORD_PTR>(value);
   if (end == SendEnd::TimedOut) SetLastError(ERROR_TIMEOUT);
   if (end == SendEnd::Failed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (end == SendEnd::Busy) SetLastError(ERROR_NOT_ENOUGH_QUOTA);
   return end == SendEnd::Answered ? 1 : 0;
 }
 

@@ -118,7 +118,7 @@ int Connect(pid_t pid, uint64_t deadline) {
   return fd;
 }
 
-std::shared_ptr<OutConnection> ConnectTo(pid_t pid, uint64_t deadline) {
+std::shared_ptr<OutConnection> ConnectTo(pid_t pid, uint64_t deadline, bool* fresh) {
   unsigned generation = CurrentGeneration();
   if (t_out.generation != generation) {
     t_out.connections.clear();
@@ -126,10 +126,12 @@ std::shared_ptr<OutConnection> ConnectTo(pid_t pid, uint64_t deadline) {
   }
   const uint64_t now = NowMs();
   auto it = t_out.connections.find(pid);
+  *fresh = false;
   if (it != t_out.connections.end() && !it->second->broken) {
     it->second->lastUse = now;
     return it->second;
   }
+  *fresh = true;
   Sweep();  // a new peer is the moment to let go of the ones that are gone
   int fd = Connect(pid, deadline);
   if (fd < 0) {
@@ -180,13 +182,23 @@ WriteEnd WritePayloadFrame(OutConnection& connection, const Frame& frame, const 
   return WriteFrame(connection.fd, header, nullptr, 0, deadline, quietMs);
 }
 
-enum class DeliverEnd { Written, TimedOut, Failed };
+enum class DeliverEnd { Written, TimedOut, Failed, Busy };
 
-// Writes a frame, reconnecting once when a cached connection turns out to be closed.
+// Whether the listener said, before closing the connection, that it takes nothing from us now.
+bool ToldBusy(OutConnection& connection) {
+  Frame notice;
+  const ssize_t n = recv(connection.fd, &notice, sizeof notice, MSG_DONTWAIT | MSG_PEEK);
+  return connection.partialHave == 0 && n == static_cast<ssize_t>(sizeof notice) && notice.magic == kFrameMagic &&
+         notice.kind == kReply && notice.status == kBusy && notice.request == 0;
+}
+
+// Writes a frame, reconnecting once when a kept connection turns out to be closed (the peer let
+// go of an idle one). A new connection the peer would not take says busy.
 DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t bytes, uint64_t deadline,
                    uint64_t quietMs, std::shared_ptr<OutConnection>* used) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto connection = ConnectTo(pid, deadline);
+    bool fresh = false;
+    auto connection = ConnectTo(pid, deadline, &fresh);
     if (!connection) return deadline && NowMs() >= deadline ? DeliverEnd::TimedOut : DeliverEnd::Failed;
     switch (WritePayloadFrame(*connection, frame, payload, bytes, deadline, quietMs)) {
       case WriteEnd::Written:
@@ -196,6 +208,7 @@ DeliverEnd Deliver(pid_t pid, const Frame& frame, const void* payload, size_t by
         return DeliverEnd::TimedOut;
       case WriteEnd::Broken:
         Forget(pid, connection);
+        if (fresh && ToldBusy(*connection)) return DeliverEnd::Busy;
         if (deadline && NowMs() >= deadline) return DeliverEnd::TimedOut;
         break;
     }
@@ -223,8 +236,10 @@ ReadEnd ReadAnswer(OutConnection& connection, Frame* answer) {
 }
 
 RemoteResult Answered(const Frame& answer, LRESULT* result) {
-  *result = answer.status == 0 ? static_cast<LRESULT>(answer.result) : 0;
-  return answer.status == 0 ? RemoteResult::Answered : RemoteResult::NoWindow;
+  *result = answer.status == kHandled ? static_cast<LRESULT>(answer.result) : 0;
+  return answer.status == kHandled ? RemoteResult::Answered
+         : answer.status == kBusy  ? RemoteResult::Busy
+                                   : RemoteResult::NoWindow;
 }
 
 }  // namespace
@@ -260,6 +275,8 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
       return RemoteResult::TimedOut;
     case DeliverEnd::Failed:
       return RemoteResult::NoWindow;
+    case DeliverEnd::Busy:
+      return RemoteResult::Busy;
   }
 
   const uint64_t request = frame.request;
@@ -298,6 +315,11 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
       break;
     }
     if (answer.request == request) return Answered(answer, result);
+    if (answer.request == 0 && answer.status == kBusy) {
+      // The peer took nothing more on this connection: this send was not handled.
+      Forget(pid, connection);
+      return RemoteResult::Busy;
+    }
     if (t_out.pending.count(answer.request)) t_out.early[answer.request] = answer;
     // Anything else answers a send that already timed out.
   }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -23,21 +24,30 @@ struct Connection {
   Connection& operator=(const Connection&) = delete;
   int fd;
   std::mutex writeLock;
+  // Sends taken from it that have not been answered yet.
+  std::atomic<int> unanswered{0};
+  // The listener takes nothing more from it: sends that still come are answered busy.
+  std::atomic<bool> refusing{false};
 };
 
 // Starts this process's listener for the current device when it is not running yet.
 void EnsureListener();
 
 void SendReply(Connection& connection, uint64_t request, LRESULT result, bool delivered);
+// Answers a send this process will not take now (kBusy).
+void SendBusy(Connection& connection, uint64_t request);
 
-enum class RemoteResult { Answered, NoWindow, TimedOut };
+// Busy: the process holds as many connections from the sender as it may, all in use.
+enum class RemoteResult { Answered, NoWindow, TimedOut, Busy };
 // Sends a message to a window of process `pid` and waits for the answer (timeoutMs 0: no limit).
 // `copyData` is the COPYDATASTRUCT of a WM_COPYDATA, whose bytes travel with the message.
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result);
-// Posts never wait: they fail at once (ERROR_NOT_ENOUGH_QUOTA) while kMostWaitingPosts messages
-// wait for a peer that does not read, and with ERROR_INVALID_WINDOW_HANDLE when there is no peer.
-inline constexpr size_t kMostWaitingPosts = 10000;
+// Posts never wait. A post taken is in a pipe the peer holds (post_queue.cpp), where it outlives
+// this process; they fail at once with ERROR_NOT_ENOUGH_QUOTA while the pipe is full (a peer
+// that does not read, with kMostWaitingPostBytes waiting) or the peer takes no connection now,
+// and with ERROR_INVALID_WINDOW_HANDLE when there is no peer.
+inline constexpr size_t kMostWaitingPostBytes = 1u << 20;
 bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool RemotePostThread(pid_t pid, DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues pen or key input to a thread of process `pid` (msg.hwnd null: the thread's focus window).

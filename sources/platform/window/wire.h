@@ -27,6 +27,19 @@ enum FrameKind : uint32_t {
   kInput = 5,
   kArena = 6,
   kSendFromArena = 7,
+  // Hands over the read end of a pipe (its descriptor travels with the header): the sender's
+  // posts, thread posts and input follow in the pipe, and what waits there stays readable once
+  // the sender has ended.
+  kPostPipe = 8,
+};
+
+// What a reply's status says. kBusy: the listener took nothing more on this connection (it holds
+// as many as it may); it answers the send it names, or with request 0 whatever the peer writes
+// next.
+enum ReplyStatus : uint32_t {
+  kHandled = 0,
+  kNoWindow = 1,
+  kBusy = 2,
 };
 
 struct Frame {
@@ -39,7 +52,7 @@ struct Frame {
   int64_t lParam = 0;
   uint64_t dwData = 0;
   uint32_t payloadBytes = 0;
-  uint32_t status = 0;  // replies: 0 handled, 1 no such window
+  uint32_t status = 0;  // replies: a ReplyStatus
   int64_t result = 0;
   // kInput (target is the thread): the window (0: the thread's focus), time and screen point.
   uint32_t window = 0;

@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -321,12 +322,12 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
   ASSERT_TRUE(child->Stop());
 
-  // Posts never wait: they are taken until 10,000 wait for the stopped process (beyond what its
-  // socket holds), then refused at once, every one, while it stays stopped.
+  // Posts never wait: they are taken while what waits for the stopped process fits in 1 MiB
+  // (at least 10,000), then refused at once, every one, while it stays stopped.
   int accepted = 0, refused = 0;
   auto slowest = Clock::duration::zero();
   const auto posting = Clock::now();
-  for (int i = 1; i <= 13000; ++i) {
+  for (int i = 1; i <= 16000; ++i) {
     const auto start = Clock::now();
     if (PostMessageW(remote, kCount, static_cast<WPARAM>(i), 0)) {
       EXPECT_EQ(refused, 0) << "post " << i << " taken after one was refused";
@@ -342,7 +343,7 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   RecordProperty("slowest_post_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
   RecordProperty("posts_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   RecordProperty("accepted", accepted);
-  EXPECT_LT(took, std::chrono::seconds(20)) << "13,000 posts";
+  EXPECT_LT(took, std::chrono::seconds(20)) << "16,000 posts";
   EXPECT_GE(accepted, 10000);
   EXPECT_GT(refused, 0);
   // Thread posts to it fail the same way, at once.
@@ -370,45 +371,37 @@ TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   EXPECT_GE(counted, 10000) << "-1: out of order";
 }
 
-// This process's threads of that name.
-size_t ThreadsNamed(const std::string& name) {
-  size_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string line;
-    std::getline(comm, line);
-    n += line == name;
-  }
-  return n;
+// This process's threads.
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(entry.path().filename());
+  return ids;
 }
 
-bool WaitForThreadsNamed(const std::string& name, size_t count) {
-  return WaitUntil([&] { return ThreadsNamed(name) == count; }, 10s);
+// Threads in `now` that were not in `before`.
+size_t NewThreads(const std::set<std::string>& before, const std::set<std::string>& now) {
+  return static_cast<size_t>(std::count_if(now.begin(), now.end(), [&](const std::string& id) { return !before.count(id); }));
 }
 
-// The thread that writes posts a peer's socket could not take runs only while some wait: a
-// process (or a library it loaded and let go) whose posts all went at once keeps no thread.
-TEST_F(HostilePeer, PostsWaitingForAPeerAreWrittenByAThreadThatEndsOnceTheyWent) {
+// Posts a peer has not read yet wait in the system, not in a thread of the sender: a process (or
+// a library it loaded and let go) that posts to a stopped peer makes no thread for them, and
+// what waited reaches the peer in order once it runs.
+TEST_F(HostilePeer, PostsWaitingForAPeerNeedNoThreadOfTheSender) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Slow");
   ASSERT_NE(remote, nullptr);
-  ASSERT_TRUE(WaitForThreadsNamed("qor-posts", 0)) << "left running by an earlier test";
   WPARAM posted = 0;
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0));
-  EXPECT_EQ(ThreadsNamed("qor-posts"), 0u) << "posts the socket took at once";
-
-  // Stopped, the peer reads nothing: what its socket cannot hold waits for the writer.
+  ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0));
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);  // this process's listener runs from here on
+  const std::set<std::string> threads = Threads();
   ASSERT_TRUE(child->Stop());
   for (int i = 0; i < 9000; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0)) << posted;
-  EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 1)) << "nothing writes what waits";
+  EXPECT_EQ(NewThreads(threads, Threads()), 0u);
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
   LRESULT counted = 0;
   WaitUntil([&] { return (counted = SendMessageW(remote, kCounted, 0, 0)) < 0 || counted >= static_cast<LRESULT>(posted); });
   EXPECT_EQ(counted, static_cast<LRESULT>(posted)) << "-1: out of order";
-  EXPECT_TRUE(WaitForThreadsNamed("qor-posts", 0)) << "nothing waits: the writer ends";
-  // A post after it needs none again.
-  ASSERT_TRUE(PostMessageW(remote, kCount, ++posted, 0));
-  EXPECT_EQ(ThreadsNamed("qor-posts"), 0u);
+  EXPECT_EQ(NewThreads(threads, Threads()), 0u);
 }
 
 // Sends `bytes` with the descriptors `fds` attached to their first byte.

@@ -1,7 +1,7 @@
 // Other processes of the device that take more than their share of a process's listener: a flood
 // of connections, frames announced large and stopped halfway, and a program that posts and ends
 // before its peer has read. Each costs the misbehaving process alone; everyone else is served,
-// and a post taken is delivered or said to be lost.
+// a post taken is delivered, and one that cannot be is refused when it is made.
 #include "child_process.h"
 #include "serving_child.h"
 #include "temp_device.h"
@@ -16,9 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -150,34 +157,169 @@ TEST_F(PeerLimits, FramesStoppedHalfwayHoldABoundedShare) {
   EXPECT_EQ(SendMessageW(remote, kDouble, 3, 0), 6);
 }
 
-TEST_F(PeerLimits, PostsTakenBeforeTheSenderEndsAreDeliveredOrSaidLost) {
-  std::unique_ptr<ChildProcess> child;
-  HWND remote = qor::test::StartServingChild(child, "Late");
-  ASSERT_NE(remote, nullptr);
-  const std::string handle = std::to_string(HandleToULong(remote));
+// A program posts 2,000 and ends at once, to a receiver that reads slowly (each post takes it
+// 2 ms) or is stopped until the program has ended. Every post the program was told was taken
+// arrives, in order, however the program ended: returning from main, _exit, or ExitProcess (which
+// skips what runs at exit).
+TEST_F(PeerLimits, PostsTakenBeforeTheSenderEndsAllArrive) {
+  struct Case {
+    const char* receiver;
+    bool stopped;
+    const char* end;
+  };
+  const Case cases[] = {
+      {"serve", true, "return"},       {"serve", true, "_exit"},         {"serve", true, "ExitProcess"},
+      {"serve-slow", false, "return"}, {"serve-slow", false, "_exit"}, {"serve-slow", false, "ExitProcess"},
+  };
   const std::string program = qor::test::BuildOutput("window_test_child").string();
-
-  // The receiver is stopped while a short program posts 2000 and ends; it runs again once the
-  // program has posted. Every post it took arrives, in order.
-  ASSERT_TRUE(child->Stop());
-  {
-    ChildProcess poster(program, {"post", handle, "2000"});
-    EXPECT_EQ(poster.ReadLine(), "posted 2000");
-    ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
-    EXPECT_EQ(poster.Wait(20000), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.receiver) + (c.stopped ? " stopped" : "") + ", the poster ends by " + c.end);
+    std::unique_ptr<ChildProcess> child;
+    HWND remote = qor::test::StartServingChild(child, "Late", c.receiver);
+    ASSERT_NE(remote, nullptr);
+    if (c.stopped) {
+      ASSERT_TRUE(child->Stop());
+    }
+    ChildProcess poster(program, {"post", std::to_string(HandleToULong(remote)), "2000", c.end});
+    EXPECT_EQ(poster.ReadLine(), "posted 2000 error 0");
+    EXPECT_EQ(poster.Wait(20000), 0) << "the poster waited for its peer";
+    if (c.stopped) {
+      ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+    }
+    EXPECT_EQ(CountedOnce(remote, 2000), 2000) << "-1: out of order";
   }
-  EXPECT_EQ(CountedOnce(remote, 2000), 2000) << "-1: out of order";
+}
 
-  // A receiver that stays stopped: the program still ends, soon, and says how many of the posts
-  // it took were not delivered.
+// A burst to a receiver that stays stopped is taken while it fits in what waits for that
+// receiver (1 MiB: 13,107 posts of 80 bytes, at least 10,000), then refused at once with a quota
+// error, never taken and lost: every post the program was told was taken arrives.
+TEST_F(PeerLimits, ABurstToAStoppedReceiverIsTakenOrRefusedAtOnce) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = qor::test::StartServingChild(child, "Burst");
+  ASSERT_NE(remote, nullptr);
   ASSERT_TRUE(child->Stop());
-  ChildProcess poster(program, {"post", handle, "2000"});
-  EXPECT_EQ(poster.ReadLine(), "posted 2000");
-  const std::string said = poster.ReadLine(20000);
-  EXPECT_NE(said.find("posted messages for process " + std::to_string(child->Pid()) + " were not delivered"),
-            std::string::npos)
-      << said;
+  ChildProcess poster(qor::test::BuildOutput("window_test_child").string(),
+                      {"post", std::to_string(HandleToULong(remote)), "20000", "_exit"});
+  const std::string said = poster.ReadLine(60000);
+  int taken = 0;
+  unsigned error = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "posted %d error %u", &taken, &error), 2) << said;
+  EXPECT_GE(taken, 10000);
+  EXPECT_LT(taken, 20000);
+  EXPECT_EQ(error, static_cast<unsigned>(ERROR_NOT_ENOUGH_QUOTA));
   EXPECT_EQ(poster.Wait(20000), 0);
+  ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+  EXPECT_EQ(CountedOnce(remote, taken), taken) << "-1: out of order";
+}
+
+// A stopped receiver accepts no connection: once the queue of connections waiting for it is
+// full, a program that has not posted to it yet is refused at once with a quota error.
+TEST_F(PeerLimits, APostToAStoppedReceiverWithNoRoomForAConnectionIsRefusedAtOnce) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = qor::test::StartServingChild(child, "Crowded");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(child->Stop());
+  std::vector<int> waiting;
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, SocketOf(child->Pid()).c_str(), sizeof address.sun_path - 1);
+    const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (result != 0) {
+      const int error = errno;
+      close(fd);
+      ASSERT_EQ(error, EAGAIN) << "the queue of new connections is full";
+      break;
+    }
+    waiting.push_back(fd);
+  }
+  ChildProcess poster(qor::test::BuildOutput("window_test_child").string(),
+                      {"post", std::to_string(HandleToULong(remote)), "1", "return"});
+  EXPECT_EQ(poster.ReadLine(), "posted 0 error " + std::to_string(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_EQ(poster.Wait(5000), 0) << "the post waited";
+  for (int fd : waiting) close(fd);
+  ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
+}
+
+// A process whose short-lived children each connect once and end, leaving their connections
+// open in it, takes every place (512) with connections that never sent anything. They give way
+// to newcomers: another program's send is answered within a second, and the posts made during
+// the flood that were taken all arrive.
+TEST_F(PeerLimits, ConnectionsLeftByShortLivedChildrenGiveWayToNewcomers) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = qor::test::StartServingChild(child, "Crowded");
+  ASSERT_NE(remote, nullptr);
+  const std::string program = qor::test::BuildOutput("window_test_child").string();
+  std::vector<std::unique_ptr<ChildProcess>> flooders;
+  LRESULT taken = 0;
+  for (int i = 0; i < 2; ++i) {
+    flooders.push_back(std::make_unique<ChildProcess>(program, std::vector<std::string>{"flood-children", SocketOf(child->Pid()), "512"}));
+    // Posts from this process and from new ones, while the flood comes.
+    for (int k = 0; k < 5; ++k) taken += PostMessageW(remote, kCount, static_cast<WPARAM>(taken + 1), 0) != FALSE;
+    EXPECT_EQ(flooders.back()->ReadLine(60000), "opened 512");
+  }
+  for (int k = 0; k < 5; ++k) taken += PostMessageW(remote, kCount, static_cast<WPARAM>(taken + 1), 0) != FALSE;
+  EXPECT_EQ(taken, 15) << "posts refused";
+
+  const auto start = Clock::now();
+  ChildProcess sender(program, {"send", std::to_string(HandleToULong(remote)), std::to_string(kDouble), "21", "0"});
+  EXPECT_EQ(sender.ReadLine(1000), "result 42");
+  RecordProperty("fresh_send_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+  // A new thread of this process (a new connection) too.
+  LRESULT fromAnotherThread = 0;
+  std::thread([&] { fromAnotherThread = SendMessageW(remote, kDouble, 4, 0); }).join();
+  EXPECT_EQ(fromAnotherThread, 8);
+  EXPECT_EQ(CountedOnce(remote, taken), taken) << "-1: out of order";
+}
+
+// One process's threads that send to another hold a connection each, 32 at most. With 32 of them
+// waiting for a window that does not answer, a 33rd is told the receiver is busy (a quota
+// error), not that the window is gone; the 32 still wait.
+TEST_F(PeerLimits, SendersPastAProcesssShareAreToldItIsBusy) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = qor::test::StartServingChild(child, "Hung");
+  ASSERT_NE(remote, nullptr);
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
+  struct Outcome {
+    std::atomic<bool> done{false};
+    BOOL answered = FALSE;
+    DWORD error = 0;
+  };
+  std::vector<Outcome> outcomes(33);
+  std::vector<std::thread> senders;
+  auto send = [&](Outcome& outcome, UINT message) {
+    DWORD_PTR ignored = 0;
+    outcome.answered = SendMessageTimeoutW(remote, message, 1, 0, SMTO_NORMAL, 120000, &ignored);
+    outcome.error = GetLastError();
+    outcome.done = true;
+  };
+  // The first makes the window hang; 31 more queue behind it. They all end when the receiver
+  // is ended, as the test ends.
+  struct EndAll {
+    ChildProcess& child;
+    std::vector<std::thread>& senders;
+    ~EndAll() {
+      child.Kill();
+      for (auto& t : senders) t.join();
+    }
+  } endAll{*child, senders};
+  senders.emplace_back(send, std::ref(outcomes[0]), kHang);
+  ASSERT_EQ(child->ReadLine(), "hung");
+  for (size_t i = 1; i < 32; ++i) senders.emplace_back(send, std::ref(outcomes[i]), kDouble);
+  auto finished = [&] {
+    return std::count_if(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done.load(); });
+  };
+  senders.emplace_back(send, std::ref(outcomes[32]), kDouble);
+  ASSERT_TRUE(qor::test::WaitUntil([&] { return finished() >= 1; }, std::chrono::seconds(30)));
+  // Which of the 33 is turned away depends on which connection the receiver read last.
+  for (const Outcome& o : outcomes) {
+    if (!o.done) continue;
+    EXPECT_FALSE(o.answered);
+    EXPECT_EQ(o.error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  }
+  EXPECT_EQ(finished(), 1) << "senders not waiting";
 }
 
 }  // namespace

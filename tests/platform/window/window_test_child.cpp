@@ -2,11 +2,13 @@
 // prints the ids it gets for registered message names, or makes and destroys windows quickly.
 #include <win/class_messages.h>
 #include <win/controls.h>
+#include <win/kernel.h>
 #include <win/window.h>
 
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@ std::set<UINT> g_probed;
 LRESULT g_counted = 0;
 WPARAM g_lastCounted = 0;
 LRESULT g_lastCopyData = -1;
+useconds_t g_countTakesUs = 0;  // serve-slow: each kCount takes this long
 
 LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   using namespace qor::test::protocol;
@@ -43,6 +46,7 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return 0;
   }
   if (message == kCount) {
+    if (g_countTakesUs) usleep(g_countTakesUs);
     if (g_counted >= 0) g_counted = wParam > g_lastCounted ? g_counted + 1 : -1;
     g_lastCounted = wParam;
     return 0;
@@ -83,6 +87,8 @@ LRESULT CALLBACK ServeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case kDouble:
       return static_cast<LRESULT>(wParam * 2);
     case kHang:
+      std::printf("hung\n");  // the test may wait for this
+      std::fflush(stdout);
       for (;;) pause();
     case kInSend:
       return InSendMessage();
@@ -171,15 +177,46 @@ int Churn(const char* className, int count) {
   }
 }
 
-// Posts kCount 1..count to the window, says how many were taken, and ends at once, as a short
-// program that posts and ends does. What the platform says on its way out goes with the output.
-int PostAndEnd(HWND target, int count) {
+// Posts kCount 1..count to the window, says how many were taken (and the error of the first
+// refused, 0 when none was), and ends at once, as a short program that posts and ends does:
+// `how` is "return" (from main), "_exit" or "ExitProcess". What the platform says on its way
+// out goes with the output.
+int PostAndEnd(HWND target, int count, const std::string& how) {
   dup2(STDOUT_FILENO, STDERR_FILENO);
   int taken = 0;
-  for (int i = 1; i <= count; ++i) taken += PostMessageW(target, qor::test::protocol::kCount, static_cast<WPARAM>(i), 0) != FALSE;
-  std::printf("posted %d\n", taken);
+  DWORD error = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (PostMessageW(target, qor::test::protocol::kCount, static_cast<WPARAM>(i), 0)) {
+      ++taken;
+    } else if (!error) {
+      error = GetLastError();
+    }
+  }
+  std::printf("posted %d error %u\n", taken, error);
   std::fflush(stdout);
+  if (how == "_exit") _exit(0);
+  if (how == "ExitProcess") ExitProcess(0);
   return 0;
+}
+
+// Leaves `count` connections to the socket at `path` open, each made by a child that connects
+// and ends at once (this process keeps the socket the child connected). Says "opened N".
+int FloodFromChildren(const char* path, int count) {
+  std::vector<int> fds;
+  for (int i = 0; i < count; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    const pid_t child = fork();
+    if (child == 0) _exit(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : 1);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 5;
+    fds.push_back(fd);
+  }
+  std::printf("opened %d\n", count);
+  std::fflush(stdout);
+  for (;;) pause();
 }
 
 // A peer that holds `count` connections to the socket at `path`, each (when `announce` is not
@@ -253,8 +290,14 @@ int main(int argc, char** argv) {
     std::printf("result %lld\n", static_cast<long long>(result));
     return 0;
   }
+  // As serve, with each kCount taking 2 ms: a peer that reads its posts slowly.
+  if (argc >= 3 && std::string(argv[1]) == "serve-slow") {
+    g_countTakesUs = 2000;
+    return Serve(argv[2]);
+  }
   if (argc >= 4 && std::string(argv[1]) == "post")
-    return PostAndEnd(reinterpret_cast<HWND>(std::stoul(argv[2])), std::atoi(argv[3]));
+    return PostAndEnd(reinterpret_cast<HWND>(std::stoul(argv[2])), std::atoi(argv[3]), argc >= 5 ? argv[4] : "return");
+  if (argc >= 4 && std::string(argv[1]) == "flood-children") return FloodFromChildren(argv[2], std::atoi(argv[3]));
   if (argc >= 6 && std::string(argv[1]) == "hold")
     return HoldConnections(argv[2], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])),
                            std::stoul(argv[5]));
