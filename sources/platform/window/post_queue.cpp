@@ -90,10 +90,65 @@ bool ToldBusy(int fd) {
          notice.status == kBusy;
 }
 
+enum class Put { Done, Full, NoReader };
+
+// A write to a pipe whose reader is gone raises SIGPIPE, which would end the program: on the
+// device a post to a process that ended fails, and nothing else happens. So the platform's
+// programs ignore SIGPIPE (writes fail with EPIPE instead), unless the program handles it itself:
+// then the signal is held back around each write instead, at two more calls per post. Looked at
+// whenever a pipe is made.
+bool g_holdPipeSignal = false;
+
+void IgnorePipeSignal() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0) {
+    g_holdPipeSignal = true;
+    return;
+  }
+  const bool byDefault = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+  const bool ignored = !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN;
+  g_holdPipeSignal = !ignored && !(byDefault && signal(SIGPIPE, SIG_IGN) != SIG_ERR);
+}
+
+ssize_t WriteFrameTo(int pipe, const Frame& frame) {
+  ssize_t n;
+  do {
+    n = write(pipe, &frame, sizeof frame);  // whole or not at all: a frame is less than PIPE_BUF
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// Writes one frame into the pipe.
+Put WriteToPipe(int pipe, const Frame& frame) {
+  ssize_t n;
+  int error;
+  if (!g_holdPipeSignal) {
+    n = WriteFrameTo(pipe, frame);
+    error = errno;
+  } else {
+    // Held back for the write, and taken if the write raised it, so the program never sees it.
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    n = WriteFrameTo(pipe, frame);
+    error = errno;
+    if (n < 0 && error == EPIPE && !sigismember(&before, SIGPIPE)) {
+      static const timespec kNoWait{0, 0};
+      while (sigtimedwait(&pipeSignal, nullptr, &kNoWait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  if (n == static_cast<ssize_t>(sizeof frame)) return Put::Done;
+  return n < 0 && error == EPIPE ? Put::NoReader : Put::Full;
+}
+
 // Makes the pipe for process `pid` and hands its read end over; the write end, or -1 with the
 // error a post then fails with. Once the handing-over frame is written the pipe is the peer's:
 // its listener reads it even when it closes the connection it came on.
 int OpenPipe(pid_t pid, DWORD* error) {
+  IgnorePipeSignal();
   const int socketFd = ConnectNow(pid);
   if (socketFd < 0) {
     *error = errno == EAGAIN ? ERROR_NOT_ENOUGH_QUOTA : ERROR_INVALID_WINDOW_HANDLE;
@@ -126,30 +181,6 @@ void ForgetEndedPeers(Posts& posts) {
     if (poll(&state, 1, 0) == 1 && (state.revents & POLLERR)) it = posts.peers.erase(it);
     else ++it;
   }
-}
-
-enum class Put { Done, Full, NoReader };
-
-// Writes one frame into the pipe. A pipe with no reader raises SIGPIPE in the writing thread;
-// it is held back for the write, and taken if the write raised it, so the program never sees it.
-Put WriteToPipe(int pipe, const Frame& frame) {
-  sigset_t pipeSignal, before;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-  ssize_t n;
-  do {
-    n = write(pipe, &frame, sizeof frame);  // whole or not at all: a frame is less than PIPE_BUF
-  } while (n < 0 && errno == EINTR);
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !sigismember(&before, SIGPIPE)) {
-    static const timespec kNoWait{0, 0};
-    while (sigtimedwait(&pipeSignal, nullptr, &kNoWait) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (n == static_cast<ssize_t>(sizeof frame)) return Put::Done;
-  return n < 0 && error == EPIPE ? Put::NoReader : Put::Full;
 }
 
 // Makes the pipe larger, up to kMostWaitingPostBytes; false when it is that large already or

@@ -191,7 +191,7 @@ TEST_F(PeerLimits, PostsTakenBeforeTheSenderEndsAllArrive) {
 }
 
 // A burst to a receiver that stays stopped is taken while it fits in what waits for that
-// receiver (1 MiB: 13,107 posts of 80 bytes, at least 10,000), then refused at once with a quota
+// receiver (1 MiB: 13,056 posts, at least 10,000), then refused at once with a quota
 // error, never taken and lost: every post the program was told was taken arrives.
 TEST_F(PeerLimits, ABurstToAStoppedReceiverIsTakenOrRefusedAtOnce) {
   std::unique_ptr<ChildProcess> child;
