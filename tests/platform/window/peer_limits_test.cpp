@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "serving_child.h"
 #include "temp_device.h"
+#include "test_window.h"
 #include "test_paths.h"
 #include "wait_until.h"
 #include "window_test_protocol.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +212,28 @@ TEST_F(PeerLimits, ABurstToAStoppedReceiverIsTakenOrRefusedAtOnce) {
   EXPECT_EQ(poster.Wait(20000), 0);
   ASSERT_EQ(kill(child->Pid(), SIGCONT), 0);
   EXPECT_EQ(CountedOnce(remote, taken), taken) << "-1: out of order";
+}
+
+// A receiver whose thread is busy (here waiting for this process to answer it) takes posts into
+// its queue until that holds 10,000; the rest wait where the sender put them, and every post
+// taken reaches the thread, in order, once it is free again.
+TEST_F(PeerLimits, PostsPastAFullQueueWaitForItAndArrive) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = qor::test::StartServingChild(child, "Busy");
+  ASSERT_NE(remote, nullptr);
+  bool asked = false;
+  qor::test::TestWindow mine(u"PeerLimitsAsked", [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    if (message != kAnswerBack) return std::nullopt;
+    asked = true;
+    return static_cast<LRESULT>(wParam + 1);
+  });
+  // Its thread sends to this thread's window, which answers only when this thread next runs
+  // its messages.
+  ASSERT_TRUE(PostMessageW(remote, kAskBack, reinterpret_cast<WPARAM>(mine.hwnd()), 1));
+  constexpr int kPosts = 12000;
+  for (int i = 1; i <= kPosts; ++i) ASSERT_TRUE(PostMessageW(remote, kCount, static_cast<WPARAM>(i), 0)) << i;
+  EXPECT_TRUE(qor::test::PumpUntil([&] { return asked; }));
+  EXPECT_EQ(CountedOnce(remote, kPosts), kPosts) << "-1: out of order";
 }
 
 // A stopped receiver accepts no connection: once the queue of connections waiting for it is
