@@ -257,6 +257,9 @@ bool Serve(Incoming& in, PostPipes& pipes) {
 
 void TellBusy(Connection& connection) { WriteReply(connection, 0, kBusy, 0); }
 
+// Ends a connection without losing what its peer wrote on it: nothing more comes in once the
+// reading side is shut (the peer's writes fail), what came before is read (its posts and pipe
+// are kept, its sends answered busy), and with `tell` the peer reads that it was not served.
 void Cut(Incoming& in, PostPipes& pipes, bool tell) {
   in.connection->refusing = true;
   shutdown(in.connection->fd, SHUT_RD);
@@ -294,11 +297,6 @@ bool Idle(const Incoming& in) {
   int waiting = 0;
   return ioctl(in.connection->fd, FIONREAD, &waiting) == 0 && waiting == 0;
 }
-
-// Ends a connection without losing what its peer wrote on it: nothing more comes in once the
-// reading side is shut (the peer's writes fail), what came before is read (its posts and pipe
-// are kept, its sends answered busy), and with `tell` the peer reads that it was not served.
-void Cut(Incoming& in, PostPipes& pipes, bool tell);
 
 // The idle connection (of `peer` only, unless 0) that gives way to a newcomer: one that never
 // sent a whole frame, the one that came first; unless `untriedOnly`, then the one quiet longest.
