@@ -128,11 +128,11 @@ HWND ScreenSession::StartWindow(const std::string& name, RECT rect, uint32_t col
   const std::u16string title(name.begin(), name.end());
   const std::u16string className = u"ScreenTest_" + title;
   HWND window = nullptr;
-  // Started once its window is shown in front, as the program leaves it: its window shows (and
-  // paints its background) a moment before it takes the front and the task bar names it.
+  // Started once the program says so: its window shows (and paints its background) before the
+  // program brings it to the front, which a window started next must not find still to come.
   WaitUntil([&] {
     window = FindWindowW(className.c_str(), title.c_str());
-    return window != nullptr && GetForegroundWindow() == window;
+    return window != nullptr && std::filesystem::exists(device_.Root() / (name + ".started"));
   });
   return window;
 }

@@ -37,7 +37,8 @@ class ScreenSession : public DeviceTest {
   static bool SetScreen(int width, int height, int dpi);
   // Starts the screen program, headless, and connects to its control socket.
   bool StartScreen();
-  // Starts a screen_test_window program (see there) and waits until its window is in front.
+  // Starts a screen_test_window program (see there) and waits until it has started: its window
+  // shown, in front and drawn.
   HWND StartWindow(const std::string& name, RECT rect, uint32_t colour, const RECT* child = nullptr,
                    uint32_t childColour = 0);
   // The screen once it has been quiet for a moment.

@@ -5,7 +5,8 @@
 // it, +5 busy cursor on, +6 off, +7 come to the front, +8 ask for the task bar's Done button,
 // +9 hold key wParam as a hot key (identifier wParam, presses and releases). WM_COMMAND is noted
 // as "command id", WM_HOTKEY as "hotkey id lParam", WM_HELP as "help <cbSize> <context type>
-// <1 when the record names this window>". WM_CLOSE ends it.
+// <1 when the record names this window>". WM_CLOSE ends it. Once its window is shown, in front
+// and drawn, it writes "<device root>/<name>.started".
 // Usage: screen_test_window <name> <x> <y> <w> <h> <rrggbb> [<child x> <y> <w> <h> <rrggbb>]
 #include <windows.h>
 #include <win/full_screen.h>
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   ShowWindow(top, SW_SHOW);
   SetForegroundWindow(top);
   UpdateWindow(top);
+  std::ofstream(qor::device::Root() / (name + ".started")) << "started\n";
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
