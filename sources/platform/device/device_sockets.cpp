@@ -111,8 +111,13 @@ int RemoveShortSocketFolders(const std::filesystem::path& root) {
       if (!note.empty() && note.back() == '\n') note.pop_back();
       const bool inside = note == spelled || (note.size() > spelled.size() && note.compare(0, spelled.size(), spelled) == 0 &&
                                               note[spelled.size()] == '/');
+      if (!inside) continue;
+      // A process of the device that binds its socket while the folder is emptied keeps the
+      // folder from going: emptied again, a few times.
       std::error_code removeError;
-      if (inside && std::filesystem::remove_all(entry.path(), removeError) > 0) ++removed;
+      for (int attempt = 0; attempt < 5 && std::filesystem::exists(entry.path(), removeError); ++attempt)
+        std::filesystem::remove_all(entry.path(), removeError);
+      ++removed;
     }
   }
   return removed;
