@@ -29,6 +29,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 #include "wait_until.h"
@@ -57,6 +58,25 @@ inline bool Alive(pid_t pid) {
     if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
   return false;
 }
+
+// When process `pid` started (clock ticks since boot; 0 when there is no such process). A busy
+// machine hands out ids again within seconds: a process is the one seen before only when its
+// id and its start agree.
+inline unsigned long long StartTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  if (name == std::string::npos) return 0;
+  std::istringstream fields(line.substr(name + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i)
+    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  return 0;
+}
+
+// Whether the process seen as `pid`, started at `startTicks`, still runs.
+inline bool StillRuns(pid_t pid, unsigned long long startTicks) { return Alive(pid) && StartTicks(pid) == startTicks; }
 
 inline std::string ExeName(pid_t pid) {
   std::error_code error;

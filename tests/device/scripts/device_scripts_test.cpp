@@ -38,6 +38,8 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
   const std::vector<pid_t> firstRun = DevicePids();
   std::multiset<std::string> names;
   for (pid_t pid : firstRun) names.insert(ExeName(pid));
+  std::vector<unsigned long long> firstRunStarts;
+  for (pid_t pid : firstRun) firstRunStarts.push_back(StartTicks(pid));
   for (const char* program : {"servicehost", "screen", "shell32.exe", "Nimbra.exe", "ctlpnl.exe", "PanelHost.exe"})
     EXPECT_EQ(names.count(program), 1u) << program;
 
@@ -47,7 +49,8 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
       << ReadFile(device_.Root() / "run/service.log");
 
   EXPECT_EQ(StopDevice(), 0) << ReadFile(Log());
-  for (pid_t pid : firstRun) EXPECT_FALSE(Alive(pid)) << ExeName(pid) << " " << pid << " outlived the stop";
+  for (size_t i = 0; i < firstRun.size(); ++i)
+    EXPECT_FALSE(StillRuns(firstRun[i], firstRunStarts[i])) << ExeName(firstRun[i]) << " " << firstRun[i] << " outlived the stop";
   // What a stop leaves in run/: the service's log only.
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(device_.Root() / "run")) left.insert(entry.path().filename().string());
@@ -55,7 +58,7 @@ TEST_F(DeviceScripts, AStopEndsEveryProgramOfTheDeviceAndTheNextStartBeginsClean
       << "left in run/: " << ::testing::PrintToString(left);
 
   StartDevice();
-  for (pid_t pid : firstRun) EXPECT_FALSE(Alive(pid));
+  for (size_t i = 0; i < firstRun.size(); ++i) EXPECT_FALSE(StillRuns(firstRun[i], firstRunStarts[i])) << firstRun[i];
   EXPECT_EQ(FindWindowW(u"QorControlPanel", nullptr), nullptr);
   EXPECT_EQ(FindWindowW(u"QorPanelHost", nullptr), nullptr);
   const std::vector<pid_t> secondRun = DevicePids();
