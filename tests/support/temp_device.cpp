@@ -31,7 +31,9 @@ TempDevice::TempDevice() {
   setenv("QOR_TEST_DEVICE", qor::device::Root().c_str(), 1);
 }
 
-TempDevice::~TempDevice() {
+TempDevice::~TempDevice() { Remove(); }
+
+void TempDevice::Remove() const {
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
   // A device too deep for socket paths in its own folder (a build folder far down) keeps its

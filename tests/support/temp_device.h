@@ -21,6 +21,9 @@ class TempDevice {
   const std::filesystem::path& Root() const { return root_; }
   // Host path of a device path such as "\\Windows\\Ambrel.dll" (no case folding).
   std::filesystem::path HostPath(const std::string& devicePath) const;
+  // Takes the device away, its short socket folders with it: what the destructor does, for a
+  // process that ends past it (a death test's child, which runs the fixture again).
+  void Remove() const;
 
   // The processes other than this one that run on this device (their QOR_DEVICE_ROOT names it),
   // whoever started them: a program the shell or the service started survives its starter.

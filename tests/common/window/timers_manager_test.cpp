@@ -40,11 +40,11 @@ bool DenyRandomBytes() {
 }
 
 // Ends a death test's child. The child runs the test's fixture again, so it has a device of its
-// own, and _exit passes by the fixture's clean-up: the device goes first.
+// own, and _exit passes by the fixture's clean-up: the device (and its short socket folder, when
+// the build lies deep) goes first.
 [[noreturn]] void EndChild(const qor::test::TempDevice& device, int code, const char* why = nullptr) {
   if (why) std::fprintf(stderr, "%s\n", why);
-  std::error_code error;
-  std::filesystem::remove_all(device.Root(), error);
+  device.Remove();
   _exit(code);
 }
 
