@@ -334,6 +334,13 @@ DWORD AddCityScreen::CityId(LPCWSTR name, LPCWSTR shortCountry) const {
   return 0;
 }
 
+int AddCityScreen::RowAmongNamesTyped(LPCWSTR typed, DWORD city) const {
+  const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, typed};
+  DWORD first = 0;
+  const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+  return PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, city, first, count);
+}
+
 int AddCityScreen::PositionIn(DWORD index, DWORD idOffset, DWORD id, DWORD first, DWORD count) const {
   const DWORD end = std::min(database_.FastDbGetCount(index), count == ~0u ? ~0u : first + count);
   for (DWORD i = first; i < end; ++i)

@@ -72,6 +72,8 @@ class AddCityScreen : public NimbraDevice {
   DWORD CityId(LPCWSTR name, LPCWSTR shortCountry) const;
   // Where a record with that identifier stands in an index, from `first` on; -1 when it is not there.
   int PositionIn(DWORD index, DWORD idOffset, DWORD id, DWORD first = 0, DWORD count = ~0u) const;
+  // Where a city stands among the names that begin with `typed` (By Name's rows); -1 when not there.
+  int RowAmongNamesTyped(LPCWSTR typed, DWORD city) const;
   // The pixels of a box that are dark (text).
   static int DarkPixels(const Picture& shot, int left, int top, int right, int bottom);
   int S(int v96) const { return v96 * dpi_ / 96; }

@@ -266,10 +266,7 @@ TEST_F(FavouriteDialogsScreenTest, TheCityScreensMenuAddsACityAndStartsTheOption
   const HWND edit = Control(u"Edit"), list = Control(u"SysListView32");
   ASSERT_TRUE(TapAt(edit));
   ASSERT_TRUE(Type("oslo"));
-  const FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"oslo"};
-  DWORD first = 0;
-  const DWORD count = database_.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
-  const int row = PositionIn(CITYDB_CITY_NAMES_BY_TEXT, CITY_NAME_CITY, oslo, first, count);
+  const int row = RowAmongNamesTyped(u"oslo", oslo);
   ASSERT_GE(row, 0);
   ASSERT_TRUE(TapRow(list, row));
   ASSERT_TRUE(WaitGone(u"Add City"));
