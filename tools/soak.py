@@ -20,7 +20,9 @@ touring, the figure the globe's drawing is judged by.
 `--rest` measures a device at rest instead: nothing drives it and no city is forced. For the first
 half of the run the weather program stands idle in front; then it is ended and the shell's Today
 screen with its item is shown for the second half. Printed: every program's CPU seconds and
-wake-ups (context switches of all its threads) per hour in each phase. Needs a display-less machine or none: the screen program runs headless here.
+wake-ups (voluntary context switches of all its threads: each is a thread that slept and was
+woken; the involuntary ones are preemptions, which grow with the machine's load, not with what
+the program does) per hour in each phase. Needs a display-less machine or none: the screen program runs headless here.
 """
 
 import argparse
@@ -201,7 +203,7 @@ def sample_process(pid):
             try:
                 with open(f"/proc/{pid}/task/{task}/status") as f:
                     for line in f:
-                        if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        if line.startswith("voluntary_ctxt_switches"):
                             switches += int(line.split()[1])
             except OSError:
                 pass  # a thread that ended meanwhile
