@@ -35,8 +35,8 @@ bool OwnedByThisThread(HWND hwnd) {
 }
 
 // Windows owned by a window or by its children (a menu bar made for a dialog's page) stay above
-// it, in the order they stood among themselves: the lowest is raised first, so a bar made after
-// another for the same dialog stays in front of it.
+// it, in the order they stood among themselves, so a bar made after another for the same dialog
+// stays in front of it.
 void CollectOwnedWindows(HWND hwnd, int depth, std::vector<std::pair<uint64_t, uint32_t>>* owned) {
   if (depth > 16) return;
   for (const auto& dependent : LocalDependents(FromHwnd(hwnd))) {
@@ -56,27 +56,32 @@ void CollectOwnedWindows(HWND hwnd, int depth, std::vector<std::pair<uint64_t, u
   }
 }
 
-void RaiseOwnedWindows(HWND hwnd) {
+// On the owning thread. Programs of the device may bring windows forward at the same moment:
+// the stamps taken here place this activation in the device's order, and the front goes to the
+// later one whichever finishes last, so that the window on top and the window in front agree.
+// `mayReplace` (null: any) decides about the window in front now.
+LRESULT ActivateHere(HWND top, WORD how, bool (*mayReplace)(uint32_t holder) = nullptr) {
   std::vector<std::pair<uint64_t, uint32_t>> owned;  // (stamp, handle): equal stamps go by handle
-  CollectOwnedWindows(hwnd, 0, &owned);
+  CollectOwnedWindows(top, 0, &owned);
   std::sort(owned.begin(), owned.end());
-  for (const auto& [z, handle] : owned) qor::window_state::SetZOrder(ToHwnd(handle), HWND_TOP);
-}
-
-// On the owning thread.
-LRESULT ActivateHere(HWND top, WORD how) {
-  qor::window_state::SetZOrder(top, HWND_TOP);
-  RaiseOwnedWindows(top);
-  HWND old = ToHwnd(ExchangeSlot(SharedSlot::Foreground, FromHwnd(top)));
+  // One run of stamps for the window and those it brings along: an activation that took its
+  // stamps later lies above all of them, one that took them earlier below all of them.
+  const uint64_t stamp = NextZOrderStamps(static_cast<uint32_t>(1 + owned.size()));
+  uint32_t previous = 0;
+  const FrontClaim claim = ClaimFront(FromHwnd(top), stamp, mayReplace, &previous);
+  if (claim == FrontClaim::kRefused) return FALSE;
+  // Stacked once the front is settled: the screen, woken by the restacking, finds both as they
+  // now are. Overtaken, the window still comes up to its place in the order, below the later one.
+  StackAt(top, stamp);
+  for (size_t i = 0; i < owned.size(); ++i) StackAt(ToHwnd(owned[i].second), stamp + (i + 1) * kZOrderGap);
   ThreadQueue& queue = CurrentQueue();
   {
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.active = top;
   }
-  if (old == top) return TRUE;
-  // The screen names the window in front in its task bar: the restacking above woke it before
-  // this window was in front, so it must hear of the front itself.
-  BumpScreenSequence();
+  // Overtaken, the later activation told the window it replaced, and this one was never in front.
+  HWND old = ToHwnd(previous);
+  if (claim == FrontClaim::kOvertaken || old == top) return TRUE;
   if (old && IsWindow(old)) {
     WPARAM inactive = MAKEWPARAM(WA_INACTIVE, 0);
     LPARAM other = static_cast<LPARAM>(FromHwnd(top));
@@ -93,9 +98,12 @@ LRESULT ActivateHere(HWND top, WORD how) {
 // lParam kIfNoneInFront: only while no window is in front (the successor of one that went).
 constexpr LPARAM kIfNoneInFront = 1;
 
+bool NoneInFront(uint32_t holder) { return holder == 0 || !IsWindow(ToHwnd(holder)); }
+
 LRESULT OnActivateRequest(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
-  if (lParam == kIfNoneInFront && (GetForegroundWindow() || !IsWindowVisible(hwnd))) return FALSE;
-  return ActivateHere(hwnd, static_cast<WORD>(wParam));
+  if (lParam != kIfNoneInFront) return ActivateHere(hwnd, static_cast<WORD>(wParam));
+  if (!IsWindowVisible(hwnd)) return FALSE;
+  return ActivateHere(hwnd, static_cast<WORD>(wParam), &NoneInFront);
 }
 
 LRESULT EnableHere(HWND hwnd, bool enable) {
@@ -190,7 +198,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
-  HWND hwnd = ToHwnd(ReadSlot(SharedSlot::Foreground));
+  HWND hwnd = ToHwnd(FrontWindow());
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 

@@ -174,7 +174,7 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
     // A window that must not take the activation (a drop-down list) leaves it where it is.
     HWND top = TopLevelOf(*target);
     auto topState = top ? qor::window_state::Read(top) : std::nullopt;
-    if (topState && !(topState->exStyle & WS_EX_NOACTIVATE) && top != ToHwnd(ReadSlot(SharedSlot::Foreground)))
+    if (topState && !(topState->exStyle & WS_EX_NOACTIVATE) && top != ToHwnd(FrontWindow()))
       ActivateWindow(top, WA_CLICKACTIVE);
   }
   int x = p.x - origin.x, y = p.y - origin.y;
@@ -213,7 +213,7 @@ bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
   // finds no window (the press closed it) must not leave the next press looking like a repeat.
   bool wasDown = IsKeyDown(vk);
   SetKeyDown(vk, down);
-  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
+  auto foreground = qor::window_state::Read(ToHwnd(FrontWindow()));
   if (!foreground) return false;
   // lParam as the device makes it: repeat count 1, previous state in bit 30, transition in 31.
   LPARAM lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (1u << 31)) | (charactersApart ? kCharactersApart : 0);
@@ -237,7 +237,7 @@ bool RouteKey(UINT vk, bool down, DWORD time, bool charactersApart) {
 }
 
 bool RouteHelp(DWORD time, HWND target) {
-  if (!target) target = ToHwnd(ReadSlot(SharedSlot::Foreground));
+  if (!target) target = ToHwnd(FrontWindow());
   auto foreground = qor::window_state::Read(target);
   if (!foreground || foreground->IsChild()) return false;
   // The record WM_HELP points to is made by the thread that takes it, in its own memory.
@@ -246,7 +246,7 @@ bool RouteHelp(DWORD time, HWND target) {
 }
 
 bool RouteCharacter(char16_t character, DWORD time) {
-  auto foreground = qor::window_state::Read(ToHwnd(ReadSlot(SharedSlot::Foreground)));
+  auto foreground = qor::window_state::Read(ToHwnd(FrontWindow()));
   if (!foreground || character == 0) return false;
   MSG msg{nullptr, WM_CHAR, character, 1, time, {0, 0}};
   return QueueInput(*foreground, msg);

@@ -6,8 +6,10 @@
 #include <win/kernel.h>
 #include <win/run_files.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <mutex>
@@ -32,7 +34,7 @@ struct CounterBlock {
   uint64_t screenSequence;
   uint32_t screenFutex;  // low half of screenSequence, what waiters sleep on
   uint32_t screenWaiters;
-  uint32_t foreground;
+  uint32_t reservedForeground;  // was the front window alone; `front` holds it with its stamp
   uint32_t capture;
   uint32_t busyCursorProcess;
   uint32_t keysDown[8];  // one bit per virtual key
@@ -42,9 +44,13 @@ struct CounterBlock {
   uint64_t inputSent;  // pen and key messages queued for a thread of the device
   uint64_t inputDone;  // of those, the ones their thread has handled (or dropped)
   uint32_t inputPanelOwner;  // the top-level window that raised the input panel (0: none known)
+  // The front window in the low half; in the high half, the low 32 bits of the place in the
+  // order of top stamps of the stamp it came to the front with.
+  uint64_t front;
 };
 
 static_assert(sizeof(CounterBlock) <= qor::device::kRunBlockUsable);
+static_assert(offsetof(CounterBlock, nextZ) == 8 && offsetof(CounterBlock, front) == 128);
 constexpr uint32_t kFirstHandle = 0x00100000;
 constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
 // Stamps for the top grow up from here and stamps for the bottom down, so either end always
@@ -106,14 +112,13 @@ CounterBlock* Block() {
 
 uint32_t* SlotField(CounterBlock* block, SharedSlot slot) {
   switch (slot) {
-    case SharedSlot::Foreground: return &block->foreground;
     case SharedSlot::Capture: return &block->capture;
     case SharedSlot::BusyCursorProcess: return &block->busyCursorProcess;
     case SharedSlot::InputPanelUp: return &block->inputPanelUp;
     case SharedSlot::CaretBlinkTime: return &block->caretBlinkTime;
     case SharedSlot::InputPanelOwner: return &block->inputPanelOwner;
   }
-  return &block->foreground;
+  return &block->capture;
 }
 
 long Futex(uint32_t* word, int op, uint32_t value, const timespec* timeout) {
@@ -139,10 +144,68 @@ uint32_t NextWindowHandle() {
   return next.fetch_add(2) + 2;
 }
 
-uint64_t NextZOrderStamp() {
+uint64_t NextZOrderStamp() { return NextZOrderStamps(1); }
+
+uint64_t NextZOrderStamps(uint32_t count) {
   CounterBlock* block = Block();
   if (!block) return 0;
-  return kZMiddle + (std::atomic_ref<uint64_t>(block->nextZ).fetch_add(1) + 1) * kZOrderGap;
+  return kZMiddle + (std::atomic_ref<uint64_t>(block->nextZ).fetch_add(std::max(count, 1u)) + 1) * kZOrderGap;
+}
+
+namespace {
+
+// Where a top stamp stands in the order they were given out, to 32 bits: enough to tell which of
+// two activations on their way at the same time took its stamp first.
+uint32_t StampOrder(uint64_t stamp) { return static_cast<uint32_t>((stamp - kZMiddle) / kZOrderGap); }
+
+// How far ahead of an activation's own stamp another's can be while it is on its way: every
+// stamp given out meanwhile is a window made or raised, a file written each. A front word
+// further ahead (written by a careless process, or left there before the counter was set back)
+// is no later: it must not keep every activation from the front.
+constexpr uint32_t kOvertakingReach = uint32_t{1} << 16;
+
+// `a` was given out after `b` (the order wraps).
+bool Later(uint32_t a, uint32_t b) {
+  const uint32_t ahead = a - b;
+  return ahead != 0 && ahead < kOvertakingReach;
+}
+
+constexpr uint64_t kOrderBits = ~uint64_t{0} << 32;
+
+}  // namespace
+
+FrontClaim ClaimFront(uint32_t hwnd, uint64_t stamp, bool (*mayReplace)(uint32_t holder), uint32_t* previous) {
+  *previous = 0;
+  CounterBlock* block = Block();
+  if (!block) return FrontClaim::kRefused;
+  const uint32_t order = StampOrder(stamp);
+  const uint64_t mine = (uint64_t{order} << 32) | hwnd;
+  std::atomic_ref<uint64_t> front(block->front);
+  uint64_t held = front.load();
+  for (;;) {
+    const uint32_t holder = static_cast<uint32_t>(held);
+    if (Later(static_cast<uint32_t>(held >> 32), order)) return FrontClaim::kOvertaken;
+    if (mayReplace && !mayReplace(holder)) return FrontClaim::kRefused;
+    if (front.compare_exchange_weak(held, mine)) {
+      *previous = holder;
+      return FrontClaim::kTaken;
+    }
+  }
+}
+
+uint32_t FrontWindow() {
+  CounterBlock* block = Block();
+  return block ? static_cast<uint32_t>(std::atomic_ref<uint64_t>(block->front).load()) : 0;
+}
+
+bool LeaveFront(uint32_t hwnd) {
+  CounterBlock* block = Block();
+  if (!block || hwnd == 0) return false;
+  std::atomic_ref<uint64_t> front(block->front);
+  uint64_t held = front.load();
+  while (static_cast<uint32_t>(held) == hwnd)
+    if (front.compare_exchange_weak(held, held & kOrderBits)) return true;
+  return false;
 }
 
 uint64_t NextBottomStamp() {

@@ -1,7 +1,7 @@
 // Device-wide state shared by every process of the device, in one small block of shared memory
 // that "run/window-counters" names:
 // the next window handle, z-order stamps, the screen's change counter, and the few windows the
-// whole device agrees on (foreground, pen capture, busy cursor). Handles are never reused while
+// whole device agrees on (the front window, pen capture, busy cursor). Handles are never reused while
 // the device runs.
 #pragma once
 
@@ -17,6 +17,10 @@ uint32_t NextWindowHandle();
 constexpr uint64_t kZOrderGap = uint64_t{1} << 16;
 // A stamp larger than every stamp given before on this device (top of the z-order).
 uint64_t NextZOrderStamp();
+// `count` such stamps at once, for windows raised together (an activated window and the
+// windows that come along with it): the first is returned, the others follow it kZOrderGap
+// apart, and no stamp given to anyone else lies between them.
+uint64_t NextZOrderStamps(uint32_t count);
 // A stamp smaller than every stamp given before on this device (bottom of the z-order).
 uint64_t NextBottomStamp();
 
@@ -33,11 +37,30 @@ void CountInputSent();
 void CountInputDone(uint64_t count);
 uint64_t InputNotYetHandled();
 
-// Device-wide window slots: the foreground window, the window holding the pen capture, the
-// process that shows the busy cursor, whether the input panel is up (1) or down (0), the
-// caret's blink period (0: never set) and the top-level window that raised the input panel (0:
-// none known). Exchange returns the previous value.
-enum class SharedSlot { Foreground, Capture, BusyCursorProcess, InputPanelUp, CaretBlinkTime, InputPanelOwner };
+// The device's front window (foreground) and the stamp it was raised with when it came to the
+// front, held together in one word: stacking and the front are two steps, and only the order of
+// their stamps says which of two activations on their way at once came last. The later one
+// takes both the top and the front; the earlier one, finishing after it, takes neither from it.
+enum class FrontClaim {
+  kTaken,      // the window is in front
+  kOvertaken,  // a window raised with a later stamp holds or held the front: it came after
+  kRefused,    // `mayReplace` would not have the window that holds it replaced
+};
+// Makes `hwnd`, raised with `stamp` (NextZOrderStamp), the front window. `mayReplace` (null:
+// any) is asked about the window that holds the front (0: none). *previous: the window that
+// held it before (0: none).
+FrontClaim ClaimFront(uint32_t hwnd, uint64_t stamp, bool (*mayReplace)(uint32_t holder), uint32_t* previous);
+// The front window as written (it may have ended since); 0: none.
+uint32_t FrontWindow();
+// Empties the front while `hwnd` holds it; false when another window holds it. Its stamp stays:
+// an activation older than the one that put `hwnd` there still takes nothing.
+bool LeaveFront(uint32_t hwnd);
+
+// Device-wide window slots: the window holding the pen capture, the process that shows the busy
+// cursor, whether the input panel is up (1) or down (0), the caret's blink period (0: never set)
+// and the top-level window that raised the input panel (0: none known). Exchange returns the
+// previous value.
+enum class SharedSlot { Capture, BusyCursorProcess, InputPanelUp, CaretBlinkTime, InputPanelOwner };
 uint32_t ReadSlot(SharedSlot slot);
 // Which virtual keys are down on the device (the pen is VK_LBUTTON).
 void SetKeyDown(unsigned vk, bool down);

@@ -305,6 +305,13 @@ void SetInternalHandler(UINT message, InternalHandler handler) {
 
 namespace qor::window {
 
+bool StackAt(HWND hwnd, uint64_t stamp) {
+  return qor::window_state::ChangeLocal(hwnd, [&](WindowRecord& r) {
+    r.z = stamp;
+    return true;
+  });
+}
+
 bool CallDefaultHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   using namespace qor::window_state;
   InternalHandler hook = message == WM_ERASEBKGND      ? g_eraseHook.load()

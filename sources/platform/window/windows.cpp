@@ -71,7 +71,7 @@ LRESULT Call(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // A window that goes away or out of sight is no longer foreground, active, focus or capture.
 // `couldBeInFront`: until now it was on the screen as a window that can take the front.
 void DropDeviceSlots(HWND hwnd, bool couldBeInFront) {
-  if (CompareExchangeSlot(SharedSlot::Foreground, FromHwnd(hwnd), 0)) {
+  if (LeaveFront(FromHwnd(hwnd))) {
     BringNextForward(hwnd);
   } else if (couldBeInFront && !GetForegroundWindow()) {
     // Nothing in front: the window chosen to come forward when the last one went may be this

@@ -51,6 +51,7 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case kHide: ShowWindow(hwnd, SW_HIDE); Say("hidden"); return 0;
     case kFullScreen: Say("fullscreen %ld", SHFullScreen(hwnd, static_cast<DWORD>(wParam))); return 0;
     case kBusy: SetCursor(LoadCursorW(nullptr, wParam ? IDC_WAIT : IDC_ARROW)); Say("cursor"); return 0;
+    case kForward: SetForegroundWindow(hwnd); Say("forward"); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }

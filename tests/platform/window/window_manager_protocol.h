@@ -9,5 +9,6 @@ constexpr UINT kCapture = WM_APP + 1;     // SetCapture on its window; says "cap
 constexpr UINT kHide = WM_APP + 2;        // ShowWindow(SW_HIDE); says "hidden"
 constexpr UINT kFullScreen = WM_APP + 3;  // SHFullScreen(wParam); says "fullscreen <result>"
 constexpr UINT kBusy = WM_APP + 4;        // wParam: busy cursor on or off; says "cursor"
+constexpr UINT kForward = WM_APP + 5;     // SetForegroundWindow on its window; says "forward"
 
 }  // namespace qor::test::wm
