@@ -67,6 +67,17 @@ void RegQueryDword(benchmark::State& state) {
   }
 }
 
+// What a program that watches some keys asks once a second or so: whether the registry changed
+// since it last read them (here: it did not). Against RegQueryDword, the read it spares.
+void RegChangeStamp(benchmark::State& state) {
+  BenchKey();
+  uint64_t stamp = qor::registry::ChangeStamp();
+  for (auto _ : state) {
+    if (qor::registry::ChangeStamp() != stamp) stamp = qor::registry::ChangeStamp();
+    benchmark::DoNotOptimize(stamp);
+  }
+}
+
 // The same read through the registry class, which checks the caller's name and out-value
 // before it reads: the check may cost at most half the plain read. The name lives in the
 // program's image, the value on the caller's stack, as in every program of the suite.
@@ -320,6 +331,7 @@ BENCHMARK(RegOpenClose);
 BENCHMARK(RegOpenMissing);
 BENCHMARK(RegEnumTenValues);
 BENCHMARK(RegQueryDword);
+BENCHMARK(RegChangeStamp);
 BENCHMARK(CheckedQueryDword);
 BENCHMARK(CheckedQueryDwordIntoHeap);
 BENCHMARK(CheckForWritingUntouched64MiB);

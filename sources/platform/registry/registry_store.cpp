@@ -62,7 +62,11 @@ class RegistryStore::Transaction {
     return active_ ? ERROR_SUCCESS : ErrorFromSqlite(rc);
   }
   LONG Commit() {
-    int rc = StepOnce(store_.Prepared(kCommit));
+    int rc;
+    {
+      ChangeCounter::Write counted(store_.Counter());
+      rc = StepOnce(store_.Prepared(kCommit));
+    }
     if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);  // the destructor rolls back
     active_ = false;
     return ERROR_SUCCESS;

@@ -6,10 +6,12 @@
 // created later. The caller serialises access to one store (one connection per process); the
 // database itself serialises the processes: WAL, so that readers never wait for a writer, a
 // bounded wait for writers, and each write in its own immediate transaction, committed before
-// the call returns. The lookups of one read share one snapshot, ended before the call returns.
-// Opening a device that is set up takes no write lock.
+// the call returns, and counted in the device's change counter (change_counter.h) around its
+// commit. The lookups of one read share one snapshot, ended before the call returns. Opening a
+// device that is set up takes no write lock.
 #pragma once
 
+#include "change_counter.h"
 #include "name_fold.h"
 
 #include <win/types.h>
@@ -68,7 +70,8 @@ class RegistryStore {
   // Copies the write-ahead log into the database file and syncs it to the disk.
   LONG Flush();
   // A stamp that differs from the last one read whenever any process, this one included, has
-  // changed the registry since (see qor::registry::ChangeStamp).
+  // changed the registry since (see qor::registry::ChangeStamp): the device's change counter,
+  // and the database's own data version where the counter can't be trusted.
   LONG ChangeStamp(uint64_t* stamp);
 
  private:
@@ -79,7 +82,7 @@ class RegistryStore {
   class Transaction;
   class ReadTransaction;
 
-  explicit RegistryStore(sqlite3* db) : db_(db) {}
+  explicit RegistryStore(sqlite3* db);
   LONG Initialise();
   LONG EnterWriteAheadLogging();
   LONG ReadSchemaVersion(int* version);
@@ -97,6 +100,14 @@ class RegistryStore {
   LONG FindPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
   // What a lookup that found nothing means: the entry is missing, or its key is gone.
   LONG MissingOr(KeyId key, LONG missing);
+  // The device's change counter, attached on first use; null when it can't be had.
+  ChangeCounter* Counter();
+  // The database's word on changes: moves with every commit of any connection, this one's too.
+  // A read transaction of its own.
+  LONG DataVersion(uint64_t* stamp);
+  // Whether a commit the counter did not count happened since the last look (done every so
+  // many asks or seconds, and at the first).
+  void LookForUncountedWrites();
 
   sqlite3* db_;
   std::array<sqlite3_stmt*, kStatementCount> statements_{};
@@ -104,6 +115,18 @@ class RegistryStore {
   int nextForcedCheckpoint_ = 0;
   // The key each path walked before reached, by its base key and folded components.
   std::unordered_map<std::u16string, KeyId> reachedKeys_;
+
+  std::unique_ptr<ChangeCounter> counter_;
+  bool counterTried_ = false;
+  // Parts of every counted stamp: which of the process's stores it is (a process moves between
+  // devices, whose counts may well agree), and how many times a commit the counter did not count
+  // was found.
+  uint32_t storeSerial_ = 0;
+  uint32_t uncountedFound_ = 0;
+  bool dataVersionKnown_ = false;
+  uint64_t dataVersion_ = 0;
+  unsigned asksSinceLook_ = 0;
+  int64_t nextLookMs_ = 0;
 };
 
 // Win32 error code for an SQLite result code.

@@ -147,6 +147,11 @@ LONG RegistryStore::Open(const std::filesystem::path& file, std::unique_ptr<Regi
   return ERROR_SUCCESS;
 }
 
+RegistryStore::RegistryStore(sqlite3* db) : db_(db) {
+  static uint32_t stores = 0;  // stores are made under the process's registry lock
+  storeSerial_ = ++stores;
+}
+
 RegistryStore::~RegistryStore() {
   for (sqlite3_stmt* s : statements_) sqlite3_finalize(s);
   sqlite3_close_v2(db_);
@@ -274,7 +279,11 @@ LONG RegistryStore::CreateSchema() {
       return fail(found);
     }
   }
-  if ((err = Exec("COMMIT")) != ERROR_SUCCESS) return fail(err);
+  {
+    ChangeCounter::Write counted(Counter());
+    err = Exec("COMMIT");
+  }
+  if (err != ERROR_SUCCESS) return fail(err);
   return ERROR_SUCCESS;
 }
 
@@ -292,18 +301,6 @@ int RegistryStore::OnCommit(void* self, sqlite3* db, const char* name, int frame
   // by another step.
   store.nextForcedCheckpoint_ = rc == SQLITE_OK ? kForcedCheckpointFrames : frames + kCheckpointFrames;
   return SQLITE_OK;
-}
-
-LONG RegistryStore::ChangeStamp(uint64_t* stamp) {
-  // The data version moves with every commit of another connection; this connection's own
-  // changes are counted apart.
-  sqlite3_stmt* s = Prepared(kDataVersion);
-  const int rc = sqlite3_step(s);
-  const uint64_t version = rc == SQLITE_ROW ? static_cast<uint64_t>(sqlite3_column_int64(s, 0)) : 0;
-  sqlite3_reset(s);
-  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
-  *stamp = (version << 32) ^ static_cast<uint64_t>(sqlite3_total_changes64(db_));
-  return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::Flush() {

@@ -13,6 +13,12 @@
 //       DWORD "Mark" = <value>
 //   registry_child hold                     takes the database's write lock as a writer does,
 //       prints 1, stops itself (SIGSTOP) in the middle of its write, and commits once continued
+//   registry_child foreign <name> <value>   rewrites the existing value <name> (of any key) as the
+//       DWORD <value> with SQLite alone, as a program that writes the file without the registry's
+//       functions would
+//   registry_child set <path> <name> <value>  sets the DWORD <name> of HKEY_LOCAL_MACHINE <path>,
+//       making the key when it is missing
+//   registry_child delete <path>            deletes HKEY_LOCAL_MACHINE <path> with all below it
 #include <win/device.h>
 #include <win/registry.h>
 
@@ -135,6 +141,38 @@ int Hold() {
   return rc == SQLITE_OK ? 0 : 5;
 }
 
+int Foreign(const std::string& name, DWORD value) {
+  sqlite3* db = nullptr;
+  const std::string file = (qor::device::Root() / "registry.db").string();
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return 3;
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "UPDATE reg_values SET type = 4, data = ?1 WHERE name = ?2", -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_blob(s, 1, &value, sizeof value, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, name.c_str(), -1, SQLITE_STATIC);
+    rc = sqlite3_step(s);
+  }
+  const bool changed = rc == SQLITE_DONE && sqlite3_changes(db) == 1;
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return changed ? 0 : 4;
+}
+
+int SetMachineValue(const std::string& path, const std::string& name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, Name(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return 3;
+  const bool set = SetDword(key, Name(name), value);
+  RegCloseKey(key);
+  return set ? 0 : 4;
+}
+
+int DeleteMachineKey(const std::string& path) {
+  return RegDeleteKey(HKEY_LOCAL_MACHINE, Name(path).c_str()) == ERROR_SUCCESS ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +186,10 @@ int main(int argc, char** argv) {
   if (mode == "replace" && argc == 3) return Replace(argv[2], "", nullptr);
   if (mode == "replace" && argc == 5) return Replace(argv[2], argv[3], argv[4]);
   if (mode == "hold") return Hold();
-  std::fprintf(stderr, "usage: registry_child write|pingpong|stream|read|readloop|replace|hold ...\n");
+  if (mode == "foreign" && argc == 4) return Foreign(argv[2], static_cast<DWORD>(std::atoll(argv[3])));
+  if (mode == "set" && argc == 5) return SetMachineValue(argv[2], argv[3], static_cast<DWORD>(std::atoll(argv[4])));
+  if (mode == "delete" && argc == 3) return DeleteMachineKey(argv[2]);
+  std::fprintf(stderr,
+               "usage: registry_child write|pingpong|stream|read|readloop|replace|hold|foreign|set|delete ...\n");
   return 2;
 }

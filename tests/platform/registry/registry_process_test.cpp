@@ -1,5 +1,6 @@
 // Several processes on one registry: writes seen at once by the others, none lost, and none
 // of the committed ones lost when a writer is killed.
+#include "registry_child_process.h"
 #include "registry_test_util.h"
 
 #include <temp_device.h>
@@ -9,8 +10,6 @@
 #include <sqlite3.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,74 +23,14 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using qor::test::Child;
 using qor::test::CreateKey;
 using qor::test::DwordBytes;
 using qor::test::ReadValue;
 using qor::test::ScopedKey;
 using qor::test::SetDword;
-
-// A started registry_child; its standard output is readable when asked for.
-class Child {
- public:
-  explicit Child(std::vector<std::string> args, bool captureOutput = false) {
-    args.insert(args.begin(), qor::test::BuildOutput("registry_child").string());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (captureOutput) {
-      if (pipe(fds) != 0) ADD_FAILURE() << "pipe";
-      posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-      posix_spawn_file_actions_addclose(&actions, fds[0]);
-    }
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (captureOutput) {
-      close(fds[1]);
-      output_ = fdopen(fds[0], "r");
-    }
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-    if (output_) fclose(output_);
-  }
-
-  // The exit code, or -signal when a signal ended it.
-  int Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1000;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  }
-  void Kill() { kill(pid_, SIGKILL); }
-  void Signal(int signal) { kill(pid_, signal); }
-  // Waits until the child has stopped itself.
-  bool WaitStopped() {
-    int status = 0;
-    return pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
-  }
-  // Next number the child printed, or -1 at the end of its output.
-  long NextNumber() {
-    long n = -1;
-    return output_ && std::fscanf(output_, "%ld", &n) == 1 ? n : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
-};
 
 class RegistryProcessTest : public qor::test::DeviceTest {};
 
@@ -326,33 +265,6 @@ TEST_F(RegistryProcessTest, TheLogStaysSmallWhileReadersNeverPause) {
   // 10000 values of 4 KiB (some 40 MiB) went through it; the log never held more than a part of
   // that. How far it gets before a checkpoint catches up depends on how busy the machine is.
   EXPECT_LT(largest, 16u << 20);
-}
-
-}  // namespace
-
-namespace {
-
-// The stamp stays while nobody writes (reads and misses included), and moves with a write of
-// this process, of another process, and with a key deleted by another.
-TEST_F(RegistryProcessTest, TheChangeStampMovesWithEveryWriteOfAnyProcessAndOnlyThen) {
-  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
-  const uint64_t start = qor::registry::ChangeStamp();
-  ASSERT_NE(start, 0u);
-  EXPECT_EQ(ReadValue(key.get(), u"Absent").error, ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(qor::registry::ChangeStamp(), start) << "a read is no change";
-  ASSERT_EQ(SetDword(key.get(), u"Mine", 1), ERROR_SUCCESS);
-  const uint64_t afterMine = qor::registry::ChangeStamp();
-  EXPECT_NE(afterMine, start) << "a write of this process";
-  EXPECT_EQ(qor::registry::ChangeStamp(), afterMine);
-  Child writer({"write", "theirs", "1"});
-  ASSERT_EQ(writer.Wait(), 0);
-  const uint64_t afterTheirs = qor::registry::ChangeStamp();
-  EXPECT_NE(afterTheirs, afterMine) << "a write of another process";
-  ScopedKey(CreateKey(HKEY_CURRENT_USER, u"Test\\Gone\\Below"));
-  const uint64_t beforeDelete = qor::registry::ChangeStamp();
-  Child remover({"replace", "Gone"});
-  ASSERT_EQ(remover.Wait(), 0);
-  EXPECT_NE(qor::registry::ChangeStamp(), beforeDelete) << "a key deleted by another process";
 }
 
 }  // namespace

@@ -80,8 +80,15 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
 
 namespace qor::registry {
 // A number that changes whenever the device's registry was written, by any process, since it was
-// last taken: a program that must notice a change of some keys looks at this cheap stamp and
-// reads the keys again only when it moved. 0 when the registry cannot be read.
+// last taken: a program that must notice a change of some keys takes this stamp, then reads the
+// keys, and reads them again only once the stamp moved. 0 when the registry cannot be read.
+//
+// It costs two reads of memory the device's processes share (a count every write moves once it
+// is committed), and no database read. Where that count can't be trusted (it can't be had, or a
+// write is under way) the database is asked instead. A commit the count never saw (a program
+// that writes the database file without this layer) is found by a look at the database every
+// 64th ask or first ask after a minute, whichever comes first. A process that moves to another
+// device gets stamps of that device that differ from every stamp it had before.
 uint64_t ChangeStamp();
 }  // namespace qor::registry
 
