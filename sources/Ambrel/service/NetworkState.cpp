@@ -19,33 +19,36 @@ constexpr int kFirstClassWithCradledState = 4;
 
 std::atomic<NetworkProbe> g_probe{nullptr};
 
-// The hardware state key is opened once and kept: the network is checked every second, and
-// opening the key each time cost more than the rest of the check. A key that is not there yet is
-// looked for at each check; one deleted under the handle, or of an earlier device (a test
-// process moves to fresh devices), is opened again.
-bool CradledValue() {
-  static std::mutex lock;
-  static HKEY key = nullptr;
-  static unsigned generation = 0;
-  std::lock_guard<std::mutex> guard(lock);
-  if (key && generation != qor::device::RootGeneration()) {
-    RegCloseKey(key);
-    key = nullptr;
-  }
-  generation = qor::device::RootGeneration();
-  if (!key && RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\State\\Hardware", 0, KEY_READ, &key) != ERROR_SUCCESS) {
-    key = nullptr;
+bool ReadCradledValue() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"\\System\\State\\Hardware", 0, KEY_READ, &key) != ERROR_SUCCESS)
     return false;
-  }
   DWORD value = 0;
   DWORD size = sizeof value;
   DWORD type = 0;
   const LONG read = RegQueryValueExW(key, u"Cradled", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND && read != ERROR_MORE_DATA) {
-    RegCloseKey(key);
-    key = nullptr;
-  }
+  RegCloseKey(key);
   return read == ERROR_SUCCESS && type == REG_DWORD && value != 0;
+}
+
+// The network is checked every second, and on a device at rest the registry does not change
+// between checks: the value is read again only when the registry's change stamp moved (whoever
+// wrote, the key made or deleted included), or the process moved to another device.
+bool CradledValue() {
+  static std::mutex lock;
+  static bool known = false;
+  static bool cradled = false;
+  static unsigned generation = 0;
+  static uint64_t stamp = 0;
+  std::lock_guard<std::mutex> guard(lock);
+  const unsigned nowGeneration = qor::device::RootGeneration();
+  const uint64_t nowStamp = qor::registry::ChangeStamp();  // before the read, so no write falls between
+  if (known && nowGeneration == generation && nowStamp != 0 && nowStamp == stamp) return cradled;
+  cradled = ReadCradledValue();
+  known = true;
+  generation = nowGeneration;
+  stamp = nowStamp;
+  return cradled;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // network watch.
 #include <gtest/gtest.h>
 
+#include <win/device.h>
 #include <win/device_paths.h>
 #include <win/registry.h>
 #include <win/window.h>
@@ -20,6 +21,7 @@
 #include "engine/WeatherDownloader.h"
 #include "objects/Exports.h"
 #include "recording_client.h"
+#include "registry_child_process.h"
 #include "service/NetworkState.h"
 #include "service/WeatherService.h"
 #include "servicesettings/service_settings.h"
@@ -375,6 +377,59 @@ TEST_F(WeatherServiceTest, ARunAskedForWhileAnotherRunsComesAfterItNotInsideIt) 
   // Each request fetched once, in the order asked (mode 1: a client asked).
   EXPECT_EQ(FetchLines(), (std::vector<std::string>{"wait=1500 1", "Springfield 1"}));
   client->Release();
+}
+
+class DesktopLinkTest : public qor::test::DeviceTest {
+ protected:
+  static void InAnotherProcess(const std::vector<std::string>& args) {
+    qor::test::Child child(args);
+    ASSERT_EQ(child.Wait(), 0);
+  }
+};
+
+// The once-a-second check reads the hardware state again only once the registry changed; each
+// change another process makes, the key itself made after the checks began or deleted, shows at
+// the next check.
+TEST_F(DesktopLinkTest, TheCheckFollowsTheCradledStateAnotherProcessWrites) {
+  using namespace qor::ambrel;
+  const bool online = GetNetworkState() != NETWORK_OFFLINE;
+  EXPECT_FALSE(IsDesktopLinked()) << "no hardware state key yet";
+  EXPECT_FALSE(IsDesktopLinked());
+  const std::string key = "\\System\\State\\Hardware";
+  const struct Step {
+    const char* what;
+    std::vector<std::string> change;
+    bool linked;
+  } steps[] = {
+      {"the key made, cradled", {"set", key, "Cradled", "1"}, true},
+      {"out of the cradle", {"set", key, "Cradled", "0"}, false},
+      {"another value of the key", {"set", key, "Other", "1"}, false},
+      {"back in the cradle", {"set", key, "Cradled", "1"}, true},
+      {"the key deleted", {"delete", key}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    InAnotherProcess(step.change);
+    EXPECT_EQ(IsDesktopLinked(), step.linked);
+    EXPECT_EQ(IsDesktopLinked(), step.linked);
+    if (online) {
+      EXPECT_EQ(GetNetworkState(), step.linked ? NETWORK_DESKTOP : NETWORK_ONLINE);
+    }
+  }
+}
+
+// A process that moves to another device checks that device's state at once, whatever it read
+// on the device before.
+TEST_F(DesktopLinkTest, AProcessThatMovesToAnotherDeviceChecksThatDevice) {
+  using namespace qor::ambrel;
+  InAnotherProcess({"set", "System\\State\\Hardware", "Cradled", "1"});
+  EXPECT_TRUE(IsDesktopLinked());
+  {
+    qor::test::TempDevice other;
+    EXPECT_FALSE(IsDesktopLinked());
+    qor::device::SetRoot(device_.Root());
+  }
+  EXPECT_TRUE(IsDesktopLinked());
 }
 
 TEST(NetworkWatch, OnlyAChangeFromAKnownStateToAConnectedOneCounts) {
