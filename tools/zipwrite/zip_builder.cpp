@@ -5,7 +5,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace zipwrite {
 namespace {
@@ -27,6 +31,32 @@ std::vector<uint8_t> Encrypt(const ZipEntry& e, uint32_t crc, const std::vector<
   sealed.push_back(keys.Encrypt(check));
   for (uint8_t b : payload) sealed.push_back(keys.Encrypt(b));
   return sealed;
+}
+
+// The deflated data of every entry that is to be deflated, worked out side by side (a layer
+// archive of the local image server is six frames of megabytes each, at best compression); empty
+// for the others. A failure is kept with its entry, for the entry's turn in the archive.
+std::vector<std::vector<uint8_t>> DeflateEach(const std::vector<ZipEntry>& entries, std::vector<std::exception_ptr>& failures) {
+  std::vector<std::vector<uint8_t>> deflated(entries.size());
+  failures.assign(entries.size(), nullptr);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i; (i = next++) < entries.size();) {
+      if (!entries[i].deflate || entries[i].data.size() > kLargest) continue;
+      try {
+        deflated[i] = RawDeflate(entries[i].data);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t wanted = static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.deflate; }));
+  const size_t helpers = std::min<size_t>(wanted, std::max(1u, std::thread::hardware_concurrency())) - (wanted > 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return deflated;
 }
 
 }  // namespace
@@ -52,11 +82,15 @@ std::vector<uint8_t> BuildZip(const std::vector<ZipEntry>& entries, const std::s
   if (entries.size() > 0xFFFF || archiveComment.size() > 0xFFFF) throw std::runtime_error("archive too large");
   std::vector<uint8_t> zip;
   std::vector<uint8_t> directory;
-  for (const ZipEntry& e : entries) {
+  std::vector<std::exception_ptr> failures;
+  std::vector<std::vector<uint8_t>> deflated = DeflateEach(entries, failures);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ZipEntry& e = entries[i];
     if (e.name.size() > 0xFFFF || e.extra.size() > 0xFFFF || e.comment.size() > 0xFFFF || e.data.size() > kLargest)
       throw std::runtime_error("entry too large: " + e.name);
+    if (failures[i]) std::rethrow_exception(failures[i]);
     const uint32_t crc = static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
-    std::vector<uint8_t> payload = e.deflate ? RawDeflate(e.data) : e.data;
+    std::vector<uint8_t> payload = e.deflate ? std::move(deflated[i]) : e.data;
     uint16_t flags = 0;
     if (e.dataDescriptor) flags |= 8;
     if (!e.password.empty()) {
