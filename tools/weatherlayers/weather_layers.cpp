@@ -6,10 +6,12 @@
 #include "zip_builder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace weatherlayers {
 namespace {
@@ -85,40 +87,85 @@ int KindFromName(const std::string& name) {
   return -1;
 }
 
-std::vector<uint8_t> FrameBmp(int kind, int side, int frame, const std::vector<uint8_t>& earthStrip) {
+namespace {
+
+// Latitude and longitude of every texel of a strip, row by row: the same for every frame of a
+// layer, so worked out once per archive.
+struct TexelAngles {
+  std::vector<double> lat, lon;
+};
+
+// Runs work(i) for i in [0, count) on as many threads as the machine has processors.
+void SideBySide(int count, const std::function<void(int)>& work) {
+  std::atomic<int> next{0};
+  const auto take = [&] {
+    for (int i; (i = next++) < count;) work(i);
+  };
+  const int helpers = std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))) - 1;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < helpers; ++i) threads.emplace_back(take);
+  take();
+  for (std::thread& thread : threads) thread.join();
+}
+
+TexelAngles AnglesOf(int side) {
+  const int width = 6 * side;
+  TexelAngles angles;
+  angles.lat.resize(static_cast<size_t>(width) * side);
+  angles.lon.resize(angles.lat.size());
+  SideBySide(side, [&](int row) {
+    for (int column = 0; column < width; ++column) {
+      double x, y, z;
+      earthtexture::TexelDirection(column / side, column % side, row, side, x, y, z);
+      const size_t at = static_cast<size_t>(row) * width + column;
+      angles.lat[at] = -std::asin(std::clamp(y / std::sqrt(x * x + y * y + z * z), -1.0, 1.0));
+      angles.lon[at] = std::atan2(x, z);
+    }
+  });
+  return angles;
+}
+
+std::vector<uint8_t> FrameFromAngles(int kind, int side, int frame, const TexelAngles& angles,
+                                     const std::vector<uint8_t>& earthStrip) {
   const int width = 6 * side;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * side * 4);
   if (kind == kTemperatures && earthStrip.size() != rgba.size()) return {};
   const double t = frame;
-  for (int row = 0; row < side; ++row)
-    for (int column = 0; column < width; ++column) {
-      double x, y, z;
-      earthtexture::TexelDirection(column / side, column % side, row, side, x, y, z);
-      const double lat = -std::asin(std::clamp(y / std::sqrt(x * x + y * y + z * z), -1.0, 1.0));
-      const double lon = std::atan2(x, z);
-      const size_t at = (static_cast<size_t>(row) * width + column) * 4;
-      uint8_t* p = &rgba[at];
-      if (kind == kTemperatures) {
-        TemperatureColour(Temperature(lat, lon, t), p);
-        OverEarth(&earthStrip[at], p);
-      } else {
-        const uint8_t v = static_cast<uint8_t>(std::lround(255 * Coverage(kind, lat, lon, t)));
-        p[0] = p[1] = p[2] = v, p[3] = 255;
-      }
+  for (size_t texel = 0; texel < angles.lat.size(); ++texel) {
+    const double lat = angles.lat[texel], lon = angles.lon[texel];
+    const size_t at = texel * 4;
+    uint8_t* p = &rgba[at];
+    if (kind == kTemperatures) {
+      TemperatureColour(Temperature(lat, lon, t), p);
+      OverEarth(&earthStrip[at], p);
+    } else {
+      const uint8_t v = static_cast<uint8_t>(std::lround(255 * Coverage(kind, lat, lon, t)));
+      p[0] = p[1] = p[2] = v, p[3] = 255;
     }
+  }
   return kind == kTemperatures ? skinpack::WriteRgb565Bmp(width, side, rgba) : skinpack::WriteMaskBmp(width, side, rgba);
+}
+
+}  // namespace
+
+std::vector<uint8_t> FrameBmp(int kind, int side, int frame, const std::vector<uint8_t>& earthStrip) {
+  return FrameFromAngles(kind, side, frame, AnglesOf(side), earthStrip);
 }
 
 std::vector<uint8_t> LayerArchive(int kind, int side, int frames, FrameTime last, const std::string& password,
                                   const earthtexture::Picture& earth) {
   const std::vector<uint8_t> earthStrip = kind == kTemperatures ? earthtexture::BuildStrip(earth, side) : std::vector<uint8_t>();
+  const TexelAngles angles = AnglesOf(side);
+  // The frames are drawn side by side: a program that asks for a layer waits for the whole archive.
+  std::vector<std::vector<uint8_t>> pictures(static_cast<size_t>(std::max(frames, 0)));
+  SideBySide(frames, [&](int i) { pictures[i] = FrameFromAngles(kind, side, i, angles, earthStrip); });
   std::vector<zipwrite::ZipEntry> entries;
   for (int i = 0; i < frames; ++i) {
     const FrameTime time = HoursBefore(last, 3 * (frames - 1 - i));
     char name[64];
     std::snprintf(name, sizeof(name), "%s-%04d%02d%02d%02d.bmp", KindName(kind), time.year, time.month, time.day,
                   time.hour);
-    entries.emplace_back(name, FrameBmp(kind, side, i, earthStrip), true, password);
+    entries.emplace_back(name, std::move(pictures[i]), true, password);
   }
   return zipwrite::BuildZip(entries, "", [](int i) { return static_cast<uint8_t>(i * 131 + 17); });
 }
@@ -147,6 +194,9 @@ CWeatherLayerServer::CWeatherLayerServer(ServerOptions options) : m_options(std:
     std::tm tm{};
     gmtime_r(&now, &tm);
     const FrameTime expiry = HoursBefore(FrameTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour}, -6);
+    // The archive the index names is made now, while the program waits to ask for it: an image
+    // host has its archives ready before it names them.
+    StartArchive(kind, height);
     response.set_content(IndexXml(BaseUrl() + "/frames/" + KindName(kind) + "_" + std::to_string(height) + ".zip", expiry),
                          "text/xml");
   });
@@ -166,17 +216,24 @@ CWeatherLayerServer::CWeatherLayerServer(ServerOptions options) : m_options(std:
 
 CWeatherLayerServer::~CWeatherLayerServer() { Stop(); }
 
-const std::vector<uint8_t>& CWeatherLayerServer::Archive(int kind, int side) {
+std::shared_future<std::vector<uint8_t>> CWeatherLayerServer::StartArchive(int kind, int side) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto& archive = m_archives[{kind, side}];
-  if (archive.empty()) {
+  if (!archive.valid()) {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
-    archive = LayerArchive(kind, side, m_options.frames, FrameTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour},
-                           m_options.password, m_earth);
+    const FrameTime last{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour};
+    archive = std::async(std::launch::async, [this, kind, side, last] {
+                return LayerArchive(kind, side, m_options.frames, last, m_options.password, m_earth);
+              }).share();
   }
   return archive;
+}
+
+const std::vector<uint8_t>& CWeatherLayerServer::Archive(int kind, int side) {
+  // The map keeps the archive for the server's life; waiting for it holds no lock.
+  return StartArchive(kind, side).get();
 }
 
 bool CWeatherLayerServer::Start() {

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,7 +47,8 @@ struct ServerOptions {
   std::string earthPicture = earthtexture::InstalledEarthPicture();  // under the temperature maps
 };
 
-// Serves "/QorOrvandSkyTool/Xml/<Kind>_<height>.xml" and the archives it names on 127.0.0.1.
+// Serves "/QorOrvandSkyTool/Xml/<Kind>_<height>.xml" and the archives it names on 127.0.0.1. An
+// archive is made once, beginning when its index is first asked for.
 class CWeatherLayerServer {
  public:
   explicit CWeatherLayerServer(ServerOptions options = {});
@@ -65,6 +67,8 @@ class CWeatherLayerServer {
   int Served(const std::string& path) const;
 
  private:
+  // The archive of a layer, made on another thread when first asked for.
+  std::shared_future<std::vector<uint8_t>> StartArchive(int kind, int side);
   const std::vector<uint8_t>& Archive(int kind, int side);
 
   ServerOptions m_options;
@@ -74,7 +78,8 @@ class CWeatherLayerServer {
   std::thread m_thread;
   int m_port = -1;
   mutable std::mutex m_lock;
-  std::map<std::pair<int, int>, std::vector<uint8_t>> m_archives;
+  // Declared after what making an archive reads: destroying the map waits for one being made.
+  std::map<std::pair<int, int>, std::shared_future<std::vector<uint8_t>>> m_archives;
   std::map<std::string, int> m_served;
 };
 
