@@ -21,8 +21,10 @@ namespace {
 
 const char16_t* const kKindNames[WEATHER_LAYER_KINDS] = {u"Clouds", u"Sky", u"Temperatures", u"Rains"};
 const char kArchivePassword[] = "47C21F80";
-// Posted to the cache's window: start the notify timer there.
+// Posted to the cache's window: start the notify timer there; tell the subscribers that the file
+// numbered wParam arrived.
 constexpr UINT kStartNotifyTimer = WM_APP + 1;
+constexpr UINT kTellArrival = WM_APP + 2;
 
 
 // Bits per pixel of a layer's frames: coverage masks, and RGB565 pictures for temperatures.
@@ -304,9 +306,15 @@ void CWeatherPlanesCache::OpenArchive(LPCWSTR path, DWORD number) {
 }
 
 BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
+  if (!Load(number, variant, notify)) return FALSE;
+  TellSinks(number);
+  return TRUE;
+}
+
+bool CWeatherPlanesCache::Load(DWORD number, DWORD variant, BOOL notify) {
   CString path;
   if (variant == WEATHER_PLANES_INDEX) {
-    if (!GetFilePath(number, path)) return FALSE;
+    if (!GetFilePath(number, path)) return false;
     const BOOL parsed = ParseIndex(path);
     bool startTimer;
     {
@@ -320,18 +328,23 @@ BOOL CWeatherPlanesCache::LoadFile(DWORD number, DWORD variant, BOOL notify) {
         m_updatePending = FALSE;
     }
   } else if (variant == WEATHER_PLANES_ARCHIVE) {
-    if (!GetFilePath(number, path)) return FALSE;
+    if (!GetFilePath(number, path)) return false;
     OpenArchive(path, number);
   } else {
-    return FALSE;
+    return false;
   }
+  return true;
+}
+
+void CWeatherPlanesCache::TellSinks(DWORD number) {
   for (IWeatherImageReady* sink : m_sinks.Snapshot()) sink->OnImageReady(number);
-  return TRUE;
 }
 
 LRESULT CALLBACK CWeatherPlanesCache::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kStartNotifyTimer) {
-    if (auto* self = reinterpret_cast<CWeatherPlanesCache*>(GetWindowLongPtrW(window, GWLP_USERDATA))) self->StartNotifyTimer();
+  if (message == kStartNotifyTimer || message == kTellArrival) {
+    auto* self = reinterpret_cast<CWeatherPlanesCache*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && message == kStartNotifyTimer) self->StartNotifyTimer();
+    if (self && message == kTellArrival) self->TellSinks(static_cast<DWORD>(wParam));
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -363,8 +376,45 @@ void CWeatherPlanesCache::OnFileReceived(DWORD number, DWORD, DWORD, DWORD resul
     m_updatePending = FALSE;
     return;
   }
-  LoadFile(number, info.extra, TRUE);
-  if (info.extra == WEATHER_PLANES_ARCHIVE) m_updatePending = FALSE;
+  const bool loaded = Load(number, info.extra, TRUE);
+  if (info.extra == WEATHER_PLANES_ARCHIVE) {
+    // The first frame is what the globe shows as soon as it hears of the archive: it is read
+    // here, on the download's thread, rather than there, on the thread that draws.
+    if (loaded) KeepFirstFrame(number);
+    m_updatePending = FALSE;
+  }
+  if (!loaded) return;
+  // The subscribers draw: they hear of the file on the thread that runs the user interface,
+  // once the cache says it is no longer busy with the archive.
+  if (!m_window || !PostMessageW(m_window, kTellArrival, number, 0)) TellSinks(number);
+}
+
+void CWeatherPlanesCache::KeepFirstFrame(DWORD number) {
+  std::string name;
+  CString path;
+  DWORD limit;
+  {
+    CSectionLock lock(m_lock);
+    if (m_archiveNumber != number || m_frames.empty() || (!m_kept.empty() && m_kept.front())) return;
+    name = m_frames.front();
+    path = m_archivePath;
+    limit = WeatherFrameLimit(m_layerId, m_kind);
+  }
+  // A reader of its own: the open archive is the drawing thread's, under the lock, meanwhile.
+  CUnzippo reader;
+  if (!reader.Open(path, kArchivePassword)) return;
+  DWORD size = 0;
+  BYTE* data = reader.ExtractFileAlloc(name.c_str(), &size, limit);
+  auto frame = std::make_shared<CBitmapBuffer>();
+  if (!TakeFrame(data, size, frame.get())) return;
+  const size_t bytes = static_cast<size_t>(frame->GetStride()) * static_cast<size_t>(frame->GetHeight());
+  CSectionLock lock(m_lock);
+  // Another archive or layer may have come meanwhile.
+  if (m_archiveNumber != number || m_frames.empty() || m_frames.front() != name) return;
+  if (m_kept.size() != m_frames.size()) m_kept.assign(m_frames.size(), nullptr);
+  if (m_kept.front() || m_keptBytes + bytes > kKeptFramesBytes) return;
+  m_kept.front() = std::move(frame);
+  m_keptBytes += bytes;
 }
 
 BOOL CWeatherPlanesCache::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD value2,

@@ -26,7 +26,8 @@ enum : DWORD { WEATHER_PLANES_INDEX = 0, WEATHER_PLANES_ARCHIVE = 1 };
 
 class IWeatherImageReady {
  public:
-  // A file of the current layer was loaded (cache file number).
+  // A file of the current layer was loaded (cache file number). A downloaded file is told on the
+  // thread that initialised the cache; one loaded from the cache, on the thread that loaded it.
   virtual void OnImageReady(DWORD fileNumber) = 0;
 
  protected:
@@ -56,6 +57,7 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
   BOOL SetLayer(DWORD layerId, DWORD kind);
   // Fetches the index when its expiry passed (or at once when forced).
   void Update(BOOL force);
+  // Loads the file and tells the subscribers.
   BOOL LoadFile(DWORD number, DWORD variant, BOOL notify);
   // The next frame into the bitmap (which then owns it) and its time; FALSE without frames. A
   // frame larger than the layer's frames can be is skipped (it counts as taken).
@@ -86,6 +88,11 @@ class CWeatherPlanesCache : public CInternetCache, public ITimerCallback {
 
  private:
   DWORD GroupKey() const { return m_layerId | (m_kind << 16); }
+  // LoadFile without telling anyone.
+  bool Load(DWORD number, DWORD variant, BOOL notify);
+  void TellSinks(DWORD number);
+  // Reads and keeps the first frame of the archive of that number while it is the open one.
+  void KeepFirstFrame(DWORD number);
   BOOL ParseIndex(LPCWSTR path);
   void OpenArchive(LPCWSTR path, DWORD number);
   void CloseArchive();

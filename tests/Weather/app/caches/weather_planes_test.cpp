@@ -51,15 +51,22 @@ class Ready : public IWeatherImageReady {
   void OnImageReady(DWORD number) override {
     std::lock_guard<std::mutex> guard(lock_);
     numbers_.push_back(number);
+    threads_.push_back(GetCurrentThreadId());
   }
   size_t Count() {
     std::lock_guard<std::mutex> guard(lock_);
     return numbers_.size();
   }
+  // The threads the files were told on, in order.
+  std::vector<DWORD> Threads() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return threads_;
+  }
 
  private:
   std::mutex lock_;
   std::vector<DWORD> numbers_;
+  std::vector<DWORD> threads_;
 };
 
 class WeatherPlanesTest : public qor::test::DeviceTest {
@@ -109,10 +116,12 @@ TEST_F(WeatherPlanesTest, IndexThenArchiveThenFramesRoundAndRound) {
   cache_->Advise(&ready);
   ASSERT_TRUE(cache_->SetLayer(256, 0));
   EXPECT_TRUE(cache_->IsUpdatePending());
-  ASSERT_TRUE(PumpUntil([&] { return !cache_->IsUpdatePending(); }));
+  ASSERT_TRUE(PumpUntil([&] { return ready.Count() == 2 && !cache_->IsUpdatePending(); }));
   EXPECT_EQ(Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"), 1u);
   EXPECT_EQ(Served("/frames/clouds.zip"), 1u);
-  EXPECT_EQ(ready.Count(), 2u);
+  // The subscribers draw what arrived: both downloads are told on the thread that runs the
+  // cache's owner (here the test's), never on the download's.
+  EXPECT_EQ(ready.Threads(), std::vector<DWORD>(2, GetCurrentThreadId()));
   const SYSTEMTIME expiry = cache_->GetExpiry(0);
   EXPECT_EQ(expiry.wYear, 2099);
   EXPECT_EQ(expiry.wHour, 12);
