@@ -78,6 +78,20 @@ void CBaseGlobeScreenPlugin::OnLayerImageReady() {
   if (m_tripMode || !SkyOption()) return;
   ++m_layerChange;
   m_redraw = true;
+  // What the layer brings is drawn as it arrives, not at the clock's next ticks (the one that
+  // takes a frame and the one after, which draws it), while the clock would take frames now: a
+  // person looking at a bare globe is waiting for its first. Not while the layer is being
+  // chosen, which tells what the cache already holds from inside a frame being drawn.
+  if (m_choosingLayer || m_timer == 0) return;
+  if (m_state != kStateIdle && m_state != kStateShowingCity) return;
+  XmlLayouts::GuardPlugin([&]() -> HRESULT {
+    if (!m_scene.HasLayerFrame()) FetchFrame(Now());
+    if (!m_scene.HasLayerFrame() || Layers().IsBusy()) return S_OK;
+    m_redraw = false;
+    Redraw();
+    RepaintScreen();
+    return S_OK;
+  });
 }
 
 void CBaseGlobeScreenPlugin::FetchFrame(DWORD now) {

@@ -206,7 +206,9 @@ void CBaseGlobeScreenPlugin::SelectWeatherLayer() {
   m_layer = static_cast<int>(std::min<DWORD>(GetClientConfig().m_dwGlobeWeather, kLayerCount - 1));
   m_scene.ForgetLayerFrame();
   if (SkyOption() && !m_tripMode && m_scene.IsLoaded()) {
+    m_choosingLayer = true;
     Layers().Select(static_cast<DWORD>(m_scene.PlanesHeight()), m_layer);
+    m_choosingLayer = false;
     UpdateFrameDate();
   }
   m_redraw = true;

@@ -210,6 +210,7 @@ class CBaseGlobeScreenPlugin : public XmlLayouts::CBaseDialogPlugin, public ITim
   DWORD m_lastFrameStep = 0;
   DWORD m_layerChange = 0;
   int m_layer = 0;
+  bool m_choosingLayer = false;  // inside the layers' Select
 };
 
 // Makes the "Globe" plugin creator known to the layout engine.

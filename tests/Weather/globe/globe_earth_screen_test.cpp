@@ -52,6 +52,25 @@ DWORD CountryId(const char16_t* name) {
 
 int Brightness(WORD p) { return qor::layout::ExpandRed(p) + qor::layout::ExpandGreen(p) + qor::layout::ExpandBlue(p); }
 
+// Pixels of a drawn frame as bright as cloud.
+int CloudWhite(const CBitmapBuffer& frame) {
+  int white = 0;
+  for (int y = 0; y < frame.GetHeight(); ++y)
+    for (int x = 0; x < frame.GetWidth(); ++x) white += Brightness(frame.Row16(y)[x]) > 600;
+  return white;
+}
+
+// Hears the layers after the globe does, and notes what the globe had drawn by then.
+class CDrawnAtArrival : public IGlobeLayerListener {
+ public:
+  explicit CDrawnAtArrival(const CBaseGlobeScreenPlugin* globe) : m_globe(globe) {}
+  void OnLayerImageReady() override { whiteAtNews.push_back(m_globe->Frame() ? CloudWhite(*m_globe->Frame()) : -1); }
+  std::vector<int> whiteAtNews;
+
+ private:
+  const CBaseGlobeScreenPlugin* m_globe;
+};
+
 class EarthScreenTest : public GlobeScreenTest {
  protected:
   EarthScreenTest() {
@@ -192,12 +211,20 @@ TEST_F(EarthScreenTest, WeatherLayersComeFromTheLayerServer) {
   useFakeLayers_ = false;
   ASSERT_NE(nullptr, OpenGlobeLayout(kEarthLayout, 240, 320, 96));
   PaintDialog();
-  ASSERT_TRUE(qor::test::PumpUntil([&] {
-    Tick();
-    return globe_->Scene().HasLayerFrame();
-  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(globe_->Frame());
+  const int bare = CloudWhite(*globe_->Frame());
+  CDrawnAtArrival news(globe_);
+  GetGlobeWeatherLayers().Advise(&news);
+  // The globe's clock runs on its own timer here, as in the program.
+  ASSERT_TRUE(qor::test::PumpUntil([&] { return globe_->Scene().HasLayerFrame() && news.whiteAtNews.size() == 2; },
+                                   std::chrono::seconds(30)));
+  GetGlobeWeatherLayers().Unadvise(&news);
   EXPECT_EQ(1, server.Served("/QorOrvandSkyTool/Xml/Clouds_256.xml"));
   EXPECT_EQ(1, server.Served("/frames/Clouds_256.zip"));
+  // The index, then the archive: once the globe has heard of the archive it has drawn its first
+  // frame, clouds over the bare globe, not waiting for its clock to take the frame and draw it.
+  EXPECT_LT(news.whiteAtNews[0], bare + bare / 4 + 50);
+  EXPECT_GT(news.whiteAtNews[1], bare * 2 + 500) << bare;
   globe_->Redraw();
   // The clouds whiten part of the surface; the frame's time is shown under the globe.
   const CBitmapBufferPtr surface = globe_->Scene().Surface();
