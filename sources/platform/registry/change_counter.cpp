@@ -36,8 +36,8 @@ std::unique_ptr<ChangeCounter> ChangeCounter::Open() {
   static_assert(sizeof(Block) == 16 && sizeof(Block) <= qor::device::kRunBlockUsable);
   const int fd = qor::device::OpenRunFile(qor::device::RunFolder() / "registry-changes", O_RDWR | O_CREAT);
   if (fd < 0) {
-    std::fprintf(stderr, "registry: run/registry-changes is not a file of this user; changes are asked of the "
-                         "database\n");
+    std::fprintf(stderr, "registry: run/registry-changes can't be opened (no run folder, or not a regular file of "
+                         "this user); changes are asked of the database\n");
     return nullptr;
   }
   qor::device::RunBlockShare how;
