@@ -34,7 +34,8 @@ void BuildFaceTable(GlobeView& view) {
     while ((1 << exponent) <= span) ++exponent;
   view.faceRowExponent = exponent;
   const int columns = 1 << exponent;
-  view.faceTable.assign(static_cast<size_t>(view.faceMinorLimit) << exponent, 0);
+  // one spare entry past the last: the wide pixel loop reads 32 bits at a 16-bit entry
+  view.faceTable.assign((static_cast<size_t>(view.faceMinorLimit) << exponent) + 1, 0);
   for (int minor = 0; minor < view.faceMinorLimit; ++minor) {
     uint16_t* row = &view.faceTable[static_cast<size_t>(minor) << exponent];
     for (int major = view.faceMajorMin; major <= r + 4 && major - view.faceMajorMin < columns;

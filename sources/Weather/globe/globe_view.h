@@ -20,6 +20,7 @@ namespace qor::globe {
 struct SphereMap {
   GlobeMatrix matrix;
   int centreX = 0, centreY = 0, radius = 0, faceExponent = 0, targetWidth = 0, targetHeight = 0;
+  ptrdiff_t texturePitch = 0;  // the surface's row pitch in texels (negative when bottom-up)
   bool halfResolution = false, world = false;
   RECT area{0, 0, 0, 0};
   struct Row {
@@ -28,8 +29,9 @@ struct SphereMap {
     size_t first;    // its first pixel's entry
   };
   std::vector<Row> rows;
-  std::vector<uint32_t> texels;  // texel row << 16 | texel column, pixel after pixel
-  std::vector<int16_t> points;   // x, y, z of each pixel's world point in pixel units (night only)
+  std::vector<int32_t> texels;   // each pixel's texel as an offset from the surface's first row
+  // each pixel's world point in pixel units, one plane a component (night only)
+  std::vector<int16_t> pointX, pointY, pointZ;
 };
 
 struct GlobeView {

@@ -4,6 +4,7 @@
 // shows is kept as a map while the view stands, so another surface on the same view (the next
 // weather frame) only looks its texels up.
 #include "globe_view.h"
+#include "sphere_rows.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,42 +13,6 @@
 namespace qor::globe {
 
 namespace {
-
-struct SurfaceLookup {
-  const uint16_t* table;
-  int rowExponent, majorMin, minorMax, majorSpanMax, faceSize;
-
-  int Tangent(int32_t minor, int32_t major) const {
-    const int m = std::min(std::abs(minor), minorMax);
-    const int j = std::clamp(major - majorMin, 0, majorSpanMax);
-    const int value = table[(m << rowExponent) + j];
-    return minor < 0 ? -value : value;
-  }
-};
-
-struct NightShade {
-  bool on = false;
-  int64_t sx = 0, sy = 0, sz = 0;
-  int64_t band = 0;  // R x 4096: the sun 1/8 above or below the horizon
-  int64_t reciprocal = 0;
-
-  WORD Apply(WORD pixel, int32_t x, int32_t y, int32_t z) const {
-    const int64_t dot = sx * x + sy * y + sz * z;
-    if (dot >= band) return pixel;
-    int r = pixel >> 11, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    if (dot <= -band) {
-      r = r * 3 / 8;
-      g = g * 3 / 8;
-      b = b * 3 / 8;
-    } else {
-      const int64_t f = ((((dot * reciprocal) >> 13) * 5) + 0x58000) >> 4;
-      r = static_cast<int>((r * f) >> 15);
-      g = static_cast<int>((g * f) >> 15);
-      b = static_cast<int>((b * f) >> 15);
-    }
-    return static_cast<WORD>((r << 11) | (g << 5) | b);
-  }
-};
 
 bool SameMatrix(const GlobeMatrix& a, const GlobeMatrix& b) {
   return a.m[0] == b.m[0] && a.m[1] == b.m[1] && a.m[2] == b.m[2];
@@ -60,10 +25,11 @@ bool SameMatrix(const GlobeMatrix& a, const GlobeMatrix& b) {
 // to `rowDone` as soon as it is worked out, while its entries are still in the cache.
 template <class RowDone>
 void MakeMap(SphereMap* map, const GlobeView& view, const CBitmapBuffer& target, const RECT& area, bool world,
-             RowDone rowDone) {
+             ptrdiff_t pitch, RowDone rowDone) {
   map->matrix = view.matrix;
   map->centreX = view.centreX, map->centreY = view.centreY, map->radius = view.radius;
   map->faceExponent = view.faceExponent;
+  map->texturePitch = pitch;
   map->targetWidth = target.GetWidth(), map->targetHeight = target.GetHeight();
   map->halfResolution = view.halfResolution;
   map->world = world;
@@ -78,11 +44,12 @@ void MakeMap(SphereMap* map, const GlobeView& view, const CBitmapBuffer& target,
   const int r = view.radius, cx = view.centreX, cy = view.centreY;
   const int64_t reciprocal = view.reciprocal;
   const uint16_t* circle = CircleTable();
-  const int faceSize = 1 << view.faceExponent;
-  const SurfaceLookup lookup{view.faceTable.data(), view.faceRowExponent, view.faceMajorMin,
-                             view.faceMinorLimit - 1, (1 << view.faceRowExponent) - 1, faceSize};
-
   const GlobeVector* m = view.matrix.m;
+  const RowWalk walk{m[0].x, m[0].y, m[0].z, m[1].x, m[1].y, m[1].z, m[2].x, m[2].y, m[2].z, circle,
+                     FaceLookup{view.faceTable.data(), view.faceRowExponent, view.faceMajorMin,
+                                view.faceMinorLimit - 1, (1 << view.faceRowExponent) - 1},
+                     view.faceExponent, static_cast<int32_t>(pitch)};
+
   const int yFirst = std::max(cy - r, top), yLast = std::min(cy + r, bottom - 1);
   // At most one row per rendering row and 2r + 1 pixels in each, within the clip.
   const size_t rowsAtMost = yLast >= yFirst ? static_cast<size_t>(yLast - yFirst + 1) : 0;
@@ -90,9 +57,9 @@ void MakeMap(SphereMap* map, const GlobeView& view, const CBitmapBuffer& target,
   map->rows.clear();
   map->rows.reserve(rowsAtMost);
   map->texels.resize(rowsAtMost * widthAtMost);
-  map->points.resize(world ? 3 * rowsAtMost * widthAtMost : 0);
-  uint32_t* texelOut = map->texels.data();
-  int16_t* pointOut = map->points.data();
+  for (std::vector<int16_t>* plane : {&map->pointX, &map->pointY, &map->pointZ})
+    plane->resize(world ? rowsAtMost * widthAtMost : 0);
+  size_t used = 0;
   for (int y = yFirst; y <= yLast; ++y) {
     const int64_t t = static_cast<int64_t>(y - cy + r) * 1024 * reciprocal - (int64_t{1} << 26);
     const int64_t rowIndex = std::min<int64_t>(std::llabs(t) >> 16, 1024);
@@ -105,52 +72,39 @@ void MakeMap(SphereMap* map, const GlobeView& view, const CBitmapBuffer& target,
     const int fullY = y << shift;
     const int drawnY = fullY >= area.top ? fullY : fullY + 1;
     if (drawnY >= area.bottom || drawnY >= fullHeight) continue;
-    map->rows.push_back(SphereMap::Row{drawnY, x0, x1, half && drawnY == fullY && fullY + 1 < area.bottom,
-                                       static_cast<size_t>(texelOut - map->texels.data())});
+    map->rows.push_back(SphereMap::Row{drawnY, x0, x1, half && drawnY == fullY && fullY + 1 < area.bottom, used});
     const int32_t step = (1 << 26) / h;
-    int32_t n = -(1 << 26) + (x0 - (cx - h)) * step;
-    const int px = x0 - cx, py = y - cy;
-    int32_t ax = m[0].x * px + m[0].y * py;
-    int32_t ay = m[1].x * px + m[1].y * py;
-    int32_t az = m[2].x * px + m[2].y * py;
-    for (int x = x0; x <= x1; ++x, n += step) {
-      const int depth = (h * circle[std::min(std::abs(n) >> 16, 1024)]) >> 10;
-      const int32_t wx = (ax + m[0].z * depth) >> 15;
-      const int32_t wy = (ay + m[1].z * depth) >> 15;
-      const int32_t wz = (az + m[2].z * depth) >> 15;
-      ax += m[0].x;
-      ay += m[1].x;
-      az += m[2].x;
-      const int32_t bx = std::abs(wx), by = std::abs(wy), bz = std::abs(wz);
-      int face, tu, tv;
-      if (bx >= by && bx >= bz) {
-        face = wx < 0 ? kFaceWest : kFaceEast;
-        tu = lookup.Tangent(wx < 0 ? wz : -wz, bx);
-        tv = lookup.Tangent(wy, bx);
-      } else if (by >= bz) {
-        face = wy >= 0 ? kFaceSouth : kFaceNorth;
-        tu = lookup.Tangent(-wz, by);
-        tv = lookup.Tangent(-wx, by);
-      } else {
-        face = wz < 0 ? kFaceBack : kFaceFront;
-        tu = lookup.Tangent(wz < 0 ? -wx : wx, bz);
-        tv = lookup.Tangent(wy, bz);
-      }
-      const uint32_t row = static_cast<uint32_t>((faceSize + tv) >> 1);
-      const uint32_t column = static_cast<uint32_t>(face * faceSize + ((faceSize + tu) >> 1));
-      *texelOut++ = row << 16 | column;
-      if (world) {
-        pointOut[0] = static_cast<int16_t>(wx);
-        pointOut[1] = static_cast<int16_t>(wy);
-        pointOut[2] = static_cast<int16_t>(wz);
-        pointOut += 3;
-      }
-    }
-    rowDone(map->rows.back(), map->texels.data(), map->points.data());
+    const int32_t n = -(1 << 26) + (x0 - (cx - h)) * step;
+    const int count = x1 - x0 + 1;
+    int32_t* texels = map->texels.data() + used;
+    const WorldPlanes points = world ? WorldPlanes{map->pointX.data() + used, map->pointY.data() + used,
+                                                   map->pointZ.data() + used}
+                                     : WorldPlanes{nullptr, nullptr, nullptr};
+    if (!WorkOutRowWide(walk, h, count, x0 - cx, y - cy, n, step, texels, points))
+      WorkOutRow(walk, h, count, x0 - cx, y - cy, n, step, texels, points);
+    used += static_cast<size_t>(count);
+    rowDone(map->rows.back(), *map);
   }
   // Sized down to what was written; the capacity stays for the next frame.
-  map->texels.resize(static_cast<size_t>(texelOut - map->texels.data()));
-  if (world) map->points.resize(3 * map->texels.size());
+  map->texels.resize(used);
+  if (world)
+    for (std::vector<int16_t>* plane : {&map->pointX, &map->pointY, &map->pointZ}) plane->resize(used);
+}
+
+// A half-resolution row of the map: each pixel drawn as a pair inside the clip's columns.
+void DrawHalfRow(const SphereMap::Row& row, const SphereMap& map, const WORD* surface, const NightShade& night,
+                 const RECT& area, WORD* out) {
+  const int32_t* texels = map.texels.data() + row.first;
+  for (int i = 0; i <= row.x1 - row.x0; ++i) {
+    WORD pixel = surface[texels[i]];
+    if (night.on) {
+      const size_t k = row.first + static_cast<size_t>(i);
+      pixel = night.Apply(pixel, map.pointX[k], map.pointY[k], map.pointZ[k]);
+    }
+    const int fx = (row.x0 + i) << 1;
+    if (fx >= area.left && fx < area.right) out[fx] = pixel;
+    if (fx + 1 >= area.left && fx + 1 < area.right) out[fx + 1] = pixel;
+  }
 }
 
 }  // namespace
@@ -173,7 +127,7 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
   const int r = view.radius;
   if (r <= 0 || view.reciprocal == 0) return true;
   const int faceSize = 1 << view.faceExponent;
-  // Texel rows and columns are kept in 16 bits each, world points in 16 bits.
+  // Texels are kept as 32-bit offsets, world points in 16 bits.
   if (6 * faceSize > 0xFFFF || r > 0x3FFF) return false;
 
   NightShade night;
@@ -186,26 +140,26 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
     night.reciprocal = view.reciprocal;
   }
 
-  std::vector<const WORD*> texRows(faceSize);
-  for (int i = 0; i < faceSize; ++i) texRows[i] = texture.Row16(i);
+  // Texels are reached from the first surface row by a signed offset, whichever way up the
+  // surface is stored.
+  const WORD* surface = texture.Row16(0);
+  const ptrdiff_t pitch = faceSize > 1 ? texture.Row16(1) - surface : 0;
+  // The texel highest in memory: the wide loop reads 32 bits at a texel and must not pass it.
+  const int32_t lastTexel =
+      static_cast<int32_t>(pitch > 0 ? (faceSize - 1) * pitch + 6 * faceSize - 1 : 6 * faceSize - 1);
   const bool half = view.halfResolution;
-  const auto drawRow = [&](const SphereMap::Row& row, const uint32_t* texels, const int16_t* points) {
+  const auto drawRow = [&](const SphereMap::Row& row, const SphereMap& map) {
     WORD* out = target.Row16(row.drawnY);
-    const uint32_t* texel = texels + row.first;
-    const int16_t* point = night.on ? points + 3 * row.first : nullptr;
-    for (int x = row.x0; x <= row.x1; ++x, ++texel) {
-      WORD pixel = texRows[*texel >> 16][*texel & 0xFFFF];
-      if (night.on) {
-        pixel = night.Apply(pixel, point[0], point[1], point[2]);
-        point += 3;
-      }
-      if (!half) {
-        out[x] = pixel;
-      } else {
-        const int fx = x << 1;
-        if (fx >= area.left && fx < area.right) out[fx] = pixel;
-        if (fx + 1 >= area.left && fx + 1 < area.right) out[fx + 1] = pixel;
-      }
+    if (half) {
+      DrawHalfRow(row, map, surface, night, area, out);
+    } else {
+      const int count = row.x1 - row.x0 + 1;
+      const int32_t* texels = map.texels.data() + row.first;
+      const int16_t* xs = night.on ? map.pointX.data() + row.first : nullptr;
+      const int16_t* ys = night.on ? map.pointY.data() + row.first : nullptr;
+      const int16_t* zs = night.on ? map.pointZ.data() + row.first : nullptr;
+      if (!DrawRowWide(texels, xs, ys, zs, count, surface, lastTexel, night, out + row.x0))
+        DrawRow(texels, xs, ys, zs, count, surface, night, out + row.x0);
     }
     if (row.duplicate) {
       const int from = std::max<int>(row.x0 << 1, area.left);
@@ -215,13 +169,13 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
     }
   };
 
-  // The sphere is worked out again only when the view moved (or the frame, the clip or the
-  // surface's face size changed), and then drawn row by row as it is worked out; otherwise the
-  // kept map gives each pixel its texel.
+  // The sphere is worked out again only when the view moved (or the frame, the clip, the
+  // surface's face size or its row pitch changed), and then drawn row by row as it is worked out;
+  // otherwise the kept map gives each pixel its texel.
   const SphereMap* kept = view.sphereMap.get();
   if (!kept || !SameMatrix(kept->matrix, view.matrix) || kept->centreX != view.centreX ||
       kept->centreY != view.centreY || kept->radius != r || kept->faceExponent != view.faceExponent ||
-      kept->targetWidth != fullWidth || kept->targetHeight != fullHeight ||
+      kept->texturePitch != pitch || kept->targetWidth != fullWidth || kept->targetHeight != fullHeight ||
       kept->halfResolution != view.halfResolution || (night.on && !kept->world) || kept->area.left != area.left ||
       kept->area.top != area.top || kept->area.right != area.right || kept->area.bottom != area.bottom) {
     // The kept map is made again in place unless someone else still holds it.
@@ -230,11 +184,11 @@ bool RenderSphere(GlobeView& view, const RECT* clip) {
         view.sphereMap.use_count() == 1 ? std::const_pointer_cast<SphereMap>(view.sphereMap) : nullptr;
     view.sphereMap.reset();
     if (!map) map = std::make_shared<SphereMap>();
-    MakeMap(map.get(), view, target, area, night.on, drawRow);
+    MakeMap(map.get(), view, target, area, night.on, pitch, drawRow);
     view.sphereMap = std::move(map);
     return true;
   }
-  for (const SphereMap::Row& row : kept->rows) drawRow(row, kept->texels.data(), kept->points.data());
+  for (const SphereMap::Row& row : kept->rows) drawRow(row, *kept);
   return true;
 }
 
