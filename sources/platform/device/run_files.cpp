@@ -29,8 +29,10 @@ std::atomic_ref<uint64_t> Tag(void* block) {
 
 }  // namespace
 
-int OpenRunFile(const std::filesystem::path& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+int OpenRunFile(const std::filesystem::path& path, int flags) { return OpenRunFile(path.c_str(), flags); }
+
+int OpenRunFile(const char* path, int flags) {
+  const int fd = open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
@@ -43,6 +45,10 @@ int OpenRunFile(const std::filesystem::path& path, int flags) {
 }
 
 bool ReadRunFile(const std::filesystem::path& path, size_t most, std::string* bytes) {
+  return ReadRunFile(path.c_str(), most, bytes);
+}
+
+bool ReadRunFile(const char* path, size_t most, std::string* bytes) {
   bytes->clear();
   const int fd = OpenRunFile(path, O_RDONLY);
   if (fd < 0) return false;
@@ -58,6 +64,8 @@ bool ReadRunFile(const std::filesystem::path& path, size_t most, std::string* by
       error = EFBIG;
       break;
     }
+    // A regular file reads short only at its end: no further read is needed to be told so.
+    if (static_cast<size_t>(n) < sizeof buffer) break;
   }
   close(fd);
   errno = error;

@@ -110,7 +110,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   }
   auto w = qor::window_state::Read(hwnd);
   POINT origin;
-  if (!w || !ClientOrigin(hwnd, &origin)) return FALSE;
+  if (!w || !ClientOrigin(*w, &origin)) return FALSE;
   *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left), origin.y + (w->rect.bottom - w->rect.top)};
   return TRUE;
 }

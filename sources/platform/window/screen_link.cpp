@@ -57,6 +57,8 @@ bool DeliverHelp(DWORD time, HWND topLevel) { return qor::window::RouteHelp(time
 
 HWND ForegroundWindow() { return GetForegroundWindow(); }
 
+HWND StoredForegroundWindow() { return qor::window::ToHwnd(qor::window::FrontWindow()); }
+
 uint64_t InputNotYetHandled() { return qor::window::InputNotYetHandled(); }
 
 bool BusyCursorShown() { return qor::window::BusyCursorShown(); }

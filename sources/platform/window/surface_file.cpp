@@ -95,6 +95,7 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
   std::memset(pixels, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height));  // white until drawn on
   // Made whole before it is named: a reader never meets half a header.
   const Note note{kNoteMagic, static_cast<int32_t>(getpid()), fd, 0, static_cast<uint64_t>(st.st_ino), bytes};
+  qor::window::MakeSurfaceFolder();
   if (!qor::window::ReplaceRunFile(qor::window::SurfacePath(hwnd), &note, sizeof note)) {
     munmap(map, bytes);
     close(fd);
@@ -159,7 +160,7 @@ namespace {
 // nobody can change.
 int OpenSurfaceMemory(uint32_t hwnd, size_t* bytes) {
   std::string text;
-  if (!qor::window::ReadRunFile(qor::window::SurfacePath(hwnd), sizeof(qor::surface_file::Note), &text) ||
+  if (!qor::window::ReadRunFile(qor::window::SurfacePath(hwnd).c_str(), sizeof(qor::surface_file::Note), &text) ||
       text.size() != sizeof(qor::surface_file::Note))
     return -1;
   qor::surface_file::Note note;

@@ -103,12 +103,21 @@ bool IsAbove(const WindowState& a, const WindowState& b) {
 }
 
 bool ClientOrigin(HWND hwnd, POINT* origin) {
-  POINT at{0, 0};
   if (FromHwnd(hwnd) == qor::window::kDesktopWindow) {
-    *origin = at;
+    *origin = POINT{0, 0};
     return true;
   }
   auto w = Read(hwnd);
+  return w && ClientOrigin(*w, origin);
+}
+
+bool ClientOrigin(const WindowState& window, POINT* origin) {
+  POINT at{window.rect.left, window.rect.top};
+  if (!window.IsChild()) {
+    *origin = at;
+    return true;
+  }
+  auto w = Read(window.parent);
   for (int depth = 0; w && depth < 64; ++depth) {
     at.x += w->rect.left;
     at.y += w->rect.top;

@@ -3,11 +3,11 @@
 #include "device_state.h"
 #include "run_entries.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace qor::window {
@@ -33,15 +33,13 @@ struct FixedPart {
   uint32_t titleLength;
 };
 
-std::string FileName(uint32_t hwnd) { return WindowFileName(hwnd); }
-
 // A window that is gone takes its surface with it.
-void Unlink(const std::filesystem::path& record, uint32_t hwnd) {
-  unlink(record.c_str());
+void Unlink(const char* record, uint32_t hwnd) {
+  unlink(record);
   unlink(SurfacePath(hwnd).c_str());
 }
 
-std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t expected) {
+std::optional<WindowRecord> ReadFile(const char* path, uint32_t expected) {
   // Anything but a regular file (a FIFO put there, say) is no record, and costs no wait.
   std::string bytes;
   if (!ReadRunFile(path, sizeof(FixedPart) + 4 * kMaxText, &bytes)) return std::nullopt;
@@ -80,18 +78,25 @@ std::optional<WindowRecord> ReadFile(const std::filesystem::path& path, uint32_t
 namespace {
 
 // Start time (field 22) and state (field 3) from /proc/<pid>/stat; false when there is no such
-// process.
+// process. Every look at another process's window asks this: one read into the stack.
 bool ReadProcessStat(pid_t pid, uint64_t* startTime, char* state) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  std::ifstream in(path);
-  std::string line;
-  if (!std::getline(in, line)) return false;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The fields wanted lie in the line's first few hundred bytes, whatever the rest holds.
+  char line[1024];
+  ssize_t n;
+  do n = read(fd, line, sizeof line - 1);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  if (n <= 0) return false;
+  line[n] = 0;
   // The command name may hold spaces and parentheses; fields restart after the last ')'.
-  auto close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return false;
-  *state = line[close + 2];
-  const char* p = line.c_str() + close + 2;
+  const char* close = std::strrchr(line, ')');
+  if (!close || close + 2 >= line + n) return false;
+  *state = close[2];
+  const char* p = close + 2;
   for (int field = 3; field < 22; ++field) {
     while (*p && *p != ' ') ++p;
     while (*p == ' ') ++p;
@@ -150,18 +155,19 @@ bool WriteWindowRecord(const WindowRecord& record) {
   bytes.append(reinterpret_cast<const char*>(title.data()), title.size() * sizeof(char16_t));
 
   // Written beside, then renamed: readers in other processes see the old or the new record whole.
-  return ReplaceRunFile(WindowTableFolder() / FileName(record.hwnd), bytes.data(), bytes.size());
+  return ReplaceRunFile(MakeWindowTableFolder() / WindowFileName(record.hwnd), bytes.data(), bytes.size());
 }
 
-void RemoveWindowRecord(uint32_t hwnd) { Unlink(WindowTableFolder() / FileName(hwnd), hwnd); }
+void RemoveWindowRecord(uint32_t hwnd) { Unlink(WindowRecordPath(hwnd).c_str(), hwnd); }
 
 std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
   if (hwnd == 0) return std::nullopt;
-  auto path = WindowTableFolder() / FileName(hwnd);
-  auto record = ReadFile(path, hwnd);
+  // A run folder without the table (the device stopped, or never ran a window) holds no window.
+  const auto path = WindowRecordPath(hwnd);
+  auto record = ReadFile(path.c_str(), hwnd);
   if (!record) return std::nullopt;
   if (!IsProcessAlive(record->pid, record->processStart)) {
-    Unlink(path, hwnd);
+    Unlink(path.c_str(), hwnd);
     return std::nullopt;
   }
   return record;
@@ -173,10 +179,10 @@ std::vector<WindowRecord> ReadAllWindowRecords() {
   for (const auto& entry : std::filesystem::directory_iterator(WindowTableFolder(), ec)) {
     auto name = entry.path().filename().string();
     if (name.size() != 8 || name.find('.') != std::string::npos) continue;
-    auto record = ReadFile(entry.path(), 0);
+    auto record = ReadFile(entry.path().c_str(), 0);
     if (!record) continue;
     if (!IsProcessAlive(record->pid, record->processStart)) {
-      Unlink(entry.path(), record->hwnd);
+      Unlink(entry.path().c_str(), record->hwnd);
       continue;
     }
     all.push_back(std::move(*record));

@@ -4,6 +4,7 @@
 #include "temp_device.h"
 #include "test_paths.h"
 #include "test_window.h"
+#include "wait_until.h"
 #include "window_manager_protocol.h"
 
 #include <windows.h>
@@ -13,7 +14,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,62 @@ TEST_F(WindowManagerProcesses, AnotherProcessesWindowMovesThroughItsOwner) {
   WCHAR path[64];
   ASSERT_GT(GetWindowModuleFileNameW(remote, path, 64), 0u);
   EXPECT_EQ(std::u16string(path), u"\\Windows\\window_manager_child") << "a program outside the device's folders";
+}
+
+// Asking about another process's window reads its record and makes nothing. With the window
+// table's folder gone, or the whole run folder (a device stopped under a program that still
+// asks), every question answers "no such window" and no folder comes back; the record of a
+// window whose process died is taken away, its surface's note with it, without the surfaces'
+// folder being made again.
+TEST_F(WindowManagerProcesses, AReadOfAWindowWhoseFolderIsGoneFindsNoWindowAndMakesNoFolder) {
+  namespace fs = std::filesystem;
+  const fs::path run = device_.Root() / "run";
+  struct Case {
+    const char* gone;  // under the run folder ("": the run folder itself)
+    bool killed;       // the window's process ended first
+  };
+  for (const Case& c : {Case{"windows", false}, Case{"", false}, Case{"surfaces", true}}) {
+    SCOPED_TRACE(std::string("taken away: run/") + c.gone);
+    const HWND remote = Start(0, 0, 50, 50, "FFFFFF");
+    ASSERT_TRUE(remote);
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", Value(remote));
+    ASSERT_TRUE(qor::test::WaitUntil([&] { return fs::exists(run / "surfaces" / name); })) << "the window has drawn";
+    WCHAR className[32] = {};
+    ASSERT_GT(GetClassNameW(remote, className, 32), 0);
+    if (c.killed) {
+      child_->Kill();
+      child_->Wait();
+    }
+    const fs::path gone = *c.gone ? run / c.gone : run;
+    fs::path away = gone;
+    away += ".away";
+    fs::rename(gone, away);
+    std::set<fs::path> before;
+    if (fs::exists(run))
+      for (const auto& entry : fs::directory_iterator(run)) before.insert(entry.path());
+
+    EXPECT_FALSE(IsWindow(remote));
+    EXPECT_FALSE(IsWindowVisible(remote));
+    DWORD pid = 1;
+    EXPECT_EQ(GetWindowThreadProcessId(remote, &pid), 0u);
+    EXPECT_EQ(pid, 0u);
+    RECT rect{1, 2, 3, 4};
+    EXPECT_FALSE(GetWindowRect(remote, &rect));
+    WCHAR noName[32] = {};
+    EXPECT_EQ(GetClassNameW(remote, noName, 32), 0);
+    EXPECT_EQ(FindWindowW(className, nullptr), nullptr);
+    EXPECT_FALSE(fs::exists(gone)) << "made again by a reader";
+    std::set<fs::path> after;
+    if (fs::exists(run))
+      for (const auto& entry : fs::directory_iterator(run)) after.insert(entry.path());
+    EXPECT_EQ(after, before) << "the run folder holds what it held";
+    if (c.killed) EXPECT_FALSE(fs::exists(run / "windows" / name)) << "the dead window's record stays";
+
+    fs::remove_all(gone);  // whatever a reader made, told above
+    fs::rename(away, gone);
+    child_.reset();
+  }
 }
 
 TEST_F(WindowManagerProcesses, FullScreenAndBusyCursorReachTheScreen) {

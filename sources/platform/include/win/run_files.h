@@ -22,9 +22,11 @@ namespace qor::device {
 // / O_APPEND as wanted; new files are 0600, and an older file others could read is made so).
 // -1 when it is missing, is not a regular file, is a link, or belongs to another user.
 int OpenRunFile(const std::filesystem::path& path, int flags);
+int OpenRunFile(const char* path, int flags);
 // Reads a whole run-folder entry of at most `most` bytes; false (errno saying why: ENOENT when
 // there is none, EFBIG when it is longer) when it cannot be opened, is longer, or the read fails.
 bool ReadRunFile(const std::filesystem::path& path, size_t most, std::string* bytes);
+bool ReadRunFile(const char* path, size_t most, std::string* bytes);
 // Writes an entry whole under its final name (written beside it, then renamed, so a reader sees
 // the old or the new bytes); false when it could not.
 bool ReplaceRunFile(const std::filesystem::path& path, const void* bytes, size_t size);

@@ -111,6 +111,10 @@ bool DeliverCharacter(char16_t character, DWORD time);
 bool DeliverHelp(DWORD time, HWND topLevel = nullptr);
 
 HWND ForegroundWindow();
+// The foreground window as the device's shared state holds it, unchecked: it may be gone, or be
+// whatever a careless process wrote there. No file is read: with ScreenSequence, a cheap way to
+// tell whether the front may have changed since an earlier look, never a window to act on.
+HWND StoredForegroundWindow();
 // Whether the calling thread is handling a key message it dispatched (DispatchMessage): a menu
 // it opens now was opened by a key, and shows its first entry highlighted.
 bool HandlingKey();

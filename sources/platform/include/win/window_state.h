@@ -50,6 +50,8 @@ bool IsAbove(const WindowState& a, const WindowState& b);
 // Screen position of a window's client origin (device windows have no frame: the top-left
 // corner); the desktop window's is (0, 0).
 bool ClientOrigin(HWND hwnd, POINT* origin);
+// The same for a window already read: its parents only are read.
+bool ClientOrigin(const WindowState& window, POINT* origin);
 // True when the window belongs to this process (only its owner changes a window's state).
 bool IsLocal(HWND hwnd);
 
