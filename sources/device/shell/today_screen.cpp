@@ -62,13 +62,15 @@ bool CTodayScreen::ItemListChanged() {
   return CTodayItems::Signature() != m_signature;
 }
 
-bool CTodayScreen::Covered() const {
-  HWND front = GetForegroundWindow();
-  if (!front || front == m_window || !IsWindowVisible(front)) return false;
+bool CTodayScreen::Covered(HWND front, DWORD* frontProcess) const {
+  *frontProcess = 0;
+  if (!front || front == m_window) return false;
   // The items' menus and dialogs, and the desktop, are this program's own.
   DWORD process = 0;
   GetWindowThreadProcessId(front, &process);
   if (process == GetCurrentProcessId()) return false;
+  *frontProcess = process;
+  if (!IsWindowVisible(front)) return false;
   RECT mine{}, theirs{};
   GetWindowRect(m_window, &mine);
   GetWindowRect(front, &theirs);
@@ -76,13 +78,20 @@ bool CTodayScreen::Covered() const {
 }
 
 void CTodayScreen::FollowCover() {
-  const bool covered = Covered();
+  // Nothing the look depends on moved since the last: the front is as it was, and its window's
+  // record stays unread (the look runs every two seconds, for as long as the device runs).
+  const CFrontWatch::Mark mark = CFrontWatch::Take();
+  if (!m_front.Changed(mark)) return;
+  const HWND front = GetForegroundWindow();
+  DWORD frontProcess = 0;
+  const bool covered = Covered(front, &frontProcess);
   const bool shown = IsWindowVisible(m_window) != FALSE;
   if (covered && shown) ShowWindow(m_window, SW_HIDE);
   else if (!covered && !shown) ShowWindow(m_window, SW_SHOWNOACTIVATE);
   // A program that ended without closing its windows (killed, or crashed) leaves no window in
   // front and nobody to pass the front on: the home screen takes it, or no key reaches anyone.
-  if (!covered && GetForegroundWindow() == nullptr) ComeForward();
+  if (!covered && front == nullptr && GetForegroundWindow() == nullptr) ComeForward();
+  m_front.Settle(mark, front, frontProcess);
 }
 
 void CTodayScreen::ComeForward() {

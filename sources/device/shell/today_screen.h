@@ -3,6 +3,7 @@
 // the selection through them with the navigation keys, and scrolls when they overflow.
 #pragma once
 
+#include "front_watch.h"
 #include "today_items.h"
 
 #include <windows.h>
@@ -29,8 +30,10 @@ class CTodayScreen {
   // Whether the registry's list of items differs from the one loaded. The list is read again
   // only when the registry was written since the last look: the look runs every two seconds.
   bool ItemListChanged();
-  // Another program's window in front covers the whole screen: nothing of it can be seen.
-  bool Covered() const;
+  // Another program's window `front`, in front, covers the whole screen: nothing of it can be
+  // seen. `frontProcess` is the process of the window in front when that is another program's
+  // (0 when none is in front, or it is this process's own).
+  bool Covered(HWND front, DWORD* frontProcess) const;
   // Hidden while covered, so that its items draw nothing nobody sees; shown again when not.
   void FollowCover();
   // Asks each item its height; lays them out again when one changed.
@@ -51,6 +54,7 @@ class CTodayScreen {
 
   HWND m_window = nullptr;
   CTodayItems m_items;
+  CFrontWatch m_front;
   std::u16string m_signature;
   uint64_t m_registryStamp = 0;  // the registry's change stamp when the list was last read
   int m_selected = -1;

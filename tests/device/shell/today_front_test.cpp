@@ -1,7 +1,8 @@
 // The Today screen in front of the desktop, and its item's day names: the item is on the screen
 // whenever the desktop comes to the front (brought there, or left there when the program in front
-// ends), and its day names are those of the device's locale, read again when the device tells
-// its windows of a setting change, not at every paint.
+// ends) or the program in front leaves the screen uncovered, and its day names are those of the
+// device's locale, read again when the device tells its windows of a setting change, not at
+// every paint.
 #include "today_device.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,11 @@ class TodayFront : public TodayDevice {
   }
   Picture Covered(HWND item) {
     return WaitForItemPicture(item, [](const Picture& p) { return WhitePixels(p) == 0 && HasColour(p, kRed); });
+  }
+  // Whether the shell has seen the cover: the Today screen hides under a program over the whole
+  // screen, so that its items draw nothing nobody sees.
+  bool TodayScreenHides() {
+    return WaitUntil([&] { return !IsWindowVisible(TodayScreenWindow()); });
   }
 };
 
@@ -77,6 +83,7 @@ TEST_F(TodayFront, AProgramKilledInFrontLeavesTheTodayScreenTakingTheKeys) {
   PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
   ASSERT_TRUE(HasColour(Covered(item), kRed));
   ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
+  ASSERT_TRUE(TodayScreenHides());
   DWORD pid = 0;
   GetWindowThreadProcessId(program, &pid);
   ASSERT_NE(pid, 0u);
@@ -88,6 +95,36 @@ TEST_F(TodayFront, AProgramKilledInFrontLeavesTheTodayScreenTakingTheKeys) {
   std::string reply;
   EXPECT_TRUE(Call("key down", &reply)) << reply;
   SavePicture(Screen(), "program_killed_today_in_front");
+}
+
+// The program in front stops covering the screen and keeps the front: its window shrinks to the
+// screen's lower part, and the Today screen shows again above it without taking the front; its
+// window grows back over the whole screen, and the Today screen is covered again.
+TEST_F(TodayFront, AProgramInFrontThatStopsCoveringTheScreenLetsTheTodayScreenShowUnderIt) {
+  const HWND item = StartWithBerlin(480, 640, 192);
+  ASSERT_NE(item, nullptr);
+  const HWND program = StartWindow("program", RECT{0, 0, 480, 640}, 0xFF0000);
+  ASSERT_NE(program, nullptr);
+  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+  ASSERT_TRUE(HasColour(Covered(item), kRed));
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
+
+  ASSERT_TRUE(TodayScreenHides());
+
+  ASSERT_TRUE(MoveWindow(program, 0, 480, 480, 160, TRUE));
+  Picture picture = ItemInFront(item);
+  EXPECT_GT(WhitePixels(picture), 40u) << "the item is drawn";
+  EXPECT_FALSE(HasColour(picture, kRed));
+  EXPECT_TRUE(HasColour(Screen(), kRed)) << "the program shows below";
+  EXPECT_EQ(GetForegroundWindow(), program) << "the program keeps the keys";
+  SavePicture(Screen(), "program_below_today_shown");
+
+  ASSERT_TRUE(MoveWindow(program, 0, 0, 480, 640, TRUE));
+  picture = Covered(item);
+  EXPECT_EQ(WhitePixels(picture), 0u);
+  EXPECT_TRUE(HasColour(picture, kRed));
+  EXPECT_TRUE(TodayScreenHides());
+  EXPECT_EQ(GetForegroundWindow(), program);
 }
 
 TEST_F(TodayFront, DayNamesFollowALocaleChange) {
