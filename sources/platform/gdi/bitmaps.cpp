@@ -12,9 +12,9 @@ namespace {
 
 HBITMAP Finish(std::shared_ptr<BitmapObject> b, void** bits) {
   Surface& s = b->surface;
-  try {
-    s.storage.assign(s.ByteSize(), 0);
-  } catch (const std::bad_alloc&) {
+  // Reads as zero, as a new DIB section does on Windows, yet a picture decoded into it at once is
+  // not written twice (see PixelMemory).
+  if (!s.storage.AllocateZeroed(s.ByteSize())) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -27,7 +27,7 @@ HBITMAP DefaultBitmap() {
     s.width = s.height = 1;
     s.bpp = 1;
     s.stride = 4;
-    s.storage.assign(4, 0);
+    s.storage.AllocateZeroed(4);
     s.bits = s.storage.data();
     s.colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
     return static_cast<HBITMAP>(InsertObject(b));

@@ -4,6 +4,10 @@
 
 #include <win/gdi.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace qor::gdi {
@@ -14,6 +18,42 @@ struct ChannelMask {
   int bits = 0;   // width of the field
 };
 
+// The pixel memory a surface owns. A new block reads as zero without a pass that writes the
+// zeros: calloc takes fresh pages from the system as they come (already zero), which is what a
+// large new bitmap gets, and clears only memory that it hands out again. A bitmap that its
+// maker fills at once (a picture decoded into a new DIB section) so costs one writing pass, not
+// two.
+class PixelMemory {
+ public:
+  PixelMemory() = default;
+  PixelMemory(PixelMemory&&) noexcept = default;
+  PixelMemory& operator=(PixelMemory&&) noexcept = default;
+
+  // Replaces the block by `bytes` bytes reading as zero; false, and empty, when memory runs out.
+  bool AllocateZeroed(size_t bytes) {
+    m_block.reset(static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1)));
+    m_size = m_block ? bytes : 0;
+    return m_block != nullptr;
+  }
+  // Replaces the block by `bytes` bytes of `value`.
+  bool AllocateFilled(size_t bytes, BYTE value) {
+    if (value == 0) return AllocateZeroed(bytes);
+    m_block.reset(static_cast<BYTE*>(std::malloc(bytes ? bytes : 1)));
+    m_size = m_block ? bytes : 0;
+    if (m_block) std::memset(m_block.get(), value, bytes);
+    return m_block != nullptr;
+  }
+  BYTE* data() const { return m_block.get(); }
+  size_t size() const { return m_size; }
+
+ private:
+  struct Free {
+    void operator()(BYTE* p) const { std::free(p); }
+  };
+  std::unique_ptr<BYTE, Free> m_block;
+  size_t m_size = 0;
+};
+
 struct Surface {
   int width = 0;
   int height = 0;  // always positive
@@ -21,7 +61,7 @@ struct Surface {
   int stride = 0;
   bool bottomUp = true;
   BYTE* bits = nullptr;
-  std::vector<BYTE> storage;     // owns bits
+  PixelMemory storage;           // owns bits
   std::vector<RGBQUAD> colors;   // colour table of 1/4/8 bpp
   ChannelMask red, green, blue;  // 16 and 32 bpp
   DWORD compression = BI_RGB;

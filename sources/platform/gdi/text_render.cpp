@@ -320,7 +320,7 @@ void BlendedLines::Draw(FontFace& face, const WCHAR* text, int count, const RECT
   Surface scratch;
   DescribeRgb565(box.right - box.left, box.bottom - box.top, &scratch);
   scratch.bottomUp = false;
-  scratch.storage.assign(scratch.ByteSize(), 0);
+  if (!scratch.storage.AllocateZeroed(scratch.ByteSize())) throw std::bad_alloc();
   scratch.bits = scratch.storage.data();
   FillRaw(scratch, RECT{0, 0, scratch.width, scratch.height}, under);
   std::unique_ptr<BlendMemo<WORD>> memo;

@@ -39,7 +39,7 @@ HBITMAP MakeSurface(int width, int height) {
   auto b = std::make_shared<BitmapObject>();
   b->stock = true;  // owned here; DeleteObject by a caller leaves it
   DescribeRgb565(width > 0 ? width : 1, height > 0 ? height : 1, &b->surface);
-  b->surface.storage.assign(b->surface.ByteSize(), 0xFF);  // white until drawn on
+  if (!b->surface.storage.AllocateFilled(b->surface.ByteSize(), 0xFF)) throw std::bad_alloc();  // white until drawn on
   b->surface.bits = b->surface.storage.data();
   return static_cast<HBITMAP>(InsertObject(b));
 }

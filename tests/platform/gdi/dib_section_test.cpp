@@ -82,6 +82,35 @@ INSTANTIATE_TEST_SUITE_P(
              (c.height < 0 ? "_topdown" : "_bottomup") + "_" + std::to_string(info.index);
     });
 
+// A new DIB section reads as zero wherever its memory comes from: fresh pages, or memory that
+// an earlier section (written all over) gave back. Sizes from a few bytes to the largest skin
+// pictures and beyond, and each round made just after the one before was dirtied and deleted.
+TEST(DibSection, ANewSectionReadsAsZeroEvenInMemoryAnEarlierOneDirtied) {
+  struct Shape {
+    int width, height, bpp;
+    DWORD compression;
+  };
+  const Shape shapes[] = {{3, 2, 1, BI_RGB},           {33, 7, 4, BI_RGB},     {100, 100, 8, BI_RGB},
+                          {480, 640, 16, BI_BITFIELDS}, {800, 600, 24, BI_RGB}, {1024, 768, 32, BI_RGB},
+                          {240, 320, 16, BI_BITFIELDS}};
+  for (int round = 0; round < 3; ++round) {
+    for (const Shape& shape : shapes) {
+      DibInfo info = MakeInfo(shape.width, shape.height, shape.bpp, shape.compression);
+      void* bits = nullptr;
+      HBITMAP bitmap = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+      ASSERT_NE(bitmap, nullptr);
+      ASSERT_NE(bits, nullptr);
+      const size_t bytes = static_cast<size_t>(((shape.width * shape.bpp + 31) / 32) * 4) * shape.height;
+      const auto* p = static_cast<const uint8_t*>(bits);
+      size_t nonZero = 0;
+      for (size_t i = 0; i < bytes; ++i) nonZero += p[i] != 0;
+      EXPECT_EQ(nonZero, 0u) << shape.width << " x " << shape.height << " at " << shape.bpp << " bpp, round " << round;
+      std::memset(bits, 0xA5, bytes);
+      EXPECT_TRUE(DeleteObject(bitmap));
+    }
+  }
+}
+
 TEST(DibSection, RefusesFormatsTheDeviceHasNot) {
   for (DibInfo info : {MakeInfo(4, 4, 7), MakeInfo(0, 4, 16), MakeInfo(4, 0, 16), MakeInfo(4, 4, 24, BI_BITFIELDS)}) {
     void* bits = reinterpret_cast<void*>(1);
