@@ -125,8 +125,8 @@ bool CSkin::GetBitmap(LPCWSTR name, CBitmapBufferPtr& out, bool cache) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   try {
     return CachedRead(this, m_bitmaps, &CBitmapDesc::bitmap, name, cache, out, [&] {
-      const CSharedBytes bytes = m_reader->ReadFile(name);
-      return bytes ? BitmapFromFileBytes(bytes->data(), bytes->size()) : CBitmapBufferPtr();
+      const CBytesView bytes = m_reader->ReadFileView(name);
+      return bytes ? BitmapFromFileBytes(bytes.data, bytes.size) : CBitmapBufferPtr();
     });
   } catch (const CQorException&) {
   } catch (const std::bad_alloc&) {

@@ -26,7 +26,10 @@ std::string GetSkinArchivePassphrase() {
 
 CZipDataReader2::CZipDataReader2(LPCWSTR archivePath) : m_path(archivePath) {}
 
-CZipDataReader2::~CZipDataReader2() { m_storage.archive.Close(); }
+CZipDataReader2::~CZipDataReader2() {
+  m_storage.archive.Close();
+  m_storage.file.reset();
+}
 
 bool CZipDataReader2::Open() {
   const int length = m_path.GetLength();
@@ -41,9 +44,13 @@ bool CZipDataReader2::Open() {
       CompareFileTime(&file.ftLastWriteTime, &m_opened.ftLastWriteTime) == 0)
     return true;
   m_storage.archive.Close();
+  m_storage.file.reset();
   if (!found) return false;
+  auto mapped = std::make_shared<CFileMapping>();
+  if (!mapped->Open(m_path)) return false;
   const std::string passphrase = GetSkinArchivePassphrase();
-  if (!m_storage.archive.Open(m_path, passphrase.c_str())) return false;
+  if (!m_storage.archive.Open(mapped->GetData(), mapped->GetSize(), passphrase.c_str())) return false;
+  m_storage.file = std::move(mapped);
   m_opened = file;
   return true;
 }
@@ -52,23 +59,40 @@ bool CZipDataReader2::Open() {
 // many short read scopes, and each opened the file and read its whole directory again.
 void CZipDataReader2::Close() {}
 
-CSharedBytes CZipDataReader2::ReadFile(LPCWSTR name) {
-  if (!name) return nullptr;
+bool CZipDataReader2::EntryName(LPCWSTR name, char (&entry)[261]) {
+  if (!name) return false;
   const size_t length = wcslen(name);
-  if (length < 1 || length > 259) return nullptr;
+  if (length < 1 || length > 259) return false;
+  entry[0] = 0;
+  return WideCharToMultiByte(CP_ACP, 0, name, -1, entry, 260, nullptr, nullptr) > 0;
+}
+
+CSharedBytes CZipDataReader2::ReadFile(LPCWSTR name) {
   char entry[261] = {};
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, name, -1, entry, 260, nullptr, nullptr);
-  if (bytes <= 0) return nullptr;
+  if (!EntryName(name, entry)) return nullptr;
   DWORD size = 0;
   if (!m_storage.archive.GetFileSize(entry, &size) || size == 0) return nullptr;
   // A damaged directory can claim gigabytes; no skin file comes near this.
   if (size > kMaxEntryBytes) return nullptr;
   std::shared_ptr<std::vector<BYTE>> data;
   try {
+    DWORD stored = 0;
+    if (const BYTE* bytes = m_storage.archive.FindStoredBytes(entry, &stored))
+      return std::make_shared<std::vector<BYTE>>(bytes, bytes + stored);
     data = std::make_shared<std::vector<BYTE>>(size);
   } catch (const std::bad_alloc&) {
     throw CQorException(E_OUTOFMEMORY);
   }
   if (!m_storage.archive.ExtractFile(entry, data->data(), size)) return nullptr;
   return data;
+}
+
+CBytesView CZipDataReader2::ReadFileView(LPCWSTR name) {
+  char entry[261] = {};
+  if (!EntryName(name, entry)) return {};
+  DWORD size = 0;
+  if (!m_storage.archive.GetFileSize(entry, &size) || size == 0 || size > kMaxEntryBytes) return {};
+  if (const BYTE* bytes = m_storage.archive.FindStoredBytes(entry, &size))
+    return CBytesView{bytes, size, m_storage.file};
+  return UniformSkin::CDataReader::ReadFileView(name);
 }

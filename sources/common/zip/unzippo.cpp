@@ -207,6 +207,31 @@ BYTE* CUnzippo::ExtractFileAlloc(const char* name, DWORD* size, DWORD limit) {
   return buffer;
 }
 
+const BYTE* CUnzippo::FindStoredBytes(const char* name, DWORD* size) const {
+  constexpr DWORD kFlagEncrypted = 1;
+  constexpr ULONGLONG kLocalHeaderSize = 30;
+  constexpr DWORD kLocalExtraLengthAt = 28;
+  if (size) *size = 0;
+  const BYTE* record = FindEntry(name);
+  if (!record || !(m_zip->flags & ZIP_STATE::kFlagImage)) return nullptr;
+  const DWORD length = ReadLe32(record + dir::kUncompressedSize);
+  if (ReadLe16(record + dir::kMethod) != 0 || (ReadLe16(record + dir::kFlags) & kFlagEncrypted) ||
+      ReadLe32(record + dir::kCompressedSize) != length)
+    return nullptr;
+  // Where ExtractFile would read them: after the local header, its name as long as the
+  // directory's and its own extra field.
+  const ULONGLONG image = m_zip->imageSize;
+  const ULONGLONG local = ReadLe32(record + dir::kLocalHeaderOffset);
+  if (local + kLocalHeaderSize > image) return nullptr;
+  const ULONGLONG data =
+      local + kLocalHeaderSize + ReadLe16(record + dir::kNameLength) + ReadLe16(m_zip->image + local + kLocalExtraLengthAt);
+  if (data + length > image) return nullptr;
+  const BYTE* bytes = m_zip->image + data;
+  if (static_cast<DWORD>(crc32(0, bytes, length)) != ReadLe32(record + dir::kCrc)) return nullptr;
+  if (size) *size = length;
+  return bytes;
+}
+
 const char* CUnzippo::GetNextEntry(DWORD* cursor) const {
   if (!cursor) return nullptr;
   if (!m_open) {

@@ -40,6 +40,12 @@ class CUnzippo {
   // allocated). The buffer grows with the bytes that actually arrive, so a size the entry only
   // claims is never allocated ahead of them.
   BYTE* ExtractFileAlloc(const char* name, DWORD* size, DWORD limit = 0xFFFFFFFFu);
+  // The bytes of an entry kept without compression or encryption, where they lie in an archive
+  // opened over a memory image, once they match the entry's CRC: valid while the image is. Null,
+  // with nothing read, for any other entry, for an archive opened from a file, and for an entry
+  // whose header or bytes do not lie wholly inside the image; null after reading them when the
+  // CRC differs. (ExtractFile gives the verdict on all of those.)
+  const BYTE* FindStoredBytes(const char* name, DWORD* size) const;
   // Entry names in index order, lower-cased: start with cursor 1; null (cursor 0) at the end.
   const char* GetNextEntry(DWORD* cursor) const;
 

@@ -6,11 +6,14 @@
 #include "test_paths.h"
 
 #include "com/qor_exception.h"
+#include "zip/unzippo.h"
+#include "zip_builder.h"
 #include "registry/vo_registry.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -199,6 +202,61 @@ TEST_F(PackedSkinTest, DamagedArchivesReadNothingAndDoNotCrash) {
       EXPECT_EQ("raw bytes\n", std::string(file->begin(), file->end())) << what;
     }
   }
+}
+
+// The device's skins keep their pictures uncompressed and unencrypted, and those are read where
+// they lie in the mapped archive: the same pictures and files as from a packed archive. An
+// entry whose bytes would run past the end of the file reads as missing, the others still read.
+TEST_F(PackedSkinTest, PicturesKeptUncompressedReadAsPackedOnesAndNeverPastTheFile) {
+  Pack("\\Skins\\Packed.dat");
+  std::vector<zipwrite::ZipEntry> entries;
+  {
+    CUnzippo packed;
+    ASSERT_TRUE(packed.Open(u"\\Skins\\Packed.dat", "k4tr92wx"));
+    DWORD cursor = 1;
+    while (const char* name = packed.GetNextEntry(&cursor)) {
+      DWORD size = 0;
+      BYTE* bytes = packed.ExtractFileAlloc(name, &size);
+      ASSERT_TRUE(bytes) << name;
+      entries.emplace_back(name, std::vector<uint8_t>(bytes, bytes + size));
+      std::free(bytes);
+    }
+  }
+  ASSERT_GE(entries.size(), 4u);
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return (a.name == "sun.bmp") > (b.name == "sun.bmp"); });
+  std::vector<uint8_t> stored = zipwrite::BuildZip(entries, "", [](int) { return uint8_t{0}; });
+  const auto write = [&](const std::vector<uint8_t>& bytes) {
+    WriteText(device_.HostPath("\\Skins\\Stored.dat"), std::string(bytes.begin(), bytes.end()));
+  };
+  write(stored);
+
+  CRefPtr<CSkin> packedSkin = OpenSkin(u"\\Skins\\Packed.dat");
+  CRefPtr<CSkin> storedSkin = OpenSkin(u"\\Skins\\Stored.dat");
+  for (LPCWSTR picture : {u"Sun.bmp", u"Sun_m.bmp"}) {
+    CBitmapBufferPtr expected, got;
+    ASSERT_TRUE(packedSkin->GetBitmap(picture, expected, false));
+    ASSERT_TRUE(storedSkin->GetBitmap(picture, got, false));
+    ASSERT_EQ(got->GetBpp(), expected->GetBpp());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(layout_test::PixelAt(*got, x, y), layout_test::PixelAt(*expected, x, y));
+  }
+  CSharedBytes notes;
+  ASSERT_TRUE(storedSkin->GetFile(u"notes.txt", notes, false));
+  EXPECT_EQ("raw bytes\n", std::string(notes->begin(), notes->end()));
+
+  // "sun.bmp" comes first: its directory record is the first, its sizes 20 and 24 bytes in.
+  const size_t directory = stored[stored.size() - 22 + 16] | (stored[stored.size() - 22 + 17] << 8) |
+                           (stored[stored.size() - 22 + 18] << 16) | (static_cast<size_t>(stored[stored.size() - 22 + 19]) << 24);
+  const uint32_t past = static_cast<uint32_t>(stored.size() + 8192);
+  for (size_t field : {directory + 20, directory + 24})
+    for (int i = 0; i < 4; ++i) stored[field + i] = static_cast<uint8_t>(past >> (8 * i));
+  write(stored);
+  CRefPtr<CSkin> damagedSkin = OpenSkin(u"\\Skins\\Stored.dat");
+  CBitmapBufferPtr bitmap;
+  EXPECT_FALSE(damagedSkin->GetBitmap(u"Sun.bmp", bitmap, false));
+  EXPECT_FALSE(damagedSkin->GetFile(u"Sun.bmp", notes, false));
+  EXPECT_TRUE(damagedSkin->GetBitmap(u"Sun_m.bmp", bitmap, false));
+  EXPECT_TRUE(damagedSkin->GetFile(u"notes.txt", notes, false));
 }
 
 TEST_F(PackedSkinTest, ThePackingToolRefusesWhatItCannotRead) {

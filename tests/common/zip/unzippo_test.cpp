@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -380,6 +382,109 @@ TEST_F(UnzippoTest, AClaimedSizeIsNotAllocatedAheadOfTheData) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kZipMoreData) << "2 is kZipNoMemory";
+}
+
+// An archive image that ends where the process may not read on: any read past the image's end
+// stops the test.
+class GuardedImage {
+ public:
+  explicit GuardedImage(const std::vector<uint8_t>& bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    readable_ = (bytes.size() + page - 1) / page * page;
+    void* block = mmap(nullptr, readable_ + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    block_ = static_cast<uint8_t*>(block);
+    mprotect(block_ + readable_, page, PROT_NONE);
+    image_ = block_ + readable_ - bytes.size();
+    std::memcpy(image_, bytes.data(), bytes.size());
+  }
+  ~GuardedImage() {
+    if (block_) munmap(block_, readable_ + static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+  }
+  GuardedImage(const GuardedImage&) = delete;
+  GuardedImage& operator=(const GuardedImage&) = delete;
+  const uint8_t* data() const { return image_; }
+
+ private:
+  uint8_t* block_ = nullptr;
+  uint8_t* image_ = nullptr;
+  size_t readable_ = 0;
+};
+
+// Entries kept without compression or encryption are read where they lie in a memory image, and
+// only when all of their bytes lie inside it and match their CRC; extraction keeps its verdict
+// on every entry the in-place read leaves alone.
+TEST_F(UnzippoTest, StoredEntriesAreReadInPlaceOnlyWhollyInsideTheImage) {
+  const auto data = SampleData(5000, 7);
+  ZipEntryPlan described{"described", data};
+  described.dataDescriptor = true;
+  const auto good = BuildZip({{"plain", data}, {"packed", data, true}, {"locked", data, false, "k4tr92wx"}, described});
+  // "plain" comes first: its local header at 0, its bytes after the 30-byte header and its name;
+  // its directory record where the end record says, fields 4 bytes on from the copy's offsets.
+  const DWORD directory = ReadLe32(good.data() + good.size() - 22 + 16) + 4;
+  const DWORD plainAt = 30 + 5;
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, DWORD v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> bend;
+    bool inPlace;   // "plain" read where it lies
+    bool extracts;  // "plain" extracted
+  };
+  const Case cases[] = {
+      {"intact", [](std::vector<uint8_t>&) {}, true, true},
+      {"sizes running past the image",
+       [&](std::vector<uint8_t>& b) {
+         put32(b, directory + dir::kCompressedSize, static_cast<DWORD>(b.size()));
+         put32(b, directory + dir::kUncompressedSize, static_cast<DWORD>(b.size()));
+       },
+       false, false},
+      {"local header past the image",
+       [&](std::vector<uint8_t>& b) { put32(b, directory + dir::kLocalHeaderOffset, static_cast<DWORD>(b.size() - 10)); }, false,
+       false},
+      {"local extra field past the image",
+       [&](std::vector<uint8_t>& b) {
+         b[28] = 0xFF;
+         b[29] = 0xFF;
+       },
+       false, false},
+      {"a changed byte", [&](std::vector<uint8_t>& b) { b[plainAt + 100] ^= 0x01; }, false, false},
+      {"a stored size that differs from the read size",
+       [&](std::vector<uint8_t>& b) { put32(b, directory + dir::kCompressedSize, 4999); }, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    c.bend(bytes);
+    GuardedImage image(bytes);
+    ASSERT_NE(image.data(), nullptr);
+    CUnzippo zip;
+    ASSERT_TRUE(zip.Open(image.data(), static_cast<DWORD>(bytes.size()), "k4tr92wx")) << c.what;
+    DWORD size = 1;
+    const BYTE* found = zip.FindStoredBytes("PLAIN", &size);
+    EXPECT_EQ(found != nullptr, c.inPlace) << c.what;
+    if (found) {
+      EXPECT_EQ(found, image.data() + plainAt) << c.what;
+      EXPECT_EQ(std::vector<uint8_t>(found, found + size), data) << c.what;
+    } else {
+      EXPECT_EQ(size, 0u) << c.what;
+    }
+    EXPECT_EQ(Extract(zip, "plain") == data, c.extracts) << c.what;
+    // The entries beside it: only the stored, unencrypted one is read in place; all extract.
+    EXPECT_EQ(zip.FindStoredBytes("packed", &size), nullptr) << c.what;
+    EXPECT_EQ(zip.FindStoredBytes("locked", &size), nullptr) << c.what;
+    EXPECT_EQ(zip.FindStoredBytes("missing", &size), nullptr) << c.what;
+    const BYTE* describedBytes = zip.FindStoredBytes("described", &size);
+    ASSERT_NE(describedBytes, nullptr) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(describedBytes, describedBytes + size), data) << c.what;
+    for (const char* name : {"packed", "locked", "described"}) EXPECT_EQ(Extract(zip, name), data) << c.what << " " << name;
+  }
+  // An archive read from its file has no image to point into.
+  CUnzippo fromFile;
+  ASSERT_TRUE(fromFile.Open(Store("stored.zip", good).c_str(), nullptr));
+  DWORD size = 0;
+  EXPECT_EQ(fromFile.FindStoredBytes("plain", &size), nullptr);
+  EXPECT_EQ(Extract(fromFile, "plain"), data);
 }
 
 }  // namespace
