@@ -87,9 +87,12 @@ if [ -x "$nimbra" ]; then
   if [ "${NIMBRA_LOCAL_LAYERS:-1}" != 0 ] && [ -x "$out/weatherlayerserver" ]; then
     QOR_DEVICE_ROOT="$device" "$out/weatherlayerserver" --device > /dev/null &
   fi
-  # The service host makes its window, and the shell's home-screen item joins the service as
-  # a client before the program's first city is followed, so it shares that city's forecasts.
-  sleep 2
+  # The set-up step follows its city through the service's window, and the shell's home-screen
+  # item shares that city's forecasts when it is among the service's clients by then: waited
+  # for, as long as it takes up to a limit, after which the program starts all the same.
+  if ! "$out/devicewait" --device "$device" service-client Tessoly 20000; then
+    echo "device: starting the weather program without that; the home screen may not show its city's forecast" >&2
+  fi
   QOR_DEVICE_ROOT="$device" "$nimbra" Configure || true
   QOR_DEVICE_ROOT="$device" "$nimbra" &
 fi
