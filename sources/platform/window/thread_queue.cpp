@@ -94,12 +94,22 @@ void ThreadQueue::Wake() {
   // The queue's own thread is not waiting, and every wait looks at the queue after clearing
   // the wake-up and before it sleeps: only other threads need to write it.
   if (threadId_ == CurrentThreadId()) return;
+  // While the flag is up, the thread has not looked at the queue since an earlier Wake wrote
+  // the descriptor, and will see this one's message when it looks (it takes the flag down with
+  // an exchange that sees what came before the flag went up).
+  if (woken_.exchange(true, std::memory_order_acq_rel)) return;
   uint64_t one = 1;
   ssize_t n = write(wakeFd_, &one, sizeof one);
   (void)n;
 }
 
 void ThreadQueue::ClearWake() {
+  // The descriptor itself is emptied by the wait that finds it readable; a write that lands
+  // after this look only makes the next wait return at once, to look again.
+  woken_.exchange(false, std::memory_order_acq_rel);
+}
+
+void ThreadQueue::DrainWakeFd() {
   uint64_t value;
   ssize_t n = read(wakeFd_, &value, sizeof value);
   (void)n;
@@ -219,6 +229,7 @@ WaitEnd WaitOnce(ThreadQueue& queue, int fd, uint64_t deadline) {
   }
   int n = poll(fds, static_cast<nfds_t>(count), timeout);
   if (n == 0) return WaitEnd::TimedOut;
+  if (n > 0 && fds[0].revents) queue.DrainWakeFd();
   if (n > 0 && count == 2 && fds[1].revents) return WaitEnd::FdReady;
   return WaitEnd::Done;
 }

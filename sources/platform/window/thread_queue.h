@@ -67,8 +67,12 @@ class ThreadQueue {
   DWORD ThreadId() const { return threadId_; }
   // Wakes the thread from any wait in GetMessage, WaitMessage or SendMessage.
   void Wake();
+  // Called by the queue's thread before it looks at the queue: a Wake from now on ends its next
+  // wait. No system call unless a Wake came since the last look.
   void ClearWake();
   int WakeFd() const { return wakeFd_; }
+  // Empties the wake-up descriptor once a wait found it readable.
+  void DrainWakeFd();
 
   // Queue a message; false when the thread has ended or the queue is full.
   bool Post(const MSG& msg);
@@ -106,6 +110,10 @@ class ThreadQueue {
  private:
   DWORD threadId_;
   int wakeFd_;
+  // A Wake since the thread last looked at the queue. Only the first Wake after a look writes
+  // the descriptor; a thread that waits out a timer with nothing woken makes no system call but
+  // its wait.
+  std::atomic<bool> woken_{false};
 };
 
 // Pen and key messages, and the device's help request (WM_HELP, its record made by the thread

@@ -226,6 +226,68 @@ TEST_F(MessageQueue, PostThreadMessageReachesAnotherThread) {
   EXPECT_FALSE(PostThreadMessageW(id, WM_USER, 1, 0)) << "the thread has ended";
 }
 
+// Takes the next posted message of this thread, waiting for it in MsgWaitForMultipleObjects with
+// a limit of ten seconds. False when the wait ran to its limit: a post from another thread ends
+// the wait at once, and a wait that the post did not wake ends only at the limit.
+bool TakePostedWithoutWaitingOut(MSG& msg) {
+  const auto start = Clock::now();
+  while (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_POSTMESSAGE) == WAIT_TIMEOUT) return false;
+  }
+  return Clock::now() - start < std::chrono::seconds(8);
+}
+
+TEST_F(MessageQueue, EveryPostWakesAWaitingThreadWhileOthersPostAtOnce) {
+  // A ping-pong of posts between two threads, each waiting for the other's, while two more
+  // threads post bursts to the same worker: each wait must end for the post that came after
+  // the waiter last looked, however many posts came before it.
+  constexpr int kRounds = 5000;
+  constexpr int kBurstPosts = 20000;
+  const DWORD mainId = static_cast<DWORD>(gettid());
+  MSG msg;
+  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes this thread's queue
+  std::promise<DWORD> started;
+  std::atomic<int> burstsTaken{0};
+  std::atomic<bool> workerStalled{false};
+  std::thread worker([&] {
+    MSG got;
+    PeekMessageW(&got, nullptr, 0, 0, PM_NOREMOVE);
+    started.set_value(static_cast<DWORD>(gettid()));
+    for (;;) {
+      if (!TakePostedWithoutWaitingOut(got)) {
+        workerStalled = true;
+        return;
+      }
+      if (got.message == WM_QUIT) return;
+      if (got.message == WM_USER) PostThreadMessageW(mainId, WM_USER + 1, got.wParam, 0);
+      if (got.message == WM_USER + 2) ++burstsTaken;
+    }
+  });
+  const DWORD workerId = started.get_future().get();
+  std::vector<std::thread> posters;
+  for (int p = 0; p < 2; ++p)
+    posters.emplace_back([&] {
+      for (int i = 0; i < kBurstPosts; ++i)
+        while (!PostThreadMessageW(workerId, WM_USER + 2, 0, 0) && !workerStalled) std::this_thread::yield();  // full
+    });
+
+  int answered = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    while (!PostThreadMessageW(workerId, WM_USER, static_cast<WPARAM>(round), 0)) std::this_thread::yield();
+    if (!TakePostedWithoutWaitingOut(msg)) {
+      ADD_FAILURE() << "no answer to round " << round << ": a wake-up was lost";
+      break;
+    }
+    if (msg.message == WM_USER + 1 && msg.wParam == static_cast<WPARAM>(round)) ++answered;
+  }
+  for (auto& poster : posters) poster.join();
+  PostThreadMessageW(workerId, WM_QUIT, 0, 0);
+  worker.join();
+  EXPECT_EQ(answered, kRounds);
+  EXPECT_FALSE(workerStalled.load()) << "the worker waited out a post";
+  EXPECT_EQ(burstsTaken.load(), 2 * kBurstPosts);
+}
+
 TEST_F(MessageQueue, RegisteredMessagesShareIdsByNameIgnoringCase) {
   UINT a = RegisterWindowMessageW(u"Qor_Test_Message");
   UINT b = RegisterWindowMessageW(u"QOR_TEST_MESSAGE");
