@@ -134,6 +134,8 @@ std::vector<uint32_t> ResolveHostAddresses(const char* hostName) {
   return ResolverAddresses(hostName);
 }
 
-std::vector<uint32_t> OwnHostAddresses() { return ResolveHostAddresses(OwnHostName().c_str()); }
+// The own name always stands for the interfaces' addresses: asking the kernel for the name first
+// would cost a program that checks its network every second two system calls per check.
+std::vector<uint32_t> OwnHostAddresses() { return WatchedInterfaceAddresses(); }
 
 }  // namespace qor::net
