@@ -94,10 +94,27 @@ DWORD CHttpClient::CRequestsQueue::ReadAnswer(Lane& lane, HINTERNET handle, HTTP
       watch.reading = !failed;
       watch.readStart = Clock::now();
     }
+    // The bytes go to the requester from where the connection received them. A read ends when
+    // its first bytes are there: the time the requester spends on them is not the read's.
+    bool readEnded = failed;
+    bool goOn = true;
+    auto take = [&](const BYTE* bytes, DWORD size) {
+      if (!readEnded) {
+        readEnded = true;
+        if (!EndRead(lane)) return false;  // cut meanwhile: the read fails
+      }
+      goOn = HandOver(answer, bytes, size, false);
+      return goOn;
+    };
     DWORD size = 0;
-    if (!failed) failed = !InternetReadFile(handle, lane.readBlock.get(), Answer::kReadBytes, &size);
-    if (!EndRead(lane)) failed = true;
-    if (!HandOver(answer, lane.readBlock.get(), failed ? 0 : size, failed)) break;
+    if (!failed) failed = !qor::net::InternetReadFileInPlace(handle, take, &size);
+    if (!readEnded && !EndRead(lane)) failed = true;
+    // A requester that refused, or a request cancelled, ended the answer with its status.
+    if (!goOn) break;
+    if (failed || size == 0) {
+      HandOver(answer, nullptr, 0, failed);
+      break;
+    }
   }
   return answer.status;
 }

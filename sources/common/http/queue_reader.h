@@ -10,8 +10,8 @@
 #include <vector>
 
 // The worker performs the blocking calls of a transfer and hands each read to the requester
-// itself, in chunks of at most 4096 bytes: the bytes go from the connection to the requester with
-// no thread waiting for another. The watchdog thread only watches. The worker notes under its lock
+// itself, in chunks of at most 4096 bytes: the bytes go from the connection's receive buffer to
+// the requester with no thread waiting for another and no copy on the way. The watchdog thread only watches. The worker notes under its lock
 // when the transfer begins and when each read begins and ends (the wait for the answer's head is
 // a read), and wakes the watchdog only when a transfer starts while it sleeps with no limit: a
 // watchdog waiting with a limit needs no word, as no read begun after it last looked can be due
@@ -37,7 +37,6 @@ struct CHttpClient::CRequestsQueue::Watchdog {
 
 // One answer while the worker reads it.
 struct CHttpClient::CRequestsQueue::Answer {
-  static constexpr DWORD kReadBytes = 64 * 1024;  // the size of a lane's read block
   static constexpr DWORD kChunkBytes = 4096;
   HTTP_REQUEST* request;
   DWORD contentLength;
@@ -47,8 +46,6 @@ struct CHttpClient::CRequestsQueue::Answer {
 
 // One worker: its threads, the request it serves and that request's transfer.
 struct CHttpClient::CRequestsQueue::Lane {
-  Lane() : readBlock(std::make_unique<BYTE[]>(Answer::kReadBytes)) {}
-
   std::thread worker;
   std::thread watchdogThread;
   Watchdog watch;
@@ -62,8 +59,6 @@ struct CHttpClient::CRequestsQueue::Lane {
   // The handles of the transfer just served, handed to the watchdog to close once the requester
   // has the end. Touched by the worker alone.
   std::vector<HINTERNET> finishedHandles;
-  // Where the worker reads an answer's bytes before handing them over.
-  std::unique_ptr<BYTE[]> readBlock;
 };
 
 // The host a request goes to, as the queue tells hosts apart: scheme, name (any case) and port

@@ -110,6 +110,41 @@ DWORD HttpTransfer::Read(void* buffer, DWORD size, DWORD* read) {
   return ERROR_SUCCESS;
 }
 
+DWORD HttpTransfer::ReadInPlace(const std::function<bool(const BYTE*, DWORD)>& take, DWORD* read) {
+  *read = 0;
+  std::lock_guard<std::mutex> drive(m_drive);
+  if (m_aborted) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (!m_curlCalls) return ERROR_INTERNET_INTERNAL_ERROR;
+  if (!m_started) return ERROR_INTERNET_INCORRECT_HANDLE_TYPE;
+  if (m_pendingOffset < m_pending.size()) {
+    // Bytes that came with the answer's head, before anyone read, go from where they were kept.
+    const size_t count = std::min<size_t>(m_pending.size() - m_pendingOffset, 0x7FFFFFFF);
+    const bool taken = take(reinterpret_cast<const BYTE*>(m_pending.data() + m_pendingOffset), static_cast<DWORD>(count));
+    m_pending.clear();
+    m_pendingOffset = 0;
+    *read = static_cast<DWORD>(count);
+    if (taken) return ERROR_SUCCESS;
+    Abort();
+    return ERROR_INTERNET_OPERATION_CANCELLED;
+  }
+  m_taker = &take;
+  m_taken = 0;
+  m_refused = false;
+  DWORD error = Drive([this] { return m_taken > 0 || m_refused; });
+  const bool refused = m_refused;
+  *read = static_cast<DWORD>(m_taken);
+  m_taker = nullptr;
+  m_taken = 0;
+  m_refused = false;
+  if (refused) {
+    Abort();
+    return ERROR_INTERNET_OPERATION_CANCELLED;
+  }
+  if (error != ERROR_SUCCESS) return error;
+  if (*read > 0) return ERROR_SUCCESS;
+  return m_result == CURLE_OK ? ERROR_SUCCESS : FinalError();
+}
+
 DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
   auto* multi = static_cast<CURLM*>(m_multi);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_order.receiveTimeoutMs);
@@ -241,6 +276,17 @@ size_t HttpTransfer::OnBody(char* data, size_t size, size_t count, void* context
   auto* self = static_cast<HttpTransfer*>(context);
   if (self->m_aborted) return 0;
   const size_t length = size * count;
+  if (self->m_taker) {
+    // A read in place: the bytes go to the reader from libcurl's own buffer.
+    if (self->m_refused) return 0;
+    if (length && !(*self->m_taker)(reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(length))) {
+      self->m_refused = true;
+      return 0;
+    }
+    self->m_taken += length;
+    self->m_headersDone = true;
+    return length;
+  }
   size_t taken = 0;
   if (self->m_targetRoom > self->m_targetFilled) {
     // A read waits: it takes what fits, and the rest is kept for the next one.

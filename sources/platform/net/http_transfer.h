@@ -40,6 +40,9 @@ class HttpTransfer {
   DWORD Start();
   // Up to `size` bytes of the body: *read = 0 at its end. ERROR_SUCCESS or a WinInet error.
   DWORD Read(void* buffer, DWORD size, DWORD* read);
+  // The body's next bytes handed to `take` where libcurl received them (*read: how many; 0 at
+  // its end). `take` refusing ends the exchange with ERROR_INTERNET_OPERATION_CANCELLED.
+  DWORD ReadInPlace(const std::function<bool(const BYTE*, DWORD)>& take, DWORD* read);
   void Abort();
 
   // The value of a header of the last answer (name without case), or false.
@@ -68,6 +71,10 @@ class HttpTransfer {
   char* m_target = nullptr;
   size_t m_targetRoom = 0;
   size_t m_targetFilled = 0;
+  // Or the taker of a read in place (with m_drive held), and what it took and whether it refused.
+  const std::function<bool(const BYTE*, DWORD)>* m_taker = nullptr;
+  size_t m_taken = 0;
+  bool m_refused = false;
   std::vector<std::pair<std::string, std::string>> m_headers;
   long m_status = 0;
   bool m_headersDone = false;

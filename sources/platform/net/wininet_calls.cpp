@@ -245,6 +245,27 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
   return TRUE;
 }
 
+BOOL qor::net::InternetReadFileInPlace(HINTERNET hFile, const AnswerBytesSink& take, LPDWORD lpdwNumberOfBytesRead) {
+  if (!lpdwNumberOfBytesRead || !take) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *lpdwNumberOfBytesRead = 0;
+  auto request = Lookup<RequestObject>(hFile);
+  if (!request) return FALSE;
+  auto transfer = request->Transfer();
+  if (!transfer) {
+    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return FALSE;
+  }
+  DWORD error = transfer->ReadInPlace(take, lpdwNumberOfBytesRead);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength) {
   if (!lpBuffer || dwBufferLength < sizeof(DWORD)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -157,6 +157,83 @@ TEST_F(WinInetTest, ALargeBodyReadInPiecesOfAnySizeArrivesWhole) {
   EXPECT_TRUE(read == body);
 }
 
+// Reads in place mixed with reads into a buffer (a small buffer leaves bytes held for the next
+// read): every byte is handed over once and in order, and the end reads as 0 bytes.
+TEST_F(WinInetTest, ReadsInPlaceAndIntoABufferTogetherDeliverEveryByteOnce) {
+  std::string body(2 * 1024 * 1024 + 5, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 131) ^ (i >> 9));
+  server_->Routes().Get("/big", [&body](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, "application/octet-stream");
+  });
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(Open(server_->Port(), u"/big"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  std::string read;
+  auto take = [&read](const BYTE* bytes, DWORD size) {
+    read.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  };
+  for (int turn = 0;; ++turn) {
+    DWORD got = 0;
+    const size_t before = read.size();
+    if (turn % 3 == 1) {
+      char buffer[1000];
+      ASSERT_TRUE(InternetReadFile(request_, buffer, sizeof(buffer), &got));
+      read.append(buffer, got);
+    } else {
+      ASSERT_TRUE(qor::net::InternetReadFileInPlace(request_, take, &got));
+      ASSERT_EQ(read.size() - before, got);  // what it says it handed over, no more, no less
+    }
+    if (got == 0) break;
+  }
+  ASSERT_EQ(read.size(), body.size());
+  EXPECT_TRUE(read == body);
+}
+
+// A reader that refuses bytes ends the transfer: that read and every later one fail.
+TEST_F(WinInetTest, ARefusedReadInPlaceEndsTheTransfer) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool firstTaken = false;
+  server_->Routes().Get("/two", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(1000, "text/plain", [&](size_t offset, size_t, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write("abc", 3);
+      if (offset == 3) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(30), [&] { return firstTaken; });
+        return sink.write("defg", 4);
+      }
+      WaitReleased();
+      return false;
+    });
+  });
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(Open(server_->Port(), u"/two"));
+  ASSERT_TRUE(HttpSendRequestW(request_, nullptr, 0, nullptr, 0));
+  std::string read;
+  DWORD got = 0;
+  ASSERT_TRUE(qor::net::InternetReadFileInPlace(request_, [&read](const BYTE* bytes, DWORD size) {
+    read.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }, &got));
+  EXPECT_EQ(read, "abc");
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    firstTaken = true;
+  }
+  changed.notify_all();
+  std::string offered;
+  EXPECT_FALSE(qor::net::InternetReadFileInPlace(request_, [&offered](const BYTE* bytes, DWORD size) {
+    offered.append(reinterpret_cast<const char*>(bytes), size);
+    return false;
+  }, &got));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_OPERATION_CANCELLED));
+  EXPECT_EQ(offered, "defg");
+  char buffer[4096];
+  EXPECT_FALSE(InternetReadFile(request_, buffer, sizeof(buffer), &got));
+  EXPECT_EQ(got, 0u);
+}
+
 TEST_F(WinInetTest, ClosingTheRequestEndsAReadBlockedInAnotherThread) {
   qor::test::TestHttpServer& server = *server_;
   server.Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {

@@ -25,6 +25,8 @@
 
 #include <win/types.h>
 
+#include <functional>
+
 typedef void* HINTERNET;
 typedef HINTERNET* LPHINTERNET;
 typedef WORD INTERNET_PORT;
@@ -141,6 +143,16 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
 BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
 BOOL InternetQueryOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, LPDWORD lpdwBufferLength);
 BOOL InternetCloseHandle(HINTERNET hInternet);
+
+// InternetReadFile without a buffer of the caller's: the answer's next bytes are handed to `take`
+// where they were received, on this thread and before the call returns, in one or more pieces.
+// It returns as InternetReadFile does, with *lpdwNumberOfBytesRead the bytes handed over (0 at
+// the answer's end). `take` returning false keeps the rest of that piece and ends the transfer:
+// the call fails with ERROR_INTERNET_OPERATION_CANCELLED.
+namespace qor::net {
+using AnswerBytesSink = std::function<bool(const BYTE* bytes, DWORD size)>;
+BOOL InternetReadFileInPlace(HINTERNET hFile, const AnswerBytesSink& take, LPDWORD lpdwNumberOfBytesRead);
+}  // namespace qor::net
 
 #define InternetCrackUrl InternetCrackUrlW
 #define InternetOpen InternetOpenW
