@@ -186,23 +186,29 @@ BOOL CReceiverWindow::ReadRequest(CStream* stream, RECEIVER_REQUEST* request) {
   return TRUE;
 }
 
-BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD, DWORD, const void* data,
+BOOL CReceiverWindow::OnHttpEvent(DWORD result, DWORD requestId, DWORD event, DWORD value1, DWORD, const void* data,
                                   DWORD size) {
   switch (event) {
-    case HTTP_EVENT_START: {
-      m_answer.Empty(kKeptAnswerBytes);
-      BYTE id[4] = {static_cast<BYTE>(requestId), static_cast<BYTE>(requestId >> 8),
-                    static_cast<BYTE>(requestId >> 16), static_cast<BYTE>(requestId >> 24)};
-      return m_answer.Write(id, 4);
-    }
-    case HTTP_EVENT_CONTENT_TYPE:
+    case HTTP_EVENT_START:
+      return m_answer.Begin(requestId, kKeptAnswerBytes);
+    case HTTP_EVENT_CONTENT_TYPE: {
+      // With one requester and the answer's length known, the answer is written where its reply
+      // will leave from (up to the size whose memory is kept anyway).
+      HWND requester = nullptr;
+      EnterCriticalSection(&m_mapLock);
+      const bool alone = m_requests.Lookup(requestId, requester) &&
+                         std::none_of(m_sharers.begin(), m_sharers.end(),
+                                      [requestId](const auto& sharer) { return sharer.first == requestId; });
+      LeaveCriticalSection(&m_mapLock);
+      if (alone && value1 && value1 <= kKeptAnswerBytes - 4) m_answer.PlaceFor(requester, 4 + value1);
       return TRUE;
+    }
     case HTTP_EVENT_CHUNK:
-      if (size > kMaxAnswerBytes - std::min(m_answer.GetSize(), kMaxAnswerBytes)) return FALSE;
-      return !size || m_answer.Write(data, size);
+      if (size > kMaxAnswerBytes - std::min(m_answer.Size(), kMaxAnswerBytes)) return FALSE;
+      return !size || m_answer.Append(data, size);
     case HTTP_EVENT_FINISHED:
       OnRequestDone(result, requestId);
-      m_answer.Empty(kKeptAnswerBytes);
+      m_answer.End(kKeptAnswerBytes);
       return TRUE;
     default:
       return FALSE;
@@ -227,21 +233,15 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
   LeaveCriticalSection(&m_mapLock);
   if (requesters.empty() && !keep) return;
   // Every reply starts with its id, also when the request failed before its start.
-  BYTE* bytes = m_answer.GetBuffer();
-  DWORD startId = m_answer.GetSize() >= 4 ? static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
-                                                static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24
-                                          : 0;
-  if (m_answer.GetSize() < 4 || startId != id) {
-    m_answer.Reset();
-    BYTE idBytes[4] = {static_cast<BYTE>(id), static_cast<BYTE>(id >> 8), static_cast<BYTE>(id >> 16),
-                       static_cast<BYTE>(id >> 24)};
-    m_answer.Write(idBytes, 4);
-  }
+  const BYTE* bytes = m_answer.Data();
+  DWORD startId = m_answer.Size() >= 4 ? static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
+                                             static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24
+                                       : 0;
+  if (m_answer.Size() < 4 || startId != id) m_answer.Begin(id, kKeptAnswerBytes);
   if (keep) {
     EnterCriticalSection(&m_mapLock);
     if (m_adding) {
-      m_early.push_back(EarlyReply{status, id, std::vector<BYTE>(m_answer.GetBuffer(),
-                                                                  m_answer.GetBuffer() + m_answer.GetSize())});
+      m_early.push_back(EarlyReply{status, id, std::vector<BYTE>(m_answer.Data(), m_answer.Data() + m_answer.Size())});
     } else if (m_requests.Lookup(id, requester)) {
       // The request was added meanwhile: its entry is there now.
       m_requests.RemoveKey(id);
@@ -249,7 +249,7 @@ void CReceiverWindow::OnRequestDone(DWORD status, DWORD id) {
     }
     LeaveCriticalSection(&m_mapLock);
   }
-  for (HWND each : requesters) SendReply(each, status, m_answer.GetBuffer(), m_answer.GetSize());
+  for (HWND each : requesters) SendReply(each, status, m_answer.Data(), m_answer.Size());
 }
 
 void CReceiverWindow::SendReply(HWND requester, DWORD status, const void* bytes, DWORD size) {

@@ -3,9 +3,9 @@
 // Ends the program once it has been idle for a timer period with nothing outstanding.
 #pragma once
 
+#include "ReplyBytes.h"
 #include "http/requests_queue.h"
 #include "maps/scalar_map.h"
-#include "streams/byte_storage.h"
 #include "window/hidden_window.h"
 
 #include <utility>
@@ -61,7 +61,7 @@ class CReceiverWindow : public CHiddenWindow, public IHttpClientCallback {
   bool m_adding = false;
   std::vector<EarlyReply> m_early;
   CRITICAL_SECTION m_mapLock;
-  CByteStorage m_answer;
+  CReplyBytes m_answer;
   NAME_VALUE_LIST m_pairs;
   bool m_timerStarted = false;
 };

@@ -59,6 +59,18 @@ class PellickTest : public qor::test::ReceiverDeviceTest {
         return sink.write(block.data(), std::min({length, block.size(), kTotal - offset}));
       });
     });
+    routes.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(Pattern(std::stoul(req.matches[1])), "application/octet-stream");
+    });
+    routes.Get(R"(/unsized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      // No Content-Length: the answer's size is known only at its end.
+      const std::string body = Pattern(std::stoul(req.matches[1]));
+      res.set_chunked_content_provider("application/octet-stream", [body](size_t offset, httplib::DataSink& sink) {
+        if (offset < body.size()) return sink.write(body.data() + offset, std::min<size_t>(65536, body.size() - offset));
+        sink.done();
+        return true;
+      });
+    });
     routes.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
       std::unique_lock<std::mutex> guard(gateLock_);
       gateChanged_.wait_for(guard, std::chrono::seconds(20), [this] { return gateOpen_; });
@@ -76,6 +88,13 @@ class PellickTest : public qor::test::ReceiverDeviceTest {
   void TearDown() override {
     OpenGate();
     ReceiverDeviceTest::TearDown();
+  }
+
+  // `size` bytes that differ with their place and with the size.
+  static std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31) ^ (i >> 10) ^ size);
+    return bytes;
   }
 
   static std::string Bytes(const CByteStorage& stream) {
@@ -127,6 +146,28 @@ TEST_F(PellickTest, PairsBecomeFormFieldsAndErrorPagesAreAnswers) {
   for (int i = 0; i < 20; ++i)
     ASSERT_EQ(client.SendRequestAndWait(u"nonsense", nullptr, u"GET", nullptr, nullptr, 0, &badUrl, 10000), 9u) << i;
   EXPECT_EQ(badUrl.GetSize(), 0u);
+}
+
+// Answers of many sizes one after another, with and without a length said beforehand, larger and
+// smaller than the one before and than what the receiver keeps: each reaches its requester whole,
+// with none of an earlier answer's bytes.
+TEST_F(PellickTest, AnswersOfManySizesInARowArriveWhole) {
+  SetReceiverIdleTime(20000);
+  CReceiverClient client;
+  struct Case {
+    const char* path;
+    size_t size;
+  };
+  for (const Case& c : {Case{"/sized/", size_t{1} << 20}, Case{"/sized/", size_t{3} << 20}, Case{"/sized/", 100000},
+                        Case{"/unsized/", size_t{1} << 20}, Case{"/sized/", (size_t{2} << 20) + 1},
+                        Case{"/sized/", size_t{5} << 20}, Case{"/sized/", 70000}, Case{"/sized/", size_t{1} << 20}}) {
+    CByteStorage answer;
+    const std::u16string url = server_.WideUrl(c.path + std::to_string(c.size));
+    ASSERT_EQ(client.SendRequestAndWait(url.c_str(), nullptr, u"GET", nullptr, nullptr, 0, &answer, 60000), 0u)
+        << c.path << c.size;
+    EXPECT_EQ(answer.GetSize(), c.size) << c.path << c.size;
+    EXPECT_TRUE(Bytes(answer) == Pattern(c.size)) << c.path << c.size;
+  }
 }
 
 TEST_F(PellickTest, AnAnswerPastTheLimitIsRefusedAndTheReceiverGoesOn) {

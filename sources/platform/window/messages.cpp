@@ -314,6 +314,9 @@ void NoteHelp(const MSG& msg) {
 }
 
 }  // namespace
+
+pid_t ProcessOfRemoteWindow(HWND hwnd) { return RemotePid(FromHwnd(hwnd)); }
+
 }  // namespace qor::window
 
 using namespace qor::window;

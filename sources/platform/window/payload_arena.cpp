@@ -19,21 +19,16 @@ size_t FileSizeFor(size_t bytes) {
 
 }  // namespace
 
-OutgoingArena::~OutgoingArena() { Drop(); }
-
-void OutgoingArena::Drop() {
-  if (map_) munmap(map_, size_);
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  map_ = nullptr;
-  size_ = 0;
-  handed_ = false;
+ArenaFile::~ArenaFile() {
+  munmap(map, size);
+  close(fd);
 }
 
 unsigned char* OutgoingArena::Room(size_t bytes) {
   if (bytes > kArenaLargestFile) return nullptr;
-  if (map_ && size_ >= bytes) return map_;
-  Drop();
+  if (file_ && file_->size >= bytes) return file_->map;
+  file_.reset();
+  handed_ = false;
   const size_t size = FileSizeFor(bytes);
   int fd = memfd_create("qor-payload", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return nullptr;
@@ -48,10 +43,8 @@ unsigned char* OutgoingArena::Room(size_t bytes) {
     close(fd);
     return nullptr;
   }
-  fd_ = fd;
-  map_ = static_cast<unsigned char*>(map);
-  size_ = size;
-  return map_;
+  file_ = std::make_shared<ArenaFile>(fd, static_cast<unsigned char*>(map), size);
+  return file_->map;
 }
 
 IncomingArena::~IncomingArena() { Drop(); }

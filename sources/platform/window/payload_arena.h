@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 namespace qor::window {
@@ -16,11 +17,22 @@ inline constexpr size_t kArenaSmallestPayload = 64u << 10;
 // The largest file a connection keeps (and a receiver maps); larger payloads take the socket.
 inline constexpr size_t kArenaLargestFile = 8u << 20;
 
+// A memory file a sending thread writes, mapped. It lives while the arena or a lender of its room
+// (copy_data_room.cpp) holds it.
+struct ArenaFile {
+  ArenaFile(int descriptor, unsigned char* mapped, size_t bytes) : fd(descriptor), map(mapped), size(bytes) {}
+  ~ArenaFile();
+  ArenaFile(const ArenaFile&) = delete;
+  ArenaFile& operator=(const ArenaFile&) = delete;
+  const int fd;
+  unsigned char* const map;
+  const size_t size;
+};
+
 // The sending side: a file this thread writes, handed to the peer once.
 class OutgoingArena {
  public:
   OutgoingArena() = default;
-  ~OutgoingArena();
   OutgoingArena(const OutgoingArena&) = delete;
   OutgoingArena& operator=(const OutgoingArena&) = delete;
 
@@ -28,14 +40,19 @@ class OutgoingArena {
   // small. Null when no file could be had: the bytes then take the socket.
   unsigned char* Room(size_t bytes);
   // The file's descriptor, to be handed to the peer, or -1 when the peer has it already.
-  int DescriptorToHand() const { return handed_ ? -1 : fd_; }
+  int DescriptorToHand() const { return handed_ || !file_ ? -1 : file_->fd; }
   void Handed() { handed_ = true; }
+  // Whether `bytes` at `payload` are the start of the file: a message built there leaves as it is.
+  bool Holds(const void* payload, size_t bytes) const {
+    return file_ && payload == file_->map && bytes <= file_->size;
+  }
+  // The file, to be lent out; while a lender holds it, only a message built in it may be
+  // written there.
+  const std::shared_ptr<ArenaFile>& File() const { return file_; }
+  bool Lent() const { return file_ && file_.use_count() > 1; }
 
  private:
-  void Drop();
-  int fd_ = -1;
-  unsigned char* map_ = nullptr;
-  size_t size_ = 0;
+  std::shared_ptr<ArenaFile> file_;
   bool handed_ = false;
 };
 

@@ -160,11 +160,19 @@ void MakeRoomFor(OutConnection& connection, size_t payloadBytes) {
 // A large payload goes into the connection's memory file and only the header into the socket.
 // The file is written again only for a send whose answer came, as the peer copies the bytes out
 // before the message is handled; so a send made while another of this thread still waits on the
-// connection (a nested one) takes the socket.
+// connection (a nested one) takes the socket. A payload built in the file (a room lent out, see
+// LendArena) is there already; while the room is lent, other payloads never overwrite it.
 WriteEnd WritePayloadFrame(OutConnection& connection, const Frame& frame, const void* payload, size_t bytes,
                            uint64_t deadline, uint64_t quietMs) {
   unsigned char* room = nullptr;
-  if (bytes >= kArenaSmallestPayload && connection.waiting == 0) room = connection.arena.Room(bytes);
+  bool inPlace = false;
+  if (bytes >= kArenaSmallestPayload && connection.waiting == 0) {
+    inPlace = connection.arena.Holds(payload, bytes);
+    if (inPlace)
+      room = connection.arena.File()->map;
+    else if (!connection.arena.Lent())
+      room = connection.arena.Room(bytes);
+  }
   if (!room) {
     MakeRoomFor(connection, bytes);
     return WriteFrame(connection.fd, frame, payload, bytes, deadline, quietMs);
@@ -176,7 +184,7 @@ WriteEnd WritePayloadFrame(OutConnection& connection, const Frame& frame, const 
     if (end != WriteEnd::Written) return end;
     connection.arena.Handed();
   }
-  std::memcpy(room, payload, bytes);
+  if (!inPlace) std::memcpy(room, payload, bytes);
   Frame header = frame;
   header.kind = kSendFromArena;
   return WriteFrame(connection.fd, header, nullptr, 0, deadline, quietMs);
@@ -324,6 +332,21 @@ RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARA
     // Anything else answers a send that already timed out.
   }
   return RemoteResult::NoWindow;
+}
+
+std::shared_ptr<void> LendArena(pid_t pid, size_t bytes, std::span<unsigned char>* room) {
+  *room = {};
+  if (bytes < kArenaSmallestPayload || bytes > kArenaLargestFile || t_out.generation != CurrentGeneration()) return nullptr;
+  // Only a connection there already: lending never waits for a peer.
+  auto it = t_out.connections.find(pid);
+  if (it == t_out.connections.end()) return nullptr;
+  OutConnection& connection = *it->second;
+  if (connection.broken || connection.waiting || connection.arena.Lent()) return nullptr;
+  unsigned char* map = connection.arena.Room(bytes);
+  if (!map) return nullptr;
+  const std::shared_ptr<ArenaFile>& file = connection.arena.File();
+  *room = {map, file->size};
+  return file;
 }
 
 bool RemotePost(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

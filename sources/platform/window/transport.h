@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 
 namespace qor::window {
 
@@ -43,6 +45,14 @@ enum class RemoteResult { Answered, NoWindow, TimedOut, Busy };
 // `copyData` is the COPYDATASTRUCT of a WM_COPYDATA, whose bytes travel with the message.
 RemoteResult RemoteSend(pid_t pid, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                         const COPYDATASTRUCT* copyData, UINT timeoutMs, LRESULT* result);
+// Room in the memory file of this thread's connection to process `pid` for a WM_COPYDATA of
+// `bytes` to be built in, so that the send leaves it where it is (*room is empty when there is
+// none: no connection yet, a send of this thread waits on it, or the size takes the socket). The
+// room stays mapped while the result is held; only this thread may send from it.
+std::shared_ptr<void> LendArena(pid_t pid, size_t bytes, std::span<unsigned char>* room);
+// The process of a window of another process, or 0 (a window of this process, or none).
+pid_t ProcessOfRemoteWindow(HWND hwnd);
+
 // Posts never wait. A post taken is in a pipe the peer holds (post_queue.cpp), where it outlives
 // this process; they fail at once with ERROR_NOT_ENOUGH_QUOTA while the pipe is full (a peer
 // that does not read, with kMostWaitingPostBytes waiting) or the peer takes no connection now,

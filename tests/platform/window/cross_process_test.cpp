@@ -10,6 +10,7 @@
 #include "window_test_protocol.h"
 
 #include <win/controls.h>
+#include <win/copy_data_room.h>
 #include <win/window.h>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,45 @@ TEST_F(CrossProcess, CopyDataCarriesItsBytesAndTheAnswerComesBack) {
     LRESULT answer = SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
     EXPECT_EQ(static_cast<uint32_t>(answer), Fnv1a(bytes.data(), size)) << size << " bytes";
   }
+}
+
+// A WM_COPYDATA built in room the window layer lends arrives with the bytes written there, each
+// time it is built anew; while the room is held, other large messages to the same process never
+// write into it. Room is lent only for a process this thread has sent to and for a message that
+// travels by memory file.
+TEST_F(CrossProcess, CopyDataBuiltInLentRoomArrivesAsWrittenAndOtherSendsLeaveItAlone) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Receiver");
+  ASSERT_NE(remote, nullptr);
+  auto send = [remote](const unsigned char* bytes, size_t size) {
+    COPYDATASTRUCT cds{kPlain, static_cast<DWORD>(size), const_cast<unsigned char*>(bytes)};
+    return static_cast<uint32_t>(SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  };
+  qor::window::CopyDataRoom room;
+  const size_t size = (size_t{1} << 20) + 5;
+  EXPECT_TRUE(room.Take(remote, size).empty()) << "nothing sent to that process yet";
+  const unsigned char hello[16] = {1, 2, 3};
+  ASSERT_EQ(send(hello, sizeof hello), Fnv1a(hello, sizeof hello));
+  EXPECT_TRUE(room.Take(remote, 16).empty()) << "a small message takes the socket";
+  TestWindow mine(u"Mine");
+  EXPECT_TRUE(room.Take(mine.hwnd(), size).empty()) << "a window of this process";
+
+  for (unsigned char turn : {1, 2}) {
+    const std::span<BYTE> built = room.Take(remote, size);
+    ASSERT_GE(built.size(), size);
+    for (size_t i = 0; i < size; ++i) built[i] = static_cast<BYTE>(i * 13 + turn);
+    const uint32_t expected = Fnv1a(built.data(), size);
+    // Other messages to the same process, one that would fit the same memory file and one that
+    // would not, go while the room is held.
+    for (size_t other : {size_t{700000}, size_t{3} << 20}) {
+      std::vector<unsigned char> bytes(other, static_cast<unsigned char>(0xA0 + turn));
+      EXPECT_EQ(send(bytes.data(), other), Fnv1a(bytes.data(), other)) << other << " bytes";
+    }
+    EXPECT_EQ(send(built.data(), size), expected) << "turn " << int(turn);
+    // Sent again from the same room: still the same bytes.
+    EXPECT_EQ(send(built.data(), size), expected) << "turn " << int(turn) << ", again";
+  }
+  room.Release();
 }
 
 TEST_F(CrossProcess, ReceiverCanSendBackWhileTheSenderWaits) {
