@@ -54,9 +54,14 @@ class Waiter : public IReceiverReplyCallback {
   explicit Waiter(CStream* answer) : m_answer(answer) {}
   void OnReceiverReply(DWORD status, DWORD, const void* data, DWORD size) override {
     if (status == 0 && data && size && !m_answer->Write(data, size)) status = 2;
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_status = status;
-    m_done = true;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_status = status;
+      m_done = true;
+    }
+    // Told after the lock is let go, so the waiting thread does not wake only to wait for it.
+    // The waiter outlives this call: a reply is delivered under the map lock, which its caller
+    // takes to forget it before it ends (a failed send tells it on the caller's own thread).
     m_changed.notify_all();
   }
   // The status, or false when none came within `ms`.
