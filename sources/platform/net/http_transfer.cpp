@@ -146,6 +146,11 @@ DWORD HttpTransfer::ReadInPlace(const std::function<bool(const BYTE*, DWORD)>& t
 }
 
 DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
+  m_driving = true;
+  struct Driving {
+    std::atomic<bool>& flag;
+    ~Driving() { flag = false; }
+  } driving{m_driving};
   auto* multi = static_cast<CURLM*>(m_multi);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_order.receiveTimeoutMs);
   for (;;) {
@@ -178,8 +183,9 @@ DWORD HttpTransfer::Drive(const std::function<bool()>& reached) {
 
 void HttpTransfer::Abort() {
   m_aborted = true;
-  // Ends a wait for the socket in the thread that drives the exchange.
-  if (m_multi) m_curlCalls->multi_wakeup(static_cast<CURLM*>(m_multi));
+  // Ends a wait for the socket in the thread that drives the exchange. With none driving there is
+  // no wait to end (a transfer closed after its end, say): the next drive looks at the flag first.
+  if (m_multi && m_driving) m_curlCalls->multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 bool HttpTransfer::FindHeader(const std::string& name, std::string& value) const {

@@ -64,6 +64,7 @@ class HttpTransfer {
   std::mutex m_drive;           // one thread at a time runs libcurl and owns what it fills in
   mutable std::mutex m_lock;    // the answer's headers and status, read from any thread
   std::atomic<bool> m_aborted{false};
+  std::atomic<bool> m_driving{false};  // a thread runs libcurl now: an abort must wake its wait
   std::string m_pending;        // body bytes not read yet
   size_t m_pendingOffset = 0;
   bool m_paused = false;        // the body waits in libcurl until m_pending has room
