@@ -1,6 +1,7 @@
 // A 1 MiB download from a local server: libcurl alone, the WinInet calls alone, through the request
-// queue in this process, and through the receiver program Pellick.exe by window messages. All run
-// against the same server in the same run, so their ratios show what each layer adds.
+// queue in this process, and through the receiver program Pellick.exe by window messages; and the
+// receiver's way with no transfer at all. All run against the same server in the same run, so
+// their ratios show what each layer adds.
 //
 // Figures, with what changed between them and where the time goes: FIGURES.md beside this file.
 #include "http/requests_queue.h"
@@ -164,5 +165,21 @@ void BM_ThroughPellick(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_ThroughPellick)->Arg(kBodySize)->Arg(kSmallBodySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the way through the receiver: a request it ends at once (an address it cannot
+// read, status 9) goes through every hand-off and message of a download (the caller's send, the
+// receiver's listener, window thread and worker, the reply to the caller's listener, window
+// thread and waiting caller) with no network and no bytes.
+void BM_ThroughPellickNoTransfer(benchmark::State& state) {
+  CReceiverClient* client = GetReceiverClient();
+  TheFixture();
+  client->StartReceiver();
+  for (auto _ : state) {
+    CByteStorage answer;
+    if (client->SendRequestAndWait(u"no address", nullptr, u"GET", nullptr, nullptr, 0, &answer, 60000) != 9)
+      state.SkipWithError("the receiver did not refuse the address");
+  }
+}
+BENCHMARK(BM_ThroughPellickNoTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
