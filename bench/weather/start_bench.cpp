@@ -1,7 +1,9 @@
 // From starting Nimbra.exe to its first painted Weather page, on a running device (service host,
 // headless screen, the generated cities database, one followed city whose forecast is stored):
-// the screen is read back until it shows the page that a settled start shows. The figure
-// includes the read-back's own steps (a PNG of the screen each time, some 20 ms).
+// the screen is read back until it shows the page that a settled start shows. The time taken is
+// that of the screen change that picture came with, not that of the read-back which saw it: a PNG
+// of the screen takes some 20 ms, so timing the read-back would count the read-backs a start
+// needed rather than the start (a paint a millisecond late cost a whole read-back more).
 //
 // Beside it, the baseline: the same measure for a program that only opens a full-screen window
 // and paints it one colour, on the same platform libraries. What the weather program adds to
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <win/screen_link.h>
 #include <win/window.h>
 
 #include <fcntl.h>
@@ -24,12 +27,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +44,44 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Notes when the device's screen change counter first showed each value it is seen to take.
+class ScreenChangeTimes {
+ public:
+  ScreenChangeTimes() : watcher_([this] { Watch(); }) {}
+  ~ScreenChangeTimes() {
+    stop_ = true;
+    qor::screen_link::NotifyScreenChange();
+    watcher_.join();
+  }
+
+  // When the counter had reached `sequence`, at the latest.
+  Clock::time_point Reached(uint64_t sequence) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& [seen, at] : seen_)
+      if (seen >= sequence) return at;
+    return Clock::now();
+  }
+
+ private:
+  void Watch() {
+    uint64_t last = 0;
+    while (!stop_) {
+      const uint64_t now = qor::screen_link::ScreenSequence();
+      if (now != last) {
+        std::lock_guard<std::mutex> guard(lock_);
+        seen_.emplace_back(now, Clock::now());
+        last = now;
+      }
+      qor::screen_link::WaitForScreenChange(last, 100);
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::vector<std::pair<uint64_t, Clock::time_point>> seen_;
+  std::thread watcher_;
+};
 
 class StartSession : public qor::test::NimbraDevice {
  public:
@@ -86,7 +129,11 @@ class StartSession : public qor::test::NimbraDevice {
 
   // Starts a program and waits until the screen shows `page` (its settled picture when 0); the
   // time taken, or a negative one when the program or its picture did not come.
+  // The time the read-back that saw the picture came back, of the last StartOnce.
+  double seenByReadBack = 0;
+
   double StartOnce(bool bare, uint64_t page, uint64_t* shown, const std::string& trace = {}) {
+    ScreenChangeTimes changes;
     const auto begin = Clock::now();
     const pid_t pid = bare ? StartBareWindow() : trace.empty() ? StartNimbra("") : StartTracedNimbra(trace);
     if (!pid) return -1;
@@ -100,8 +147,12 @@ class StartSession : public qor::test::NimbraDevice {
       std::vector<uint8_t> png;
       qor::test::Picture picture;
       while (Clock::now() - begin < std::chrono::seconds(10)) {
-        if (Call("screen", nullptr, &png) && qor::test::DecodePng(png, &picture) && picture.Hash() == page) {
-          seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        // A picture taken while the screen did not change is the screen as that change left it.
+        const uint64_t before = qor::screen_link::ScreenSequence();
+        if (Call("screen", nullptr, &png) && qor::test::DecodePng(png, &picture) && picture.Hash() == page &&
+            qor::screen_link::ScreenSequence() == before) {
+          seconds = std::chrono::duration<double>(changes.Reached(before) - begin).count();
+          seenByReadBack = std::chrono::duration<double>(Clock::now() - begin).count();
           hash = page;
           break;
         }
@@ -161,6 +212,7 @@ void MeasureStarts(benchmark::State& state, bool bare) {
       break;
     }
     state.SetIterationTime(seconds);
+    phases["seen by the read-back"].push_back(session.seenByReadBack * 1000);
     if (bare) continue;
     for (const auto& [name, ms] : ReadPhases(trace)) phases[name].push_back(ms);
     const int painted = SinceEntry(trace, "run: first page painted");
