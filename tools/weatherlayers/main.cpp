@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   while (!g_stop) pause();
   if (device) ForgetDevice(server.BaseUrl());
-  server.Stop();
-  return 0;
+  // Ended at once, not through the server's stop: an archive is built from the moment its index
+  // is asked for, and stopping waits for every build under way (and for each request waiting on
+  // one), which on a busy machine outlasted the time a test gives its servers to end. Nothing of
+  // the server's outlives it but the device's setting, already put back.
+  std::fflush(stdout);
+  _exit(0);
 }
