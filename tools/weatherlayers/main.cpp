@@ -5,7 +5,8 @@
 // Usage: weatherlayerserver [--device] [--port N] [--password P] [--frames N]
 #include "weather_layers.h"
 
-#include <csignal>
+#include <pthread.h>
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,6 @@
 #include <win/registry.h>
 
 namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
 
 bool PointDeviceAt(const std::string& url) {
   HKEY key = nullptr;
@@ -68,6 +67,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // SIGTERM and SIGINT are taken by the main thread alone, by waiting for them: with a handler,
+  // the signal could run it on one of the server's threads (leaving the main thread asleep in
+  // pause() for good), or between the main thread's look at the flag and its pause(). Blocked
+  // before any thread starts, so that every thread inherits the block.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   weatherlayers::CWeatherLayerServer server(options);
   if (!server.Start()) {
     std::fprintf(stderr, "weatherlayerserver: %s\n", server.Error().c_str());
@@ -79,9 +87,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", server.BaseUrl().c_str());
   std::fflush(stdout);
-  std::signal(SIGTERM, OnSignal);
-  std::signal(SIGINT, OnSignal);
-  while (!g_stop) pause();
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) continue;
   if (device) ForgetDevice(server.BaseUrl());
   // Ended at once, not through the server's stop: an archive is built from the moment its index
   // is asked for, and stopping waits for every build under way (and for each request waiting on
