@@ -18,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -94,6 +96,12 @@ bool ScreenSession::StartScreen() {
 }
 
 void ScreenSession::TearDown() {
+  // Named before the signal: a process that does not end is then known by its program.
+  std::map<pid_t, std::string> names;
+  for (pid_t pid : children_) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::getline(comm, names[pid]);
+  }
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) kill(*it, SIGTERM);
   for (pid_t pid : children_) {
     // A generous limit: a sanitizer build on a loaded machine takes seconds to end a program.
@@ -102,7 +110,7 @@ void ScreenSession::TearDown() {
       return done == pid || (done < 0 && errno == ECHILD);  // or the test already waited for it
     });
     if (!ended) {
-      ADD_FAILURE() << "process " << pid << " did not end on SIGTERM";
+      ADD_FAILURE() << "process " << pid << " (" << names[pid] << ") did not end on SIGTERM";
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
