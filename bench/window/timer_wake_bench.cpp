@@ -33,8 +33,8 @@ void BM_TimerfdWake(benchmark::State& state) {
   const long periodMs = state.range(0);
   const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   const timespec period{periodMs / 1000, (periodMs % 1000) * 1000000};
-  const itimerspec spec{period, period};
-  timerfd_settime(fd, 0, &spec, nullptr);
+  const itimerspec every{period, period};
+  timerfd_settime(fd, 0, &every, nullptr);
   double cpu = 0;
   for (auto _ : state) {
     const double start = ProcessCpuMicroseconds();

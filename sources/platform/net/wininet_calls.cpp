@@ -85,6 +85,23 @@ BOOL CopyText(const std::u16string& text, LPVOID buffer, LPDWORD length) {
   return TRUE;
 }
 
+// The transfer of a request handle and the count read set to 0; null, with the error set, for a
+// handle that is no request or has no transfer.
+std::shared_ptr<HttpTransfer> TransferToReadFrom(HINTERNET hFile, LPDWORD bytesRead) {
+  *bytesRead = 0;
+  auto request = Lookup<RequestObject>(hFile);
+  if (!request) return nullptr;
+  auto transfer = request->Transfer();
+  if (!transfer) SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+  return transfer;
+}
+
+BOOL ReadResult(DWORD error) {
+  if (error == ERROR_SUCCESS) return TRUE;
+  SetLastError(error);
+  return FALSE;
+}
+
 }  // namespace
 
 DWORD InternetObject::EffectiveReceiveTimeout() const {
@@ -229,20 +246,8 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *lpdwNumberOfBytesRead = 0;
-  auto request = Lookup<RequestObject>(hFile);
-  if (!request) return FALSE;
-  auto transfer = request->Transfer();
-  if (!transfer) {
-    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-    return FALSE;
-  }
-  DWORD error = transfer->Read(lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead);
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  auto transfer = TransferToReadFrom(hFile, lpdwNumberOfBytesRead);
+  return transfer && ReadResult(transfer->Read(lpBuffer, dwNumberOfBytesToRead, lpdwNumberOfBytesRead));
 }
 
 BOOL qor::net::InternetReadFileInPlace(HINTERNET hFile, const AnswerBytesSink& take, LPDWORD lpdwNumberOfBytesRead) {
@@ -250,20 +255,8 @@ BOOL qor::net::InternetReadFileInPlace(HINTERNET hFile, const AnswerBytesSink& t
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *lpdwNumberOfBytesRead = 0;
-  auto request = Lookup<RequestObject>(hFile);
-  if (!request) return FALSE;
-  auto transfer = request->Transfer();
-  if (!transfer) {
-    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-    return FALSE;
-  }
-  DWORD error = transfer->ReadInPlace(take, lpdwNumberOfBytesRead);
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
-    return FALSE;
-  }
-  return TRUE;
+  auto transfer = TransferToReadFrom(hFile, lpdwNumberOfBytesRead);
+  return transfer && ReadResult(transfer->ReadInPlace(take, lpdwNumberOfBytesRead));
 }
 
 BOOL InternetSetOptionW(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength) {
