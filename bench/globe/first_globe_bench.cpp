@@ -9,6 +9,7 @@
 // has it ready. Wall time of each first globe (manual time), one fresh layer server and an empty
 // cache folder each.
 #include "globe_screen_plugin.h"
+#include "globe_screen_setup.h"
 #include "globe_weather_layers.h"
 #include "temp_device.h"
 #include "test_paths.h"
@@ -42,10 +43,6 @@ namespace {
 using namespace qor::globe;
 using Clock = std::chrono::steady_clock;
 
-const char kLayout[] = R"(<Layouts><General Skin="Globe" MiddleSkin="GlobeMiddle" DoubleSkin="GlobeDouble"/>
-  <Layout Name="G"><Plugins><Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,240,320"/></Plugins></Layout>
-  <Rules><Default><UseLayout Name="G"/></Default></Rules></Layouts>)";
-
 int Brightness(WORD p) { return ((p >> 11) << 3) + (((p >> 5) & 63) << 2) + ((p & 31) << 3); }
 
 // Whether clouds stand on a frame of a globe that has not moved since `bare` was drawn: a tenth
@@ -76,23 +73,7 @@ void PointProgramAt(const std::string& url) {
 class FirstGlobeFixture {
  public:
   FirstGlobeFixture() {
-    qor::layout::ScreenFacts facts;
-    facts.width = 480, facts.height = 640, facts.dpiX = facts.dpiY = 192;
-    qor::layout::SetScreenFacts(facts);
-    GetAppPath(u"\\Program Files\\Bench\\");
-    const auto skins = qor::device::HostPath(u"\\Program Files\\Bench\\skins\\default\\");
-    std::filesystem::create_directories(skins);
-    std::filesystem::copy_file(qor::test::BuildOutput() / "skins" / "default" / "GlobeDouble.dat", skins / "GlobeDouble.dat",
-                               std::filesystem::copy_options::overwrite_existing);
-    const auto zip = zipwrite::BuildZip({{"Globe.xml", std::vector<uint8_t>(kLayout, kLayout + sizeof(kLayout) - 1)}}, "",
-                                        [](int i) { return static_cast<uint8_t>(i + 1); });
-    std::ofstream(skins / "layouts.dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-    XmlLayouts::SetSkinFactory(new XmlLayouts::CUniformSkinFactoryImpl);
-    XmlLayouts::SetPluginFactory(new XmlLayouts::CPluginFactoryImpl);
-    XmlLayouts::SetEnvironmentFactory(new XmlLayouts::CEnviromentFactoryImpl);
-    XmlLayouts::SetDialogScriptFactory(new XmlLayouts::CDialogScriptFactoryImpl);
-    RegisterGlobeScreen();
+    SetUpGlobeScreen();
     GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_SKY;
     GetClientConfig().m_dwGlobeWeather = 0;
     GetClientConfig().m_dwGlobeCitiesOptions = 1;
@@ -106,12 +87,7 @@ class FirstGlobeFixture {
   ~FirstGlobeFixture() {
     manager = nullptr;
     object = CComPtr<XmlLayouts::CDialogWithControls>();
-    XmlLayouts::RegisterPluginCreator(u"Globe", nullptr);
-    XmlLayouts::ClearDialogScriptFactory();
-    XmlLayouts::ClearEnvironmentFactory();
-    XmlLayouts::ClearPluginFactory();
-    XmlLayouts::ClearSkinFactory();
-    qor::layout::ResetScreenFacts();
+    TearDownGlobeScreen();
   }
 
   // Opens the globe anew and paints it; its plugin or null.

@@ -4,6 +4,7 @@
 // and the surface recomposed for a layer change (the 3072 x 512 planet image copied, a cloud
 // layer blended over it, a country reddened) and for each frame of the temperature layer.
 #include "globe_screen_plugin.h"
+#include "globe_screen_setup.h"
 #include "temp_device.h"
 #include "test_paths.h"
 #include "weather_layers.h"
@@ -29,10 +30,6 @@ namespace {
 
 using namespace qor::globe;
 
-const char kLayout[] = R"(<Layouts><General Skin="Globe" MiddleSkin="GlobeMiddle" DoubleSkin="GlobeDouble"/>
-  <Layout Name="G"><Plugins><Plugin Name="Globe" Class="Qor.LSP.Globe" BoundRect="0,0,240,320"/></Plugins></Layout>
-  <Rules><Default><UseLayout Name="G"/></Default></Rules></Layouts>)";
-
 class CFixedCities : public IGlobeCities {
  public:
   int Count() override { return 5; }
@@ -54,22 +51,7 @@ class CFixedCities : public IGlobeCities {
 class ScreenFixture {
  public:
   ScreenFixture() {
-    qor::layout::ScreenFacts facts;
-    facts.width = 480, facts.height = 640, facts.dpiX = facts.dpiY = 192;
-    qor::layout::SetScreenFacts(facts);
-    GetAppPath(u"\\Program Files\\Bench\\");
-    const auto skins = qor::device::HostPath(u"\\Program Files\\Bench\\skins\\default\\");
-    std::filesystem::create_directories(skins);
-    std::filesystem::copy_file(qor::test::BuildOutput() / "skins" / "default" / "GlobeDouble.dat", skins / "GlobeDouble.dat",
-                               std::filesystem::copy_options::overwrite_existing);
-    const auto zip = zipwrite::BuildZip({{"Globe.xml", std::vector<uint8_t>(kLayout, kLayout + sizeof(kLayout) - 1)}}, "",
-                                        [](int i) { return static_cast<uint8_t>(i + 1); });
-    std::ofstream(skins / "layouts.dat", std::ios::binary).write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-    XmlLayouts::SetSkinFactory(new XmlLayouts::CUniformSkinFactoryImpl);
-    XmlLayouts::SetPluginFactory(new XmlLayouts::CPluginFactoryImpl);
-    XmlLayouts::SetEnvironmentFactory(new XmlLayouts::CEnviromentFactoryImpl);
-    XmlLayouts::SetDialogScriptFactory(new XmlLayouts::CDialogScriptFactoryImpl);
-    RegisterGlobeScreen();
+    SetUpGlobeScreen();
     GetClientConfig().m_dwGlobeOptions = GLOBE_OPTION_NIGHT;
     GetClientConfig().m_dwGlobeCitiesOptions = 1;
     object = new XmlLayouts::CDialogWithControls;
@@ -91,12 +73,7 @@ class ScreenFixture {
     globe = nullptr;
     manager = nullptr;
     object = CComPtr<XmlLayouts::CDialogWithControls>();
-    XmlLayouts::RegisterPluginCreator(u"Globe", nullptr);
-    XmlLayouts::ClearDialogScriptFactory();
-    XmlLayouts::ClearEnvironmentFactory();
-    XmlLayouts::ClearPluginFactory();
-    XmlLayouts::ClearSkinFactory();
-    qor::layout::ResetScreenFacts();
+    TearDownGlobeScreen();
   }
 
   qor::test::TempDevice device;
