@@ -43,6 +43,18 @@ class TodayFront : public TodayDevice {
   bool TodayScreenHides() {
     return WaitUntil([&] { return !IsWindowVisible(TodayScreenWindow()); });
   }
+  // A program's red window over the whole screen, brought to the front; null when it did not come
+  // (the failure said), else once it covers the item, holds the front and the Today screen hid.
+  HWND ProgramCoveringTheScreen(HWND item) {
+    const HWND program = StartWindow("program", RECT{0, 0, 480, 640}, 0xFF0000);
+    EXPECT_NE(program, nullptr);
+    if (!program) return nullptr;
+    PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
+    EXPECT_TRUE(HasColour(Covered(item), kRed));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
+    EXPECT_TRUE(TodayScreenHides());
+    return ::testing::Test::HasFailure() ? nullptr : program;
+  }
 };
 
 TEST_F(TodayFront, TheItemIsOnTheTodayScreenWheneverTheDesktopIsInFront) {
@@ -78,12 +90,8 @@ TEST_F(TodayFront, TheItemIsOnTheTodayScreenWheneverTheDesktopIsInFront) {
 TEST_F(TodayFront, AProgramKilledInFrontLeavesTheTodayScreenTakingTheKeys) {
   const HWND item = StartWithBerlin(480, 640, 192);
   ASSERT_NE(item, nullptr);
-  const HWND program = StartWindow("program", RECT{0, 0, 480, 640}, 0xFF0000);
+  const HWND program = ProgramCoveringTheScreen(item);
   ASSERT_NE(program, nullptr);
-  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
-  ASSERT_TRUE(HasColour(Covered(item), kRed));
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
-  ASSERT_TRUE(TodayScreenHides());
   DWORD pid = 0;
   GetWindowThreadProcessId(program, &pid);
   ASSERT_NE(pid, 0u);
@@ -103,13 +111,8 @@ TEST_F(TodayFront, AProgramKilledInFrontLeavesTheTodayScreenTakingTheKeys) {
 TEST_F(TodayFront, AProgramInFrontThatStopsCoveringTheScreenLetsTheTodayScreenShowUnderIt) {
   const HWND item = StartWithBerlin(480, 640, 192);
   ASSERT_NE(item, nullptr);
-  const HWND program = StartWindow("program", RECT{0, 0, 480, 640}, 0xFF0000);
+  const HWND program = ProgramCoveringTheScreen(item);
   ASSERT_NE(program, nullptr);
-  PostMessageW(program, WM_APP + 7, 0, 0);  // to the front
-  ASSERT_TRUE(HasColour(Covered(item), kRed));
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == program; }));
-
-  ASSERT_TRUE(TodayScreenHides());
 
   ASSERT_TRUE(MoveWindow(program, 0, 480, 480, 160, TRUE));
   Picture picture = ItemInFront(item);
