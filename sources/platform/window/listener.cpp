@@ -1,11 +1,12 @@
-// This process's listener: one thread per process reads what other processes of the device send
-// and queues it to the thread that owns the window; answers go back on the same connection.
+// This process's listener: one thread per process accepts the connections of other processes of
+// the device, reads what they send and queues it to the thread that owns the window; answers go
+// back on the same connection. A connection that brought a thread a send is read by that thread
+// itself while it waits for messages (route_sets.cpp), and by the listener while it does not.
 #include "transport.h"
 
 #include "class_messages.h"
 #include "device_state.h"
-#include "frame_reader.h"
-#include "payload_budget.h"
+#include "incoming.h"
 #include "post_pipes.h"
 #include "shared_counters.h"
 #include "local_windows.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -98,7 +100,8 @@ Taken TakePost(const Frame& frame) {
              : Taken::Dropped;
 }
 
-void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, PayloadBytes& payload) {
+void HandleFrame(const std::shared_ptr<Connection>& connection, const std::weak_ptr<Incoming>& from, Frame& frame,
+                 PayloadBytes& payload) {
   if (frame.kind != kSend) {
     // A post that comes on a connection (not through a pipe) has nowhere to wait: a full queue
     // drops it. Programs here post through pipes.
@@ -142,29 +145,26 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, Frame& frame, Pa
   }
   message->connection = connection;
   message->request = frame.request;
-  if (!queue->Send(message)) SendReply(*connection, frame.request, 0, false);
+  if (!queue->Send(message)) {
+    SendReply(*connection, frame.request, 0, false);
+    return;
+  }
+  // The sender's next message is most likely for the same thread: it reads the connection itself
+  // while it waits. Called with the connection's lock held, as every read of it is.
+  if (auto in = from.lock()) RouteTo(*in, in, *queue);
 }
 
-// One connection and what it has delivered so far. The listener never blocks on a connection:
-// it takes what is there and comes back when poll says more arrived, so a slow or stuck peer
-// delays nobody else.
-struct Incoming {
-  Incoming(std::shared_ptr<Connection> c, const std::shared_ptr<PayloadBudget>& budget, pid_t peer, uint64_t number)
-      : connection(std::move(c)),
-        share(std::make_unique<PayloadShare>(budget, peer)),
-        reader(std::make_unique<FrameReader>(
-            [connection = connection](Frame& frame, PayloadBytes& payload) {
-              HandleFrame(connection, frame, payload);
-            },
-            [share = share.get()](size_t bytes) { return share->Hold(bytes); })),
-        lastHeard(NowMs()),
-        accepted(number) {}
-  std::shared_ptr<Connection> connection;
-  std::unique_ptr<PayloadShare> share;
-  std::unique_ptr<FrameReader> reader;  // after the share, which it uses until it goes
-  uint64_t lastHeard;  // when the peer last sent anything on it
-  uint64_t accepted;   // the order connections came in
-};
+// A connection as the listener accepts it, reading frames into HandleFrame.
+std::shared_ptr<Incoming> MakeIncoming(int fd, std::shared_ptr<ListenerLink> link,
+                                       const std::shared_ptr<PayloadBudget>& budget, pid_t peer, uint64_t number) {
+  auto in = std::make_shared<Incoming>(std::make_shared<Connection>(fd), std::move(link), budget, peer, number);
+  in->reader = std::make_unique<FrameReader>(
+      [connection = in->connection, from = std::weak_ptr<Incoming>(in)](Frame& frame, PayloadBytes& payload) {
+        HandleFrame(connection, from, frame, payload);
+      },
+      [share = in->share.get()](size_t bytes) { return share->Hold(bytes); });
+  return in;
+}
 
 bool ReadError() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
@@ -247,24 +247,32 @@ bool PumpSafely(Incoming& in) {
   }
 }
 
-// Reads what the connection brought, and keeps the post pipe it handed over (also when the
-// connection ends with it). False when the connection is finished.
-bool Serve(Incoming& in, PostPipes& pipes) {
+// Reads what the connection brought (under its lock); a post pipe it handed over goes to
+// `keepPipe` (also when the connection ends with it). False when the connection is finished.
+template <class KeepPipe>
+bool Serve(Incoming& in, KeepPipe keepPipe) {
+  if (in.finished) return false;
   const bool open = PumpSafely(in);
-  if (const int pipe = in.reader->TakePostPipe(); pipe >= 0) pipes.Adopt(pipe, in.share->Peer());
+  if (const int pipe = in.reader->TakePostPipe(); pipe >= 0) keepPipe(pipe);
   return open;
+}
+
+bool Serve(Incoming& in, PostPipes& pipes) {
+  return Serve(in, [&](int pipe) { pipes.Adopt(pipe, in.peer); });
 }
 
 void TellBusy(Connection& connection) { WriteReply(connection, 0, kBusy, 0); }
 
-// Ends a connection without losing what its peer wrote on it: nothing more comes in once the
-// reading side is shut (the peer's writes fail), what came before is read (its posts and pipe
-// are kept, its sends answered busy), and with `tell` the peer reads that it was not served.
+// Ends a connection without losing what its peer wrote on it (under its lock): nothing more
+// comes in once the reading side is shut (the peer's writes fail), what came before is read (its
+// posts and pipe are kept, its sends answered busy), and with `tell` the peer reads that it was
+// not served.
 void Cut(Incoming& in, PostPipes& pipes, bool tell) {
   in.connection->refusing = true;
   shutdown(in.connection->fd, SHUT_RD);
   Serve(in, pipes);
   if (tell) TellBusy(*in.connection);
+  Retire(in);
 }
 
 // Tells a listener to end. Whoever lets go of it last closes it, so the descriptor stays valid
@@ -285,30 +293,42 @@ pid_t PeerProcess(int fd) {
   return peer.uid == geteuid() ? peer.pid : 0;
 }
 
-size_t HeldBy(const std::vector<Incoming>& connections, pid_t peer) {
+using Connections = std::vector<std::shared_ptr<Incoming>>;
+
+size_t HeldBy(const Connections& connections, pid_t peer) {
   return static_cast<size_t>(std::count_if(connections.begin(), connections.end(),
-                                           [peer](const Incoming& in) { return in.share->Peer() == peer; }));
+                                           [peer](const auto& in) { return in->peer == peer; }));
 }
 
-// Whether the connection may go without loss to anyone: nothing of a frame held or waiting in
-// the socket, and no send on it waiting for its answer.
+// Whether the connection may go without loss to anyone (under its lock): nothing of a frame held
+// or waiting in the socket, and no send on it waiting for its answer.
 bool Idle(const Incoming& in) {
-  if (!in.reader->Idle() || in.connection->unanswered.load() != 0) return false;
+  if (in.finished || !in.reader->Idle() || in.connection->unanswered.load() != 0) return false;
   int waiting = 0;
   return ioctl(in.connection->fd, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
 // The idle connection (of `peer` only, unless 0) that gives way to a newcomer: one that never
 // sent a whole frame, the one that came first; unless `untriedOnly`, then the one quiet longest.
-std::vector<Incoming>::iterator GivesWay(std::vector<Incoming>& connections, pid_t peer, bool untriedOnly) {
+// One a waiting thread is reading at the moment is not idle.
+Connections::iterator GivesWay(Connections& connections, pid_t peer, bool untriedOnly) {
   auto best = connections.end();
-  auto better = [](const Incoming& a, const Incoming& b) {
-    if (a.reader->Spoke() != b.reader->Spoke()) return !a.reader->Spoke();
-    return a.reader->Spoke() ? a.lastHeard < b.lastHeard : a.accepted < b.accepted;
-  };
+  bool bestSpoke = false;
+  uint64_t bestLastHeard = 0;
   for (auto it = connections.begin(); it != connections.end(); ++it) {
-    if ((peer && it->share->Peer() != peer) || (untriedOnly && it->reader->Spoke())) continue;
-    if ((best == connections.end() || better(*it, *best)) && Idle(*it)) best = it;
+    Incoming& in = **it;
+    if (peer && in.peer != peer) continue;
+    std::unique_lock<std::mutex> guard(in.lock, std::try_to_lock);
+    if (!guard.owns_lock() || in.finished || (untriedOnly && in.reader->Spoke())) continue;
+    const bool spoke = in.reader->Spoke();
+    const bool better = best == connections.end() || (spoke != bestSpoke ? !spoke
+                                                      : spoke             ? in.lastHeard < bestLastHeard
+                                                                          : in.accepted < (*best)->accepted);
+    if (better && Idle(in)) {
+      best = it;
+      bestSpoke = spoke;
+      bestLastHeard = in.lastHeard;
+    }
   }
   return best;
 }
@@ -319,7 +339,7 @@ std::vector<Incoming>::iterator GivesWay(std::vector<Incoming>& connections, pid
 // leaves connections of short-lived children open holds no place with them); then the idle ones
 // of the peer that holds most, if it holds more than this one would; then any idle one. An
 // idle connection cut is no loss: its sender finds it closed and connects again.
-bool Admit(std::vector<Incoming>& connections, PostPipes& pipes, pid_t peer) {
+bool Admit(Connections& connections, PostPipes& pipes, pid_t peer) {
   const size_t own = HeldBy(connections, peer);
   auto victim = connections.end();
   if (own >= kMostPerPeer) {
@@ -331,29 +351,61 @@ bool Admit(std::vector<Incoming>& connections, PostPipes& pipes, pid_t peer) {
     if (victim == connections.end()) {
       std::unordered_map<pid_t, size_t> held;
       pid_t greediest = 0;
-      for (const Incoming& in : connections)
-        if (++held[in.share->Peer()] > held[greediest]) greediest = in.share->Peer();
+      for (const auto& in : connections)
+        if (++held[in->peer] > held[greediest]) greediest = in->peer;
       if (held[greediest] > own + 1) victim = GivesWay(connections, greediest, false);
     }
     if (victim == connections.end()) victim = GivesWay(connections, 0, false);
   }
   if (victim == connections.end()) return false;
-  Cut(*victim, pipes, true);
+  {
+    // A waiting thread may have read a message from it since it was found idle: then it stays.
+    std::lock_guard<std::mutex> guard((*victim)->lock);
+    if (!Idle(**victim)) return false;
+    Cut(**victim, pipes, true);
+  }
   connections.erase(victim);
   return true;
 }
 
-void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
+// Reads the connections epoll says have something, its own and those of the route sets of
+// threads that are not waiting, and lets go of those that ended, whoever found them ended,
+// keeping the pipes threads found on them.
+void ServeConnections(ListenerLink& link, Connections& connections, PostPipes& pipes) {
+  epoll_event ready[64];
+  const int count = epoll_wait(link.epoll, ready, 64, 0);
+  for (int i = 0; i < count; ++i) {
+    auto* watched = static_cast<Watched*>(ready[i].data.ptr);
+    if (watched->isRouteSet) {
+      ServeRouteSet(*static_cast<RouteSet*>(watched));
+      continue;
+    }
+    auto& in = *static_cast<Incoming*>(watched);
+    std::lock_guard<std::mutex> guard(in.lock);
+    if (!Serve(in, pipes)) Retire(in);
+  }
+  std::erase_if(connections, [&](const std::shared_ptr<Incoming>& in) {
+    if (const int pipe = in->handedPipe.exchange(-1); pipe >= 0) pipes.Adopt(pipe, in->peer);
+    if (!in->finished) {
+      // Frames cut off to make room for another connection's end their connections (one a
+      // thread is reading now ends there: its next hold fails).
+      std::unique_lock<std::mutex> guard(in->lock, std::try_to_lock);
+      if (guard.owns_lock() && !in->finished && in->share->CutOff()) Retire(*in);
+    }
+    return in->finished.load();
+  });
+}
+
+void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop, std::shared_ptr<ListenerLink> link) {
   pthread_setname_np(pthread_self(), "qor-listener");  // told apart from the program's threads
   const int stopFd = stop->fd;
   auto budget = std::make_shared<PayloadBudget>(kMostUnfinishedBytes, kMostUnfinishedPerPeer);
   PostPipes pipes(&TakePost);
-  std::vector<Incoming> connections;
+  Connections connections;
   std::vector<pollfd> fds;
   uint64_t acceptedSoFar = 0;
   for (;;) {
-    fds.assign({{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}});
-    for (auto& c : connections) fds.push_back({c.connection->fd, POLLIN, 0});
+    fds.assign({{stopFd, POLLIN, 0}, {listenFd, POLLIN, 0}, {link->epoll, POLLIN, 0}, {link->attention, POLLIN, 0}});
     const size_t firstPipe = fds.size();
     const size_t watchedPipes = pipes.Count();
     pipes.Watch(fds);
@@ -363,14 +415,14 @@ void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
       break;
     }
     if (fds[0].revents) break;
-    std::vector<Incoming> keep;
-    keep.reserve(connections.size() + 1);
-    for (size_t i = 0; i < connections.size(); ++i) {
-      if (!fds[i + 2].revents || Serve(connections[i], pipes)) keep.push_back(std::move(connections[i]));
+    if (fds[3].revents) {
+      uint64_t value;
+      ssize_t got = read(link->attention, &value, sizeof value);
+      (void)got;
+      ReclaimAbandonedSets(*link);
     }
+    ServeConnections(*link, connections, pipes);
     pipes.Service(fds.data() + firstPipe, watchedPipes);
-    // Frames cut off to make room for another connection's end their connections.
-    std::erase_if(keep, [](const Incoming& in) { return in.share->CutOff(); });
     // A few newcomers a round, so that one waiting behind a flood of others gets its turn soon.
     for (int accepted = 0; accepted < 16 && (fds[1].revents & POLLIN); ++accepted) {
       const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -381,14 +433,23 @@ void ListenerMain(int listenFd, std::shared_ptr<StopSignal> stop) {
         close(fd);
         continue;
       }
-      Incoming in(std::make_shared<Connection>(fd), budget, peer, ++acceptedSoFar);
-      if (Admit(keep, pipes, peer)) {
-        keep.push_back(std::move(in));
+      auto in = MakeIncoming(fd, link, budget, peer, ++acceptedSoFar);
+      epoll_event watch{};
+      watch.events = EPOLLIN;
+      watch.data.ptr = static_cast<Watched*>(in.get());
+      std::lock_guard<std::mutex> guard(in->lock);
+      if (Admit(connections, pipes, peer) && epoll_ctl(link->epoll, EPOLL_CTL_ADD, fd, &watch) == 0) {
+        connections.push_back(std::move(in));
       } else {
-        Cut(in, pipes, true);
+        Cut(*in, pipes, true);
       }
     }
-    connections.swap(keep);
+  }
+  // Connections in threads' route sets end with the listener all the same.
+  EndLink(*link);
+  for (const auto& in : connections) {
+    std::lock_guard<std::mutex> guard(in->lock);
+    Retire(*in);
   }
   close(listenFd);
 }
@@ -427,6 +488,17 @@ void RemoveSocketAtExit() {
 
 Connection::~Connection() { close(fd); }
 
+// Ends a connection for whoever reads it (under its lock): nobody reads it again, its peer finds
+// it closed, and what it held for a frame under way is given back at once, though a waiting
+// thread may hold the connection a little longer.
+void Retire(Incoming& in) {
+  if (in.finished.exchange(true)) return;
+  StopWatching(in);
+  shutdown(in.connection->fd, SHUT_RDWR);
+  in.reader.reset();
+  in.share.reset();
+}
+
 void EnsureListener() {
   auto& state = Listener();
   unsigned generation = CurrentGeneration();
@@ -450,14 +522,29 @@ void EnsureListener() {
     return;
   }
   int stopFd = eventfd(0, EFD_CLOEXEC);
-  if (stopFd < 0) {
-    close(listenFd);
+  int epollFd = epoll_create1(EPOLL_CLOEXEC);
+  int attentionFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (stopFd < 0 || epollFd < 0 || attentionFd < 0) {
+    for (int fd : {listenFd, stopFd, epollFd, attentionFd})
+      if (fd >= 0) close(fd);
     return;
   }
   state.stop = std::make_shared<StopSignal>(stopFd);
-  std::thread(ListenerMain, listenFd, state.stop).detach();
+  std::thread(ListenerMain, listenFd, state.stop, std::make_shared<ListenerLink>(epollFd, attentionFd)).detach();
   state.generation = generation;
   state.socketPath = address.sun_path;
+}
+
+void ServeRouted(Incoming& in) {
+  std::lock_guard<std::mutex> guard(in.lock);
+  bool handedPipe = false;
+  const bool open = Serve(in, [&](int pipe) {
+    if (const int earlier = in.handedPipe.exchange(pipe); earlier >= 0) close(earlier);
+    handedPipe = true;
+  });
+  if (!open) Retire(in);
+  // The listener lets go of an ended connection, and keeps a pipe, when it looks again.
+  if (handedPipe || !open) in.link->Attend();
 }
 
 void SendReply(Connection& connection, uint64_t request, LRESULT result, bool delivered) {

@@ -2,14 +2,17 @@
 // large WM_COPYDATA and stop halfway: what it sent so far is kept for it. Held in total and by
 // each peer process within a bound; a frame that would pass it first cuts off the frames that
 // stalled longest (their connections end), so peers that stop halfway cost one bounded share and
-// a sender that keeps sending is never the one cut off.
+// a sender that keeps sending is never the one cut off. The listener and a window thread reading
+// its own connection (listener.cpp) hold shares of one budget at once.
 #pragma once
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qor::window {
@@ -28,24 +31,27 @@ class PayloadShare {
   // bounds allow even after cutting off the others that may be: this connection must then end.
   bool Hold(size_t bytes);
   // Bytes of the frame under way arrived: it has not stalled.
-  void Progressed(uint64_t nowMs) { lastProgress_ = nowMs; }
+  void Progressed(uint64_t nowMs) { lastProgress_.store(nowMs, std::memory_order_relaxed); }
   // Another connection needed the room: this one must end.
-  bool CutOff() const { return cutOff_; }
+  bool CutOff() const { return cutOff_.load(std::memory_order_acquire); }
   pid_t Peer() const { return peer_; }
 
  private:
   friend class PayloadBudget;
   std::shared_ptr<PayloadBudget> budget_;
   pid_t peer_;
-  size_t held_ = 0;
-  uint64_t lastProgress_ = 0;
-  bool cutOff_ = false;
+  size_t held_ = 0;  // under the budget's lock
+  std::atomic<uint64_t> lastProgress_{0};
+  std::atomic<bool> cutOff_{false};
 };
 
 class PayloadBudget {
  public:
   PayloadBudget(size_t mostInAll, size_t mostPerPeer) : mostInAll_(mostInAll), mostPerPeer_(mostPerPeer) {}
-  size_t Held() const { return total_; }
+  size_t Held() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return total_;
+  }
 
  private:
   friend class PayloadShare;
@@ -56,6 +62,7 @@ class PayloadBudget {
   size_t HeldBy(pid_t peer) const;
   void Forget(PayloadShare& share);
 
+  mutable std::mutex lock_;
   size_t mostInAll_;
   size_t mostPerPeer_;
   size_t total_ = 0;

@@ -25,6 +25,7 @@ std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
 // The thread's queue takes nothing more: waiting senders get 0, windows are forgotten.
 void EndQueue(ThreadQueue& queue) {
   std::deque<std::shared_ptr<SentMessage>> pending;
+  std::shared_ptr<RouteSet> routes;
   {
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.alive = false;
@@ -33,7 +34,9 @@ void EndQueue(ThreadQueue& queue) {
     CountInputDone(queue.input.size() + queue.inputInHand);  // never to be handled now
     queue.input.clear();
     queue.inputInHand = 0;
+    routes.swap(queue.routes);
   }
+  if (routes) AbandonRoutes(*routes);
   for (auto& message : pending) Reply(*message, 0, false);
   ForgetWindowsOfThread(queue.ThreadId());
 }
@@ -219,18 +222,28 @@ void HandleSentMessages(ThreadQueue& queue) {
 }
 
 WaitEnd WaitOnce(ThreadQueue& queue, int fd, uint64_t deadline) {
-  pollfd fds[2] = {{queue.WakeFd(), POLLIN, 0}, {fd, POLLIN, 0}};
-  int count = fd >= 0 ? 2 : 1;
   int timeout = -1;
   if (deadline) {
     uint64_t now = NowMs();
     if (now >= deadline) return WaitEnd::TimedOut;
     timeout = static_cast<int>(std::min<uint64_t>(deadline - now, 1u << 30));
   }
-  int n = poll(fds, static_cast<nfds_t>(count), timeout);
+  // The connections that brought this thread its sends are read here while it waits, not by the
+  // listener: a send to a waiting thread wakes it alone, not the listener and then it.
+  std::shared_ptr<RouteSet> routes;
+  {
+    std::lock_guard<std::mutex> guard(queue.lock);
+    routes = queue.routes;
+  }
+  pollfd fds[3] = {{queue.WakeFd(), POLLIN, 0}, {fd, POLLIN, 0}, {routes ? TakeRoutes(*routes) : -1, POLLIN, 0}};
+  int n = poll(fds, 3, timeout);  // poll passes over the entries of -1
+  if (routes) {
+    if (n > 0 && fds[2].revents) ServeRouteSet(*routes);
+    ReturnRoutes(*routes);
+  }
   if (n == 0) return WaitEnd::TimedOut;
   if (n > 0 && fds[0].revents) queue.DrainWakeFd();
-  if (n > 0 && count == 2 && fds[1].revents) return WaitEnd::FdReady;
+  if (n > 0 && fd >= 0 && fds[1].revents) return WaitEnd::FdReady;
   return WaitEnd::Done;
 }
 

@@ -18,6 +18,7 @@ namespace qor::window {
 
 class ThreadQueue;
 struct Connection;
+struct RouteSet;
 
 // A message sent to a window of this thread that waits for its answer.
 struct SentMessage {
@@ -80,6 +81,11 @@ class ThreadQueue {
   // Pen and key input, taken after posted messages (msg.hwnd null: the focus window), with the
   // modifier keys held when it was queued (HeldModifiers).
   bool PostInput(const MSG& msg, uint32_t modifiers);
+
+  // The connections from other processes that brought this thread its sends, which it reads
+  // itself while it waits (WaitOnce) and the listener reads meanwhile: a message from another
+  // process wakes only the thread it is for. Under `lock`; null until a send came.
+  std::shared_ptr<RouteSet> routes;
 
   std::mutex lock;
   std::deque<MSG> posted;

@@ -1,6 +1,7 @@
 // Messages between processes of one device. Each process listens on one local socket under the
 // device's run/ folder; a listener thread reads what other processes send and queues it to the
-// owning thread. A sending thread keeps one connection per target process, writes the message
+// owning thread, which reads the connections that bring it sends itself while it waits
+// (incoming.h). A sending thread keeps one connection per target process, writes the message
 // and waits on that connection for the answer, which the handling thread writes back directly.
 // The bytes of a large WM_COPYDATA go through a memory file kept with the connection
 // (payload_arena.h) rather than through the socket.
@@ -34,6 +35,18 @@ struct Connection {
 
 // Starts this process's listener for the current device when it is not running yet.
 void EnsureListener();
+
+// The connections that brought a thread its sends, which it reads itself while it waits
+// (incoming.h).
+struct RouteSet;
+// Takes the set from the listener for the length of a wait: the descriptor to watch, or -1 when
+// its listener has ended. Every taking is followed by ReturnRoutes.
+int TakeRoutes(RouteSet& set);
+// Reads the connections of the set that have something, as the listener would; never waits.
+void ServeRouteSet(RouteSet& set);
+void ReturnRoutes(RouteSet& set);
+// The set's thread ended: the listener reads its connections again.
+void AbandonRoutes(RouteSet& set);
 
 void SendReply(Connection& connection, uint64_t request, LRESULT result, bool delivered);
 // Answers a send this process will not take now (kBusy).

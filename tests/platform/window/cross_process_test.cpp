@@ -23,6 +23,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -259,6 +261,107 @@ TEST_F(CrossProcess, WindowsSendingToEachOtherAtOnceDoNotDeadlock) {
   EXPECT_EQ(good, kRounds);
   ASSERT_TRUE(PumpUntil([&] { return stormGood.load() >= 0; }));
   EXPECT_EQ(stormGood.load(), kRounds);
+}
+
+// The voluntary switches of this process's listener threads so far (they sleep in poll until
+// something wakes them).
+long ListenerWakeUps() {
+  long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "qor-listener") continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+  }
+  return total;
+}
+
+// Handles this thread's messages in GetMessage, as a program's loop does, until the child's
+// storm of `rounds` sends to `window` is over; the sends it found answered right, or -1 when it
+// did not end within 20 s.
+LPARAM WaitForStorm(HWND remote, HWND window, int rounds, std::atomic<LPARAM>& stormGood) {
+  stormGood = -1;
+  if (!PostMessageW(remote, kStartStorm, reinterpret_cast<WPARAM>(window), rounds)) return -1;
+  constexpr UINT_PTR kGiveUp = 77;
+  SetTimer(window, kGiveUp, 20000, nullptr);
+  MSG msg;
+  while (stormGood.load() < 0 && GetMessageW(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_TIMER && msg.wParam == kGiveUp) break;
+    DispatchMessageW(&msg);
+  }
+  KillTimer(window, kGiveUp);
+  return stormGood.load();
+}
+
+// A message another process sends to a window whose thread waits for messages is read by that
+// thread itself: the process's listener thread is not woken for it first, a hand-off that costs
+// a wake-up of an idle processor per message.
+TEST_F(CrossProcess, SendsToAWaitingThreadWakeItAloneNotTheListener) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Peer");
+  ASSERT_NE(remote, nullptr);
+  std::atomic<LPARAM> stormGood{-1};
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m == kAnswerBack) return static_cast<LRESULT>(w + 1);
+    if (m == kStormDone) stormGood = l;
+    return std::nullopt;
+  });
+  // The listener reads the first send of a connection, and finds whose it is.
+  ASSERT_EQ(WaitForStorm(remote, mine.hwnd(), 1, stormGood), 1);
+  constexpr int kRounds = 200;
+  const long before = ListenerWakeUps();
+  ASSERT_EQ(WaitForStorm(remote, mine.hwnd(), kRounds, stormGood), kRounds);
+  // A send that comes while the thread is still on its way back from answering the one before
+  // is the listener's to read (the thread finds it queued, or reads it itself if the listener
+  // has not yet); the storm's end comes as a post, through the listener. Each send woke it before.
+  EXPECT_LT(ListenerWakeUps() - before, kRounds / 2);
+}
+
+// A connection whose sends went to one thread still reaches the others while that thread is
+// busy (not waiting for messages): the listener reads it meanwhile.
+TEST_F(CrossProcess, AConnectionOfABusyThreadStillReachesTheProcesssOtherThreads) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Peer");
+  ASSERT_NE(remote, nullptr);
+  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == kAnswerBack) return static_cast<LRESULT>(w + 1);
+    return std::nullopt;
+  });
+  // The child's thread sends to this thread's window while it waits: its connection comes here.
+  ASSERT_EQ(SendMessageW(remote, kAskBack, reinterpret_cast<WPARAM>(mine.hwnd()), 10), 12);
+
+  std::atomic<HWND> other{nullptr};
+  std::atomic<bool> done{false};
+  std::thread otherThread([&] {
+    TestWindow theirs(u"Theirs", [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+      if (m == kAnswerBack) return static_cast<LRESULT>(w + 100);
+      return std::nullopt;
+    });
+    other = theirs.hwnd();
+    MSG msg;
+    while (!done && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  });
+  ASSERT_TRUE(qor::test::WaitUntil([&] { return other.load() != nullptr; }));
+  // This thread is busy now (it waits on no message queue), while a third thread has the child
+  // send over the same connection to the other thread's window.
+  std::promise<DWORD_PTR> asked;
+  std::thread asker([&] {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(remote, kAskBack, reinterpret_cast<WPARAM>(other.load()), 5, SMTO_NORMAL, 10000, &answer);
+    asked.set_value(answer);
+  });
+  auto answer = asked.get_future();
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  asker.join();
+  EXPECT_EQ(answer.get(), 106u) << "the other thread answered 105, and the child added 1";
+  done = true;
+  PostThreadMessageW(GetWindowThreadProcessId(other.load(), nullptr), WM_NULL, 0, 0);
+  otherThread.join();
+  // And back to this thread's window, which waits again.
+  EXPECT_EQ(SendMessageW(remote, kAskBack, reinterpret_cast<WPARAM>(mine.hwnd()), 20), 22);
 }
 
 TEST_F(CrossProcess, RegisteredBroadcastReachesHiddenWindowsOfOtherProcesses) {

@@ -315,6 +315,59 @@ TEST_F(HostilePeer, APeerThatLeavesItsAnswersUnreadDelaysNobody) {
   close(fd);
 }
 
+// Once a connection has brought a send to a window whose thread waits for messages, that thread
+// reads it itself: the same rules hold there. Junk ends the connection only, and a peer that
+// stops halfway through a message holds up neither the thread nor anyone else.
+TEST_F(HostilePeer, AConnectionReadByItsWindowsThreadKeepsTheListenersRules) {
+  std::unique_ptr<ChildProcess> child;
+  HWND remote = Serve(child, "Guarded");
+  ASSERT_NE(remote, nullptr);
+  const uint32_t target = HandleToULong(remote);
+  // A connection whose first send the window's thread answered.
+  auto routed = [&](uint64_t request) {
+    const int fd = ConnectRaw(child->Pid());
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(WriteAll(fd, RawFrame{1, request, target, kDouble, request, 0}.Bytes()));
+    RawReply reply = ReadReply(fd);
+    EXPECT_TRUE(reply.arrived && reply.request == request && reply.status == 0 &&
+                reply.result == static_cast<int64_t>(2 * request));
+    return fd;
+  };
+  RawFrame pointing{1, 9, target, WM_SETTEXT, 0, kForeignPointer};
+  RawFrame huge{1, 9, target, WM_COPYDATA, 0, 0};
+  huge.payloadBytes = 0xFFFFFFFFu;
+  const std::vector<std::vector<unsigned char>> junk = {
+      std::vector<unsigned char>(80, 0x00),  // a whole header of the wrong magic
+      std::vector<unsigned char>(200, 0xFF),
+      huge.Bytes(),  // more than any message may carry
+  };
+  uint64_t request = 1;
+  for (const auto& bytes : junk) {
+    const int fd = routed(++request);
+    ASSERT_TRUE(WriteAll(fd, bytes));
+    EXPECT_TRUE(Closed(fd)) << "junk of " << bytes.size() << " bytes ends the connection";
+    close(fd);
+    EXPECT_EQ(SendMessageW(remote, kDouble, 21, 0), 42);
+  }
+  // A pointer from another process is refused there too, and the connection goes on.
+  const int fd = routed(++request);
+  ASSERT_TRUE(WriteAll(fd, pointing.Bytes()));
+  RawReply refused = ReadReply(fd);
+  EXPECT_TRUE(refused.arrived && refused.request == 9 && refused.status == 1 && refused.result == 0);
+
+  // Half a message, and then nothing: the window answers others at once; once the rest comes,
+  // the message is answered as well.
+  const auto next = RawFrame{1, 77, target, kDouble, 50, 0}.Bytes();
+  ASSERT_TRUE(WriteAll(fd, std::vector<unsigned char>(next.begin(), next.begin() + 30)));
+  const auto start = Clock::now();
+  EXPECT_EQ(SendMessageW(remote, kDouble, 21, 0), 42);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  ASSERT_TRUE(WriteAll(fd, std::vector<unsigned char>(next.begin() + 30, next.end())));
+  RawReply late = ReadReply(fd);
+  EXPECT_TRUE(late.arrived && late.request == 77 && late.status == 0 && late.result == 100);
+  close(fd);
+}
+
 TEST_F(HostilePeer, AStoppedProcessHoldsPostsAndSendsOnlyWithinTheirLimits) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Frozen");
