@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -257,6 +258,62 @@ TEST(RoundedFrame, TheOpacityBlendsAndNothingIsDrawnWithoutALineOrARectangle) {
   const uint32_t half = qor::layout::BlendPixel(0, 0xFFFF, 128);
   for (const POINT p : {POINT{0, 0}, POINT{10, 0}, POINT{19, 3}, POINT{10, 5}}) EXPECT_EQ(half, PixelAt(target, p.x, p.y));
   EXPECT_EQ(0u, PixelAt(target, 10, 3));
+}
+
+// The frame as drawn pixel by pixel: each pixel covered by the share of its 4 x 4 sample points
+// that lie inside the outer rounded rectangle and outside the inner one, blended with that share
+// of the opacity. Every geometry below must come out exactly so, long bars and short alike.
+void DrawFramePixelByPixel(CBitmapBuffer& target, const RECT& rect, int lineWidth, int radius, COLORREF colour, int alpha) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const double outer = std::clamp(radius, 0, std::min(width, height) / 2);
+  const double inner = std::max(0.0, outer - lineWidth);
+  auto inside = [](double x, double y, double left, double top, double right, double bottom, double r) {
+    if (x < left || x >= right || y < top || y >= bottom) return false;
+    const double dx = x - std::clamp(x, left + r, right - r), dy = y - std::clamp(y, top + r, bottom - r);
+    return dx * dx + dy * dy <= r * r;
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int covered = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+          const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+          covered += inside(px, py, 0, 0, width, height, outer) &&
+                     !inside(px, py, lineWidth, lineWidth, width - lineWidth, height - lineWidth, inner);
+        }
+      if (const int share = alpha * covered / 16; share > 0)
+        CBitmapBuffer::FillRect(target, rect.left + x, rect.top + y, 1, 1, colour, share);
+    }
+}
+
+TEST(RoundedFrame, EveryPixelIsCoveredAsItsSamplePointsSay) {
+  struct Case {
+    int width, height, lineWidth, radius, alpha;
+  } cases[] = {
+      {480, 4, 1, 4, 90},    // a row's separator on a large screen
+      {240, 2, 1, 4, 90},    // and on a small one: the radius falls to half the height
+      {37, 9, 1, 4, 255},    // odd sides
+      {12, 12, 2, 5, 200},   // a square, the line thinner than the radius
+      {30, 10, 4, 3, 255},   // the line wider than the radius
+      {9, 30, 1, 4, 255},    // tall: the straight sides run down
+      {8, 8, 4, 4, 255},     // all line, no hole
+      {3, 7, 2, 6, 255},     // the line wider than half the rectangle
+      {1, 1, 1, 0, 255},
+      {25, 6, 1, 0, 128},    // square corners
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " line " + std::to_string(c.lineWidth) +
+                 " radius " + std::to_string(c.radius));
+    CBitmapBuffer drawn, expected;
+    ASSERT_TRUE(drawn.Create(c.width + 4, c.height + 4, BB_FORMAT_RGB565));
+    ASSERT_TRUE(expected.Create(c.width + 4, c.height + 4, BB_FORMAT_RGB565));
+    const RECT rect{2, 2, 2 + c.width, 2 + c.height};
+    ASSERT_TRUE(DrawRoundedFrame(drawn, rect, c.lineWidth, c.radius, RGB(255, 255, 255), c.alpha));
+    DrawFramePixelByPixel(expected, rect, c.lineWidth, c.radius, RGB(255, 255, 255), c.alpha);
+    for (int y = 0; y < c.height + 4; ++y)
+      for (int x = 0; x < c.width + 4; ++x)
+        ASSERT_EQ(PixelAt(expected, x, y), PixelAt(drawn, x, y)) << "at " << x << "," << y;
+  }
 }
 
 }  // namespace
