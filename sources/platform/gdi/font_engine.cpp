@@ -7,6 +7,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <array>
@@ -79,6 +80,21 @@ char32_t CodePointAt(const WCHAR* text, int count, int i, int* units) {
   return c;
 }
 
+std::shared_ptr<FontFile> FontFile::Open(const std::string& path) {
+  // Called under the library's lock, which FreeType asks for around making and ending faces.
+  static auto* files = new std::map<std::string, std::shared_ptr<FontFile>>;
+  auto it = files->find(path);
+  if (it != files->end()) return it->second;
+  FT_Library library = Library();
+  if (!library) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face)) return nullptr;
+  auto file = std::make_shared<FontFile>();
+  file->face = face;
+  files->emplace(path, file);
+  return file;
+}
+
 std::shared_ptr<FontFace> FontFace::For(const LOGFONTW& font, int dpiY) {
   const bool bold = font.lfWeight >= FW_SEMIBOLD;
   const bool italic = font.lfItalic != 0;
@@ -102,10 +118,10 @@ std::shared_ptr<FontFace> FontFace::For(const LOGFONTW& font, int dpiY) {
 }
 
 bool FontFace::Open(const std::string& path, const LOGFONTW& font, int dpiY) {
-  FT_Library library = Library();
-  if (!library) return false;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, path.c_str(), 0, &face)) return false;
+  std::shared_ptr<FontFile> file = FontFile::Open(path);
+  if (!file) return false;
+  std::lock_guard<std::mutex> guard(file->lock);
+  FT_Face face = static_cast<FT_Face>(file->face);
   const double upem = face->units_per_EM ? face->units_per_EM : 2048;
   double winAscent = face->ascender, winDescent = -face->descender;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
@@ -135,18 +151,21 @@ bool FontFace::Open(const std::string& path, const LOGFONTW& font, int dpiY) {
   m.strikeOut = font.lfStrikeOut != 0;
   m.fixedPitch = FT_IS_FIXED_WIDTH(face);
   mono_ = font.lfQuality == NONANTIALIASED_QUALITY;
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m.em))) {
-    FT_Done_Face(face);
+  FT_Size size = nullptr;
+  if (FT_New_Size(face, &size)) return false;
+  if (FT_Activate_Size(size) || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m.em))) {
+    FT_Done_Size(size);
     return false;
   }
-  face_ = face;
+  file_ = std::move(file);
+  size_ = size;
   return true;
 }
 
 FontFace::~FontFace() {
-  if (face_) {
-    std::lock_guard<std::mutex> guard(LibraryLock());
-    FT_Done_Face(static_cast<FT_Face>(face_));
+  if (size_) {
+    std::lock_guard<std::mutex> guard(file_->lock);
+    FT_Done_Size(static_cast<FT_Size>(size_));
   }
 }
 
@@ -166,10 +185,12 @@ const Glyph& FontFace::GlyphOf(char32_t c) {
       if (c < common.size()) common[c].store(&g, std::memory_order_release);
     }
   } publish{common_, c, g};
-  if (!face_ || c < 0x20) return g;
-  FT_Face face = static_cast<FT_Face>(face_);
+  if (!size_ || c < 0x20) return g;
+  // The file's face renders for one size at a time, into its one glyph slot.
+  std::lock_guard<std::mutex> fileGuard(file_->lock);
+  FT_Face face = static_cast<FT_Face>(file_->face);
   FT_Int32 flags = FT_LOAD_RENDER | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
-  if (FT_Load_Char(face, c, flags)) return g;
+  if (FT_Activate_Size(static_cast<FT_Size>(size_)) || FT_Load_Char(face, c, flags)) return g;
   FT_GlyphSlot slot = face->glyph;
   g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
   g.left = slot->bitmap_left;

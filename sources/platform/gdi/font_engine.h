@@ -40,6 +40,16 @@ struct FontMetrics {
   int Height() const { return ascent + descent; }
 };
 
+// A font file opened once for every size made from it: parsing a face's tables again for each
+// size cost more than rendering the handful of glyphs a size is asked for.
+struct FontFile {
+  // The process's file of that path, opened at its first use; null when it does not open.
+  // Callers hold the library's lock.
+  static std::shared_ptr<FontFile> Open(const std::string& path);
+  std::mutex lock;       // the face and its one glyph slot serve one size at a time
+  void* face = nullptr;  // FT_Face, kept while the process runs
+};
+
 class FontFace {
  public:
   // The face for a LOGFONT on a screen of the given vertical dpi; faces are shared.
@@ -66,7 +76,8 @@ class FontFace {
   // Glyphs of the first code points, readable without the lock once rendered (the map's
   // entries never move).
   std::array<std::atomic<const Glyph*>, 256> common_{};
-  void* face_ = nullptr;  // FT_Face
+  std::shared_ptr<FontFile> file_;
+  void* size_ = nullptr;  // FT_Size of file_'s face
   bool mono_ = false;
   FontMetrics metrics_;
   std::unordered_map<char32_t, Glyph> glyphs_;

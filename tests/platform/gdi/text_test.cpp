@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 using qor::test::MemoryCanvas;
 
@@ -145,6 +149,44 @@ TEST_F(FontCanvas, DrawTextPixelsArePinned) {
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(qor::gdi::SaveDCAsPng(canvas_.dc(), (folder / "drawtext_pinned.png").string()));
   EXPECT_EQ(qor::test::PixelHash(canvas_.bitmap()), 1020372305667334361ull) << "picture changed: see " << (folder / "drawtext_pinned.png");
+}
+
+// The sizes made from one font file draw as each would alone, when they are used one after
+// another and from several threads at once: every size renders its glyphs at its own size. The
+// sizes are ones no other test here uses, so each glyph is rendered fresh, here, in parallel.
+TEST(FontSizesOfOneFile, DrawAsEachAloneAlsoTogether) {
+  struct Case {
+    int height, weight;
+    uint64_t hash;  // of the picture drawn by a process where no other size of the file was used
+  } cases[] = {
+      {-9, FW_NORMAL, 15375509633442517355ull},  {-15, FW_NORMAL, 3833610572482277294ull},
+      {-19, FW_NORMAL, 15986287133114413030ull}, {-23, FW_NORMAL, 15175718464946078394ull},
+      {-37, FW_NORMAL, 9169680710682772134ull},  {-15, FW_BOLD, 9196332010271135030ull},
+      {-21, FW_BOLD, 5343926893411446264ull},    {-33, FW_BOLD, 5522889816902238977ull},
+  };
+  uint64_t drawn[std::size(cases)] = {};
+  auto draw = [&](size_t i) {
+    MemoryCanvas canvas(300, 60);
+    HFONT font = MakeFont(cases[i].height, cases[i].weight);
+    HGDIOBJ old = SelectObject(canvas.dc(), font);
+    RECT all{0, 0, 300, 60};
+    FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    DrawTextW(canvas.dc(), u"Qor Weather: 21\u00B0C & sunny, gusts", -1, &all, DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(canvas.dc(), old);
+    DeleteObject(font);
+    drawn[i] = qor::test::PixelHash(canvas.bitmap());
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(cases); ++i) threads.emplace_back(draw, i);
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::to_string(cases[i].height) + (cases[i].weight == FW_BOLD ? " bold" : ""));
+    EXPECT_EQ(drawn[i], cases[i].hash);
+    // Drawn again with every glyph kept: the same picture.
+    draw(i);
+    EXPECT_EQ(drawn[i], cases[i].hash);
+  }
 }
 
 }  // namespace
