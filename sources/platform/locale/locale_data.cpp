@@ -34,7 +34,11 @@ struct LocaleData {
   std::u16string months[2][2][12];  // [standalone, in a date][wide, abbreviated][January ...]
   std::u16string amPm[2];
   std::u16string eras[2][2];  // [abbreviated, wide][before, after the epoch]
-  std::u16string shortDate, longDate, time;
+  icu::Locale locale;
+  // The date and time pictures, each made when first asked for: a date format costs more to make
+  // than all the names, and a program that only names days (the weather page) needs none.
+  mutable std::once_flag shortDateMade, longDateMade, timeMade;
+  mutable std::u16string shortDate, longDate, time;
 };
 
 void CopyNames(const icu::UnicodeString* names, int32_t count, int32_t first, std::u16string* out, int wanted) {
@@ -68,12 +72,7 @@ std::unique_ptr<LocaleData> MakeLocaleData(const icu::Locale& locale) {
   CopyNames(eras, count, 0, data->eras[0], 2);
   const icu::UnicodeString* eraNames = symbols->getEraNames(count);
   CopyNames(eraNames, count, 0, data->eras[1], 2);
-  data->shortDate =
-      Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale)));
-  data->longDate =
-      Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale)));
-  data->time =
-      Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale)));
+  data->locale = locale;
   return data;
 }
 
@@ -112,10 +111,31 @@ std::u16string EraName(const icu::Locale& locale, int year, bool wide) {
   return DataOf(locale).eras[wide ? 1 : 0][year > 0 ? 1 : 0];
 }
 
-std::u16string ShortDatePicture(const icu::Locale& locale) { return DataOf(locale).shortDate; }
+std::u16string ShortDatePicture(const icu::Locale& locale) {
+  const LocaleData& data = DataOf(locale);
+  std::call_once(data.shortDateMade, [&] {
+    data.shortDate =
+        Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, data.locale)));
+  });
+  return data.shortDate;
+}
 
-std::u16string LongDatePicture(const icu::Locale& locale) { return DataOf(locale).longDate; }
+std::u16string LongDatePicture(const icu::Locale& locale) {
+  const LocaleData& data = DataOf(locale);
+  std::call_once(data.longDateMade, [&] {
+    data.longDate =
+        Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, data.locale)));
+  });
+  return data.longDate;
+}
 
-std::u16string TimePicture(const icu::Locale& locale) { return DataOf(locale).time; }
+std::u16string TimePicture(const icu::Locale& locale) {
+  const LocaleData& data = DataOf(locale);
+  std::call_once(data.timeMade, [&] {
+    data.time =
+        Pattern(std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, data.locale)));
+  });
+  return data.time;
+}
 
 }  // namespace qor::locale
