@@ -1,4 +1,5 @@
 #include "zip/unzippo.h"
+#include "zip/entry_crc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -227,7 +228,7 @@ const BYTE* CUnzippo::FindStoredBytes(const char* name, DWORD* size) const {
       local + kLocalHeaderSize + ReadLe16(record + dir::kNameLength) + ReadLe16(m_zip->image + local + kLocalExtraLengthAt);
   if (data + length > image) return nullptr;
   const BYTE* bytes = m_zip->image + data;
-  if (static_cast<DWORD>(crc32(0, bytes, length)) != ReadLe32(record + dir::kCrc)) return nullptr;
+  if (qor::zip::EntryCrc(0, bytes, length) != ReadLe32(record + dir::kCrc)) return nullptr;
   if (size) *size = length;
   return bytes;
 }
