@@ -67,7 +67,20 @@ BOOL CDialogManager::OpenDialog(LPCWSTR name, int mode, IDialogObject* object) {
     const CRefPtr<CDialogScript> script = scripts && name ? scripts->Create(name) : CRefPtr<CDialogScript>();
     if (!script) CQorException::ThrowCheckFailed();
     const CRefPtr<CDialogContent> content(new CDialogContent(script.Get(), proxy.Get()));
-    if (!m_stack.Push(content.Get(), mode, object)) return FALSE;
+    bool pushed = false;
+    {
+      // The dialog's coming to the top can activate the window, whose activation asks for a
+      // layout of the top dialog: the layout below comes right after and stands for it.
+      const bool wasOpening = m_opening;
+      m_opening = true;
+      struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+      } restore{m_opening, wasOpening};
+      pushed = m_stack.Push(content.Get(), mode, object);
+    }
+    if (!pushed) return FALSE;
     Refresh();
     if (const CRefPtr<CDialogContent> top = m_stack.Top()) top->SendEvent(DIALOG_EVENT_OPENED, 0, nullptr);
     return TRUE;
@@ -278,7 +291,7 @@ void CDialogManager::OnActivate(bool active) {
   if (const CRefPtr<CDialogContent> top = m_stack.Top())
     top->SendEvent(DIALOG_EVENT_WINDOW_ACTIVATED, active ? 1 : 0, nullptr);
   if (active) {
-    Refresh();
+    if (!m_opening) Refresh();
   } else {
     IWindowServices& services = WindowServices();
     if (m_window && services.GetCapture() == m_window) services.ReleaseCapture();

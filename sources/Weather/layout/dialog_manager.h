@@ -71,6 +71,7 @@ class CDialogManager : public CBaseRefCount {
   bool m_secondTapQueued = false;
   bool m_clickPending = false;
   int m_releaseLeftBehind = 0;  // a key whose press closed the screen it was pressed on
+  bool m_opening = false;        // a dialog is being put on the stack; it is laid out once there
   // what the last pen tracking saw
   struct {
     bool released = false;

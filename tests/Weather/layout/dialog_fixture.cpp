@@ -122,6 +122,11 @@ HRESULT CRecordingDialog::OnEvent(const DIALOG_OBJECT_INFO* info, int code, LPAR
   return S_FALSE;
 }
 
+HRESULT CRecordingDialog::OnLayout(const DIALOG_OBJECT_INFO* info, int phase, DIALOG_LAYOUT* layout) {
+  if (phase == 0) ++layouts;
+  return CDialogWithControls::OnLayout(info, phase, layout);
+}
+
 HRESULT CRecordingDialog::OnActivate(const DIALOG_OBJECT_INFO* info, const POINT*) {
   activated.push_back(info && info->name ? Narrow(info->name) : "?");
   return S_FALSE;  // the plugin goes on with its own activation

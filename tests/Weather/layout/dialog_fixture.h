@@ -75,6 +75,9 @@ class CRecordingDialog : public XmlLayouts::CDialogWithControls {
   std::vector<std::string> activated;
   STDMETHOD(OnActivate)(const DIALOG_OBJECT_INFO* info, const POINT* point) override;
   STDMETHOD(GetSelectionType)(const DIALOG_OBJECT_INFO* info, int mode, int* type) override;
+  // How many times its dialog was laid out.
+  int layouts = 0;
+  STDMETHOD(OnLayout)(const DIALOG_OBJECT_INFO* info, int phase, DIALOG_LAYOUT* layout) override;
 
  private:
   std::string m_tag;

@@ -16,6 +16,7 @@
 #include "sent_from_another_process.h"
 #include "test_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +58,16 @@ class LockScreenWindowTest : public layout_test::DialogTest {
 TEST_F(LockScreenWindowTest, OpensTheMainDialogAtCreation) {
   EXPECT_EQ(1, manager_->Stack().Count());
   EXPECT_EQ(manager_->GetWindow(), hwnd_);
+}
+
+// The main dialog's coming to the top activates the new window, and the activation asks for a
+// layout: it is the one the opening does once the dialog is on the stack, not a second.
+TEST_F(LockScreenWindowTest, TheMainDialogIsLaidOutOnceAtCreation) {
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "M:20"), log_.end()) << "the window was activated while it opened";
+  EXPECT_EQ(1, main_->layouts);
+  // Activated again later, the page is laid out again.
+  SendMessageW(hwnd_, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(2, main_->layouts);
 }
 
 TEST_F(LockScreenWindowTest, SoftKeyReleasesBecomeDownAndUpEvents) {
