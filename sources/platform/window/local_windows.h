@@ -34,7 +34,8 @@ struct WindowClass {
 };
 
 struct LocalWindow {
-  WindowRecord record;  // the shared part, as last written
+  WindowRecord record;     // the shared part, as last changed
+  WindowRecord published;  // what this process last wrote of it to the window table (RecordLock)
   std::shared_ptr<WindowClass> windowClass;
   std::weak_ptr<ThreadQueue> queue;
   WNDPROC proc = nullptr;
