@@ -230,9 +230,22 @@ LONG RegistryStore::QueryValue(KeyId key, std::u16string_view fold, LPDWORD type
   return CopyValueColumns(*s, 0, type, data, cbData);
 }
 
+bool RegistryStore::HoldsValue(KeyId key, std::u16string_view fold, DWORD type, const BYTE* data, DWORD size) {
+  Use s(Prepared(kHoldsValue));
+  sqlite3_bind_int64(*s, 1, key);
+  BindText(*s, 2, fold);
+  sqlite3_bind_int64(*s, 3, type);
+  if (BindBlob(*s, 4, data, size) != SQLITE_OK) return false;
+  return sqlite3_step(*s) == SQLITE_ROW;
+}
+
 LONG RegistryStore::SetValue(KeyId key, std::u16string_view name, std::u16string_view fold, DWORD type,
                              const BYTE* data, DWORD size) {
   if (size > static_cast<DWORD>(INT32_MAX)) return ERROR_INVALID_PARAMETER;
+  // A value set to what it holds already changes nothing: no write lock, no commit, and nothing
+  // for the programs that watch the registry to read again. Found so in the last committed
+  // state, the set counts as done then; the name's case stays as it was, as a rewrite keeps it.
+  if (HoldsValue(key, fold, type, data, size)) return ERROR_SUCCESS;
   Transaction tx(*this);
   LONG err = tx.Begin();
   if (err != ERROR_SUCCESS) return err;

@@ -77,7 +77,8 @@ class RegistryStore {
  private:
   enum Statement {
     kBegin, kBeginRead, kCommit, kRollback, kFindChild, kKeyExists, kInsertKey, kDeleteTreeValues, kDeleteTreeKeys,
-    kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kDataVersion, kStatementCount
+    kQueryValue, kSetValue, kDeleteValue, kEnumKey, kEnumValue, kInfoKeys, kInfoValues, kDataVersion, kHoldsValue,
+    kStatementCount
   };
   class Transaction;
   class ReadTransaction;
@@ -100,6 +101,8 @@ class RegistryStore {
   LONG FindPath(KeyId base, const std::vector<PathComponent>& path, KeyId* key);
   // What a lookup that found nothing means: the entry is missing, or its key is gone.
   LONG MissingOr(KeyId key, LONG missing);
+  // Whether the key holds this value already, with this type and these bytes.
+  bool HoldsValue(KeyId key, std::u16string_view fold, DWORD type, const BYTE* data, DWORD size);
   // The device's change counter, attached on first use; null when it can't be had.
   ChangeCounter* Counter();
   // The database's word on changes: moves with every commit of any connection, this one's too.

@@ -57,6 +57,7 @@ const char* const kStatementSql[] = {
     "SELECT count(*), ifnull(max(length(CAST(name AS BLOB))), 0) / 2, ifnull(max(length(data)), 0) "
     "FROM reg_values WHERE key = ?1",
     "PRAGMA data_version",
+    "SELECT 1 FROM reg_values WHERE key = ?1 AND fold = ?2 AND type = ?3 AND data = ?4",
 };
 
 const char* const kSchemaSql =

@@ -17,7 +17,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,66 @@ TEST_F(ChangeStampTest, TheChangeStampMovesWithEveryWriteOfAnyProcessAndOnlyThen
   Child remover({"replace", "Gone"});
   ASSERT_EQ(remover.Wait(), 0);
   EXPECT_NE(qor::registry::ChangeStamp(), beforeDelete) << "a key deleted by another process";
+}
+
+// A value set to what it holds already (type and bytes; the name in any case) is no write: the
+// registry's files stay byte for byte as they were, no count moves, and the stamp stays. The same
+// bytes under another type, or other bytes, are written.
+TEST_F(ChangeStampTest, AValueSetToWhatItHoldsIsNoWrite) {
+  ScopedKey key(CreateKey(HKEY_CURRENT_USER, u"Test"));
+  const std::u16string text = u"Berlin";
+  const auto* textBytes = reinterpret_cast<const BYTE*>(text.c_str());
+  const DWORD textSize = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
+  ASSERT_EQ(RegSetValueEx(key.get(), u"City", 0, REG_SZ, textBytes, textSize), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(key.get(), u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key.get(), u"Units", 1), ERROR_SUCCESS);
+  SharedCounts counts;
+  ASSERT_TRUE(counts.Attached());
+  auto files = [this] {
+    std::string bytes;
+    for (const char* name : {"registry.db", "registry.db-wal"}) {
+      std::ifstream in(device_.Root() / name, std::ios::binary);
+      bytes += std::string(std::istreambuf_iterator<char>(in), {}) + '|';
+    }
+    return bytes;
+  };
+
+  const DWORD one = 1, two = 2;
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    DWORD type;
+    const BYTE* data;
+    DWORD size;
+    bool written;
+  } const cases[] = {
+      {"the same text", u"City", REG_SZ, textBytes, textSize, false},
+      {"the same text, the name in other case", u"CITY", REG_SZ, textBytes, textSize, false},
+      {"the same empty value", u"Empty", REG_BINARY, nullptr, 0, false},
+      {"the same number", u"Units", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4, false},
+      {"the same text as another type", u"City", REG_EXPAND_SZ, textBytes, textSize, true},
+      {"the text one character shorter", u"City", REG_EXPAND_SZ, textBytes, textSize - 2, true},
+      {"another number", u"Units", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4, true},
+      {"a number where nothing was", u"New", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = files();
+    const uint64_t done = counts.Done().load();
+    const uint64_t stamp = qor::registry::ChangeStamp();
+    ASSERT_EQ(RegSetValueEx(key.get(), c.name, 0, c.type, c.data, c.size), ERROR_SUCCESS);
+    EXPECT_EQ(files() != before, c.written) << "the registry's files";
+    EXPECT_EQ(counts.Done().load(), done + (c.written ? 1 : 0));
+    EXPECT_EQ(qor::registry::ChangeStamp() != stamp, c.written);
+    const auto stored = ReadValue(key.get(), c.name);
+    EXPECT_EQ(stored.type, c.type);
+    EXPECT_EQ(stored.bytes, std::vector<BYTE>(c.data, c.data + c.size));
+  }
+  // A rewrite keeps the name as it was first written.
+  WCHAR name[16] = {};
+  DWORD length = 16;
+  ASSERT_EQ(RegEnumValue(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name), u"City");
 }
 
 // Each committed write of any process moves the shared done count by one, after its begun count:
