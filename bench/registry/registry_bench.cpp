@@ -55,6 +55,17 @@ void RegSetDword(benchmark::State& state) {
   }
 }
 
+// A program that saves its settings sets values to what they hold already, most of the time.
+// Against RegSetDword (a value that changes: a commit) and RegQueryDword (a read).
+void RegSetDwordToWhatItHolds(benchmark::State& state) {
+  HKEY key = BenchKey();
+  DWORD value = 7;
+  RegSetValueEx(key, u"Held", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+  for (auto _ : state)
+    if (RegSetValueEx(key, u"Held", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) != ERROR_SUCCESS)
+      state.SkipWithError("RegSetValueEx failed");
+}
+
 void RegQueryDword(benchmark::State& state) {
   HKEY key = BenchKey();
   DWORD value = 7;
@@ -141,6 +152,16 @@ void RegSetBinary4K(benchmark::State& state) {
     if (RegSetValueEx(key, u"1", 0, REG_BINARY, data.data(), 4096) != ERROR_SUCCESS)
       state.SkipWithError("RegSetValueEx failed");
   }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+}
+
+void RegSetBinary4KToWhatItHolds(benchmark::State& state) {
+  HKEY key = BenchKey();
+  std::vector<BYTE> data = Forecast();
+  RegSetValueEx(key, u"Held 4K", 0, REG_BINARY, data.data(), 4096);
+  for (auto _ : state)
+    if (RegSetValueEx(key, u"Held 4K", 0, REG_BINARY, data.data(), 4096) != ERROR_SUCCESS)
+      state.SkipWithError("RegSetValueEx failed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
 }
 
@@ -338,8 +359,10 @@ BENCHMARK(CheckForWritingUntouched64MiB);
 BENCHMARK(RegQueryMissing);
 BENCHMARK(SqliteSelectDword);
 BENCHMARK(RegSetDword);
+BENCHMARK(RegSetDwordToWhatItHolds);
 BENCHMARK(SqliteInsertDword);
 BENCHMARK(RegQueryBinary4K);
 BENCHMARK(SqliteSelectBinary4K);
 BENCHMARK(RegSetBinary4K);
+BENCHMARK(RegSetBinary4KToWhatItHolds);
 BENCHMARK(SqliteInsertBinary4K);
