@@ -45,7 +45,8 @@ class Source {
   virtual bool Gone() const { return false; }
 };
 
-// The daemon at "host:port", or null when it does not answer.
+// The daemon at "host:port", or null when it does not answer or its client library could not
+// be opened.
 std::unique_ptr<Source> ConnectGpsd(const std::string& address);
 // Readings from the device settings (HKLM "\System\Platform\GPS"), one a second.
 std::unique_ptr<Source> SettingsSource();

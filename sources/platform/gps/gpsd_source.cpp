@@ -1,7 +1,6 @@
-// Readings from the GPS daemon through its client library.
+// Readings from the GPS daemon through its client library, opened on first use.
 #include "gps_source.h"
-
-#include <gps.h>
+#include "gpsd_library.h"
 
 #include <csignal>
 #include <cmath>
@@ -35,17 +34,17 @@ int WithoutBrokenPipeSignal(Write write) {
 
 class GpsdReadings : public Source {
  public:
-  explicit GpsdReadings(const gps_data_t& data) : data_(data) {}
+  GpsdReadings(const GpsdCalls& gpsd, const gps_data_t& data) : gpsd_(gpsd), data_(data) {}
   ~GpsdReadings() override {
-    if (!gone_) WithoutBrokenPipeSignal([this] { return gps_stream(&data_, WATCH_DISABLE, nullptr); });
-    gps_close(&data_);
+    if (!gone_) WithoutBrokenPipeSignal([this] { return gpsd_.stream(&data_, WATCH_DISABLE, nullptr); });
+    gpsd_.close(&data_);
   }
 
   bool Next(Reading& reading, const std::atomic<bool>& stop) override {
     for (int slice = 0; slice < 10 && !stop && !gone_; ++slice) {
-      if (!gps_waiting(&data_, 100000)) continue;
+      if (!gpsd_.waiting(&data_, 100000)) continue;
       // The daemon went (stopped, restarted): this connection stays dead, however long it waits.
-      if (gps_read(&data_, nullptr, 0) < 0) {
+      if (gpsd_.read(&data_, nullptr, 0) < 0) {
         gone_ = true;
         return false;
       }
@@ -81,6 +80,7 @@ class GpsdReadings : public Source {
   bool Gone() const override { return gone_; }
 
  private:
+  const GpsdCalls& gpsd_;
   gps_data_t data_;
   bool gone_ = false;
 };
@@ -89,16 +89,19 @@ class GpsdReadings : public Source {
 
 std::unique_ptr<Source> ConnectGpsd(const std::string& address) {
   if (address.empty()) return nullptr;
+  std::string error;
+  const GpsdCalls* gpsd = LoadedGpsd(error);
+  if (!gpsd) return nullptr;
   const size_t colon = address.rfind(':');
   const std::string host = colon == std::string::npos ? address : address.substr(0, colon);
   const std::string port = colon == std::string::npos ? DEFAULT_GPSD_PORT : address.substr(colon + 1);
   gps_data_t data{};
-  if (gps_open(host.c_str(), port.c_str(), &data) != 0) return nullptr;
-  if (WithoutBrokenPipeSignal([&data] { return gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr); }) != 0) {
-    gps_close(&data);
+  if (gpsd->open(host.c_str(), port.c_str(), &data) != 0) return nullptr;
+  if (WithoutBrokenPipeSignal([&] { return gpsd->stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr); }) != 0) {
+    gpsd->close(&data);
     return nullptr;
   }
-  return std::make_unique<GpsdReadings>(data);
+  return std::make_unique<GpsdReadings>(*gpsd, data);
 }
 
 }  // namespace qor::gps
