@@ -54,6 +54,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/QorTestBuild.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorTestTemp.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorFloors.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/QorSoname.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorLinking.cmake)
 
 # qor_add_device_programs_target(<name>): a target that builds what a device runs — every
 # program, library and generated file defined so far under sources/ and tools/ — and none of the
