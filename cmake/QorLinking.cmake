@@ -3,19 +3,20 @@
 # their load order, the program first, then the libraries it names, in the order it names them,
 # then theirs. A library bound late in that order pays a lookup in every library before it.
 
-# The C++ library binds some 1,700 of its own symbols at load, each after a lookup in every
-# library named before it: a C++ program names it first, before the platform's areas. The C
-# library keeps its place at the end, after the text area, whose rand and srand (the device's
-# generator) must be found before the C library's own. Nothing else defines a name the C++
-# library defines, but for the template code compiled into several libraries, which is the same
-# wherever it is found.
-add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<LINK_LANGUAGE:CXX>>:LINKER:--push-state,--no-as-needed,-lstdc++,--pop-state>")
+# The C++ library binds some 1,700 of its own symbols at load, and the maths library is bound by
+# most others: a C++ program names both first, before the platform's areas. The C library comes
+# right after the text area (text/CMakeLists.txt), whose rand and srand must be found before the
+# C library's own. Nothing else those libraries define is defined in the suite's programs or
+# libraries, but for template code compiled into several of them, which is the same wherever it
+# is found.
+add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<LINK_LANGUAGE:CXX>>:LINKER:--push-state,--no-as-needed,-lstdc++,-lm,--pop-state>")
 
 # A call from one function of a library to another of the same library is bound inside the
 # library when it is linked, not looked up in every library of the process at its first call;
 # the same for the library's own virtual functions and function pointers, looked up at load.
-# Nothing in the suite replaces a function of one of its libraries by defining it elsewhere
-# (data, such as a variable a program copies, is still found the ordinary way).
+# Nothing in the suite means to replace a function of one of its libraries by defining it
+# elsewhere; where a test program exports the same static code a module carries, the module's
+# calls stay in its own copy. Data (a variable a program copies) is still found the ordinary way.
 add_link_options("$<$<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>:LINKER:-Bsymbolic-functions>")
 
 # qor_load_first(<area> <imported library target>...)
