@@ -64,14 +64,7 @@ void SetNetworkProbe(NetworkProbe probe) { g_probe.store(probe); }
 
 int GetNetworkState() {
   if (const NetworkProbe probe = g_probe.load()) return probe();
-  bool online = false;
-  for (uint32_t address : qor::net::OwnHostAddresses()) {
-    if (!qor::net::IsLoopbackAddress(address)) {
-      online = true;
-      break;
-    }
-  }
-  if (!online) return NETWORK_OFFLINE;
+  if (!qor::net::OwnHostOnNetwork()) return NETWORK_OFFLINE;
   return IsDesktopLinked() ? NETWORK_DESKTOP : NETWORK_ONLINE;
 }
 

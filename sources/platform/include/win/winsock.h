@@ -21,6 +21,11 @@ std::vector<uint32_t> ResolveHostAddresses(const char* hostName);
 // Addresses of the device's own name: ResolveHostAddresses of gethostname().
 std::vector<uint32_t> OwnHostAddresses();
 
+// Whether one of the own name's addresses lies outside 127.0.0.0/8: what a program that checks
+// its network presence often asks. While the interfaces have not changed since it was last
+// answered, it costs no system call, no lock and no allocation.
+bool OwnHostOnNetwork();
+
 inline bool IsLoopbackAddress(uint32_t address) { return (address >> 24) == 127; }
 
 }  // namespace qor::net
