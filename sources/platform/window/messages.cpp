@@ -299,8 +299,16 @@ bool TakeMessage(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT
   }
   if (!due) return false;
   *out = MSG{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), static_cast<DWORD>(now), {}};
-  // Intervals missed while the thread was busy collapse into this one message.
-  if (remove) due->due = now + due->interval;
+  if (remove) {
+    // Timers due when the thread woke count their next interval from the wake, not from when each
+    // is taken: two that fell due together stay together though the first one's handling takes
+    // long, and the thread wakes once for both (counted from when it was taken, the second fell
+    // due that much later each time, and the thread woke twice). One that fell due since counts
+    // from its due time; none comes sooner than its interval after it fell due. Intervals missed
+    // while the thread was busy collapse into this one message.
+    const uint64_t base = std::max(queue.wokeAt, due->due);
+    due->due = base + due->interval > now ? base + due->interval : now + due->interval;
+  }
   return true;
 }
 

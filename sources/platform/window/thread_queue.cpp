@@ -237,6 +237,7 @@ WaitEnd WaitOnce(ThreadQueue& queue, int fd, uint64_t deadline) {
   }
   pollfd fds[3] = {{queue.WakeFd(), POLLIN, 0}, {fd, POLLIN, 0}, {routes ? TakeRoutes(*routes) : -1, POLLIN, 0}};
   int n = poll(fds, 3, timeout);  // poll passes over the entries of -1
+  queue.wokeAt = NowMs();
   if (routes) {
     if (n > 0 && fds[2].revents) ServeRouteSet(*routes);
     ReturnRoutes(*routes);

@@ -112,6 +112,9 @@ class ThreadQueue {
   bool alive = true;
   // Input messages the thread has taken and is handling until it next asks for a message.
   uint64_t inputInHand = 0;
+  // When the thread last came out of a wait (NowMs), 0 before its first: the timers due by then
+  // count their next interval from it. Only the queue's own thread waits, and reads it.
+  uint64_t wokeAt = 0;
 
  private:
   DWORD threadId_;

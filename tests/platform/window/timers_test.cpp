@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -74,6 +76,47 @@ TEST_F(Timers, TimerProcedureRunsFromDispatchAndThreadTimersGetTheirOwnIds) {
   int before = g_procCalls;
   DispatchMessageW(&msg);
   EXPECT_EQ(g_procCalls, before);
+}
+
+// The clock timers are due by: CLOCK_MONOTONIC in whole milliseconds.
+uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// A home screen's poll and its clock item's tick, both every two seconds: when the clock's
+// handling takes long (it repaints once a minute), the other, taken after it, must stay due with
+// it, or the thread wakes twice per period from then on.
+TEST_F(Timers, TimersDueTogetherStayTogetherThoughTheFirstOnesHandlingTakesLong) {
+  constexpr UINT_PTR kSlow = 1, kOther = 2;
+  constexpr UINT kInterval = 200;
+  int slowTicks = 0, otherTicks = 0;
+  TestWindow window(u"TwoTimers", [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_TIMER) return std::nullopt;
+    if (w == kSlow && ++slowTicks == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a repaint
+    if (w == kOther) ++otherTicks;
+    return 0;
+  });
+  // Both set within one millisecond, so that both fall due at the same moment.
+  for (;;) {
+    const uint64_t before = MonotonicMs();
+    SetTimer(window.hwnd(), kSlow, kInterval, nullptr);
+    SetTimer(window.hwnd(), kOther, kInterval, nullptr);
+    if (MonotonicMs() == before) break;
+  }
+  MSG msg;
+  while ((slowTicks < 1 || otherTicks < 1) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  ASSERT_EQ(slowTicks, 1);
+  ASSERT_EQ(otherTicks, 1);
+
+  // The next period: the first of the two wakes the thread, and the other is due with it.
+  while (slowTicks + otherTicks < 3 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+      << "the second timer fell due as much later as the first one's handling took";
+  EXPECT_EQ(msg.wParam, slowTicks == 2 ? kOther : kSlow);
+  KillTimer(window.hwnd(), kSlow);
+  KillTimer(window.hwnd(), kOther);
 }
 
 TEST_F(Timers, DestroyingAWindowEndsItsTimers) {
