@@ -26,9 +26,11 @@ constexpr size_t kMaxText = 4096;
 // under a shared lock, which waits for a write in progress (its owner put off the processor in
 // the middle of it) and not at all for a record that is damaged for good.
 constexpr int kReadsWithoutTheLock = 3;
-// The most a reader waits for the owner's write, and the owner for readers that hold the lock.
+// The most a reader waits for the owner's write (an owner put off the processor under load may
+// be away for a while); and the owner for readers that hold the lock, which each do for one
+// read: past that it writes beside and renames, which needs no lock.
 constexpr unsigned kReaderWaitMs = 200;
-constexpr unsigned kWriterWaitMs = 20;
+constexpr unsigned kWriterWaitMs = 5;
 
 struct FixedPart {
   uint32_t magic;

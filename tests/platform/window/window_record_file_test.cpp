@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,6 +131,25 @@ TEST_F(WindowRecordFile, AChangeThatLeavesTheRecordAsItIsWritesNothing) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->left, 5);
   close(watch);
+  DestroyWindow(hwnd);
+}
+
+// A reader that keeps a record locked (stopped, or hostile) costs the owner's change no more than
+// a moment, and not the change: the record is then written beside and renamed, and reads as
+// changed.
+TEST_F(WindowRecordFile, ARecordKeptLockedByAReaderIsStillWritten) {
+  const HWND hwnd = MakeWindow(0);
+  ASSERT_TRUE(hwnd);
+  const int held = open(RecordFile(Value(hwnd)).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SetWindowPos(hwnd, nullptr, 20, 10, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "the owner waited for the reader";
+  const auto record = ReadWindowRecord(Value(hwnd));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->left, 20);
+  close(held);
   DestroyWindow(hwnd);
 }
 
