@@ -9,7 +9,11 @@
 #include <win/window.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -28,21 +32,87 @@ class CStampingClient : public CWeatherClient {
   }
 };
 
+// The thread of BeginLoad. At the process's end it is let go when the service still keeps it
+// waiting; what it notes when it finishes is its own, so it may outlive this object.
+class CBackgroundLoad {
+ public:
+  ~CBackgroundLoad() {
+    if (!m_thread.joinable()) return;
+    if (Finished())
+      m_thread.join();
+    else
+      m_thread.detach();
+  }
+
+  // False when no thread could be started.
+  bool Start(CWeatherGlobals& globals) {
+    if (m_thread.joinable()) return true;
+    try {
+      m_thread = std::thread([state = m_state, &globals] {
+        globals.Load();
+        state->finished.store(true);
+      });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Started and not finished: the thread may still be in the globals.
+  bool Running() const { return m_thread.joinable() && !Finished(); }
+
+ private:
+  struct State {
+    std::atomic<bool> finished{false};
+  };
+  bool Finished() const { return m_state->finished.load(); }
+
+  const std::shared_ptr<State> m_state = std::make_shared<State>();
+  std::thread m_thread;
+};
+
+CBackgroundLoad g_backgroundLoad;
+
 }  // namespace
 
 CWeatherGlobals& CWeatherGlobals::Instance() {
   struct Holder : CWeatherGlobals {};
-  static Holder instance;
-  return instance;
+  // Destroyed at the process's end, unless the background load still runs in it (a service
+  // that does not answer keeps it waiting): then it only ends its part and is left for the
+  // process's end to take.
+  struct Keeper {
+    Holder* instance = new Holder;
+    ~Keeper() {
+      if (g_backgroundLoad.Running())
+        instance->UnloadAtEnd();
+      else
+        delete instance;
+    }
+  };
+  static Keeper keeper;
+  return *keeper.instance;
 }
 
 CWeatherGlobals& GetWeatherGlobals() { return CWeatherGlobals::Instance(); }
 
+CWeatherGlobals::~CWeatherGlobals() { UnloadAtEnd(); }
+
 HRESULT CWeatherGlobals::Load() { return Reload(); }
 
+void CWeatherGlobals::BeginLoad() {
+  CWeatherGlobals& globals = Instance();
+  if (!g_backgroundLoad.Start(globals)) globals.Load();
+}
+
 void CWeatherGlobals::SetMainWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(m_attachment->lock);
   m_mainWindow = window;
   if (m_client) m_client->SetMainWindow(window);
+}
+
+CWeatherClient* CWeatherGlobals::GetClient() {
+  std::lock_guard<std::mutex> lock(m_attachment->lock);
+  return m_client.get();
 }
 
 void CWeatherGlobals::SetClientIdentity(LPCWSTR name, ClientMaker maker) {
@@ -51,21 +121,51 @@ void CWeatherGlobals::SetClientIdentity(LPCWSTR name, ClientMaker maker) {
 }
 
 HRESULT CWeatherGlobals::RegisterClient() {
-  if (IsAttached()) return S_OK;
-  IWeatherServer* server = GetWeatherServer();
-  if (!server) return E_FAIL;
-  if (!m_client) {
-    const ClientMaker maker = g_clientMaker.load();
-    CWeatherClient* client = maker ? maker(*this) : new (std::nothrow) CStampingClient(this, m_mainWindow);
-    if (!client) return E_OUTOFMEMORY;
+  // The attachment's round trips are made without the lock and touch nothing of the globals:
+  // the program may end while a stalled service keeps them waiting.
+  const std::shared_ptr<CAttachment> attachment = m_attachment;
+  IWeatherServer* server = nullptr;
+  CWeatherClient* client = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(attachment->lock);
+    if (!WaitForAttachment(*attachment, lock)) return E_ABORT;
+    if (attachment->attached) return S_OK;
+    server = ServerLocked();
+    if (!server) return E_FAIL;
+    if (!m_client) {
+      const ClientMaker maker = g_clientMaker.load();
+      CWeatherClient* made = maker ? maker(*this) : new (std::nothrow) CStampingClient(this, m_mainWindow);
+      if (!made) return E_OUTOFMEMORY;
+      made->AddRef();
+      made->SetMainWindow(m_mainWindow);
+      m_client.reset(made);
+    }
+    client = m_client.get();
     client->AddRef();
-    m_client.reset(client);
+    server->AddRef();
+    attachment->waiting = true;
   }
-  INT32 registered = 0;
   const LPCWSTR name = g_clientName.load();
-  server->RegisterClient(name, WEATHER_CLIENT_GROUP, &registered);
-  const HRESULT hr = server->Attach(m_client.get(), name, &m_clientCookie);
-  if (SUCCEEDED(hr)) SetAttached(TRUE);
+  INT32 cookie = 0;
+  // The service keeps the names it was given: asking it to register the name again on every
+  // start would only write what it has.
+  HRESULT hr = server->Attach(client, name, &cookie);
+  if (FAILED(hr)) {
+    INT32 registered = 0;
+    if (SUCCEEDED(server->RegisterClient(name, WEATHER_CLIENT_GROUP, &registered)))
+      hr = server->Attach(client, name, &cookie);
+  }
+  {
+    std::lock_guard<std::mutex> lock(attachment->lock);
+    attachment->waiting = false;
+    if (!attachment->abandoned) {
+      attachment->attached = SUCCEEDED(hr) ? TRUE : FALSE;
+      if (SUCCEEDED(hr)) m_clientCookie = cookie;
+    }
+    attachment->changed.notify_all();
+  }
+  client->Release();
+  server->Release();
   return hr;
 }
 

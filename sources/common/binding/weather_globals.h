@@ -2,6 +2,10 @@
 // the program registered and attached as the client "Nimbra", and the service objects made by
 // name. Forecasts and notices come back through a CWeatherClient that posts them to the main
 // window. When the library announces that it was loaded again, the client is registered anew.
+//
+// The weather program binds in the background (BeginLoad): its first page is made from the
+// forecasts the service stored, so nothing of its start waits for the service's answer, and a
+// service that is slow to answer, or never answers, holds up neither the start nor the end.
 #pragma once
 
 #include "component/ambrel.h"
@@ -25,13 +29,19 @@ class CWeatherGlobals : public CAmbrel {
 
   // Loads the component "Ambrel" by its registry name, then registers the client.
   virtual HRESULT Load();
-  // Registers "Nimbra" with the service (the service answers an unregistered name with 0) and
-  // attaches the program's sink; 0 when attached already.
+  // Load with only the library's loading on the calling thread (the program's first reads need
+  // the library's sources): the transport's start and the registration go on on a thread of
+  // their own. GetWeatherServer waits for the registration. Started once; on a process that
+  // cannot start a thread, the caller runs Load.
+  static void BeginLoad();
+  // Attaches the program's sink under the client's name; only when the service does not know
+  // the name (it answers 0) is the name registered first and the attach asked again. 0 when
+  // attached already.
   virtual HRESULT RegisterClient();
   HRESULT OnComponentReady() override { return RegisterClient(); }
 
   // The program's sink; its main window receives the posted commands.
-  CWeatherClient* GetClient() { return m_client.get(); }
+  CWeatherClient* GetClient();
   void SetMainWindow(HWND window);
   // A program of the suite that binds as a client of its own (the Today item) names itself and
   // the maker of its sink before the process first uses the globals: their construction
@@ -40,13 +50,17 @@ class CWeatherGlobals : public CAmbrel {
   static void SetClientIdentity(LPCWSTR name, ClientMaker maker);
 
  protected:
-  CWeatherGlobals() = default;
-  ~CWeatherGlobals() override = default;
+  // The library is loaded at once; the transport starts with the first Load.
+  CWeatherGlobals() : CAmbrel(COMPONENT_LOAD_NO_TRANSPORT) {}
+  // Unloads the component first, waiting for no attachment (UnloadAtEnd).
+  ~CWeatherGlobals() override;
 
  private:
   struct ClientRelease {
     void operator()(CWeatherClient* client) const { client->Release(); }
   };
+  // Both under the attachment's lock: the client is made on the thread that registers, the main
+  // window set on the program's window thread.
   std::unique_ptr<CWeatherClient, ClientRelease> m_client;
   HWND m_mainWindow = nullptr;
   INT32 m_clientCookie = 0;

@@ -36,14 +36,17 @@ HRESULT CQorComponent::Load(LPCWSTR name, int mode) {
   const HRESULT hr = LoadComponentLibrary(name, &module);
   if (FAILED(hr)) return hr;
   m_hModule = module;
-  if (mode == COMPONENT_LOAD_BY_NAME && !m_transport.GetWindow()) {
-    m_uComponentMessage = RegisterWindowMessageW(name);
-    // The callback is in place before the window exists, so no message can slip past it; it
-    // ignores everything but the registered message.
-    m_transport.SetMessageCallback(&CQorComponent::TransportMessage, this);
-    if (!m_transport.Start()) m_transport.SetMessageCallback(nullptr, nullptr);
-  }
+  if (mode == COMPONENT_LOAD_BY_NAME) StartTransport(name);
   return S_OK;
+}
+
+void CQorComponent::StartTransport(LPCWSTR name) {
+  if (m_transport.GetWindow() || name == nullptr || name[0] == 0) return;
+  m_uComponentMessage = RegisterWindowMessageW(name);
+  // The callback is in place before the window exists, so no message can slip past it; it
+  // ignores everything but the registered message.
+  m_transport.SetMessageCallback(&CQorComponent::TransportMessage, this);
+  if (!m_transport.Start()) m_transport.SetMessageCallback(nullptr, nullptr);
 }
 
 IUnknown* CQorComponent::CreateObject(LPCWSTR name) {

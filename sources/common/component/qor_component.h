@@ -36,6 +36,10 @@ class CQorComponent {
 
   // 0 at once when a library is loaded already; E_FAIL for a null or empty name.
   HRESULT Load(LPCWSTR name, int mode);
+  // The component's registered message and the transport window it reaches, for a component
+  // loaded by name: Load does this; a holder that loaded its library alone starts it here.
+  // Nothing when the window runs already.
+  void StartTransport(LPCWSTR name);
   // The object made by the export "Create" + name, with the count its factory gives it; null
   // for an empty name, without a library or without such an export.
   IUnknown* CreateObject(LPCWSTR name);

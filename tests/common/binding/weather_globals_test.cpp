@@ -1,6 +1,6 @@
-// The binding to the service: "Nimbra" registered before it attaches, again after the library
-// announces a reload, the source walk over identifiers with gaps, default sources, and the
-// notice to the Today item.
+// The binding to the service: "Nimbra" attached, and registered first only when the service
+// does not know it, again after the library announces a reload; the source walk over
+// identifiers with gaps, default sources, and the notice to the Today item.
 #include "binding/weather_globals.h"
 #include "cities/favorite_city.h"
 #include "component/program_links.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -23,18 +25,63 @@ std::string Name(IWeatherSource* source) {
   return out;
 }
 
-TEST_F(BindingTest, RegistersBeforeAttachingAndAgainAfterAReload) {
+// The service keeps the names it was given: a known name is attached at once, one round trip;
+// a name it does not know is registered, then attached.
+TEST_F(BindingTest, AttachesAKnownNameAtOnceAndRegistersOnlyAnUnknownOne) {
   CWeatherGlobals& globals = GetWeatherGlobals();
-  // The fixture loaded and registered already; the library announces it goes and comes back.
-  globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 0, 0);
-  EXPECT_EQ(TakeLog(), "detach\n");
-  EXPECT_EQ(globals.GetModule(), nullptr);
-  globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 1, 0);
-  EXPECT_EQ(TakeLog(), "register Nimbra QorWeather\nattach Nimbra\n");
-  EXPECT_TRUE(globals.IsAttached());
+  struct Case {
+    bool forgotten;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {false, "attach Nimbra\n"},
+      {true, "attach Nimbra\nregister Nimbra QorWeather\nattach Nimbra\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.forgotten) {
+      ASSERT_NE(globals.GetWeatherServer(), nullptr);
+      globals.GetWeatherServer()->UnregisterClient(WEATHER_CLIENT_NAME);
+      EXPECT_EQ(TakeLog(), "unregister Nimbra\n");
+    }
+    // The fixture loaded and attached already; the library announces it goes and comes back.
+    globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 0, 0);
+    EXPECT_EQ(TakeLog(), "detach\n");
+    EXPECT_EQ(globals.GetModule(), nullptr);
+    EXPECT_FALSE(globals.IsAttached());
+    globals.OnTransportMessage(nullptr, globals.GetComponentMessage(), 1, 0);
+    EXPECT_EQ(TakeLog(), c.sent) << (c.forgotten ? "forgotten" : "known");
+    EXPECT_TRUE(globals.IsAttached());
+  }
   // Attached already: nothing is sent again.
   EXPECT_EQ(globals.Load(), S_OK);
   EXPECT_EQ(TakeLog(), "");
+}
+
+// A service that never answers the attach: the program's end neither waits for it nor takes
+// anything away from under the call still waiting in the library, and an answer that comes
+// after the end changes nothing.
+TEST_F(BindingTest, TheEndDoesNotWaitForAnAttachTheServiceDoesNotAnswer) {
+  // The process's globals take this device's copy of the library, the one the program loads.
+  GetWeatherGlobals().Unload();
+  ASSERT_EQ(GetWeatherGlobals().Load(), S_OK);
+  struct Program : CWeatherGlobals {};
+  auto program = std::make_unique<Program>();
+  ASSERT_EQ(program->GetModule(), GetWeatherGlobals().GetModule());
+  TakeLog();
+  HoldAttach(true);
+  Program* bound = program.get();
+  std::thread registration([bound] { bound->Load(); });
+  WaitForHeldAttach();
+
+  program->UnloadAtEnd();
+  EXPECT_FALSE(program->IsAttached());
+  EXPECT_EQ(program->GetWeatherServer(), nullptr) << "nothing is handed out once the program ends";
+  EXPECT_EQ(program->Load(), E_ABORT) << "nor loaded or attached again";
+  program.reset();
+
+  HoldAttach(false);  // the service answers after all
+  registration.join();
+  EXPECT_EQ(TakeLog(), "attach Nimbra\n") << "nothing but the one attach was sent: no detach, no second attach";
 }
 
 TEST_F(BindingTest, SourceWalkCountsFoundSourcesNotIdentifiers) {

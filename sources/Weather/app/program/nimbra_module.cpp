@@ -51,8 +51,10 @@ CQorMenuModule::~CQorMenuModule() {
 
 HRESULT CQorMenuModule::Initialize() {
   try {
-    GetWeatherGlobals().Load();  // a missing service leaves the program unbound; adding a city says so
-    TraceTick(u"module: weather service bound");
+    // A missing service leaves the program unbound; adding a city says so. Nothing of the start
+    // waits for the service's answer: the page is made from the forecasts it stored.
+    CWeatherGlobals::BeginLoad();
+    TraceTick(u"module: weather service library loaded");
     GetLocalizer().Load(GetClientConfig().GetAppPath() + u"Nimbra.txt");
     TraceTick(u"module: language file read");
     CoInitializeEx(nullptr, 0);
@@ -234,8 +236,9 @@ HRESULT CQorMenuModule::Terminate() {
       m_factoriesInstalled = false;
     }
     GpsClose();
-    // The service's transport thread must be gone before the process's objects are torn down.
-    GetWeatherGlobals().Unload();
+    // The service's transport thread must be gone before the process's objects are torn down;
+    // a registration the service still has not answered is not waited for.
+    GetWeatherGlobals().UnloadAtEnd();
     CoUninitialize();
     return S_OK;
   } catch (const CQorException& e) {

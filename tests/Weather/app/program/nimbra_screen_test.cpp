@@ -1,12 +1,20 @@
 // Nimbra.exe on a running device: the service host fetches a followed city's forecast from a
 // local mirror, the program shows it on the Weather page in the screen program (pinned by
-// screenshots on a 480 x 640 and a 240 x 320 device), and a later start hands over its command
-// line and ends with 2.
+// screenshots on a 480 x 640 and a 240 x 320 device), also with the forecast's server or the
+// service host gone or not answering, and a later start hands over its command line and ends
+// with 2.
 #include "nimbra_device.h"
+
+#include "registry/mutex_lock.h"
+#include "servicestore/store_keys.h"
 
 #include <win/window.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -87,6 +95,53 @@ TEST_F(NimbraOfflineTest, ShowsTheStoredForecastWithoutItsServer) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
+
+// A service host that does not answer (stopped by SIGSTOP), or is gone (ended, or killed and
+// its windows left behind): the program's start does not wait for it, shows the forecast the
+// service stored, and the program ends when closed.
+struct HostCase {
+  const char* name;
+  int signal;  // sent to the host; SIGTERM through its session's own stop
+};
+
+class NimbraServiceHostTest : public NimbraDevice, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(NimbraServiceHostTest, TheStartAndTheEndDoNotWaitForTheServiceHost) {
+  UseScreen(480, 640, 192);
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  const pid_t host = service_->HostProcess();
+  ASSERT_GT(host, 0);
+  {
+    // Not stopped in the middle of its own work: the named locks a client takes while it reads
+    // what the service stored are held here while the signal goes.
+    std::vector<std::unique_ptr<CMutexLock>> locks;
+    for (LPCWSTR name : {qor::ambrel::kSourcesMutex, qor::ambrel::kClientsMutex, qor::ambrel::kRequestsMutex,
+                         qor::ambrel::kWeatherMutex})
+      locks.push_back(std::make_unique<CMutexLock>(name));
+    if (GetParam().signal == SIGTERM)
+      ASSERT_EQ(service_->StopHost(), 0);
+    else
+      ASSERT_EQ(kill(host, GetParam().signal), 0);
+  }
+  struct Resume {
+    pid_t host;
+    ~Resume() { kill(host, SIGCONT); }
+  } resume{host};
+
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  const HWND window = WaitForWindow();
+  ASSERT_NE(window, nullptr) << "the start waited for the service host";
+  EXPECT_EQ(Shot(std::string("weather_page_host_") + GetParam().name, kWeatherPage480).Hash(), kWeatherPage480);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, NimbraServiceHostTest,
+                         ::testing::Values(HostCase{"stopped", SIGSTOP}, HostCase{"ended", SIGTERM},
+                                           HostCase{"killed", SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 using NimbraInstanceTest = NimbraDevice;
 

@@ -48,6 +48,10 @@ void FakeServiceTest::AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, LPCWSTR 
 
 void FakeServiceTest::RefuseRequestsFrom(int n) { Export<void (*)(int)>("FakeService_RefuseFrom")(n); }
 
+void FakeServiceTest::HoldAttach(bool hold) { Export<void (*)(int)>("FakeService_HoldAttach")(hold ? 1 : 0); }
+
+void FakeServiceTest::WaitForHeldAttach() { Export<void (*)()>("FakeService_WaitForHeldAttach")(); }
+
 std::string FakeServiceTest::TakeLog() {
   // Read from the registry, where the library keeps it, so it can be read while the library is out.
   CVORegistry key(HKEY_LOCAL_MACHINE, u"Software\\Qor Tests\\FakeService", TRUE, TRUE);

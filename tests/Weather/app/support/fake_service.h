@@ -19,6 +19,10 @@ class FakeServiceTest : public DeviceTest {
   // A source served by a provider library (kind 0) or a weather template (kind 1) in that file.
   void AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, LPCWSTR file);
   void RefuseRequestsFrom(int n);
+  // A service that does not answer: while held, every attach waits in the library.
+  void HoldAttach(bool hold);
+  // Returns once an attach waits on the hold.
+  void WaitForHeldAttach();
   // The commands the service received since the last call, one per line.
   std::string TakeLog();
 };

@@ -1,7 +1,8 @@
 // A stand-in for the weather service library, loaded by the program's binding like the real
-// one: a WeatherServer that logs every command and hands out request identifiers (or refuses
-// them when told), a source manager with the sources a test sets, and a storage that, like the
-// service's, keeps one reference to the latest forecast of each request and has no lock.
+// one: a WeatherServer that logs every command, attaches only names registered with it (as the
+// service does) and hands out request identifiers (or refuses them when told), a source manager
+// with the sources a test sets, and a storage that, like the service's, keeps one reference to
+// the latest forecast of each request and has no lock.
 // Tests steer it through the FakeService_* exports.
 #include "com/com_query_interface.h"
 #include "interfaces/IWeatherServer.h"
@@ -11,6 +12,7 @@
 
 #include <win/cstring.h>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,20 +28,42 @@ int g_refuseFrom = 0;  // the n-th AddRequest (from 1) and later are refused; 0 
 int g_addRequests = 0;
 INT32 g_nextRequest = 100;
 
+// A service that does not answer: while held, an attach waits in the library.
+std::mutex g_holdLock;
+std::condition_variable g_holdChanged;
+bool g_holdAttach = false;
+int g_attachesHeld = 0;  // attaches waiting now
+
 // The log is kept in the device's registry, so it outlives an unload of this library.
 #define FAKE_LOG_KEY u"Software\\Qor Tests\\FakeService"
 
-std::string ReadLog() {
+std::string ReadValue(LPCWSTR name) {
   CVORegistry key(HKEY_LOCAL_MACHINE, FAKE_LOG_KEY, TRUE, TRUE);
-  const CString text = key.GetString(u"Log", nullptr);
+  const CString text = key.GetString(name, nullptr);
   std::string out;
   for (int i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text[i]);
   return out;
 }
 
-void WriteLog(const std::string& log) {
+void WriteValue(LPCWSTR name, const std::string& value) {
   CVORegistry key(HKEY_LOCAL_MACHINE, FAKE_LOG_KEY, TRUE, TRUE);
-  key.SetString(u"Log", CString(log.c_str()));
+  key.SetString(name, CString(value.c_str()));
+}
+
+std::string ReadLog() { return ReadValue(u"Log"); }
+void WriteLog(const std::string& log) { WriteValue(u"Log", log); }
+
+// The registered client names, each followed by a new line, kept beside the log as the service
+// keeps them in the registry.
+bool IsRegistered(const std::string& name) {
+  return ("\n" + ReadValue(u"Clients")).find("\n" + name + "\n") != std::string::npos;
+}
+void SetRegistered(const std::string& name, bool registered) {
+  std::string clients = ReadValue(u"Clients");
+  const size_t at = ("\n" + clients).find("\n" + name + "\n");
+  if (at != std::string::npos) clients.erase(at, name.size() + 1);
+  if (registered) clients += name + "\n";
+  WriteValue(u"Clients", clients);
 }
 
 void Log(const std::string& line) {
@@ -127,20 +151,30 @@ class CFakeServer final : public CStatic<IWeatherServer, IID_IWeatherServer> {
  public:
   HRESULT RegisterClient(LPCWSTR name, LPCWSTR group, INT32* id) override {
     Log("register " + Narrow(name) + " " + Narrow(group));
+    SetRegistered(Narrow(name), true);
     if (id) *id = 1;
     return S_OK;
   }
   HRESULT UnregisterClient(LPCWSTR name) override {
     Log("unregister " + Narrow(name));
+    SetRegistered(Narrow(name), false);
     return S_OK;
   }
   HRESULT Attach(IWeatherClient* client, LPCWSTR name, INT32* id) override {
     Log("attach " + Narrow(name));
+    {
+      std::unique_lock<std::mutex> hold(g_holdLock);
+      ++g_attachesHeld;
+      g_holdChanged.notify_all();
+      g_holdChanged.wait(hold, [] { return !g_holdAttach; });
+      --g_attachesHeld;
+    }
     if (client) client->AddRef();
     if (client_) client_->Release();
     client_ = client;
-    if (id) *id = 1;
-    return S_OK;
+    const bool known = IsRegistered(Narrow(name));
+    if (id) *id = known ? 1 : 0;
+    return known ? S_OK : E_FAIL;
   }
   HRESULT Detach() override {
     Log("detach");
@@ -218,6 +252,11 @@ FAKE_EXPORT IWeatherSourceManager* CreateWeatherSourceManager() { return &g_mana
 FAKE_EXPORT IWeatherStorage* CreateWeatherStorage() { return &g_storage; }
 
 FAKE_EXPORT void FakeService_Reset() {
+  {
+    std::lock_guard<std::mutex> hold(g_holdLock);
+    g_holdAttach = false;
+    g_holdChanged.notify_all();
+  }
   std::lock_guard<std::mutex> guard(g_lock);
   WriteLog("");
   g_refuseFrom = 0;
@@ -234,3 +273,15 @@ FAKE_EXPORT void FakeService_AddSourceFile(INT32 id, LPCWSTR name, INT32 kind, L
   Sources()[id] = std::make_unique<CFakeSource>(id, name, 0, file, kind);
 }
 FAKE_EXPORT void FakeService_RefuseFrom(int n) { g_refuseFrom = n; }
+
+// While held, every attach waits until the hold is let go.
+FAKE_EXPORT void FakeService_HoldAttach(int hold) {
+  std::lock_guard<std::mutex> guard(g_holdLock);
+  g_holdAttach = hold != 0;
+  g_holdChanged.notify_all();
+}
+// Returns once an attach waits on the hold.
+FAKE_EXPORT void FakeService_WaitForHeldAttach() {
+  std::unique_lock<std::mutex> hold(g_holdLock);
+  g_holdChanged.wait(hold, [] { return g_attachesHeld > 0; });
+}
