@@ -145,13 +145,16 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, const std::weak_
   }
   message->connection = connection;
   message->request = frame.request;
+  // The sender's next message is most likely for the same thread: it reads the connection itself
+  // while it waits. Moved before the message is handed over, not after: the thread may answer at
+  // once, and the sender's next send must find the connection (and the thread's route set) in
+  // place rather than the listener still on its way to moving it. Called with the connection's
+  // lock held, as every read of it is.
+  if (auto in = from.lock()) RouteTo(*in, in, *queue);
   if (!queue->Send(message)) {
     SendReply(*connection, frame.request, 0, false);
     return;
   }
-  // The sender's next message is most likely for the same thread: it reads the connection itself
-  // while it waits. Called with the connection's lock held, as every read of it is.
-  if (auto in = from.lock()) RouteTo(*in, in, *queue);
 }
 
 // A connection as the listener accepts it, reading frames into HandleFrame.
