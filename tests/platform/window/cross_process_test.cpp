@@ -17,6 +17,7 @@
 
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 
 #include <algorithm>
@@ -263,11 +264,11 @@ TEST_F(CrossProcess, WindowsSendingToEachOtherAtOnceDoNotDeadlock) {
   EXPECT_EQ(stormGood.load(), kRounds);
 }
 
-// The voluntary switches of this process's listener threads so far (they sleep in poll until
+// The voluntary switches of the process's listener threads so far (they sleep in poll until
 // something wakes them).
-long ListenerWakeUps() {
+long ListenerWakeUps(pid_t process) {
   long total = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     if (!std::getline(comm, name) || name != "qor-listener") continue;
@@ -279,21 +280,16 @@ long ListenerWakeUps() {
   return total;
 }
 
-// Handles this thread's messages in GetMessage, as a program's loop does, until the child's
-// storm of `rounds` sends to `window` is over; the sends it found answered right, or -1 when it
-// did not end within 20 s.
-LPARAM WaitForStorm(HWND remote, HWND window, int rounds, std::atomic<LPARAM>& stormGood) {
-  stormGood = -1;
-  if (!PostMessageW(remote, kStartStorm, reinterpret_cast<WPARAM>(window), rounds)) return -1;
-  constexpr UINT_PTR kGiveUp = 77;
-  SetTimer(window, kGiveUp, 20000, nullptr);
-  MSG msg;
-  while (stormGood.load() < 0 && GetMessageW(&msg, nullptr, 0, 0)) {
-    if (msg.message == WM_TIMER && msg.wParam == kGiveUp) break;
-    DispatchMessageW(&msg);
-  }
-  KillTimer(window, kGiveUp);
-  return stormGood.load();
+// Whether the thread sleeps in poll, as a thread waiting in GetMessage does: the kernel names the
+// call a thread is blocked in ("running" while it runs).
+bool AsleepInPoll(pid_t process, DWORD thread) {
+  std::ifstream call("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  if (!(call >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
 }
 
 // A message another process sends to a window whose thread waits for messages is read by that
@@ -303,21 +299,23 @@ TEST_F(CrossProcess, SendsToAWaitingThreadWakeItAloneNotTheListener) {
   std::unique_ptr<ChildProcess> child;
   HWND remote = Serve(child, "Peer");
   ASSERT_NE(remote, nullptr);
-  std::atomic<LPARAM> stormGood{-1};
-  TestWindow mine(u"Mine", [&](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-    if (m == kAnswerBack) return static_cast<LRESULT>(w + 1);
-    if (m == kStormDone) stormGood = l;
-    return std::nullopt;
-  });
+  const DWORD thread = GetWindowThreadProcessId(remote, nullptr);
   // The listener reads the first send of a connection, and finds whose it is.
-  ASSERT_EQ(WaitForStorm(remote, mine.hwnd(), 1, stormGood), 1);
+  ASSERT_EQ(SendMessageW(remote, kDouble, 1, 0), 2);
   constexpr int kRounds = 200;
-  const long before = ListenerWakeUps();
-  ASSERT_EQ(WaitForStorm(remote, mine.hwnd(), kRounds, stormGood), kRounds);
-  // A send that comes while the thread is still on its way back from answering the one before
-  // is the listener's to read (the thread finds it queued, or reads it itself if the listener
-  // has not yet); the storm's end comes as a post, through the listener. Each send woke it before.
-  EXPECT_LT(ListenerWakeUps() - before, kRounds / 2);
+  const long before = ListenerWakeUps(child->Pid());
+  int answered = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    // Each send goes once the thread is back in its wait: one that comes while the thread is
+    // still on its way back from answering is rightly the listener's to read.
+    ASSERT_TRUE(qor::test::WaitUntil([&] { return AsleepInPoll(child->Pid(), thread); }, std::chrono::seconds(20),
+                                     std::chrono::milliseconds(1)))
+        << i;
+    if (SendMessageW(remote, kDouble, static_cast<WPARAM>(i), 0) == 2 * i) ++answered;
+  }
+  EXPECT_EQ(answered, kRounds);
+  // Each send woke the listener before.
+  EXPECT_LT(ListenerWakeUps(child->Pid()) - before, kRounds / 10);
 }
 
 // A connection whose sends went to one thread still reaches the others while that thread is
