@@ -34,8 +34,7 @@ struct WindowClass {
 };
 
 struct LocalWindow {
-  WindowRecord record;     // the shared part, as last changed
-  WindowRecord published;  // what this process last wrote of it to the window table (RecordLock)
+  WindowRecord record;  // the shared part, as last written
   std::shared_ptr<WindowClass> windowClass;
   std::weak_ptr<ThreadQueue> queue;
   WNDPROC proc = nullptr;

@@ -27,8 +27,6 @@ struct WindowRecord {
   uint32_t fullScreen = 0;  // SHFS_HIDE* flags in force for this window
   std::u16string className;
   std::u16string title;
-
-  bool operator==(const WindowRecord&) const = default;
 };
 
 // Start time of a process (clock ticks since boot), 0 when there is no such process.
@@ -36,8 +34,6 @@ uint64_t ProcessStartTime(pid_t pid);
 uint64_t OwnProcessStartTime();
 bool IsProcessAlive(pid_t pid, uint64_t startTime);
 
-// Written by the window's own process only, one write at a time: a record that is there is
-// rewritten in place, and a reader that meets a rewrite half done reads again.
 bool WriteWindowRecord(const WindowRecord& record);
 void RemoveWindowRecord(uint32_t hwnd);
 // The record of a window whose process still runs.

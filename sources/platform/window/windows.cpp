@@ -48,21 +48,17 @@ void PublishLocalRecord(uint32_t hwnd) {
   // The copy is taken and written under one lock: a window retired meanwhile is not written
   // back, and a later change is never overwritten by this older copy.
   std::lock_guard<std::mutex> publishing(RecordLock());
-  std::shared_ptr<LocalWindow> window;
   WindowRecord copy;
   {
     std::lock_guard<std::mutex> guard(LocalLock());
-    window = FindLocalWindowLocked(hwnd);
+    auto window = FindLocalWindowLocked(hwnd);
     if (!window) return;
     copy = window->record;
   }
   // Every change to a record of this process is published: drawing that kept the old place of
   // a window learns here that it may have moved.
   BumpGeometryGeneration();
-  // A change that leaves the record as the table holds it (a shown window shown again, a window
-  // moved to where it stands) writes nothing.
-  if (copy == window->published) return;
-  if (WriteWindowRecord(copy)) window->published = std::move(copy);
+  WriteWindowRecord(copy);
 }
 
 namespace {
@@ -183,13 +179,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   AddLocalWindow(window);
   BumpGeometryGeneration();
-  bool written;
-  {
-    std::lock_guard<std::mutex> publishing(RecordLock());
-    written = WriteWindowRecord(r);
-    if (written) window->published = r;
-  }
-  if (!written) {
+  if (!WriteWindowRecord(r)) {
     RemoveLocalWindow(hwnd);
     BumpGeometryGeneration();
     SetLastError(ERROR_CANNOT_MAKE);
