@@ -77,7 +77,9 @@ std::filesystem::path ProcessSocketPath(const std::filesystem::path& root, pid_t
 bool MakeSocketFolder(const std::filesystem::path& root, const std::filesystem::path& socket) {
   const std::filesystem::path folder = socket.parent_path();
   const std::string spelled = Spelled(root);
-  if (folder != ShortSocketFolder(root)) return PrivateRunFolder(folder);
+  // The run folder too: a process's first window may start its listener before anything else
+  // of the device made it. Never the device's folder itself (a removed device stays removed).
+  if (folder != ShortSocketFolder(root)) return PrivateRunFolder(folder.parent_path()) && PrivateRunFolder(folder);
   // A device that was removed stays removed: a program that outlived it makes no folder for it
   // outside it.
   if (!IsFolder(spelled)) return false;

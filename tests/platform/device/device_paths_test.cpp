@@ -1,6 +1,9 @@
 #include <temp_device.h>
 #include <win/device.h>
 #include <win/device_paths.h>
+#include <win/device_sockets.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -54,6 +57,25 @@ TEST_F(DevicePathsTest, NoSpellingOfAPathLeavesTheRootHoweverTheRootIsGiven) {
 TEST_F(DevicePathsTest, DevicePathOfHostPath) {
   EXPECT_EQ(qor::device::DevicePath(device_.Root() / "Windows" / "Pellick.exe"), u"\\Windows\\Pellick.exe");
   EXPECT_EQ(qor::device::DevicePath("/definitely/elsewhere"), u"");
+}
+
+// A process's socket folder is made with the device's run folder when nothing made that yet (a
+// program whose first act is to make a window); a device that is gone gets neither.
+TEST_F(DevicePathsTest, ASocketFolderComesWithTheRunFolderButNeverWithTheDevice) {
+  const std::filesystem::path fresh = device_.Root() / "fresh";
+  std::filesystem::create_directories(fresh);
+  const std::filesystem::path socket = qor::device::ProcessSocketPath(fresh, 4242);
+  ASSERT_FALSE(socket.empty());
+  EXPECT_TRUE(qor::device::MakeSocketFolder(fresh, socket));
+  for (const std::filesystem::path& folder : {socket.parent_path(), socket.parent_path().parent_path()}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  const std::filesystem::path gone = device_.Root() / "gone";
+  EXPECT_FALSE(qor::device::MakeSocketFolder(gone, qor::device::ProcessSocketPath(gone, 4242)));
+  EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST(Utf8Conversion, RoundTripsAndReplacesInvalidSequences) {
