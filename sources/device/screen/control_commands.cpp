@@ -171,9 +171,15 @@ ControlReply ControlCommands::Run(const std::string& line) {
       keys.push_back(vk);
     }
     for (unsigned vk : keys) {
+      // A key pressed and released is taken when its press is: the press may close the window
+      // that took it (a soft key's Done) before the release is routed, and that release then
+      // finds no window, as on the device.
       bool taken = true;
       if (command != "keyup") taken = screen_link::DeliverKey(vk, true, GetTickCount());
-      if (command != "keydown") taken = screen_link::DeliverKey(vk, false, GetTickCount()) && taken;
+      if (command != "keydown") {
+        const bool releaseTaken = screen_link::DeliverKey(vk, false, GetTickCount());
+        if (command == "keyup") taken = releaseTaken;
+      }
       if (!taken) return Error("no window takes keys");
     }
     return Ok();
