@@ -388,14 +388,19 @@ void ServeConnections(ListenerLink& link, Connections& connections, PostPipes& p
     if (!Serve(in, pipes)) Retire(in);
   }
   std::erase_if(connections, [&](const std::shared_ptr<Incoming>& in) {
-    if (const int pipe = in->handedPipe.exchange(-1); pipe >= 0) pipes.Adopt(pipe, in->peer);
-    if (!in->finished) {
+    // Whether it ended is read before its handed-over pipe is taken: a thread reading it may hand
+    // a pipe over and end it in between, and a connection let go of with its pipe still in it
+    // would lose that pipe's posts and keep its descriptor open.
+    bool finished = in->finished.load();
+    if (!finished) {
       // Frames cut off to make room for another connection's end their connections (one a
       // thread is reading now ends there: its next hold fails).
       std::unique_lock<std::mutex> guard(in->lock, std::try_to_lock);
       if (guard.owns_lock() && !in->finished && in->share->CutOff()) Retire(*in);
+      finished = in->finished.load();
     }
-    return in->finished.load();
+    if (const int pipe = in->handedPipe.exchange(-1); pipe >= 0) pipes.Adopt(pipe, in->peer);
+    return finished;
   });
 }
 
