@@ -3,28 +3,17 @@
 // the device then reads the settings, as without a daemon.
 #include "gps_settings.h"
 #include "gpsd_library.h"
+#include "loaded_libraries.h"
 #include "temp_device.h"
 
 #include <gtest/gtest.h>
-
-#include <link.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-bool IsLibgpsLoaded() {
-  bool found = false;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* context) {
-        if (info->dlpi_name && std::string(info->dlpi_name).find("libgps") != std::string::npos)
-          *static_cast<bool*>(context) = true;
-        return 0;
-      },
-      &found);
-  return found;
-}
+bool IsLibgpsLoaded() { return qor::test::IsLibraryLoaded("libgps"); }
 
 // Taken as the program starts, after every library it was linked with is in.
 const bool g_libgpsLoadedAtStart = IsLibgpsLoaded();

@@ -1,28 +1,17 @@
 // libcurl is loaded on the first transfer, not with the program, and a library that is missing
 // or not libcurl is refused with a reason rather than half used.
 #include "curl_library.h"
+#include "loaded_libraries.h"
 #include "temp_device.h"
 
 #include <gtest/gtest.h>
-
-#include <link.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-bool IsLibcurlLoaded() {
-  bool found = false;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* context) {
-        if (info->dlpi_name && std::string(info->dlpi_name).find("libcurl") != std::string::npos)
-          *static_cast<bool*>(context) = true;
-        return 0;
-      },
-      &found);
-  return found;
-}
+bool IsLibcurlLoaded() { return qor::test::IsLibraryLoaded("libcurl"); }
 
 // Taken as the program starts, after every library it was linked with is in.
 const bool g_libcurlLoadedAtStart = IsLibcurlLoaded();
