@@ -3,7 +3,7 @@
 #include <win/device_paths.h>
 #include <win/kernel.h>
 
-#include <dlfcn.h>
+#include <win/system_library.h>
 
 namespace qor::gps {
 
@@ -17,9 +17,7 @@ struct LoadResult {
 
 template <typename Call>
 bool Find(void* library, const char* name, Call& call, std::string& error) {
-  call = reinterpret_cast<Call>(dlsym(library, name));
-  if (!call) error = std::string("libgps has no ") + name;
-  return call != nullptr;
+  return qor::device::FindSystemCall(library, "libgps", name, call, error);
 }
 
 LoadResult Load() {
@@ -36,13 +34,8 @@ LoadResult Load() {
 const char* GpsdLibraryName() { return QOR_GPSD_LIBRARY_NAME; }
 
 bool LoadGpsdCalls(const char* libraryName, GpsdCalls& calls, std::string& error) {
-  // Local: its symbols, and those of the libraries it brings, stay out of the program's way.
-  void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* reason = dlerror();
-    error = std::string("libgps could not be loaded: ") + (reason ? reason : libraryName);
-    return false;
-  }
+  void* library = qor::device::OpenSystemLibrary(libraryName, "libgps", error);
+  if (!library) return false;
   // Never closed: the calls found in it are kept for the life of the process.
   return Find(library, "gps_open", calls.open, error) && Find(library, "gps_stream", calls.stream, error) &&
          Find(library, "gps_waiting", calls.waiting, error) && Find(library, "gps_read", calls.read, error) &&

@@ -1,6 +1,6 @@
 #include "curl_library.h"
 
-#include <dlfcn.h>
+#include <win/system_library.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,9 +20,7 @@ struct LoadResult {
 
 template <typename Call>
 bool Find(void* library, const char* name, Call& call, std::string& error) {
-  call = reinterpret_cast<Call>(dlsym(library, name));
-  if (!call) error = std::string("libcurl has no ") + name;
-  return call != nullptr;
+  return qor::device::FindSystemCall(library, "libcurl", name, call, error);
 }
 
 LoadResult LoadAndSetUp() {
@@ -69,13 +67,8 @@ LoadResult LoadOnKeeperThread() {
 const char* CurlLibraryName() { return QOR_CURL_LIBRARY_NAME; }
 
 bool LoadCurlCalls(const char* libraryName, CurlCalls& calls, std::string& error) {
-  // Local: its symbols stay out of the way of the program's own.
-  void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* reason = dlerror();
-    error = std::string("libcurl could not be loaded: ") + (reason ? reason : libraryName);
-    return false;
-  }
+  void* library = qor::device::OpenSystemLibrary(libraryName, "libcurl", error);
+  if (!library) return false;
   // Never closed: libcurl's set-up lasts as long as the process.
   return Find(library, "curl_global_init", calls.global_init, error) &&
          Find(library, "curl_easy_init", calls.easy_init, error) &&
