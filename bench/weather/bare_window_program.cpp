@@ -6,6 +6,7 @@
 
 #include <sys/prctl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +21,13 @@ LRESULT CALLBACK BareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       FillRect(dc, &client, brush);
       DeleteObject(brush);
       EndPaint(hwnd, &paint);
+      // The start-up benchmark reads the screen back only once the window has painted.
+      static bool said = false;
+      if (!said) {
+        said = true;
+        static const char kPainted[] = "bare window painted\n";
+        (void)!write(STDERR_FILENO, kPainted, sizeof kPainted - 1);
+      }
       return 0;
     }
     case WM_CLOSE:

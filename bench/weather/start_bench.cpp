@@ -4,6 +4,9 @@
 // that of the screen change that picture came with, not that of the read-back which saw it: a PNG
 // of the screen takes some 20 ms, so timing the read-back would count the read-backs a start
 // needed rather than the start (a paint a millisecond late cost a whole read-back more).
+// Read-backs begin only once the program says it has painted (a line in its output): each one
+// keeps the screen program and this one busy for those 20 ms, and on two cores read-backs made
+// while the program starts took most of the processor time the start was measured with.
 //
 // Beside it, the baseline: the same measure for a program that only opens a full-screen window
 // and paints it one colour, on the same platform libraries. What the weather program adds to
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -92,29 +96,44 @@ class StartSession : public qor::test::NimbraDevice {
   bool Prepare() { return StartDevice() && FollowCity(2950159, u"Berlin", u"DE"); }
 
   // The weather program with its start-up trace written to `trace`.
-  pid_t StartTracedNimbra(const std::string& trace) {
+  pid_t StartTracedNimbra(const std::string& trace) { return StartTraced(program_, trace, true); }
+
+  // The bare window, its output (it says when it has painted) written to `trace`.
+  pid_t StartBareWindow(const std::string& trace) {
+    return StartTraced(qor::test::BuildOutput("bare_window_program").string(), trace, false);
+  }
+
+  // `program` with its debug output written to `trace` (when one is named).
+  pid_t StartTraced(std::string program, const std::string& trace, bool startupTrace) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "QOR_STARTUP_TRACE=", 18) != 0) environment.emplace_back(*e);
-    environment.emplace_back("QOR_STARTUP_TRACE=1");
+    if (startupTrace) environment.emplace_back("QOR_STARTUP_TRACE=1");
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {program_.data(), nullptr};
+    char* argv[] = {program.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!trace.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return started ? pid : 0;
   }
 
-  pid_t StartBareWindow() {
-    const std::string path = qor::test::BuildOutput("bare_window_program").string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : 0;
+  // Waits, a screen change at a time, until the program's output holds `mark`; false when it did
+  // not come before `deadline`.
+  static bool WaitForMark(const std::string& output, const std::string& mark, Clock::time_point deadline) {
+    for (;;) {
+      const uint64_t seen = qor::screen_link::ScreenSequence();
+      std::ifstream in(output);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find(mark) != std::string::npos) return true;
+      if (Clock::now() >= deadline) return false;
+      qor::screen_link::WaitForScreenChange(seen, 20);
+    }
   }
 
   // The window of the program last started, waited for a few seconds.
@@ -135,7 +154,7 @@ class StartSession : public qor::test::NimbraDevice {
   double StartOnce(bool bare, uint64_t page, uint64_t* shown, const std::string& trace = {}) {
     ScreenChangeTimes changes;
     const auto begin = Clock::now();
-    const pid_t pid = bare ? StartBareWindow() : trace.empty() ? StartNimbra("") : StartTracedNimbra(trace);
+    const pid_t pid = bare ? StartBareWindow(trace) : trace.empty() ? StartNimbra("") : StartTracedNimbra(trace);
     if (!pid) return -1;
     uint64_t hash = 0;
     double seconds = -1;
@@ -146,7 +165,9 @@ class StartSession : public qor::test::NimbraDevice {
     } else {
       std::vector<uint8_t> png;
       qor::test::Picture picture;
-      while (Clock::now() - begin < std::chrono::seconds(10)) {
+      const auto deadline = begin + std::chrono::seconds(10);
+      WaitForMark(trace, bare ? "bare window painted" : "run: first page painted", deadline);
+      while (Clock::now() < deadline) {
         // A picture taken while the screen did not change is the screen as that change left it.
         const uint64_t before = qor::screen_link::ScreenSequence();
         if (Call("screen", nullptr, &png) && qor::test::DecodePng(png, &picture) && picture.Hash() == page &&
@@ -196,14 +217,13 @@ double Median(std::vector<double> values) {
 void MeasureStarts(benchmark::State& state, bool bare) {
   StartSession session;
   session.Begin();
+  const std::string trace = (std::filesystem::temp_directory_path() / ("start-trace-" + std::to_string(::getpid()))).string();
   uint64_t page = 0;
-  if (!session.Prepare() || session.StartOnce(bare, 0, &page) < 0 || page == 0) {
+  if (!session.Prepare() || session.StartOnce(bare, 0, &page, bare ? trace : std::string()) < 0 || page == 0) {
     state.SkipWithError("the device or the program did not start");
     session.End();
     return;
   }
-  const std::string trace =
-      bare ? std::string() : (std::filesystem::temp_directory_path() / ("start-trace-" + std::to_string(::getpid()))).string();
   std::map<std::string, std::vector<double>> phases;
   for (auto _ : state) {
     const double seconds = session.StartOnce(bare, page, nullptr, trace);
