@@ -91,6 +91,8 @@ struct Incoming : Watched {
   uint64_t lastHeard;        // when the peer last sent anything on it
   const uint64_t accepted;   // the order connections came in
   RouteSet* set = nullptr;   // the route set it is in (under `lock`); null: the listener's own
+  // No epoll set would take it back (under `lock`): its reader ends it once it has returned.
+  bool unwatched = false;
   // Ended: nobody reads it again, and the listener lets go of it.
   std::atomic<bool> finished{false};
   // A post pipe that came while a thread read it, for the listener to keep.
@@ -105,7 +107,9 @@ void Retire(Incoming& in);
 
 // Route sets (route_sets.cpp).
 // Puts the connection, which brought a send for `queue`'s thread, in that thread's route set
-// (under in.lock). Nothing when the thread has ended.
+// (under in.lock). Nothing when the thread has ended. Called by the connection's frame reader:
+// where no epoll set takes the connection, it is left to end once that reader has returned
+// (`unwatched`), and refuses what comes meanwhile.
 void RouteTo(Incoming& in, const std::shared_ptr<Incoming>& self, ThreadQueue& queue);
 // Takes the connection out of whichever epoll set watches it (under in.lock).
 void StopWatching(Incoming& in);

@@ -151,6 +151,11 @@ void HandleFrame(const std::shared_ptr<Connection>& connection, const std::weak_
   // place rather than the listener still on its way to moving it. Called with the connection's
   // lock held, as every read of it is.
   if (auto in = from.lock()) RouteTo(*in, in, *queue);
+  if (connection->refusing) {
+    // Nobody could read it any more: it ends, and the sender learns this send was not taken.
+    SendBusy(*connection, frame.request);
+    return;
+  }
   if (!queue->Send(message)) {
     SendReply(*connection, frame.request, 0, false);
     return;
@@ -255,7 +260,7 @@ bool PumpSafely(Incoming& in) {
 template <class KeepPipe>
 bool Serve(Incoming& in, KeepPipe keepPipe) {
   if (in.finished) return false;
-  const bool open = PumpSafely(in);
+  const bool open = PumpSafely(in) && !in.unwatched;
   if (const int pipe = in.reader->TakePostPipe(); pipe >= 0) keepPipe(pipe);
   return open;
 }

@@ -74,10 +74,13 @@ void RouteTo(Incoming& in, const std::shared_ptr<Incoming>& self, ThreadQueue& q
   if (!queue.alive || in.finished) return;
   if (!queue.routes || queue.routes->link != in.link) queue.routes = MakeRouteSet(in.link);
   if (!queue.routes || in.set == queue.routes.get()) return;
-  // Where no epoll set takes it, nobody would read it: it ends.
+  // Where no epoll set takes it, nobody would read it: it ends, but not here. This runs inside
+  // its frame reader, which goes on using itself and the connection's share of the budget once
+  // the frame is handed on; whoever reads it ends it when the reader has returned. Until then
+  // nothing more is taken from it: its sends are answered busy.
   if (!MoveTo(in, self, queue.routes.get()) && !MoveTo(in, self, nullptr)) {
-    Retire(in);
-    in.link->Attend();
+    in.unwatched = true;
+    in.connection->refusing = true;
   }
 }
 
