@@ -13,9 +13,10 @@
 // A program outside the device may still rewrite the file in place while it is open (`cp` over
 // it). What was checked stays true: the descriptors are copied at Attach, every other read is
 // bounded by the size mapped, and the platform turns pages past a shortened file's end into
-// zeros instead of a fault. A search or lookup that finds the file no longer as it was opened
-// (its time of writing changed) refuses to answer, then and from then on: it never
-// answers from a mixture of two files.
+// zeros instead of a fault. A search or lookup that finds, once it has read, the file no longer
+// as it was opened (its size or time of writing changed) refuses to answer, then and from then
+// on: it never answers from a mixture of two files. Records and strings read after the answer
+// read what the file holds then.
 #pragma once
 
 #include "citydb/fast_db_format.h"

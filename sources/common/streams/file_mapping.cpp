@@ -25,9 +25,15 @@ BOOL CFileMapping::Open(LPCWSTR path) {
 }
 
 BOOL CFileMapping::IsUnchanged() const {
-  // One question of the file: every write and every truncation sets its time of writing.
+  // Every write sets the time of writing before its bytes land, but a truncation sets it only
+  // after the pages past the new end are gone, so a read in between finds them gone while the
+  // time is still the old one. The size is set before the pages go: asked after a read, one of
+  // the two tells of any change that read could have seen.
+  if (!m_view) return FALSE;
+  DWORD high = 0;
+  if (GetFileSize(m_file, &high) != m_size || high != 0) return FALSE;
   FILETIME written{};
-  if (!m_view || !GetFileTime(m_file, nullptr, nullptr, &written)) return FALSE;
+  if (!GetFileTime(m_file, nullptr, nullptr, &written)) return FALSE;
   return written.dwLowDateTime == m_written.dwLowDateTime && written.dwHighDateTime == m_written.dwHighDateTime;
 }
 

@@ -14,9 +14,10 @@ class CFileMapping {
   BOOL Open(LPCWSTR path);
   void Close();
 
-  // Whether the file still has the time of last writing it had when it was mapped: FALSE once it
-  // was written or shortened in place (a file replaced by rename stays unchanged: the mapping
-  // keeps the file it opened).
+  // Whether the file still has the size and the time of last writing it had when it was mapped:
+  // FALSE once it was written or shortened in place, as far as any read of the view made before
+  // this question could have seen (a file replaced by rename stays unchanged: the mapping keeps
+  // the file it opened).
   BOOL IsUnchanged() const;
 
   const BYTE* GetData() const { return m_view; }

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +67,12 @@ class RewrittenCitiesDb : public qor::test::DeviceTest {
     fs::last_write_time(file_, fs::last_write_time(file_) - std::chrono::hours(1));
   }
 
+  // The installed file as it was, written a while ago.
+  void Install(const std::vector<BYTE>& installed) {
+    WriteBytes(file_, installed, std::ios::trunc);
+    fs::last_write_time(file_, fs::last_write_time(file_) - std::chrono::hours(1));
+  }
+
   // What the reader finds now: the names of the first three cities whose name starts with "m",
   // Munich's name and Berlin's time zone, and every city name of the table read by position.
   // Empty when a search refuses.
@@ -99,9 +107,7 @@ class RewrittenCitiesDb : public qor::test::DeviceTest {
 TEST_F(RewrittenCitiesDb, ASearchOverTheChangedFileAnswersNothingAndNothingFaults) {
   for (const Rewrite& rewrite : kRewrites) {
     SCOPED_TRACE(rewrite.what);
-    const auto installed = BuildCitiesDb(ManyPagesDb(u"Old "));
-    WriteBytes(file_, installed, std::ios::trunc);
-    fs::last_write_time(file_, fs::last_write_time(file_) - std::chrono::hours(1));
+    Install(BuildCitiesDb(ManyPagesDb(u"Old ")));
     CCitiesDB cities;
     ASSERT_TRUE(cities.Open());
     ASSERT_EQ(Answers(cities), OldAnswers());
@@ -115,36 +121,98 @@ TEST_F(RewrittenCitiesDb, ASearchOverTheChangedFileAnswersNothingAndNothingFault
   }
 }
 
-// Searches run without pause on another thread while the file is rewritten under them, over and
-// over: every answer is the old one or none, and the process lives.
+// What one call answers, as bytes; empty when it refuses. A rewrite may land between two calls,
+// so each call is judged on its own: its answer comes wholly from the file as it was opened, or
+// it refuses.
+struct Call {
+  const char* what;
+  std::function<std::vector<BYTE>(const CCitiesDB&)> ask;
+};
+
+template <class... T>
+std::vector<BYTE> BytesOf(const T&... parts) {
+  std::vector<BYTE> bytes;
+  (bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&parts), reinterpret_cast<const BYTE*>(&parts) + sizeof parts),
+   ...);
+  return bytes;
+}
+
+const Call kCalls[] = {
+    {"a prefix search",
+     [](const CCitiesDB& cities) {
+       FDB_SEARCH_KEY key{FDB_MATCH_PREFIX, CITYDB_COL_CITY_NAME_TEXT, u"m"};
+       DWORD first = 0;
+       const DWORD found = cities.FastDbSearch(CITYDB_CITY_NAMES_BY_TEXT, &key, 1, &first);
+       return found ? BytesOf(found, first) : std::vector<BYTE>{};
+     }},
+    {"a lookup by id",
+     [](const CCitiesDB& cities) {
+       const DWORD munich = 6;
+       DWORD position = 0;
+       const BYTE* city = cities.FastDbFind(CITYDB_TABLE_CITIES, &munich, &position);
+       return city ? BytesOf(city, position) : std::vector<BYTE>{};
+     }},
+    {"a time zone's block",
+     [](const CCitiesDB& cities) {
+       TIME_ZONE_INFORMATION zone{};
+       return cities.FastDbGetTimeZone(2, &zone) ? BytesOf(zone) : std::vector<BYTE>{};
+     }},
+};
+
+// Searches run without pause on another thread while the file is rewritten under them, in each
+// of the ways and many times over, each time on a database opened anew: every call answers as
+// over the old file or refuses, and the process lives.
 TEST_F(RewrittenCitiesDb, SearchesRunningWhileTheFileIsRewrittenNeverFault) {
-  CCitiesDB cities;
-  ASSERT_TRUE(cities.Open());
-  std::atomic<bool> stop{false};
-  std::atomic<long> searches{0}, mixed{0};
-  std::thread searcher([&] {
-    const auto old = OldAnswers();
-    while (!stop) {
-      const auto answers = Answers(cities);
-      if (!answers.empty() && answers != old) ++mixed;
-      ++searches;
-    }
-  });
-  auto searchesGoOn = [&] {
-    const long before = searches;
-    return qor::test::WaitUntil([&] { return searches >= before + 20; });
-  };
-  ASSERT_TRUE(searchesGoOn());
+  const auto installed = BuildCitiesDb(ManyPagesDb(u"Old "));
   for (int round = 0; round < 20; ++round) {
     for (const Rewrite& rewrite : kRewrites) {
+      SCOPED_TRACE(rewrite.what);
+      Install(installed);
+      CCitiesDB cities;
+      ASSERT_TRUE(cities.Open());
+      ASSERT_EQ(Answers(cities), OldAnswers());
+      std::vector<std::vector<BYTE>> old;
+      for (const Call& call : kCalls) {
+        old.push_back(call.ask(cities));
+        ASSERT_FALSE(old.back().empty()) << call.what;
+      }
+      std::atomic<long> searches{0};
+      std::vector<std::atomic<long>> mixed(std::size(kCalls));
+      std::jthread searcher([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+          for (size_t c = 0; c < std::size(kCalls); ++c) {
+            const auto answer = kCalls[c].ask(cities);
+            if (!answer.empty() && answer != old[c]) ++mixed[c];
+          }
+          ++searches;
+        }
+      });
+      // Records by position are not searches: they read what the file holds now, and must not fault.
+      std::jthread positionalReader([&](std::stop_token stop) {
+        while (!stop.stop_requested()) {
+          size_t read = 0;
+          for (DWORD i = 0, n = cities.FastDbGetCount(CITYDB_TABLE_CITIES); i < n; ++i)
+            read += std::u16string(cities.GetRecordString(cities.FastDbGetRecord(CITYDB_TABLE_CITIES, i), CITY_NAME))
+                        .size();
+          EXPECT_LT(read, 1u << 30);
+        }
+      });
+      auto searchesGoOn = [&] {
+        const long before = searches;
+        return qor::test::WaitUntil([&] { return searches >= before + 100; });
+      };
+      ASSERT_TRUE(searchesGoOn());
       rewrite.apply(file_, other_);
-      ASSERT_TRUE(searchesGoOn()) << rewrite.what;
+      ASSERT_TRUE(searchesGoOn());
+      searcher.request_stop();
+      searcher.join();
+      positionalReader.request_stop();
+      positionalReader.join();
+      for (size_t c = 0; c < std::size(kCalls); ++c)
+        EXPECT_EQ(mixed[c].load(), 0) << kCalls[c].what << " answered from a mixture of two files";
+      for (const Call& call : kCalls) EXPECT_EQ(call.ask(cities), std::vector<BYTE>{}) << call.what;
     }
   }
-  stop = true;
-  searcher.join();
-  EXPECT_EQ(mixed.load(), 0) << "searches answered from a mixture of two files";
-  EXPECT_EQ(Answers(cities), std::vector<std::u16string>{});
 }
 
 }  // namespace

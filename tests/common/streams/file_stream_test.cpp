@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -175,6 +178,52 @@ TEST_F(FileStreamTest, FileMappingShowsTheWholeFile) {
   EXPECT_FALSE(map.Open(u"\\missing.bin"));
   EXPECT_FALSE(map.Open(u""));
   EXPECT_FALSE(map.IsOpen());
+}
+
+// Asked after reading the view, whether the file is still as it was mapped must cover whatever
+// those reads could have seen. A truncation sets the file's time of writing only after the pages
+// past its new end are gone, so the size tells of it where the time does not yet (here: the time
+// put back by hand).
+TEST_F(FileStreamTest, AMappingTellsItsFileWasChangedInPlaceButNotReplaced) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& file)> change;
+    bool unchanged;
+  } cases[] = {
+      {"left alone", [](const fs::path&) {}, true},
+      {"replaced by rename",
+       [](const fs::path& file) {
+         std::ofstream(file.string() + ".new", std::ios::binary) << "another file";
+         fs::rename(file.string() + ".new", file);
+       },
+       true},
+      {"written over in place", [](const fs::path& file) { std::fstream(file, std::ios::in | std::ios::out) << "x"; },
+       false},
+      {"cut short, its time of writing put back",
+       [](const fs::path& file) {
+         const auto written = fs::last_write_time(file);
+         fs::resize_file(file, 1000);
+         fs::last_write_time(file, written);
+       },
+       false},
+      {"made longer, its time of writing put back",
+       [](const fs::path& file) {
+         const auto written = fs::last_write_time(file);
+         fs::resize_file(file, 9000);
+         fs::last_write_time(file, written);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = device_.Root() / "map.bin";
+    PutHost("map.bin", Pattern(5000));
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));  // written a while ago
+    CFileMapping map;
+    ASSERT_TRUE(map.Open(u"\\map.bin")) << c.what;
+    c.change(file);
+    EXPECT_EQ(map.IsUnchanged() != FALSE, c.unchanged) << c.what;
+  }
 }
 
 TEST_F(FileStreamTest, LoadTextFileReadsUtf16WithTheMarkAndUtf8Otherwise) {
