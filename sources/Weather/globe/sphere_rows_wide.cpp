@@ -5,6 +5,8 @@
 // missing.
 #include "sphere_rows.h"
 
+#include "cpu/vector_units.h"
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -40,8 +42,7 @@ const int32_t* WideCircle() {
 }
 
 bool HasWideInstructions() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return qor::cpu::HasAvx2();
 }
 
 __attribute__((target("avx2"))) inline __m256i Select(__m256i mask, __m256i yes, __m256i no) {

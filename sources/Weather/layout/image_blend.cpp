@@ -10,7 +10,9 @@ namespace qor::layout {
 
 // (d x (256 - a) + s x a) / 256 per channel: the floor of the signed blend without a negative
 // term. Branch-free 16-bit lanes so the compiler makes vector code of it.
-QOR_VECTOR_CLONES void BlendRowInto(WORD* out, const WORD* d, const WORD* s, int n, unsigned alpha) {
+namespace {
+
+QOR_VECTOR_LOOP void BlendRowLoop(WORD* out, const WORD* d, const WORD* s, int n, unsigned alpha) {
   const uint16_t a = static_cast<uint16_t>(alpha), b = static_cast<uint16_t>(256 - alpha);
   for (int i = 0; i < n; ++i) {
     const uint16_t dp = d[i], sp = s[i];
@@ -19,6 +21,12 @@ QOR_VECTOR_CLONES void BlendRowInto(WORD* out, const WORD* d, const WORD* s, int
     const uint16_t bl = static_cast<uint16_t>(static_cast<uint16_t>((dp & 31) * b + (sp & 31) * a) >> 8);
     out[i] = static_cast<WORD>((r << 11) | (g << 5) | bl);
   }
+}
+
+}  // namespace
+
+void BlendRowInto(WORD* out, const WORD* d, const WORD* s, int n, unsigned alpha) {
+  OnWidestUnits<BlendRowLoop>(out, d, s, n, alpha);
 }
 
 void BlendRow(WORD* d, const WORD* s, int n, unsigned alpha) { BlendRowInto(d, d, s, n, alpha); }

@@ -17,7 +17,7 @@ using namespace qor::layout;
 namespace {
 
 // Coverage of a mask row from column mx, n columns, at the global alpha (1-255).
-QOR_VECTOR_CLONES void Coverage8(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+QOR_VECTOR_LOOP void Coverage8Loop(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
   m += mx;
   if (alpha == 255) {
     for (int i = 0; i < n; ++i) a[i] = static_cast<uint16_t>(m[i] + (m[i] == 255));
@@ -60,7 +60,7 @@ struct BitPatterns {
 };
 constexpr BitPatterns kBitPatterns;
 
-QOR_VECTOR_CLONES void Coverage1(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
+QOR_VECTOR_LOOP void Coverage1Loop(const BYTE* m, int mx, int n, unsigned alpha, uint16_t* a) {
   const uint16_t on = static_cast<uint16_t>(alpha == 255 ? 256 : alpha);
   int i = 0;
   for (; i < n && ((mx + i) & 7); ++i) a[i] = static_cast<uint16_t>(MaskBit(m, mx + i) * on);
@@ -75,11 +75,11 @@ QOR_VECTOR_CLONES void Coverage1(const BYTE* m, int mx, int n, unsigned alpha, u
 void Coverage(int maskBpp, const NibblePairs* nibbles, const BYTE* m, int mx, int n, unsigned alpha,
               uint16_t* a) {
   if (maskBpp == 8) {
-    Coverage8(m, mx, n, alpha, a);
+    OnWidestUnits<Coverage8Loop>(m, mx, n, alpha, a);
   } else if (maskBpp == 4) {
     Coverage4(*nibbles, m, mx, n, a);
   } else {
-    Coverage1(m, mx, n, alpha, a);
+    OnWidestUnits<Coverage1Loop>(m, mx, n, alpha, a);
   }
 }
 

@@ -3,6 +3,8 @@
 // (a shape on nothing) costs little more than its edge.
 #include "raster_blend_rows.h"
 
+#include "cpu/vector_units.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -141,16 +143,10 @@ QOR_AVX2 void Row1(WORD* d, const WORD* s, const BYTE* mask, int mx, int n, unsi
   PixelsOneByOne(d, s, mask, 1, mx, i, n, alpha);
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace
 
 BlendRowFunction WideBlendRow(int maskBpp, unsigned alpha) {
-  static const bool avx2 = HasAvx2();
-  if (!avx2) return nullptr;
+  if (!qor::cpu::HasAvx2()) return nullptr;
   const bool opaque = alpha == 255;
   switch (maskBpp) {
     case 8: return opaque ? &Row8<true> : &Row8<false>;

@@ -7,6 +7,8 @@
 // input on a processor without the instruction, goes through zlib.
 #include "zip/entry_crc.h"
 
+#include "cpu/vector_units.h"
+
 #include <zlib.h>
 
 #include <immintrin.h>
@@ -63,8 +65,7 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t FoldedCrc(uint32_t state, cons
 }
 
 bool CanFold() {
-  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return can;
+  return qor::cpu::HasCarrylessMultiply();
 }
 
 }  // namespace
