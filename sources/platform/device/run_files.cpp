@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -139,9 +140,16 @@ void* MakeRunBlock(int nameFd, uint32_t magic) {
   // Marked for removal at once: it lives while a process has it attached, and no longer.
   shmctl(segment, IPC_RMID, nullptr);
   if (block == reinterpret_cast<void*>(-1)) return nullptr;
-  std::random_device random;
+  // From the kernel in one call: a std::random_device asks the processor which generator it has
+  // each time one is made (cpuid, a trip to the hypervisor in a virtual machine), and a program's
+  // start makes a block for each named mutex no running process holds.
   uint64_t tag = 0;
-  while (tag == 0) tag = (uint64_t{random()} << 32) | random();
+  while (tag == 0) {
+    if (getrandom(&tag, sizeof tag, 0) != static_cast<ssize_t>(sizeof tag)) {
+      std::random_device random;
+      tag = (uint64_t{random()} << 32) | random();
+    }
+  }
   Tag(block).store(tag);
   const BlockName name{magic, segment, tag};
   if (pwrite(nameFd, &name, sizeof name, 0) != static_cast<ssize_t>(sizeof name)) {
