@@ -3,6 +3,7 @@
 #include "device_state.h"
 #include "run_entries.h"
 
+#include <win/device.h>
 #include <win/kernel.h>
 #include <win/run_files.h>
 
@@ -47,10 +48,12 @@ struct CounterBlock {
   // The front window in the low half; in the high half, the low 32 bits of the place in the
   // order of top stamps of the stamp it came to the front with.
   uint64_t front;
+  uint64_t windowTableChanges;  // window records written or removed
 };
 
 static_assert(sizeof(CounterBlock) <= qor::device::kRunBlockUsable);
-static_assert(offsetof(CounterBlock, nextZ) == 8 && offsetof(CounterBlock, front) == 128);
+static_assert(offsetof(CounterBlock, nextZ) == 8 && offsetof(CounterBlock, front) == 128 &&
+              offsetof(CounterBlock, windowTableChanges) == 136);
 constexpr uint32_t kFirstHandle = 0x00100000;
 constexpr uint32_t kBaseSpread = 0x3FF00000;  // leaves room for 2^29 windows below 2^31
 // Stamps for the top grow up from here and stamps for the bottom down, so either end always
@@ -77,10 +80,14 @@ void Complain(const char* what) {
   OutputDebugStringW(std::u16string(line.begin(), line.end()).c_str());
 }
 
-CounterBlock* Block() {
+// `make`: the block (and the run folder) may be made when the device has none yet; a reader
+// that only asks makes nothing, and finds no block on such a device.
+CounterBlock* Block(bool make = true) {
   std::lock_guard<std::mutex> guard(g_lock);
   unsigned generation = CurrentGeneration();
   if (g_mapping.generation == generation && (g_mapping.block || g_mapping.refused)) return g_mapping.block;
+  struct stat st {};
+  if (!make && lstat((qor::device::Root() / "run" / "window-counters").c_str(), &st) != 0) return nullptr;
   // A block of an earlier device stays attached: another thread may still be reading through a
   // pointer it took before the device changed. One page per device a process visits.
   if (g_mapping.nameFd >= 0) close(g_mapping.nameFd);
@@ -241,6 +248,20 @@ uint64_t InputNotYetHandled() {
   const uint64_t done = std::atomic_ref<uint64_t>(block->inputDone).load();
   const uint64_t sent = std::atomic_ref<uint64_t>(block->inputSent).load();
   return sent > done ? sent - done : 0;
+}
+
+bool CountWindowTableChange(uint64_t* before) {
+  CounterBlock* block = Block();
+  if (!block) return false;
+  *before = std::atomic_ref<uint64_t>(block->windowTableChanges).fetch_add(1);
+  return true;
+}
+
+bool WindowTableChanges(uint64_t* count) {
+  CounterBlock* block = Block(false);
+  if (!block) return false;
+  *count = std::atomic_ref<uint64_t>(block->windowTableChanges).load();
+  return true;
 }
 
 uint64_t CurrentScreenSequence() {

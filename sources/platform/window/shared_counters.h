@@ -1,7 +1,7 @@
 // Device-wide state shared by every process of the device, in one small block of shared memory
 // that "run/window-counters" names:
-// the next window handle, z-order stamps, the screen's change counter, and the few windows the
-// whole device agrees on (the front window, pen capture, busy cursor). Handles are never reused while
+// the next window handle, z-order stamps, the screen's and the window table's change counters, and
+// the few windows the whole device agrees on (the front window, pen capture, busy cursor). Handles are never reused while
 // the device runs.
 #pragma once
 
@@ -29,6 +29,13 @@ void BumpScreenSequence();
 uint64_t CurrentScreenSequence();
 // True when the counter moved past `seen` within the time (0xFFFFFFFF: no limit).
 bool WaitScreenSequence(uint64_t seen, uint32_t timeoutMs);
+
+// Counts a window record written or removed, once it is in place or gone; *before: the count
+// before this one. False, counting nothing, when the counters cannot be used.
+bool CountWindowTableChange(uint64_t* before);
+// The records written or removed on the device so far; false when the counters cannot be used
+// (then nothing read from the table may be kept for later).
+bool WindowTableChanges(uint64_t* count);
 
 // Pen and key messages on their way: counted when queued for a thread, and done once that
 // thread asks for its next message after taking one (it has handled it), or when it drops it.

@@ -1,4 +1,4 @@
-#include "window_table.h"
+#include "window_record_files.h"
 
 #include "device_state.h"
 #include "run_entries.h"
@@ -75,61 +75,7 @@ std::optional<WindowRecord> ReadFile(const char* path, uint32_t expected) {
 
 }  // namespace
 
-namespace {
-
-// Start time (field 22) and state (field 3) from /proc/<pid>/stat; false when there is no such
-// process. Every look at another process's window asks this: one read into the stack.
-bool ReadProcessStat(pid_t pid, uint64_t* startTime, char* state) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // The fields wanted lie in the line's first few hundred bytes, whatever the rest holds.
-  char line[1024];
-  ssize_t n;
-  do n = read(fd, line, sizeof line - 1);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  if (n <= 0) return false;
-  line[n] = 0;
-  // The command name may hold spaces and parentheses; fields restart after the last ')'.
-  const char* close = std::strrchr(line, ')');
-  if (!close || close + 2 >= line + n) return false;
-  *state = close[2];
-  const char* p = close + 2;
-  for (int field = 3; field < 22; ++field) {
-    while (*p && *p != ' ') ++p;
-    while (*p == ' ') ++p;
-  }
-  if (!*p) return false;
-  *startTime = std::strtoull(p, nullptr, 10);
-  return true;
-}
-
-}  // namespace
-
-uint64_t ProcessStartTime(pid_t pid) {
-  uint64_t start = 0;
-  char state = 0;
-  return ReadProcessStat(pid, &start, &state) ? start : 0;
-}
-
-uint64_t OwnProcessStartTime() {
-  static const uint64_t start = ProcessStartTime(getpid());
-  return start;
-}
-
-bool IsProcessAlive(pid_t pid, uint64_t startTime) {
-  if (pid == getpid()) return startTime == OwnProcessStartTime();
-  if (pid <= 0) return false;
-  uint64_t start = 0;
-  char state = 0;
-  if (!ReadProcessStat(pid, &start, &state) || start != startTime) return false;
-  // A killed process stays a zombie until its parent reaps it; it handles nothing any more.
-  return state != 'Z' && state != 'X';
-}
-
-bool WriteWindowRecord(const WindowRecord& record) {
+bool WriteWindowRecordFile(const WindowRecord& record) {
   FixedPart fixed{};
   fixed.magic = kMagic;
   fixed.hwnd = record.hwnd;
@@ -155,12 +101,12 @@ bool WriteWindowRecord(const WindowRecord& record) {
   bytes.append(reinterpret_cast<const char*>(title.data()), title.size() * sizeof(char16_t));
 
   // Written beside, then renamed: readers in other processes see the old or the new record whole.
-  return ReplaceRunFile(MakeWindowTableFolder() / WindowFileName(record.hwnd), bytes.data(), bytes.size());
+  return ReplaceRunFile(WindowRecordPath(record.hwnd), bytes.data(), bytes.size());
 }
 
-void RemoveWindowRecord(uint32_t hwnd) { Unlink(WindowRecordPath(hwnd).c_str(), hwnd); }
+void RemoveWindowRecordFile(uint32_t hwnd) { Unlink(WindowRecordPath(hwnd).c_str(), hwnd); }
 
-std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
+std::optional<WindowRecord> ReadWindowRecordFile(uint32_t hwnd) {
   if (hwnd == 0) return std::nullopt;
   // A run folder without the table (the device stopped, or never ran a window) holds no window.
   const auto path = WindowRecordPath(hwnd);
@@ -173,7 +119,7 @@ std::optional<WindowRecord> ReadWindowRecord(uint32_t hwnd) {
   return record;
 }
 
-std::vector<WindowRecord> ReadAllWindowRecords() {
+std::vector<WindowRecord> ReadAllWindowRecordFiles() {
   std::vector<WindowRecord> all;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(WindowTableFolder(), ec)) {

@@ -1,7 +1,13 @@
 // The device's window table: one small file per window under run/windows, written by the
 // owning process and read by every process of the device. A record whose process has ended
 // counts as no window and is removed when met.
+//
+// Every record written or removed is counted in the device's shared counters: a process reads
+// the other processes' records again only once that count (or the folder) changed since it last
+// read them, and answers for its own windows from what it wrote.
 #pragma once
+
+#include "process_liveness.h"
 
 #include <sys/types.h>
 
@@ -29,11 +35,8 @@ struct WindowRecord {
   std::u16string title;
 };
 
-// Start time of a process (clock ticks since boot), 0 when there is no such process.
-uint64_t ProcessStartTime(pid_t pid);
-uint64_t OwnProcessStartTime();
-bool IsProcessAlive(pid_t pid, uint64_t startTime);
-
+// Written and removed by the window's own process only. A record written as it was last written
+// is not written again.
 bool WriteWindowRecord(const WindowRecord& record);
 void RemoveWindowRecord(uint32_t hwnd);
 // The record of a window whose process still runs.
