@@ -7,6 +7,7 @@
 #include <win/kernel.h>
 #include <win/run_files.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -74,6 +75,19 @@ bool InitialiseLock(pthread_mutex_t* lock) {
   return ok;
 }
 
+// run/mutex made when missing and found to be the device user's alone, as the run folder is:
+// looked at once per device (`again`: it went missing since), not at every open of a name, which
+// programs do for each lock they take.
+bool MutexFolderReady(const std::filesystem::path& folder, bool again) {
+  static std::atomic<unsigned> checked{0};
+  const unsigned generation = qor::device::RootGeneration();
+  if (!again && checked.load() == generation) return true;
+  qor::device::RunFolder();
+  if (!qor::device::PrivateRunFolder(folder)) return false;
+  checked.store(generation);
+  return true;
+}
+
 // Objects of this process by device root and name, so that threads opening one name share
 // recursion counts and ownership.
 std::mutex g_openLock;
@@ -99,8 +113,8 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* e
     table.erase(it);
   }
 
-  auto folder = qor::device::RunFolder() / "mutex";
-  if (!qor::device::PrivateRunFolder(folder)) {  // the device user's alone, as the run folder is
+  const auto folder = qor::device::Root() / "run" / "mutex";
+  if (!MutexFolderReady(folder, false)) {
     Complain(name, "run/mutex is not a folder of this user");
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
@@ -108,6 +122,14 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const std::u16string& name, bool* e
   std::string stem = (folder / FileStem(name)).string();
   // Only regular files of the device's user; a link, a FIFO or someone else's file is refused.
   FdCloser lockFile{qor::device::OpenRunFile(stem + ".mtx", O_RDWR | O_CREAT)};
+  if (lockFile.fd < 0 && errno == ENOENT) {
+    if (!MutexFolderReady(folder, true)) {
+      Complain(name, "run/mutex is not a folder of this user");
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    lockFile.fd = qor::device::OpenRunFile(stem + ".mtx", O_RDWR | O_CREAT);
+  }
   FdCloser refsFile{qor::device::OpenRunFile(stem + ".refs", O_RDWR | O_CREAT)};
   if (lockFile.fd < 0 || refsFile.fd < 0) {
     Complain(name, "its .mtx or .refs file is not a regular file of this user");

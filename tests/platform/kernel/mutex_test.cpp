@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -152,6 +155,28 @@ TEST_F(NamedMutex, SecondOpenOfANameSaysItExisted) {
   HANDLE again = CreateMutex(nullptr, FALSE, u"QorCity");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the name is gone once every handle closed";
   CloseHandle(again);
+}
+
+// The names' folder taken away under a running program (a device's run folder emptied): the next
+// open makes it again, the device user's alone, and the name works.
+TEST_F(NamedMutex, ItsFolderTakenAwayIsMadeAgainByTheNextOpen) {
+  HANDLE first = CreateMutex(nullptr, FALSE, u"BeforeTheFolderWent");
+  ASSERT_TRUE(first);
+  CloseHandle(first);
+  const auto folder = device_.Root() / "run" / "mutex";
+  std::filesystem::remove_all(folder);
+  ASSERT_FALSE(std::filesystem::exists(folder));
+
+  HANDLE m = CreateMutex(nullptr, TRUE, u"AfterTheFolderWent");
+  ASSERT_TRUE(m) << GetLastError();
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(RunOnOtherThread(TryWaitNow, m), static_cast<DWORD>(WAIT_TIMEOUT)) << "held by this thread";
+  ReleaseMutex(m);
+  EXPECT_EQ(RunOnOtherThread(TryWaitNow, m), WAIT_OBJECT_0);
+  CloseHandle(m);
 }
 
 TEST_F(NamedMutex, WaitForMultipleTakesANamedMutex) {
