@@ -116,6 +116,7 @@ class RegistryStore {
   std::array<sqlite3_stmt*, kStatementCount> statements_{};
   std::array<KeyId, 3> roots_{};
   int nextForcedCheckpoint_ = 0;
+  int forcedCheckpointWaitMs_ = 0;  // how long the next forced copy waits for the readers
   // The key each path walked before reached, by its base key and folded components.
   std::unordered_map<std::u16string, KeyId> reachedKeys_;
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -26,8 +27,13 @@ constexpr int kSchemaVersion = 1;
 constexpr int kCheckpointFrames = 500;
 // Readers that never pause can keep that copy from ever finishing, and the log then grows
 // without end; past this size the copy waits a moment for the readers and truncates the log.
+// A moment is not enough on a busy machine, where a reader caught in the middle of a read waits
+// longer than that for a processor: each copy that found a reader still there waits four times
+// as long as the one before, until one truncates the log. The copy keeps other processes' writes
+// waiting meanwhile, so its longest wait stays well inside theirs (kWriteWaitMs).
 constexpr int kForcedCheckpointFrames = 1000;
 constexpr int kForcedCheckpointWaitMs = 50;
+constexpr int kLongestForcedCheckpointWaitMs = 1000;
 // The log file is cut back to this size whenever it starts over.
 constexpr const char* kJournalSizeLimitSql = "PRAGMA journal_size_limit = 2097152";
 
@@ -173,6 +179,7 @@ LONG RegistryStore::Initialise() {
   if ((err = Exec("PRAGMA synchronous = NORMAL")) != ERROR_SUCCESS) return err;
   if ((err = Exec(kJournalSizeLimitSql)) != ERROR_SUCCESS) return err;
   nextForcedCheckpoint_ = kForcedCheckpointFrames;
+  forcedCheckpointWaitMs_ = kForcedCheckpointWaitMs;
   sqlite3_wal_hook(db_, &RegistryStore::OnCommit, this);
 
   {
@@ -295,12 +302,18 @@ int RegistryStore::OnCommit(void* self, sqlite3* db, const char* name, int frame
     sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
   }
-  sqlite3_busy_timeout(db, kForcedCheckpointWaitMs);
+  sqlite3_busy_timeout(db, store.forcedCheckpointWaitMs_);
   const int rc = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_timeout(db, kWriteWaitMs);
   // A reader that stays (a stopped process) is not waited for again until the log has grown
-  // by another step.
-  store.nextForcedCheckpoint_ = rc == SQLITE_OK ? kForcedCheckpointFrames : frames + kCheckpointFrames;
+  // by another step, and then longer.
+  if (rc == SQLITE_OK) {
+    store.nextForcedCheckpoint_ = kForcedCheckpointFrames;
+    store.forcedCheckpointWaitMs_ = kForcedCheckpointWaitMs;
+  } else {
+    store.nextForcedCheckpoint_ = frames + kCheckpointFrames;
+    store.forcedCheckpointWaitMs_ = std::min(4 * store.forcedCheckpointWaitMs_, kLongestForcedCheckpointWaitMs);
+  }
   return SQLITE_OK;
 }
 

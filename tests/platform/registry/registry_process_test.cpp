@@ -263,7 +263,9 @@ TEST_F(RegistryProcessTest, TheLogStaysSmallWhileReadersNeverPause) {
   }
   writer.Kill();
   // 10000 values of 4 KiB (some 40 MiB) went through it; the log never held more than a part of
-  // that. How far it gets before a checkpoint catches up depends on how busy the machine is.
+  // that. On a busy machine a reader caught in the middle of a read holds the log back for as
+  // long as it waits for a processor, and each forced copy that found one waits longer at the
+  // next step: the log stays within a few steps of 2 MiB.
   EXPECT_LT(largest, 16u << 20);
 }
 
