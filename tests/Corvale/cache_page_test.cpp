@@ -136,7 +136,8 @@ TEST_F(CachePage, ClearingAsksFirstAndAnEmptyFolderIsRefusedWithNothingWritten) 
 
 // With the input panel up the page is shorter than its controls: in landscape and on square
 // screens "Satellite Images" and Clear lie under the tabs. The page's scroll bar brings them up,
-// the title band moving with them, and Clear then takes a tap.
+// the title band moving with them, and Clear then takes a tap, though its press lowers the panel
+// and moves it down before the pen is lifted.
 struct PanelShape {
   int width, height, dpi;
   const char* name;
@@ -154,6 +155,13 @@ class CachePageUnderThePanel : public CachePage, public ::testing::WithParamInte
   bool ShowsWhole(HWND control) {
     const RECT r = OnScreen(control), page = OnScreen(Page());
     return r.top >= page.top && r.bottom <= page.bottom;
+  }
+  // A tap as a person's pen makes it: lifted once the press has been handled (Clear's focus lowers
+  // the panel and the page moves down under the pen in the meantime).
+  bool TapAndLiftLater(HWND window) {
+    const RECT r = OnScreen(window);
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    return Call("pen down " + at) && Call("idle 200 10000") && Call("pen up " + at) && Call("idle 200 10000");
   }
 };
 
@@ -175,7 +183,7 @@ TEST_P(CachePageUnderThePanel, TheScrollBarBringsClearAboveTheTabs) {
   EXPECT_EQ(scrolled.Hash(), shape.scrolled) << "picture changed: see pictures/options_cache_scrolled_" << shape.name << ".png";
 
   ui::ScriptMessageBoxAnswers({IDNO});
-  ASSERT_TRUE(TapWindow(clear));
+  ASSERT_TRUE(TapAndLiftLater(clear));
   const std::vector<std::string> boxes = ui::MessageBoxLog();
   ASSERT_EQ(boxes.size(), 1u) << "the tap reached Clear";
   EXPECT_EQ(boxes[0], "QOR Weather|Are you sure you want to clear the cache?|7");

@@ -114,11 +114,17 @@ std::optional<WindowState> MenuBarOf(const WindowState& foreground) {
 // wherever the pen goes meanwhile. When it has gone or been hidden or disabled before the lift (a
 // menu that a press beside it closed), the rest of the press goes to no window: a lift whose
 // press went elsewhere is no tap on the window that is now under the pen.
+// The pen's moves and lift reach the pressed window in its terms as it stood at the press: what
+// moves while the pen is down is the pen, not the window. A window that its own press moved (a
+// button whose focus lowered the input panel, its page laid out again and scrolled) still takes
+// a lift where the press was; in the terms of where it went, whether the lift hit it would hang
+// on whether its thread had handled the press before the lift was routed.
 // The screen program hands the pen over from more than one thread (its display and each control
 // connection), so the press's state is read and changed under a lock of its own; no lock is held
 // while a window's owner is asked for anything.
 static std::mutex g_penLock;
 static HWND g_pressedWindow = nullptr;
+static POINT g_pressOrigin{0, 0};  // the screen position of the pressed window's client origin
 static bool g_penPressed = false;
 
 namespace {
@@ -146,10 +152,12 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   }
   bool pressed = false;
   HWND pressedWindow = nullptr;
+  POINT pressOrigin{0, 0};
   {
     std::lock_guard<std::mutex> guard(g_penLock);
     pressed = g_penPressed;
     pressedWindow = g_pressedWindow;
+    pressOrigin = g_pressOrigin;
     if (action != PenAction::Move) g_penPressed = false;
   }
   if (!target && pressed && action != PenAction::Down) {
@@ -167,7 +175,10 @@ bool RoutePen(POINT p, qor::screen_link::PenAction action, DWORD time) {
   if (action == PenAction::Down) {
     std::lock_guard<std::mutex> guard(g_penLock);
     g_pressedWindow = target->hwnd;
+    g_pressOrigin = origin;
     g_penPressed = true;
+  } else if (pressed && target->hwnd == pressedWindow) {
+    origin = pressOrigin;
   }
   SetKeyDown(0x01 /* VK_LBUTTON */, action != PenAction::Up);
   if (action == PenAction::Down) {

@@ -190,6 +190,44 @@ TEST_F(FocusInput, ThePensMovesAndLiftBelongToTheWindowThatTookThePress) {
   }
 }
 
+// A window that its own press moves (a button whose focus lowered the input panel, its page laid
+// out again and scrolled down) takes the moves and the lift of that press where the pen pressed
+// it, whether it took the capture or not: the lift is a tap of the button, as it would have been
+// had it been routed before the button's thread handled the press.
+TEST_F(FocusInput, AWindowMovedByItsOwnPressTakesTheLiftWhereThePressWas) {
+  for (const bool captures : {false, true}) {
+    SCOPED_TRACE(captures ? "the window took the capture" : "no capture");
+    std::vector<PenEvent> pen;
+    auto record = [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+      if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP)
+        pen.push_back(PenEvent{hwnd, message, lParam});
+      if (message == WM_LBUTTONDOWN) {
+        if (captures) SetCapture(hwnd);
+        MoveWindow(hwnd, 100, 123, 50, 15, FALSE);  // 23 pixels down, as far as the page went
+      }
+      return std::nullopt;
+    };
+    TestWindow page(u"PenPage", {}, WS_POPUP | WS_VISIBLE);
+    MoveWindow(page.hwnd(), 0, 0, 200, 200, FALSE);
+    TestWindow button(u"PenButton", record, WS_CHILD | WS_VISIBLE, page.hwnd());
+    MoveWindow(button.hwnd(), 100, 100, 50, 15, FALSE);
+    const HWND a = button.hwnd();
+    RunQueue();
+    ASSERT_TRUE(DeliverPen(POINT{110, 107}, PenAction::Down, 1));
+    RunQueue();  // the press handled: the window has moved before the pen goes on
+    RECT moved{};
+    GetWindowRect(a, &moved);
+    ASSERT_EQ(moved.top, 123);
+    EXPECT_TRUE(DeliverPen(POINT{112, 107}, PenAction::Move, 2));
+    EXPECT_TRUE(DeliverPen(POINT{112, 107}, PenAction::Up, 3));
+    RunQueue();
+    ReleaseCapture();
+    EXPECT_EQ(pen, (std::vector<PenEvent>{{a, WM_LBUTTONDOWN, MAKELPARAM(10, 7)},
+                                          {a, WM_MOUSEMOVE, MAKELPARAM(12, 7)},
+                                          {a, WM_LBUTTONUP, MAKELPARAM(12, 7)}}));
+  }
+}
+
 TEST_F(FocusInput, WaitingForInputWakesOnATapAndTimesOutWithout) {
   TestWindow top(u"WaitInput", Recorder(), WS_POPUP | WS_VISIBLE);
   MoveWindow(top.hwnd(), 0, 0, 50, 50, FALSE);
