@@ -3,6 +3,7 @@
 #include "dialog_manager.h"
 #include "colour_conversion.h"
 #include "factories.h"
+#include "skin.h"
 #include "window_services.h"
 
 #include <win/shell.h>
@@ -61,6 +62,7 @@ IDialogManager* CDialogManager::GetHandler() {
 
 BOOL CDialogManager::OpenDialog(LPCWSTR name, int mode, IDialogObject* object) {
   const CRefPtr<CDialogManager> keep(this);
+  const CSkinReadSession skins;  // the dialog is made and laid out from one look at each skin file
   try {
     CComPtr<IDialogManager> proxy(m_proxy);
     const CRefPtr<CDialogScriptFactory> scripts = GetDialogScriptFactory();
@@ -111,6 +113,7 @@ void CDialogManager::CloseToBottom(BOOL all) {
 }
 
 void CDialogManager::Refresh() {
+  const CSkinReadSession skins;
   if (const CRefPtr<CDialogContent> top = m_stack.Top()) {
     try {
       DIALOG_LAYOUT record;
@@ -133,6 +136,7 @@ void CDialogManager::Invalidate(BOOL update) {
 
 BOOL CDialogManager::ProcessPaint() {
   std::lock_guard<std::recursive_mutex> lock(m_lock);
+  const CSkinReadSession skins;
   try {
     const CRefPtr<CDialogContent> top = m_stack.Top();
     if (!top) CQorException::ThrowCheckFailed();

@@ -4,6 +4,7 @@
 
 #include <win/text.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,10 @@ Desc* FindDesc(std::vector<Desc>& list, LPCWSTR name) {
 }
 
 bool IsBlank(LPCWSTR text) { return !text || !*text; }
+
+std::atomic<uint64_t> g_lastSession{0};
+thread_local int t_sessionDepth = 0;
+thread_local uint64_t t_session = 0;
 
 // What the skin holds under `name`: with `cache`, the entry of `descs` once loaded; otherwise
 // what `read` makes of the archive while it is open. An archive that could not be opened is not
@@ -68,6 +73,11 @@ CSkin::~CSkin() {
 
 bool CSkin::BeginRead(bool loadIndex, bool open) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_readerCount == 0 && m_readerOpen && m_keptForSession != CSkinReadSession::Current()) {
+    // Kept open for a session that ended, or another thread's: the file is looked at again.
+    m_readerOpen = false;
+    m_reader->Close();
+  }
   if (open && !m_readerOpen) {
     try {
       if (!m_reader->Open()) return false;
@@ -84,6 +94,7 @@ bool CSkin::BeginRead(bool loadIndex, bool open) {
 void CSkin::EndRead() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_readerCount > 0 && --m_readerCount == 0 && m_readerOpen) {
+    if ((m_keptForSession = CSkinReadSession::Current()) != 0) return;
     m_readerOpen = false;
     m_reader->Close();
   }
@@ -179,6 +190,18 @@ bool CSkin::LoadImageFiles(LPCWSTR imageFile, LPCWSTR maskFile, CSkinImage& out,
 }
 
 }  // namespace UniformSkin
+
+CSkinReadSession::CSkinReadSession() {
+  using namespace UniformSkin;
+  if (t_sessionDepth++ == 0) t_session = ++g_lastSession;
+}
+
+CSkinReadSession::~CSkinReadSession() {
+  using namespace UniformSkin;
+  if (--t_sessionDepth == 0) t_session = 0;
+}
+
+uint64_t CSkinReadSession::Current() { return UniformSkin::t_session; }
 
 CSkinReadScope::CSkinReadScope(UniformSkin::CSkin* skin, bool loadIndex, bool open) : m_skin(skin) {
   m_begun = skin && skin->BeginRead(loadIndex, open);

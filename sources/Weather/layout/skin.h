@@ -9,6 +9,7 @@
 #include "xml_data_processor.h"
 #include "zip_data_reader.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +63,7 @@ class CSkin : public CBaseRefCount, public CXmlDataProcessor {
   CDataBag m_bag;
   int m_readerCount = 0;
   bool m_readerOpen = false;
+  uint64_t m_keptForSession = 0;  // open between read scopes for this thread's session (0: none)
   bool m_indexLoaded = false;
   CRefPtr<CDataReader> m_reader;
   std::vector<CBitmapDesc> m_bitmaps;   // newest last
@@ -84,6 +86,21 @@ class CSkinReadScope {
  private:
   bool m_begun = false;
   CRefPtr<UniformSkin::CSkin> m_skin;
+};
+
+// While one lives on a thread, a skin that thread reads keeps its archive open from one read scope
+// to the next instead of looking at the file again at each (a look up of the file on the device:
+// a screen's layout and paint make some thirty scopes). The first read after the session, or on
+// another thread, looks again, so a skin put in place meanwhile is read from then on. Sessions
+// nest; the outermost one counts.
+class CSkinReadSession {
+ public:
+  CSkinReadSession();
+  ~CSkinReadSession();
+  CSkinReadSession(const CSkinReadSession&) = delete;
+  CSkinReadSession& operator=(const CSkinReadSession&) = delete;
+  // This thread's session, 0 when none.
+  static uint64_t Current();
 };
 
 // A Windows bitmap file's bytes as a shared buffer; null when they are not one this engine reads.

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -304,6 +305,59 @@ TEST(SkinReadScopeTest, NestedScopesOpenTheArchiveOnce) {
   }
   EXPECT_EQ(1, reader->opens);
   EXPECT_EQ(1, reader->closes);
+}
+
+// A screen's layout and paint read a skin in some thirty scopes; under one session the archive
+// is looked at once, and the first read after it looks again (a skin put in place meanwhile is
+// read from then on).
+TEST(SkinReadScopeTest, ASessionLooksAtTheArchiveOnceAndTheNextReadLooksAgain) {
+  auto* reader = new FakeReader;
+  reader->files[u"a"] = "bytes";
+  CRefPtr<CSkin> skin(new CSkin(reader));
+  {
+    const CSkinReadSession session;
+    for (int i = 0; i < 3; ++i) {
+      CSharedBytes bytes;
+      EXPECT_TRUE(skin->GetFile(u"a", bytes, false));
+    }
+    {
+      const CSkinReadSession nested;
+      CSkinReadScope scope(skin.Get(), false, true);
+    }
+    EXPECT_EQ(1, reader->opens);
+    EXPECT_EQ(0, reader->closes);
+  }
+  CSharedBytes bytes;
+  EXPECT_TRUE(skin->GetFile(u"a", bytes, false));
+  EXPECT_EQ(2, reader->opens);
+  EXPECT_EQ(2, reader->closes);
+  // A session's archive that could not be opened is tried again at the next scope.
+  reader->canOpen = false;
+  {
+    const CSkinReadSession session;
+    EXPECT_FALSE(skin->GetFile(u"a", bytes, false));
+    reader->canOpen = true;
+    EXPECT_TRUE(skin->GetFile(u"a", bytes, false));
+  }
+  EXPECT_EQ(4, reader->opens);
+}
+
+// A read on a thread without the session looks at the archive for itself, and the session's
+// next read looks again after it.
+TEST(SkinReadScopeTest, ReadsOnAnotherThreadLookForThemselves) {
+  auto* reader = new FakeReader;
+  reader->files[u"a"] = "bytes";
+  CRefPtr<CSkin> skin(new CSkin(reader));
+  const CSkinReadSession session;
+  CSharedBytes bytes;
+  EXPECT_TRUE(skin->GetFile(u"a", bytes, false));
+  std::thread([&] {
+    CSharedBytes other;
+    EXPECT_TRUE(skin->GetFile(u"a", other, false));
+  }).join();
+  EXPECT_EQ(2, reader->opens);
+  EXPECT_TRUE(skin->GetFile(u"a", bytes, false));
+  EXPECT_EQ(3, reader->opens);
 }
 
 TEST(SkinReadScopeTest, CachedMissesStayMissesAndUncachedCallsReadAgain) {
