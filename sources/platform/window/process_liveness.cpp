@@ -194,4 +194,15 @@ std::vector<bool> AreProcessesAlive(std::span<const ProcessName> processes) {
   return alive;
 }
 
+void WatchOnly(std::span<const pid_t> pids) {
+  Watch& watch = TheWatch();
+  std::lock_guard<std::mutex> guard(watch.lock);
+  if (watch.owner != OwnPid()) return;
+  std::erase_if(watch.watched, [&](const Watched& w) {
+    if (std::find(pids.begin(), pids.end(), w.pid) != pids.end()) return false;
+    close(w.fd);
+    return true;
+  });
+}
+
 }  // namespace qor::window

@@ -28,5 +28,8 @@ struct ProcessName {
 bool IsProcessAlive(pid_t pid, uint64_t startTime);
 // The same for several at once: one poll for all the processes met before.
 std::vector<bool> AreProcessesAlive(std::span<const ProcessName> processes);
+// Lets go of the pidfds of processes other than these (those whose windows are all gone are
+// not asked about again).
+void WatchOnly(std::span<const pid_t> pids);
 
 }  // namespace qor::window

@@ -101,8 +101,13 @@ bool Refresh(Table& t) {
   const FolderState folder = StatFolder(t.folder);
   if (t.read && count == t.stamp && folder == t.seen) return true;
   t.others.clear();
-  for (WindowRecord& r : ReadAllWindowRecordFiles())
-    if (r.pid != t.pid) t.others.push_back(std::move(r));
+  std::vector<pid_t> pids;
+  for (WindowRecord& r : ReadAllWindowRecordFiles()) {
+    if (r.pid == t.pid) continue;
+    pids.push_back(r.pid);
+    t.others.push_back(std::move(r));
+  }
+  WatchOnly(pids);
   t.stamp = count;
   t.seen = folder;
   t.read = true;

@@ -68,6 +68,42 @@ TEST_F(WindowTable, AWindowOfAProcessKilledAfterALookIsGoneAtOnceThoughTheProces
   EXPECT_FALSE(fs::exists(RecordOf(remote))) << "the dead window's record stays";
 }
 
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Peers that each showed a window, were looked at here and ended, killed or closed by
+// themselves: once this process has looked at the table again it holds nothing of theirs.
+TEST_F(WindowTable, NothingIsKeptOpenForPeersThatEnded) {
+  struct Case {
+    const char* how;
+    bool killed;
+  };
+  for (const Case& c : {Case{"Killed", true}, Case{"Closed", false}}) {
+    SCOPED_TRACE(c.how);
+    auto lookAtAPeerThatEnds = [&](int i) {
+      std::unique_ptr<ChildProcess> child;
+      const std::string name = std::string("Peer") + c.how + std::to_string(i);
+      const HWND remote = qor::test::StartServingChild(child, name);
+      ASSERT_NE(remote, nullptr);
+      EXPECT_EQ(FindWindowW(std::u16string(name.begin(), name.end()).c_str(), nullptr), remote);
+      if (c.killed) {
+        child->Kill();
+      } else {
+        PostMessageW(remote, WM_CLOSE, 0, 0);
+        EXPECT_EQ(child->Wait(), 0);
+      }
+    };
+    lookAtAPeerThatEnds(0);
+    const size_t before = OpenDescriptors();
+    for (int i = 1; i <= 40; ++i) lookAtAPeerThatEnds(i);
+    EXPECT_EQ(FindWindowW(u"PeerNobody", nullptr), nullptr);
+    EXPECT_LE(OpenDescriptors(), before + 2);
+  }
+}
+
 // What other processes read of a window is its record file: a change that leaves the record as it
 // stands leaves the file as it is (not even written over with the same bytes), and a change
 // that does not shows there at once.
