@@ -6,6 +6,7 @@
 #include <registry/pointer_checks.h>
 #include <registry/vo_registry.h>
 #include <temp_device.h>
+#include <win/device.h>
 #include <win/registry.h>
 
 #include <benchmark/benchmark.h>
@@ -214,6 +215,31 @@ void RegOpenQueryClose(benchmark::State& state) {
   }
 }
 
+// A process's first registry call: the device's database opened (its checks, journal settings
+// and root keys) and a DWORD read three levels down. Each round sets the device again, which
+// closes the store, so the next call opens it as a program's start does (warm caches aside).
+void FirstCallOpensTheStore(benchmark::State& state) {
+  Device();
+  const char16_t* const path = u"Software\\Qor Software House\\Shared\\Components\\Ambrel\\Forecasts";
+  DWORD value = 7;
+  HKEY made = nullptr;
+  if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr) !=
+          ERROR_SUCCESS ||
+      RegSetValueEx(made, u"Schedule", 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4) != ERROR_SUCCESS)
+    state.SkipWithError("RegSetValueEx failed");
+  RegCloseKey(made);
+  for (auto _ : state) {
+    qor::device::SetRoot(Device().Root());
+    HKEY key = nullptr;
+    DWORD size = sizeof value;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, 0, &key) != ERROR_SUCCESS ||
+        RegQueryValueEx(key, u"Schedule", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+      state.SkipWithError("first read failed");
+    RegCloseKey(key);
+    benchmark::DoNotOptimize(value);
+  }
+}
+
 void RegOpenClose(benchmark::State& state) {
   PhoneStateKey();
   for (auto _ : state) {
@@ -366,3 +392,5 @@ BENCHMARK(SqliteSelectBinary4K);
 BENCHMARK(RegSetBinary4K);
 BENCHMARK(RegSetBinary4KToWhatItHolds);
 BENCHMARK(SqliteInsertBinary4K);
+// Last: setting the device again lets go of every key handle the others keep.
+BENCHMARK(FirstCallOpensTheStore);

@@ -87,13 +87,18 @@ class RegistryStore {
   LONG Initialise();
   LONG EnterWriteAheadLogging();
   LONG ReadSchemaVersion(int* version);
+  // Prepares every statement not prepared yet: a new file's tables are checked against all of
+  // them before its set-up is committed.
   LONG PrepareStatements();
   // Makes the tables and the root keys of a new file, under the write lock.
   LONG CreateSchema();
   // Keeps the write-ahead log small (SQLite's commit hook for it).
   static int OnCommit(void* self, sqlite3* db, const char* name, int frames);
   LONG Exec(const char* sql);
-  sqlite3_stmt* Prepared(Statement s) const { return statements_[s]; }
+  // The statement, prepared at its first use: a process's first reads need a few of the
+  // eighteen, and each preparation reads the file's schema. One that does not fit the file's
+  // tables is null, which SQLite steps as a misuse: the call fails with ERROR_REGISTRY_CORRUPT.
+  sqlite3_stmt* Prepared(Statement s);
   LONG FindChild(KeyId parent, std::u16string_view fold, KeyId* child);
   LONG KeyExists(KeyId key);  // ERROR_SUCCESS, or ERROR_KEY_DELETED
   LONG Walk(KeyId base, const std::vector<PathComponent>& path, KeyId* key);

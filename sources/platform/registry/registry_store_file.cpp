@@ -96,6 +96,7 @@ LONG ErrorFromSqlite(int rc) {
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
     case SQLITE_ERROR:  // a statement that does not fit the file's tables
+    case SQLITE_MISUSE:  // a statement that could not be prepared for them, stepped as null
       return ERROR_REGISTRY_CORRUPT;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -200,7 +201,6 @@ LONG RegistryStore::Initialise() {
   if ((err = ReadSchemaVersion(&version)) != ERROR_SUCCESS) return err;
   if (version != 0 && version != kSchemaVersion) return ERROR_REGISTRY_CORRUPT;
   if (version == kSchemaVersion) {
-    if ((err = PrepareStatements()) != ERROR_SUCCESS) return err;
     bool allRoots = true;
     for (int i = 0; i < 3 && allRoots; ++i) {
       LONG found = FindChild(0, FoldName(kRootNames[i]), &roots_[i]);
@@ -245,13 +245,15 @@ LONG RegistryStore::ReadSchemaVersion(int* version) {
   return rc == SQLITE_ROW ? ERROR_SUCCESS : ErrorFromSqlite(rc);
 }
 
+sqlite3_stmt* RegistryStore::Prepared(Statement s) {
+  if (!statements_[s])
+    sqlite3_prepare_v3(db_, kStatementSql[s], -1, SQLITE_PREPARE_PERSISTENT, &statements_[s], nullptr);
+  return statements_[s];
+}
+
 LONG RegistryStore::PrepareStatements() {
-  // Preparing every statement now means a file whose tables do not match fails here, at open.
-  for (int i = 0; i < kStatementCount; ++i) {
-    if (statements_[i]) continue;
-    int rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr);
-    if (rc != SQLITE_OK) return ERROR_REGISTRY_CORRUPT;
-  }
+  for (int i = 0; i < kStatementCount; ++i)
+    if (!Prepared(static_cast<Statement>(i))) return ERROR_REGISTRY_CORRUPT;
   return ERROR_SUCCESS;
 }
 

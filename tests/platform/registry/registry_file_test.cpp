@@ -120,6 +120,28 @@ TEST_F(RegistryFileTest, AForeignDatabaseIsNotTakenForTheRegistry) {
   ExpectEveryCallFails(ERROR_REGISTRY_CORRUPT);
 }
 
+// A file set up as a registry whose values table was later made into another one: the keys still
+// open, and every call that reaches the values is refused as corrupt, with the file left alone.
+TEST_F(RegistryFileTest, ATableThatNoLongerFitsIsRefusedAsCorruptWhereItIsUsed) {
+  MakeSoundRegistry();
+  {
+    Elsewhere away(device_.Root());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE reg_values; CREATE TABLE reg_values(x);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string before = ReadFile(DbPath());
+  ScopedKey key;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Sound", 0, 0, key.out()), ERROR_SUCCESS);
+  EXPECT_EQ(ReadValue(key.get(), u"vZa").error, ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(SetDword(key.get(), u"vZa", 7), ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(RegDeleteValue(key.get(), u"vZa"), ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, u"Software\\Sound"), ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(ReadFile(DbPath()), before);
+}
+
 TEST_F(RegistryFileTest, AnUnopenableFileIsAnErrorAndARepairedOneIsUsedAgain) {
   fs::create_directory(DbPath());  // something that is no file at all
   ScopedKey key;
