@@ -9,9 +9,12 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -62,6 +65,32 @@ std::atomic_ref<T> Shared(T& field) {
   return std::atomic_ref<T>(field);
 }
 
+// Writes white (0xFF) into the file from `from` to `to`. Written so rather than through the
+// mapping, the pages are never cleared: the kernel zeroes each page of a memory file that a
+// mapping touches first, only for it to be written white at once, where a page a write fills
+// wholly is taken as it is written.
+bool WriteWhite(int fd, size_t from, size_t to) {
+  static const std::array<BYTE, 16384>* const white = [] {
+    auto* page = new std::array<BYTE, 16384>;
+    page->fill(0xFF);
+    return page;
+  }();
+  std::array<iovec, 64> parts;
+  while (from < to) {
+    size_t count = 0;
+    for (size_t left = to - from; count < parts.size() && left > 0; ++count) {
+      const size_t part = std::min(left, white->size());
+      parts[count] = iovec{const_cast<BYTE*>(white->data()), part};
+      left -= part;
+    }
+    const ssize_t written = pwritev(fd, parts.data(), static_cast<int>(count), static_cast<off_t>(from));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    from += static_cast<size_t>(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, int height) {
@@ -76,8 +105,10 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
   struct stat st {};
   void* map = MAP_FAILED;
   if (ftruncate(fd, static_cast<off_t>(bytes)) == 0 &&
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && fstat(fd, &st) == 0)
-    map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && fstat(fd, &st) == 0 &&
+      WriteWhite(fd, sizeof(Header), bytes))  // white until drawn on
+    // Mapped in whole at once: the first paint writes every page.
+    map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
   if (map == MAP_FAILED) {
     close(fd);
     return nullptr;
@@ -92,7 +123,6 @@ std::unique_ptr<SurfaceWriter> SurfaceWriter::Create(uint32_t hwnd, int width, i
   header->sequence = 1;
   header->ring[1] = DamageNote{1, 0, 0, width, height};
   BYTE* pixels = static_cast<BYTE*>(map) + sizeof(Header);
-  std::memset(pixels, 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(height));  // white until drawn on
   // Made whole before it is named: a reader never meets half a header.
   const Note note{kNoteMagic, static_cast<int32_t>(getpid()), fd, 0, static_cast<uint64_t>(st.st_ino), bytes};
   qor::window::MakeSurfaceFolder();
@@ -193,7 +223,7 @@ std::unique_ptr<SurfaceView> SurfaceView::Open(uint32_t hwnd) {
   size_t bytes = 0;
   const int fd = OpenSurfaceMemory(hwnd, &bytes);
   if (fd < 0) return nullptr;
-  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  void* map = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
   close(fd);
   if (map == MAP_FAILED) return nullptr;
   // The sizes are read once and checked against the mapping; the view uses only these copies.
