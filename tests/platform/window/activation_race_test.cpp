@@ -146,7 +146,9 @@ TEST_F(ScribbledFront, AFrontWordOfAnotherProcessesMakingKeepsNoWindowFromTheFro
     const uint32_t holder = c.realHolder ? Value(other) : 0x7FFFFFFEu;
     const uint64_t word = (uint64_t{static_cast<uint32_t>(given + c.ahead)} << 32) | holder;
     std::memcpy(block + 128, &word, 8);
-    if (!c.realHolder) EXPECT_EQ(GetForegroundWindow(), nullptr) << c.what;
+    if (!c.realHolder) {
+      EXPECT_EQ(GetForegroundWindow(), nullptr) << c.what;
+    }
 
     EXPECT_TRUE(SetForegroundWindow(coming)) << c.what;
     EXPECT_EQ(GetForegroundWindow(), coming) << c.what;

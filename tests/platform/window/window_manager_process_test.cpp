@@ -309,7 +309,9 @@ TEST_F(WindowManagerProcesses, AReadOfAWindowWhoseFolderIsGoneFindsNoWindowAndMa
     if (fs::exists(run))
       for (const auto& entry : fs::directory_iterator(run)) after.insert(entry.path());
     EXPECT_EQ(after, before) << "the run folder holds what it held";
-    if (c.killed) EXPECT_FALSE(fs::exists(run / "windows" / name)) << "the dead window's record stays";
+    if (c.killed) {
+      EXPECT_FALSE(fs::exists(run / "windows" / name)) << "the dead window's record stays";
+    }
 
     fs::remove_all(gone);  // whatever a reader made, told above
     fs::rename(away, gone);
