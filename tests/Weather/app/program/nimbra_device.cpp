@@ -157,9 +157,23 @@ int NimbraDevice::WaitExit(pid_t pid) {
 }
 
 HWND NimbraDevice::WaitForWindow() {
+  // The window is there from its creation on, while its page is still being made, and is shown
+  // and brought to the front only then: until it is, keys and taps reach no window of the
+  // program, and a screen quiet meanwhile is no sign that the page is up (a loaded machine can
+  // take longer than any quiet time to make it). The front may be a window the program opened
+  // over its own at once (a dialog a command line asks for).
   HWND window = nullptr;
-  WaitUntil([&] { return (window = FindWindowW(kWindowClass, nullptr)) != nullptr; }, 30s);
-  return window;
+  const bool ready = WaitUntil(
+      [&] {
+        window = FindWindowW(kWindowClass, nullptr);
+        if (!window || !IsWindowVisible(window)) return false;
+        DWORD program = 0, front = 0;
+        GetWindowThreadProcessId(window, &program);
+        const HWND foreground = GetForegroundWindow();
+        return foreground && GetWindowThreadProcessId(foreground, &front) && front == program;
+      },
+      30s);
+  return ready ? window : nullptr;
 }
 
 Picture NimbraDevice::Shot(const std::string& name, uint64_t expected) {

@@ -31,6 +31,7 @@ class NimbraDevice : public ScreenSession {
   // on it with that command line: its window (null on any failure) and its process in `nimbra`.
   HWND StartOnBerlin(pid_t* nimbra, const std::string& commandLine = "");
   static int WaitExit(pid_t pid);
+  // The program's main window once it is shown and the program is in front, taking keys and taps.
   static HWND WaitForWindow();
   // The screen once the program has been quiet, and (given an expected hash) once it shows that
   // picture or ten seconds have passed: the program draws again when data arrives, later on a

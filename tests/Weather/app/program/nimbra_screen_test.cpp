@@ -6,6 +6,7 @@
 #include "nimbra_device.h"
 
 #include "registry/mutex_lock.h"
+#include "wait_until.h"
 #include "servicestore/store_keys.h"
 
 #include <win/window.h>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace qor::test {
@@ -168,6 +170,33 @@ TEST_F(NimbraInstanceTest, AStartAsAPanelIsNamedInTheTaskBarWithItsOk) {
   WCHAR caption[32] = {};
   GetWindowTextW(window, caption, 32);
   EXPECT_EQ(std::u16string(caption), u"QOR Weather");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitExit(nimbra), 0);
+}
+
+// A loaded machine can keep the program off the processor between making its window and
+// showing it. The window the tests wait for is one that takes a key at once: shown, its program
+// in front.
+TEST_F(NimbraInstanceTest, TheWindowWaitedForTakesKeysThoughTheProgramStallsBeforeShowingIt) {
+  ASSERT_TRUE(StartDevice());
+  ASSERT_TRUE(FollowCity(2950159, u"Berlin", u"DE"));
+  const pid_t nimbra = StartNimbra("");
+  ASSERT_NE(nimbra, 0);
+  // From the moment its window exists the program is held for half a second, as a busy machine
+  // holds it: this stands for the load, nothing waits on it.
+  std::thread stall([nimbra] {
+    const auto made = [] { return FindWindowW(u"NIMBRA{4BCD6222-5D26-420d-98BB-D4E5EFDA7B9A}", nullptr) != nullptr; };
+    if (!WaitUntil(made, 30s, 1ms)) return;
+    kill(nimbra, SIGSTOP);
+    std::this_thread::sleep_for(500ms);
+    kill(nimbra, SIGCONT);
+  });
+  const HWND window = WaitForWindow();
+  const bool taken = window && Call("key down");
+  stall.join();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(taken) << "the key reached no window";
+
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitExit(nimbra), 0);
 }
